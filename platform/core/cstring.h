@@ -8,6 +8,10 @@
 
 #include "platform/core/format_arg.h"
 
+class CString;
+// Declared ahead so that the Format templates below find it.
+CString FormatString(const char16_t* format, std::initializer_list<FormatArg> args);
+
 class CString {
  public:
   CString() = default;

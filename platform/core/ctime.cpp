@@ -1,0 +1,140 @@
+#include "platform/core/ctime.h"
+
+#include <chrono>
+#include <cwchar>
+#include <string>
+
+#include "platform/core/archive.h"
+#include "platform/core/clock.h"
+
+namespace {
+
+// Marks the 64-bit archive form of a time; any other first value is an old 32-bit time.
+constexpr uint32_t kTime64Marker = 0x8000000A;
+// A formatted date longer than this is a runaway format, not a date.
+constexpr std::size_t kMaxFormattedLength = 1 << 16;
+
+// Windows' "#" flag: no leading zeros on numbers, long forms of %c and %x. glibc spells the
+// first "%-"; it has no long forms, so they are written out.
+std::wstring TranslateHashFlags(std::wstring_view format) {
+  std::wstring out;
+  for (std::size_t pos = 0; pos < format.size(); ++pos) {
+    bool hash_code = format[pos] == L'%' && pos + 2 < format.size() && format[pos + 1] == L'#';
+    if (!hash_code) {
+      out += format[pos];
+      if (format[pos] == L'%' && pos + 1 < format.size()) out += format[++pos];  // keeps "%%" whole
+      continue;
+    }
+    wchar_t code = format[pos + 2];
+    pos += 2;
+    if (code == L'c') {
+      out += L"%A, %B %-d, %Y %H:%M:%S";
+    } else if (code == L'x') {
+      out += L"%A, %B %-d, %Y";
+    } else if (std::wstring_view(L"dHIjmMSUwWyY").find(code) != std::wstring_view::npos) {
+      out += L"%-";
+      out += code;
+    } else {
+      out += L'%';
+      out += code;
+    }
+  }
+  return out;
+}
+
+SYSTEMTIME SystemTimeFromTm(const std::tm& parts, int milliseconds) {
+  SYSTEMTIME time;
+  time.wYear = static_cast<uint16_t>(parts.tm_year + 1900);
+  time.wMonth = static_cast<uint16_t>(parts.tm_mon + 1);
+  time.wDayOfWeek = static_cast<uint16_t>(parts.tm_wday);
+  time.wDay = static_cast<uint16_t>(parts.tm_mday);
+  time.wHour = static_cast<uint16_t>(parts.tm_hour);
+  time.wMinute = static_cast<uint16_t>(parts.tm_min);
+  time.wSecond = static_cast<uint16_t>(parts.tm_sec);
+  time.wMilliseconds = static_cast<uint16_t>(milliseconds);
+  return time;
+}
+
+}  // namespace
+
+namespace pelmaris::core {
+
+CString FormatStrftime(const std::tm& parts, const char16_t* format) {
+  // A trailing blank makes a result of 0 mean "buffer too small", never "empty result".
+  std::wstring pattern = TranslateHashFlags(CString(format).ToWide()) + L" ";
+  for (std::size_t size = 256; size <= kMaxFormattedLength; size *= 4) {
+    std::wstring buffer(size, L'\0');
+    std::size_t length = std::wcsftime(buffer.data(), size, pattern.c_str(), &parts);
+    if (length > 0) return CString(buffer.substr(0, length - 1));
+  }
+  return CString();
+}
+
+}  // namespace pelmaris::core
+
+SYSTEMTIME GetLocalSystemTime() {
+  auto now = pelmaris::core::CurrentClock().Now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  return SystemTimeFromTm(parts, static_cast<int>(milliseconds < 0 ? milliseconds + 1000 : milliseconds));
+}
+
+CTimeSpan::CTimeSpan(int64_t days, int hours, int minutes, int seconds)
+    : span_(((days * 24 + hours) * 60 + minutes) * 60 + seconds) {}
+
+CTime::CTime(int year, int month, int day, int hour, int minute, int second, int dst) {
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  parts.tm_isdst = dst;
+  std::time_t time = std::mktime(&parts);
+  time_ = time == static_cast<std::time_t>(-1) ? 0 : time;
+}
+
+CTime::CTime(const SYSTEMTIME& time, int dst)
+    : CTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, dst) {}
+
+CTime CTime::GetCurrentTime() { return CTime(static_cast<int64_t>(pelmaris::core::CurrentTimeT())); }
+
+std::tm CTime::Local() const {
+  std::time_t time = static_cast<std::time_t>(time_);
+  std::tm parts{};
+  localtime_r(&time, &parts);
+  return parts;
+}
+
+bool CTime::GetAsSystemTime(SYSTEMTIME& time) const {
+  time = SystemTimeFromTm(Local(), 0);
+  return true;
+}
+
+CString CTime::Format(const char16_t* format) const { return pelmaris::core::FormatStrftime(Local(), format); }
+
+CString CTime::FormatGmt(const char16_t* format) const {
+  std::time_t time = static_cast<std::time_t>(time_);
+  std::tm parts{};
+  gmtime_r(&time, &parts);
+  return pelmaris::core::FormatStrftime(parts, format);
+}
+
+CArchive& operator<<(CArchive& archive, const CTime& time) {
+  archive.WriteUInt32(kTime64Marker);
+  archive.WriteInt64(time.GetTime());
+  return archive;
+}
+
+CArchive& operator>>(CArchive& archive, CTime& time) {
+  uint32_t first = archive.ReadUInt32();
+  if (first == kTime64Marker) {
+    time = CTime(archive.ReadInt64());
+  } else {
+    time = CTime(static_cast<int64_t>(static_cast<int32_t>(first)));
+  }
+  return archive;
+}

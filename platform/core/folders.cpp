@@ -1,0 +1,145 @@
+#include "platform/core/folders.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace pelmaris::core {
+namespace {
+
+struct ErrnoCode {
+  int errno_value;
+  int code;
+};
+
+constexpr ErrnoCode kErrnoCodes[] = {
+    {ENOENT, ERROR_PATH_NOT_FOUND}, {ENOTDIR, ERROR_PATH_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},   {EEXIST, ERROR_ALREADY_EXISTS},  {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},      {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {EROFS, 19},                    {ENOMEM, 8},                     {EINVAL, 87},
+    {EBUSY, 170},                   {EMFILE, 4},                     {EIO, 1117},
+    {ELOOP, 1921},
+};
+
+struct CodeText {
+  int code;
+  const char* text;
+};
+
+// The texts Windows users know for the codes this system produces or is handed.
+constexpr CodeText kCodeTexts[] = {
+    {0, "The operation completed successfully."},
+    {1, "Incorrect function."},
+    {2, "The system cannot find the file specified."},
+    {3, "The system cannot find the path specified."},
+    {4, "The system cannot open the file."},
+    {5, "Access is denied."},
+    {6, "The handle is invalid."},
+    {8, "Not enough memory resources are available to process this command."},
+    {14, "Not enough memory resources are available to complete this operation."},
+    {19, "The media is write protected."},
+    {32, "The process cannot access the file because it is being used by another process."},
+    {80, "The file exists."},
+    {87, "The parameter is incorrect."},
+    {112, "There is not enough space on the disk."},
+    {161, "The specified path is invalid."},
+    {170, "The requested resource is in use."},
+    {183, "Cannot create a file when that file already exists."},
+    {206, "The filename or extension is too long."},
+    {267, "The directory name is invalid."},
+    {1117, "The request could not be performed because of an I/O device error."},
+    {1223, "The operation was canceled by the user."},
+    {1921, "The name of the file cannot be resolved by the system."},
+};
+
+// errno values stay below this, so the range above the base is theirs alone.
+constexpr int kErrnoLimit = 4096;
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) : std::string("/");
+}
+
+CString FolderFromEnvironment(const char* variable, const char* fallback_below_home) {
+  const char* value = std::getenv(variable);
+  // Only an absolute setting counts; anything else means the default.
+  std::string folder = value && value[0] == '/' ? std::string(value) : HomeFolder() + "/" + fallback_below_home;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return CString(folder);
+}
+
+// A failure shows later, where the caller uses the folder, with the path in its message.
+CString EnsureFolder(CString folder) {
+  CreateDirectoryRecursive(folder);
+  return folder;
+}
+
+int StatusAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? -1 : ErrorCodeFromErrno(errno);
+  return S_ISDIR(info.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
+int ErrorCodeFromErrno(int errno_value) {
+  for (const ErrnoCode& entry : kErrnoCodes) {
+    if (entry.errno_value == errno_value) return entry.code;
+  }
+  return kErrnoCodeBase + errno_value;
+}
+
+CString FormatSystemMessage(int64_t code) {
+  int low = static_cast<int>(code & 0xFFFF);
+  for (const CodeText& entry : kCodeTexts) {
+    if (entry.code == low) return CString(entry.text);
+  }
+  if (low > kErrnoCodeBase && low < kErrnoCodeBase + kErrnoLimit) {
+    return CString(std::string(std::strerror(low - kErrnoCodeBase))).Left(512);
+  }
+  return {};
+}
+
+CString GetLocalAppDataFolder() { return EnsureFolder(FolderFromEnvironment("XDG_DATA_HOME", ".local/share")); }
+
+CString GetCommonAppDataFolder() { return GetLocalAppDataFolder(); }
+
+CString GetProductFolder() { return EnsureFolder(GetLocalAppDataFolder() + u"/Pelmaris"); }
+
+int CreateDirectoryRecursive(const CString& path) {
+  std::string target = path.ToUtf8();
+  if (target.empty() || target[0] != '/') return ERROR_BAD_PATHNAME;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  int status = StatusAt(target);
+  if (status != -1) return status;
+  // Make each missing folder from the top down; only the ones made here get our mode.
+  for (size_t slash = target.find('/', 1);; slash = target.find('/', slash + 1)) {
+    std::string part = target.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrorCodeFromErrno(errno);
+    if (slash == std::string::npos) break;
+  }
+  status = StatusAt(target);
+  // Another process may have made it meanwhile: it exists as asked, so that is success.
+  return status == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : status == -1 ? ERROR_PATH_NOT_FOUND : status;
+}
+
+bool DeleteDirectoryRecursive(const CString& path) {
+  std::string target = path.ToUtf8();
+  if (target.empty()) return false;
+  std::error_code error;
+  std::filesystem::remove_all(target, error);
+  return !std::filesystem::exists(std::filesystem::symlink_status(target, error));
+}
+
+CString RandomCapitals(int count) {
+  CString text;
+  for (int idx = 0; idx < count; ++idx) text += static_cast<char16_t>(std::rand() % 26 + 'A');
+  return text;
+}
+
+}  // namespace pelmaris::core

@@ -1,0 +1,141 @@
+#include "platform/core/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/program_folder.h"
+
+namespace pelmaris::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+class FoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folders_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  CString PathOf(const std::string& relative) const { return CString((folder_ / relative).string()); }
+
+  fs::path folder_;
+};
+
+TEST_F(FoldersTest, CreateRecursiveGivesTheWindowsResults) {
+  std::ofstream(folder_ / "file.txt") << "x";
+  const struct {
+    const char* name;
+    CString path;
+    int expected;
+  } kRows[] = {
+      {"new nested folders", PathOf("a/b/c"), ERROR_SUCCESS},
+      {"existing folder", PathOf("a/b/c"), ERROR_ALREADY_EXISTS},
+      {"existing, trailing slash", PathOf("a/b/"), ERROR_ALREADY_EXISTS},
+      {"a file at the path", PathOf("file.txt"), ERROR_FILE_EXISTS},
+      {"a file on the way", PathOf("file.txt/sub"), ERROR_PATH_NOT_FOUND},
+      {"relative path", u"Temp/ABCDEFGH", ERROR_BAD_PATHNAME},
+      {"empty path", u"", ERROR_BAD_PATHNAME},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(CreateDirectoryRecursive(row.path), row.expected);
+  }
+  EXPECT_EQ(ModeOf(folder_ / "a"), 0700u);
+  EXPECT_EQ(ModeOf(folder_ / "a/b/c"), 0700u);
+}
+
+TEST_F(FoldersTest, DeleteRecursiveRemovesLinksNotTheirTargets) {
+  fs::create_directories(folder_ / "work/sub");
+  fs::create_directories(folder_ / "keep");
+  std::ofstream(folder_ / "work/sub/cube.txt") << "rows";
+  std::ofstream(folder_ / "keep/precious.txt") << "data";
+  fs::create_directory_symlink(folder_ / "keep", folder_ / "work/link");
+  EXPECT_TRUE(DeleteDirectoryRecursive(PathOf("work")));
+  EXPECT_FALSE(fs::exists(folder_ / "work"));
+  EXPECT_TRUE(fs::exists(folder_ / "keep/precious.txt"));
+  EXPECT_TRUE(DeleteDirectoryRecursive(PathOf("work")));  // already gone
+  EXPECT_FALSE(DeleteDirectoryRecursive(u""));
+}
+
+TEST_F(FoldersTest, ApplicationDataFollowsTheUsersSetting) {
+  ScopedEnv home("HOME", (folder_ / "home").c_str());
+  {
+    ScopedEnv data("XDG_DATA_HOME", (folder_ / "data").c_str());
+    EXPECT_EQ(GetLocalAppDataFolder(), PathOf("data"));
+    EXPECT_EQ(GetCommonAppDataFolder(), PathOf("data"));
+    EXPECT_EQ(GetProductFolder(), PathOf("data/Pelmaris"));
+    EXPECT_EQ(ModeOf(folder_ / "data/Pelmaris"), 0700u);
+  }
+  ScopedEnv relative("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
+  EXPECT_EQ(GetProductFolder(), PathOf("home/.local/share/Pelmaris"));
+  EXPECT_TRUE(fs::is_directory(folder_ / "home/.local/share/Pelmaris"));
+}
+
+TEST(SystemMessageTest, TextsForWindowsCodesHresultsAndErrno) {
+  const struct {
+    int64_t code;
+    std::string expected;
+  } kRows[] = {
+      {ERROR_FILE_EXISTS, "The file exists."},
+      {0x80070050, "The file exists."},  // an HRESULT: only the low 16 bits count
+      {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
+      {ErrorCodeFromErrno(EACCES), "Access is denied."},
+      {ErrorCodeFromErrno(ENOENT), "The system cannot find the path specified."},
+      {ErrorCodeFromErrno(EXDEV), std::strerror(EXDEV)},
+      {0x1234, ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_EQ(FormatSystemMessage(row.code).ToUtf8(), row.expected);
+  }
+}
+
+TEST(RandomCapitalsTest, UsesTheCRandomGenerator) {
+  std::srand(7);
+  CString first = RandomCapitals(8);
+  std::srand(7);
+  EXPECT_EQ(RandomCapitals(8), first);
+  ASSERT_EQ(first.GetLength(), 8);
+  for (char16_t ch : first.Str()) EXPECT_TRUE(ch >= u'A' && ch <= u'Z');
+}
+
+TEST(ProgramFolderTest, FindsProgramsBesideThisOne) {
+  CString path = GetProgramPath();
+  EXPECT_EQ(GetProgramFolder() + u"/core_folders_test", path);
+  EXPECT_EQ(FindSiblingProgram(u"core_test_child"), GetSiblingProgramPath(u"core_test_child"));
+  EXPECT_FALSE(FindSiblingProgram(u"no-such-program"));
+}
+
+}  // namespace
+}  // namespace pelmaris::core

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/locale.h"
+#include "platform/core/ole_date_time.h"
+
+namespace {
+
+using pelmaris::core::Locale;
+using pelmaris::core::PictureFromStrftime;
+using pelmaris::core::ScopedLocale;
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      if (value) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+void ExpectPosixSettings(const Locale& locale) {
+  EXPECT_EQ(locale.decimal_symbol.ToUtf8(), ".");
+  EXPECT_EQ(locale.thousands_symbol.ToUtf8(), ",");
+  EXPECT_EQ(locale.short_date.ToUtf8(), "M/d/yyyy");
+  EXPECT_EQ(locale.time_format.ToUtf8(), "h:mm:ss tt");
+  EXPECT_EQ(locale.date_separator.ToUtf8(), "/");
+  EXPECT_EQ(locale.time_separator.ToUtf8(), ":");
+  EXPECT_EQ(locale.am_symbol.ToUtf8(), "AM");
+  EXPECT_EQ(locale.month_names[0].ToUtf8(), "January");
+  EXPECT_EQ(locale.month_abbreviations[11].ToUtf8(), "Dec");
+  EXPECT_EQ(locale.day_names[0].ToUtf8(), "Sunday");
+  EXPECT_EQ(locale.day_abbreviations[6].ToUtf8(), "Sat");
+}
+
+TEST(Locale, CAndPosixAndMissingLocalesGiveTheDefaults) {
+  for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
+    SCOPED_TRACE(name);
+    ScopedEnvironment environment({{"LC_ALL", name}, {"LANG", nullptr}});
+    ExpectPosixSettings(Locale::FromEnvironment());
+  }
+  ScopedEnvironment nothing_set({{"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr}, {"LC_TIME", nullptr},
+                                 {"LC_MONETARY", nullptr}, {"LANG", nullptr}});
+  ExpectPosixSettings(Locale::FromEnvironment());
+}
+
+TEST(Locale, PicturesFromCLibraryFormats) {
+  struct Row {
+    const char* format;
+    const char* picture;
+  };
+  const Row rows[] = {
+      {"%m/%d/%Y", "MM/dd/yyyy"},
+      {"%d.%m.%Y", "dd.MM.yyyy"},
+      {"%-d/%-m/%y", "d/M/yy"},
+      {"%e %b %Y", "d MMM yyyy"},
+      {"%H:%M:%S", "HH:mm:ss"},
+      {"%r", "hh:mm:ss tt"},
+      {"%T %Z", "HH:mm:ss "},
+      {"%D", "MM/dd/yy"},
+      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88" "dd\xE6\x97\xA5"},
+      {"%d de %B de %Y", "dd' de 'MMMM' de 'yyyy"},
+      {"%Hh%M", "HH'h'mm"},
+      {"100%%", "100%"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    EXPECT_EQ(PictureFromStrftime(row.format).ToUtf8(), row.picture);
+  }
+}
+
+TEST(Locale, FormatsDatesThroughPictures) {
+  const Locale posix = Locale::Posix();
+  COleDateTime afternoon(2024, 3, 15, 14, 5, 9);
+  struct Row {
+    COleDateTime date;
+    const char16_t* picture;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {afternoon, u"dddd, MMMM d, yyyy", "Friday, March 15, 2024"},
+      {afternoon, u"ddd dd MMM MM M", "Fri 15 Mar 03 3"},
+      {afternoon, u"h:mm:ss tt", "2:05:09 PM"},
+      {afternoon, u"HH'h'mm t", "14h05 P"},
+      {afternoon, u"''yy'' y", "'24' 4"},
+      {COleDateTime(2005, 1, 2, 0, 7, 0), u"y/yy/yyyy hh:m:s tt", "5/05/2005 12:7:0 AM"},
+      {COleDateTime(2005, 1, 2, 12, 0, 0), u"h tt 'unclosed", "12 PM unclosed"},
+      {COleDateTime(2024, 2, 30, 0, 0, 0), u"yyyy", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(posix.FormatDateTime(row.date, row.picture).ToUtf8(), row.expected);
+  }
+}
+
+TEST(Locale, ScopedLocaleReplacesTheCurrentOne) {
+  Locale german_numbers;
+  german_numbers.decimal_symbol = u",";
+  {
+    ScopedLocale outer(german_numbers);
+    EXPECT_EQ(Locale::Current().decimal_symbol.ToUtf8(), ",");
+    {
+      ScopedLocale inner(Locale::Posix());
+      EXPECT_EQ(Locale::Current().decimal_symbol.ToUtf8(), ".");
+    }
+    EXPECT_EQ(Locale::Current().decimal_symbol.ToUtf8(), ",");
+  }
+}
+
+// A real installed locale, compiled into a private folder so the test needs no system setup.
+TEST(Locale, ReadsAnInstalledUserLocale) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pelmaris-locale-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "localedef cannot build de_DE here";
+  }
+  {
+    ScopedEnvironment environment({{"LOCPATH", folder.c_str()}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr},
+                                   {"LC_TIME", nullptr}, {"LC_MONETARY", nullptr}, {"LANG", "de_DE.UTF-8"}});
+    Locale german = Locale::FromEnvironment();
+    EXPECT_EQ(german.decimal_symbol.ToUtf8(), ",");
+    EXPECT_EQ(german.thousands_symbol.ToUtf8(), ".");
+    EXPECT_EQ(german.short_date.ToUtf8(), "dd.MM.yyyy");
+    EXPECT_EQ(german.date_separator.ToUtf8(), ".");
+    EXPECT_EQ(german.time_format.ToUtf8(), "HH:mm:ss");
+    EXPECT_EQ(german.long_date.ToUtf8(), "dddd, d MMMM yyyy");
+    EXPECT_EQ(german.month_names[2].ToUtf8(), "M\xC3\xA4rz");
+    EXPECT_EQ(german.day_names[0].ToUtf8(), "Sonntag");
+    EXPECT_EQ(german.currency_symbol.ToUtf8(), "\xE2\x82\xAC");
+    EXPECT_EQ(german.FormatShortDate(COleDateTime(2024, 3, 5, 0, 0, 0)).ToUtf8(), "05.03.2024");
+
+    // One category set to C keeps the defaults for it alone.
+    ScopedEnvironment numbers_in_c({{"LC_NUMERIC", "C"}});
+    Locale mixed = Locale::FromEnvironment();
+    EXPECT_EQ(mixed.decimal_symbol.ToUtf8(), ".");
+    EXPECT_EQ(mixed.short_date.ToUtf8(), "dd.MM.yyyy");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

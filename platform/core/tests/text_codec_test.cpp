@@ -1,0 +1,85 @@
+#include "platform/core/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace pelmaris::core;
+
+TEST(TextCodecTest, Utf8DecodingAndFallback) {
+  struct Row {
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::vector<Row> rows = {
+      {"", u""},
+      {"plain", u"plain"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", u"é€\U0001D11E"},
+      {"caf\xE9", u"café"},                      // Latin-1 byte: the whole text is Windows-1252
+      {"\x80\x9F", u"€Ÿ"},                        // Windows-1252 specials
+      {"\xC3\xA9 \xE9", u"Ã© é"},                 // one bad byte makes the whole text 8-bit
+      {"\xC0\xAF", u"À¯"},                        // overlong "/" is not UTF-8
+      {"\xED\xA0\x80", u"í\u00A0\u20AC"},         // an encoded surrogate is not UTF-8
+      {"\xF4\x90\x80\x80", u"ô\u0090\u20AC\u20AC"},  // above U+10FFFF
+      {"\xE2\x82", u"â\u201A"},                   // truncated sequence
+      {"\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},  // unassigned bytes pass through
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    EXPECT_EQ(Utf8ToUtf16(row.bytes), row.text);
+  }
+}
+
+TEST(TextCodecTest, Utf16ToOtherForms) {
+  const std::u16string text = u"A\u00E9\u20AC\U0001D11E";
+  EXPECT_EQ(Utf16ToUtf8(text), "A\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
+  EXPECT_EQ(Utf16ToUtf8(u"x\xD800y\xDC00"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");  // unpaired halves
+  EXPECT_EQ(Utf16ToWide(text), std::wstring(L"A\u00E9\u20AC\U0001D11E"));
+  EXPECT_EQ(WideToUtf16(L"A\u00E9\u20AC\U0001D11E"), text);
+  EXPECT_EQ(WideToUtf16(std::wstring(1, static_cast<wchar_t>(0x110000))), u"\uFFFD");
+  EXPECT_EQ(Utf16ToWindows1252(text), "A\xE9\x80?");
+  EXPECT_EQ(Utf16ToWindows1252(u"\u0153\u2122\u4E00", '_'), "\x9C\x99_");
+  // Every byte survives a trip through UTF-16 and back.
+  std::string all_bytes;
+  for (int value = 0; value < 256; ++value) all_bytes += static_cast<char>(value);
+  EXPECT_EQ(Utf16ToWindows1252(Windows1252ToUtf16(all_bytes)), all_bytes);
+}
+
+TEST(TextCodecTest, Utf16ByteBuffersAndMarks) {
+  const std::u16string text = u"A\u20AC\U0001D11E";
+  const std::string le("A\0\xAC\x20\x34\xD8\x1E\xDD", 8);
+  const std::string be("\0A\x20\xAC\xD8\x34\xDD\x1E", 8);
+  EXPECT_EQ(Utf16ToUtf16LeBytes(text), le);
+  EXPECT_EQ(Utf16ToUtf16BeBytes(text), be);
+  EXPECT_EQ(Utf16LeBytesToUtf16(le), text);
+  EXPECT_EQ(Utf16BeBytesToUtf16(be), text);
+  EXPECT_EQ(Utf16LeBytesToUtf16(le + "X"), text);  // odd trailing byte dropped
+
+  struct Row {
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::vector<Row> rows = {
+      {"\xFF\xFE" + le, text},
+      {"\xFE\xFF" + be, text},
+      {"\xEF\xBB\xBF" "\xE2\x82\xAC", u"€"},
+      {"\xE2\x82\xAC", u"€"},
+      {"\x80", u"€"},
+      {"\xFF", u"ÿ"},  // a lone FF is no mark
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    EXPECT_EQ(DecodeText(row.bytes), row.text);
+  }
+  for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+    const std::string file = ByteOrderMarkBytes(encoding) + EncodeText(text, encoding);
+    EXPECT_EQ(DetectByteOrderMark(file).encoding, encoding);
+    EXPECT_EQ(DecodeText(file), text);
+  }
+  EXPECT_EQ(EncodeText(u"é", TextEncoding::Ansi), "\xE9");
+  EXPECT_EQ(ByteOrderMarkBytes(TextEncoding::Ansi), "");
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Every conversion between text encodings goes through here. Byte buffers are std::string
+// (bytes, not necessarily UTF-8); UTF-16 text is std::u16string.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelmaris::core {
+
+// Strict check: no overlong forms, no surrogates encoded in UTF-8, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// UTF-8 to UTF-16. When the bytes are not valid UTF-8 as a whole, they are taken as
+// Windows-1252 instead (files and arguments written by 8-bit tools).
+std::u16string Utf8ToUtf16(std::string_view bytes);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// wchar_t is UTF-32 here; surrogate pairs join into one wchar_t and split on the way back.
+std::wstring Utf16ToWide(std::u16string_view text);
+std::u16string WideToUtf16(std::wstring_view text);
+
+// Windows-1252 ("x-ansi"). The five unassigned bytes 81 8D 8F 90 9D map to U+0081.. as
+// Windows does; characters without a byte become replacement.
+std::u16string Windows1252ToUtf16(std::string_view bytes);
+std::string Utf16ToWindows1252(std::u16string_view text, char replacement = '?');
+
+// UTF-16 code units from / to byte buffers (no BOM added or removed). An odd trailing
+// byte is dropped.
+std::u16string Utf16LeBytesToUtf16(std::string_view bytes);
+std::u16string Utf16BeBytesToUtf16(std::string_view bytes);
+std::string Utf16ToUtf16LeBytes(std::u16string_view text);
+std::string Utf16ToUtf16BeBytes(std::u16string_view text);
+
+enum class TextEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+
+// The encoding a byte-order mark at the start announces and the mark's length in bytes;
+// {Ansi, 0} when there is none.
+struct ByteOrderMark {
+  TextEncoding encoding;
+  std::size_t length;
+};
+ByteOrderMark DetectByteOrderMark(std::string_view bytes);
+// The mark for an encoding (empty for Ansi).
+std::string ByteOrderMarkBytes(TextEncoding encoding);
+
+// Decodes a whole file: a BOM decides; without one, UTF-8 with the Windows-1252 fallback.
+std::u16string DecodeText(std::string_view bytes);
+// Bytes in the given encoding, without a BOM (Ansi is Windows-1252).
+std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+
+}  // namespace pelmaris::core

@@ -1,0 +1,182 @@
+#pragma once
+// A tagged value of the Automation kind: the subtypes scripts and data providers exchange.
+// Only construction, type queries and accessors live here; conversions between subtypes
+// follow the scripting language's rules and live in platform/script.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "platform/core/cstring.h"
+
+namespace pelmaris::core {
+
+class Dispatch;
+class SafeArray;
+
+// Codes keep the Automation numbering: callers and scripts (VarType) see these numbers.
+enum class VarType : std::uint16_t {
+  Empty = 0,
+  Null = 1,
+  I2 = 2,
+  I4 = 3,
+  R4 = 4,
+  R8 = 5,
+  Currency = 6,
+  Date = 7,
+  String = 8,
+  Object = 9,
+  Error = 10,
+  Bool = 11,
+  Variant = 12,  // only as an array element type
+  Decimal = 14,
+  I1 = 16,
+  UI1 = 17,
+  UI2 = 18,
+  UI4 = 19,
+  I8 = 20,
+  UI8 = 21,
+  Array = 0x2000,  // flag; combined with the element type in VarTypeCode
+};
+
+// 96-bit scaled integer: value = (negative ? -1 : 1) * (hi * 2^64 + lo) / 10^scale.
+struct Decimal {
+  std::uint8_t scale = 0;  // 0..28
+  bool negative = false;
+  std::uint32_t hi = 0;
+  std::uint64_t lo = 0;
+  double ToDouble() const;
+  static Decimal FromDouble(double value);  // rounds to at most 15 significant digits
+  friend bool operator==(const Decimal&, const Decimal&) = default;
+};
+
+// The error code a missing optional argument carries (DISP_E_PARAMNOTFOUND).
+inline constexpr std::int32_t kParamNotFound = static_cast<std::int32_t>(0x80020004u);
+
+class Variant {
+ public:
+  Variant() = default;  // Empty
+  Variant(std::int16_t value) : type_(VarType::I2), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(int value) : type_(VarType::I4), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(long value) : type_(VarType::I8), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(long long value) : type_(VarType::I8), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(std::uint8_t value) : type_(VarType::UI1), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(std::uint16_t value) : type_(VarType::UI2), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(unsigned value) : type_(VarType::UI4), data_(std::int64_t{value}) {}  // NOLINT
+  Variant(unsigned long value) : type_(VarType::UI8), data_(static_cast<std::int64_t>(value)) {}  // NOLINT
+  Variant(unsigned long long value) : type_(VarType::UI8), data_(static_cast<std::int64_t>(value)) {}  // NOLINT
+  Variant(float value) : type_(VarType::R4), data_(double{value}) {}  // NOLINT
+  Variant(double value) : type_(VarType::R8), data_(value) {}  // NOLINT
+  Variant(bool value) : type_(VarType::Bool), data_(std::int64_t{value ? 1 : 0}) {}  // NOLINT
+  Variant(CString value) : type_(VarType::String), data_(std::move(value)) {}  // NOLINT
+  Variant(const char16_t* value) : type_(VarType::String), data_(CString(value)) {}  // NOLINT
+  Variant(const char* utf8) : type_(VarType::String), data_(CString(utf8)) {}  // NOLINT
+  Variant(std::shared_ptr<Dispatch> object) : type_(VarType::Object), data_(std::move(object)) {}  // NOLINT
+  Variant(std::shared_ptr<SafeArray> array) : type_(VarType::Array), data_(std::move(array)) {}  // NOLINT
+  Variant(Decimal value) : type_(VarType::Decimal), data_(value) {}  // NOLINT
+
+  static Variant Null() { return Variant(VarType::Null); }
+  static Variant Nothing() { return Variant(std::shared_ptr<Dispatch>()); }
+  static Variant Date(double ole_serial) { return Variant(VarType::Date, ole_serial); }
+  // Currency is a 64-bit integer scaled by 10,000.
+  static Variant Currency(std::int64_t scaled) { return Variant(VarType::Currency, scaled); }
+  static Variant Error(std::int32_t code) { return Variant(VarType::Error, std::int64_t{code}); }
+  static Variant I1(std::int8_t value) { return Variant(VarType::I1, std::int64_t{value}); }
+  // An omitted optional argument.
+  static Variant Missing() { return Error(kParamNotFound); }
+
+  VarType Type() const { return type_; }
+  bool IsEmpty() const { return type_ == VarType::Empty; }
+  bool IsNull() const { return type_ == VarType::Null; }
+  bool IsString() const { return type_ == VarType::String; }
+  bool IsObject() const { return type_ == VarType::Object; }
+  bool IsNothing() const { return type_ == VarType::Object && !GetObject(); }
+  bool IsArray() const { return type_ == VarType::Array; }
+  bool IsMissing() const { return type_ == VarType::Error && GetError() == kParamNotFound; }
+  // Integer-valued subtypes held in 64 bits (I1..I8, UI1..UI8, Bool, Error, Currency scaled).
+  bool IsIntegral() const;
+  bool IsNumeric() const;  // any integer, real, currency or decimal subtype
+
+  // Accessors assert the subtype; convert with the script layer's rules instead of guessing.
+  std::int16_t GetI2() const { return static_cast<std::int16_t>(Int()); }
+  std::int32_t GetI4() const { return static_cast<std::int32_t>(Int()); }
+  std::int64_t GetI8() const { return Int(); }
+  std::uint8_t GetUI1() const { return static_cast<std::uint8_t>(Int()); }
+  std::uint16_t GetUI2() const { return static_cast<std::uint16_t>(Int()); }
+  std::uint32_t GetUI4() const { return static_cast<std::uint32_t>(Int()); }
+  std::uint64_t GetUI8() const { return static_cast<std::uint64_t>(Int()); }
+  float GetR4() const { return static_cast<float>(Real()); }
+  double GetR8() const { return Real(); }
+  double GetDate() const { return Real(); }
+  std::int64_t GetCurrency() const { return Int(); }
+  bool GetBool() const { return Int() != 0; }
+  std::int32_t GetError() const { return static_cast<std::int32_t>(Int()); }
+  const CString& GetString() const { return std::get<CString>(data_); }
+  CString& GetString() { return std::get<CString>(data_); }
+  const std::shared_ptr<Dispatch>& GetObject() const { return std::get<std::shared_ptr<Dispatch>>(data_); }
+  const std::shared_ptr<SafeArray>& GetArray() const { return std::get<std::shared_ptr<SafeArray>>(data_); }
+  const Decimal& GetDecimal() const { return std::get<Decimal>(data_); }
+
+  // Raw storage of the integer subtypes (see IsIntegral) and of R4/R8/Date.
+  std::int64_t Int() const { return std::get<std::int64_t>(data_); }
+  double Real() const { return std::get<double>(data_); }
+
+  // Same subtype and same stored value (objects and arrays by identity). Not the
+  // scripting language's comparison.
+  friend bool operator==(const Variant& a, const Variant& b);
+
+ private:
+  explicit Variant(VarType type) : type_(type) {}
+  Variant(VarType type, double value) : type_(type), data_(value) {}
+  Variant(VarType type, std::int64_t value) : type_(type), data_(value) {}
+
+  VarType type_ = VarType::Empty;
+  std::variant<std::monostate, std::int64_t, double, CString, std::shared_ptr<Dispatch>,
+               std::shared_ptr<SafeArray>, Decimal>
+      data_;
+};
+
+// A multi-dimensional array with per-dimension lower bounds. Elements are stored with the
+// FIRST index varying fastest, so growing the last dimension keeps every element in place.
+// Variants share an array; the script layer copies before writing where its value
+// semantics require it.
+class SafeArray {
+ public:
+  struct Bound {
+    std::int32_t lower = 0;
+    std::int32_t count = 0;
+  };
+
+  explicit SafeArray(std::vector<Bound> bounds, VarType element_type = VarType::Variant);
+  // A one-dimensional array with lower bound 0 holding the given elements.
+  static std::shared_ptr<SafeArray> FromVector(std::vector<Variant> items);
+
+  int Dims() const { return static_cast<int>(bounds_.size()); }
+  // dim counts from 1, as LBound/UBound do; the caller checks the range.
+  std::int32_t LBound(int dim) const { return bounds_[dim - 1].lower; }
+  std::int32_t UBound(int dim) const { return bounds_[dim - 1].lower + bounds_[dim - 1].count - 1; }
+  const std::vector<Bound>& Bounds() const { return bounds_; }
+  VarType ElementType() const { return element_type_; }
+  std::size_t Size() const { return items_.size(); }
+
+  // Offset of an element in storage order; empty when an index is out of range or the
+  // number of indices differs from Dims().
+  std::optional<std::size_t> Offset(std::span<const std::int32_t> indices) const;
+  Variant& At(std::size_t offset) { return items_[offset]; }
+  const Variant& At(std::size_t offset) const { return items_[offset]; }
+  std::vector<Variant>& Items() { return items_; }
+  const std::vector<Variant>& Items() const { return items_; }
+
+  // Changes the bounds. With preserve, only the last dimension may change and elements
+  // are kept; without, all elements become Empty.
+  void Redim(std::vector<Bound> bounds, bool preserve);
+
+ private:
+  std::vector<Bound> bounds_;
+  VarType element_type_;
+  std::vector<Variant> items_;
+};
+
+}  // namespace pelmaris::core
