@@ -38,8 +38,9 @@ class CArray {
   void SetAt(int index, ArgT value) { items_[Checked(index)] = value; }
   void SetAtGrow(int index, ArgT value) {
     if (index < 0) AfxThrowInvalidArgException();
+    T copy = value;  // value may refer into the array, which growing moves
     if (index >= GetSize()) SetSize(index + 1);
-    items_[static_cast<std::size_t>(index)] = value;
+    items_[static_cast<std::size_t>(index)] = std::move(copy);
   }
   const T* GetData() const { return items_.data(); }
   T* GetData() { return items_.data(); }
@@ -88,8 +89,8 @@ class CStringArray : public CArray<CString> {};
 class CPtrArray : public CArray<void*, void*> {};
 
 // An array that owns its elements (model objects). Add takes ownership; GetAt hands out
-// plain pointers that stay valid while the element is in the array; RemoveAt destroys the
-// element, Release gives it back to the caller.
+// plain pointers that stay valid while the element is in the array. RemoveAt and Release
+// take the element out and hand it back; dropping the result destroys it.
 template <class T>
 class COwningArray {
  public:
@@ -115,8 +116,7 @@ class COwningArray {
   std::unique_ptr<T> SetAt(int index, std::unique_ptr<T> item) {
     return std::exchange(items_[Checked(index)], std::move(item));
   }
-  void RemoveAt(int index) { Release(index); }
-  // Takes the element out of the array without destroying it.
+  std::unique_ptr<T> RemoveAt(int index) { return Release(index); }
   std::unique_ptr<T> Release(int index) {
     auto item = std::move(items_[Checked(index)]);
     items_.erase(items_.begin() + index);

@@ -1,7 +1,9 @@
 #include "platform/core/cstring.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+#include <limits>
 #include <locale.h>
 
 #include "platform/core/exceptions.h"
@@ -300,4 +302,46 @@ CString CString::Tokenize(const char16_t* delimiters, int& start) const {
   if (until == std::u16string::npos) until = text_.size();
   start = static_cast<int>(until) + 1;
   return CString(text_.substr(from, until - from));
+}
+
+namespace {
+
+// The ASCII text after leading blanks, up to the first unit no number can hold.
+std::string NumberPrefix(const char16_t* text) {
+  std::u16string_view view = View(text);
+  while (!view.empty() && IsTrimSpace(view.front())) view.remove_prefix(1);
+  std::string prefix;
+  for (const char16_t unit : view) {
+    if (unit >= 0x80 || unit == 0) break;
+    prefix += static_cast<char>(unit);
+  }
+  return prefix;
+}
+
+}  // namespace
+
+long long _wtoi64(const char16_t* text) {
+  const std::string prefix = NumberPrefix(text);
+  std::size_t pos = 0;
+  const bool negative = pos < prefix.size() && prefix[pos] == '-';
+  if (pos < prefix.size() && (prefix[pos] == '-' || prefix[pos] == '+')) ++pos;
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  unsigned long long magnitude = 0;
+  for (; pos < prefix.size() && prefix[pos] >= '0' && prefix[pos] <= '9'; ++pos) {
+    magnitude = std::min<unsigned long long>(magnitude * 10 + static_cast<unsigned>(prefix[pos] - '0'), kMax + 1ULL);
+  }
+  if (negative) return magnitude > static_cast<unsigned long long>(kMax) ? std::numeric_limits<long long>::min()
+                                                                          : -static_cast<long long>(magnitude);
+  return static_cast<long long>(std::min<unsigned long long>(magnitude, kMax));
+}
+
+int _wtoi(const char16_t* text) {
+  return static_cast<int>(
+      std::clamp<long long>(_wtoi64(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double _wtof(const char16_t* text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string prefix = NumberPrefix(text);
+  return strtod_l(prefix.c_str(), nullptr, c_locale);
 }

@@ -96,7 +96,7 @@ class CString {
   CString Tokenize(const char16_t* delimiters, int& start) const;
 
   // printf-style formatting over UTF-16; arguments are type-checked at run time, so a
-  // CString can be passed where %s expects text (see string_format.h).
+  // CString can be passed where %s expects text (see string_format.cpp).
   template <class... Args>
   void Format(const char16_t* format, const Args&... args) {
     text_ = FormatString(format, {FormatArg(args)...}).text_;
@@ -112,6 +112,13 @@ class CString {
 
 // The formatter behind CString::Format: d i u x X c s g f e %, flags, width, precision, `*`.
 CString FormatString(const char16_t* format, std::initializer_list<FormatArg> args);
+
+// The C runtime's number readers over UTF-16, always in the C locale: leading blanks, then a
+// sign and digits, up to the first other character; 0 when no number starts the text.
+// Out-of-range integers clamp to the type's limits.
+int _wtoi(const char16_t* text);          // NOLINT: C runtime name
+long long _wtoi64(const char16_t* text);  // NOLINT: C runtime name
+double _wtof(const char16_t* text);       // NOLINT: C runtime name
 
 template <>
 struct std::hash<CString> {

@@ -13,11 +13,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Hex(std::initializer_list<int> values) { return Bytes(values.begin(), values.end()); }
 
-Bytes Concat(Bytes head, const Bytes& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
-
 // "a", "b", ... repeated to the length; UTF-16LE is then 61 00 62 00 ...
 CString Letters(int length) {
   std::u16string text;
@@ -78,12 +73,13 @@ TEST(ArchiveTest, ReadsEightBitStrings) {
     Bytes bytes;
     CString text;
   };
-  const Bytes long_body(300, 'x');
+  Bytes long_form = Hex({0xFF, 0x2C, 0x01});  // word length 300
+  long_form.resize(3 + 300, 'x');
   const std::vector<Row> rows = {
       {Hex({0x00}), CString()},
       {Hex({0x04, 'c', 'a', 'f', 0xE9}), CString(u"café")},  // Windows-1252 bytes
       {Hex({0x02, 0x80, 0x9C}), CString(u"€œ")},
-      {Concat(Hex({0xFF, 0x2C, 0x01}), long_body), CString(std::u16string(300, u'x'))},
+      {long_form, CString(std::u16string(300, u'x'))},
       {Hex({0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 'z'}), CString(u"z")},  // dword length
   };
   for (std::size_t idx = 0; idx < rows.size(); ++idx) {

@@ -42,6 +42,9 @@ TEST(CollectionsTest, StringArrayIndexSemantics) {
   }
   EXPECT_THROW(array.RemoveAt(3, 3), CInvalidArgException);
   EXPECT_EQ(array.GetSize(), 5);  // a refused removal removes nothing
+  array.SetAtGrow(40, array[0]);  // the value lives in the array that grows
+  EXPECT_EQ(array[40], CString(u"A"));
+  EXPECT_EQ(array[39], CString());
 }
 
 struct Node {
@@ -68,7 +71,7 @@ TEST(CollectionsTest, OwningArrayOwnsAndReleases) {
     EXPECT_EQ(array.IndexOf(second), -1);
     EXPECT_EQ(destroyed, 0);
 
-    array.RemoveAt(0);
+    EXPECT_EQ(array.RemoveAt(0)->value, 1);
     EXPECT_EQ(destroyed, 1);
     std::unique_ptr<Node> old = array.SetAt(0, std::make_unique<Node>(4, &destroyed));
     EXPECT_EQ(old->value, 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -209,6 +210,28 @@ TEST(CStringTest, NarrowAndWideConversions) {
   EXPECT_EQ(CString(static_cast<const char16_t*>(nullptr)), CString());
   EXPECT_EQ(CString(u'-', 3), CString(u"---"));
   EXPECT_EQ(u"<" + CString(u"a") + u'>', CString(u"<a>"));
+}
+
+TEST(CStringTest, NumberReaders) {
+  struct Row {
+    const char16_t* text;
+    int as_int;
+    double as_double;
+  };
+  const std::vector<Row> rows = {
+      {u"", 0, 0.0},          {u"  42abc", 42, 42.0},     {u"-17.9", -17, -17.9},
+      {u"+3e2", 3, 300.0},    {u"x1", 0, 0.0},            {u"\t 0.5", 0, 0.5},
+      {u"99999999999", 2147483647, 99999999999.0},        {u"-99999999999", -2147483647 - 1, -99999999999.0},
+      {u"1,5", 1, 1.0},       {u"7\u00A0", 7, 7.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(CString(row.text).ToUtf8());
+    EXPECT_EQ(_wtoi(row.text), row.as_int);
+    EXPECT_DOUBLE_EQ(_wtof(row.text), row.as_double);
+  }
+  EXPECT_EQ(_wtoi64(u"-9223372036854775809"), std::numeric_limits<long long>::min());
+  EXPECT_EQ(_wtoi64(u"9223372036854775807"), std::numeric_limits<long long>::max());
+  EXPECT_EQ(_wtoi(static_cast<const char16_t*>(nullptr)), 0);
 }
 
 }  // namespace

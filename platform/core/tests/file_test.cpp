@@ -95,6 +95,21 @@ TEST_F(FileTest, ReadWriteSeekAndStatus) {
   EXPECT_THROW(CFile::Remove(PathOf("moved.bin")), CFileException);
 }
 
+// A full disk must surface when the archive writes, not pass as a successful save.
+TEST_F(FileTest, WriteFailureReachesTheCaller) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  CFile file(u"/dev/full", CFile::modeWrite);
+  CArchive archive(&file, CArchive::store);
+  archive << CString(u"data");
+  try {
+    archive.Close();
+    FAIL() << "no exception";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.m_cause, CFileException::diskFull);
+    EXPECT_EQ(error.m_strFileName, CString(u"/dev/full"));
+  }
+}
+
 TEST_F(FileTest, MemFileGrowsAndAttaches) {
   CMemFile file;
   file.Seek(3, CFile::begin);
@@ -121,7 +136,7 @@ TEST_F(FileTest, StdioFileReadsLines) {
   file.SeekToBegin();
   ASSERT_TRUE(file.ReadString(line));
   EXPECT_EQ(file.GetPosition(), 10u);  // mark and first line; read-ahead is not counted
-  char next[6] = {};
+  char next[7] = {};
   EXPECT_EQ(file.Read(next, 6), 6u);
   EXPECT_STREQ(next, "second");
 }
