@@ -11,12 +11,15 @@ function(pelmaris_embed target)
     get_filename_component(abs ${f} ABSOLUTE)
     list(APPEND abs_files ${abs})
   endforeach()
+  # "|" carries the list through the command line, where ";" would split the command.
+  string(REPLACE ";" "|" files_arg "${abs_files}")
   add_custom_command(
     OUTPUT ${out_cpp} ${out_h}
     COMMAND ${CMAKE_COMMAND} -DOUT_CPP=${out_cpp} -DOUT_H=${out_h} -DNS=${EMB_NAMESPACE}
-            "-DFILES=${abs_files}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedGenerate.cmake
+            "-DFILES=${files_arg}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedGenerate.cmake
     DEPENDS ${abs_files} ${PROJECT_SOURCE_DIR}/cmake/EmbedGenerate.cmake
-    COMMENT "Embedding resources of ${target}")
+    COMMENT "Embedding resources of ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out_cpp} ${out_h})
   target_include_directories(${target} PUBLIC ${out_dir})
 endfunction()

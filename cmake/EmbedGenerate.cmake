@@ -1,5 +1,5 @@
 # Script mode: writes OUT_CPP / OUT_H holding FILES as byte arrays in namespace NS.
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+string(REPLACE "|" ";" FILES "${FILES}")
 set(entries "")
 set(arrays "")
 set(index 0)
