@@ -1,0 +1,51 @@
+#include "designer/model/AppServices.h"
+
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/version.h"
+
+namespace {
+
+constexpr const char16_t* kExcelPrefix = u"Excel.Application.";
+constexpr int kExcelPrefixLength = 18;
+
+// The leading decimal number of text (0 when it has none), like _wtoi.
+int LeadingNumber(const CString& text) {
+  int value = 0;
+  for (int pos = 0; pos < text.GetLength() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
+    value = value * 10 + (text[pos] - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+int GetExcelVersion() {
+  using namespace pelmaris::core;
+  const auto value = Registry::Current().QueryValue(RegistryRoot::ClassesRoot, u"Excel.Application\\CurVer", u"");
+  if (!value || value->type != REG_SZ) return 0;
+  if (value->text.Left(kExcelPrefixLength).CompareNoCase(kExcelPrefix) != 0) return 0;
+  return LeadingNumber(value->text.Mid(kExcelPrefixLength));
+}
+
+CString GetProductVersion() {
+  CString version = pelmaris::kProductVersion;
+  version.Replace(u',', u'.');
+  version.Remove(u' ');
+  return version;
+}
+
+void TerminateChildScripts(pid_t process_id) {
+  using namespace pelmaris::core;
+  if (process_id == 0) return;
+  const auto children = FindChildProcesses(process_id, u"cscript");
+  if (!children.empty()) {
+    KillProcessAndWait(children.front().pid);
+    return;
+  }
+  // Here the build starts the script host itself rather than through a command shell, so
+  // the process may be the host.
+  for (const ProcessInfo& process : ListProcesses()) {
+    if (process.pid == process_id && process.name.CompareNoCase(u"cscript") == 0) KillProcessAndWait(process_id);
+  }
+}

@@ -1,0 +1,46 @@
+#include "designer/model/LevelProperty.h"
+
+#include "designer/model/Level.h"
+#include "designer/model/ProjectFileError.h"
+#include "platform/core/archive.h"
+
+void CLevelProperty::CopyFrom(const CLevelProperty& other) {
+  m_pLevel = other.m_pLevel;
+  m_strName = other.m_strName;
+  m_nValueType = other.m_nValueType;
+  for (const auto& [key, expression] : other.m_mapExpressions) m_mapExpressions.SetAt(key, expression);
+}
+
+CString CLevelProperty::GetValueTypeName(bool schema_names) const {
+  return GetValueTypeNameOf(m_nValueType, schema_names);
+}
+
+CString CLevelProperty::GetExpression(const CString& key) const {
+  const CString* expression = m_mapExpressions.Find(key);
+  return expression ? *expression : CString();
+}
+
+void CLevelProperty::SetExpression(const CString& key, const CString& expression) {
+  m_mapExpressions.SetAt(key, expression);
+}
+
+bool CLevelProperty::IsKeyOrParent() const {
+  return m_strName.CompareNoCase(u"key") == 0 || m_strName.CompareNoCase(u"parent") == 0;
+}
+
+CString CLevelProperty::GetEscapedName() const { return EscapeWideCharacters(m_strName); }
+
+void CLevelProperty::SerializeVersioned(CArchive& ar, int version) {
+  (void)version;
+  if (ar.IsStoring()) {
+    ar << m_strName << m_nValueType << static_cast<int32_t>(m_mapExpressions.GetCount());
+    for (const auto& [key, expression] : m_mapExpressions) ar << key << expression;
+    return;
+  }
+  ar >> m_strName >> m_nValueType;
+  const int32_t count = ReadCount(ar);
+  for (int32_t entry_idx = 0; entry_idx < count; ++entry_idx) {
+    const CString key = ar.ReadString();
+    SetExpression(key, ar.ReadString());
+  }
+}

@@ -1,0 +1,63 @@
+#include "designer/model/Measure.h"
+
+#include "designer/model/Level.h"
+#include "designer/model/ProjectFileError.h"
+#include "designer/model/Query.h"
+#include "platform/core/archive.h"
+
+namespace {
+
+CString CaptionOf(const CMeasure& measure, const CString& name) {
+  if (measure.m_nKind == kMeasureStored && measure.m_nShowAggregate) return measure.m_strAggregate + u" of " + name;
+  return name;
+}
+
+}  // namespace
+
+CString CMeasure::GetCaption() const { return CaptionOf(*this, m_strName); }
+
+CString CMeasure::GetCubeCaption() const { return CaptionOf(*this, m_strCubeName); }
+
+CString CMeasure::GetEscapedCaption() const { return EscapeWideCharacters(m_strName); }
+
+CString CMeasure::GetValueTypeName(bool schema_names) const { return GetValueTypeNameOf(m_nValueType, schema_names); }
+
+CString CMeasure::GetExpression(const CQuery* query) const {
+  const CString* expression = nullptr;
+  if (m_nKind == kMeasureCalculated) {
+    expression = m_mapExpressions.Find(kCalculatedMemberKey);
+  } else if (m_nKind == kMeasureStored && query) {
+    expression = m_mapExpressions.Find(query->GetIdentifier());
+  }
+  return expression ? *expression : CString();
+}
+
+void CMeasure::SetExpression(const CString& key, const CString& expression) {
+  if (m_nKind == kMeasureStored) {
+    m_mapExpressions.SetAt(key, expression);
+  } else if (m_nKind == kMeasureCalculated) {
+    m_mapExpressions.SetAt(kCalculatedMemberKey, expression);
+  }
+}
+
+void CMeasure::RemoveQueryExpression(const CQuery* query) { m_mapExpressions.RemoveKey(query->GetIdentifier()); }
+
+void CMeasure::SerializeVersioned(CArchive& ar, int version) {
+  if (ar.IsStoring()) {
+    ar << m_strName << m_strFormat << m_nKind << m_nValueType << m_strAggregate
+       << static_cast<int32_t>(m_mapExpressions.GetCount());
+    for (const auto& [key, expression] : m_mapExpressions) ar << key << expression;
+    ar << m_nHidden << m_nShowAggregate;
+    return;
+  }
+  ar >> m_strName >> m_strFormat >> m_nKind >> m_nValueType >> m_strAggregate;
+  const int32_t count = ReadCount(ar);
+  for (int32_t entry_idx = 0; entry_idx < count; ++entry_idx) {
+    const CString key = ar.ReadString();
+    SetExpression(key, ar.ReadString());
+  }
+  m_nHidden = 0;
+  if (version >= 13) ar >> m_nHidden;
+  m_nShowAggregate = 1;
+  if (version >= 16) ar >> m_nShowAggregate;
+}

@@ -1,0 +1,60 @@
+// Script text built from the document: field references of value expressions and the lines
+// that evaluate and write one value per row.
+#include "designer/model/IdentifierQuoting.h"
+#include "designer/model/SplitArray.h"
+#include "designer/model/TarnwickDoc.h"
+
+namespace {
+
+CString FieldReference(const CTable& table, const CField& field) {
+  return u"{" + table.m_strDisplayName + u"}.{" + field.m_strName + u"}";
+}
+
+// True when the expression, blanks and tabs removed, starts with "value=" in any case.
+bool AssignsValue(const CString& expression) {
+  CString compact = expression;
+  compact.Remove(u' ');
+  compact.Remove(u'\t');
+  return compact.Left(6).CompareNoCase(u"value=") == 0;
+}
+
+}  // namespace
+
+CString CTarnwickDoc::ExpandScriptFieldReferences(int query_index, const CQuery* query, const CString& expression,
+                                                  const CString& recordset) const {
+  CString expanded = expression;
+  for (int table_idx = 0; table_idx < query->m_arrTables.GetSize(); ++table_idx) {
+    const CTable& table = *query->m_arrTables[table_idx];
+    for (int field_idx = 0; field_idx < table.m_arrFields.GetSize(); ++field_idx) {
+      const CField& field = *table.m_arrFields[field_idx];
+      const CString reference = FieldReference(table, field);
+      CString replacement;
+      if (field.IsTransformed()) {
+        // The sort form contains the plain form, so it goes first.
+        replacement.Format(u"transformationSort_%d_%d_%d", query_index, table_idx, field_idx);
+        expanded.Replace(u"#" + reference + u"#", replacement);
+        replacement.Format(u"transformation_%d_%d_%d", query_index, table_idx, field_idx);
+      } else {
+        replacement.Format(u"%s(%s(%d).Value)", field.GetConversionFunction(), recordset, field.m_nColumnPosition);
+      }
+      expanded.Replace(reference, replacement);
+    }
+  }
+  return expanded;
+}
+
+void CTarnwickDoc::AppendWriteFieldCode(int query_index, const CQuery* query, const CString& expression,
+                                        const CString& recordset, CStringArray& lines, const CString& stream,
+                                        bool write) const {
+  CString text = expression;
+  CString trimmed = expression;
+  trimmed.Trim();
+  // Judged on the trimmed text like the syntax check, so a trailing line break does not
+  // turn a one-line expression into one that never assigns value.
+  if (trimmed.Find(u"\r\n") < 0 && !IsBlankText(expression) && !AssignsValue(trimmed)) text = u"value=" + text;
+  const CSplitArray script_lines(text);
+  for (const CString& line : script_lines) {
+    lines.Add(ExpandScriptFieldReferences(query_index, query, line, recordset));
+  }
+  if (write) lines.Add(u"WriteField value," + stream);
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include "designer/model/TransformationGroupBase.h"
+
+// Reads a number from text written with a given decimal symbol.
+class CTransformationGroupConvertToNumber : public CTransformationGroupBase {
+ public:
+  void Serialize(CArchive& ar) override;
+  int GetType() const override { return kTransformConvertToNumber; }
+  CString GetDescription() const override;
+  std::unique_ptr<CTransformationGroupBase> Clone() const override;
+  // The user's decimal symbol is read now: the script converts with the writer's locale.
+  void GetCode(CStringArray& lines, const CString& key) const override;
+
+  CString m_strDecimalSymbol;
+};

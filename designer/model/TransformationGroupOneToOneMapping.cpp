@@ -1,0 +1,57 @@
+#include "designer/model/TransformationGroupOneToOneMapping.h"
+
+#include "platform/core/archive.h"
+
+CTransformationGroupOneToOneMapping::CTransformationGroupOneToOneMapping(
+    const CTransformationGroupOneToOneMapping& other)
+    : CTransformationGroupBase(other), m_strDefaultCategory(other.m_strDefaultCategory) {
+  for (const auto& category : other.m_arrCategories) {
+    m_arrCategories.Add(std::make_unique<COneToOneAssociation>(*category));
+  }
+}
+
+void CTransformationGroupOneToOneMapping::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<int32_t>(m_arrCategories.GetSize());
+    for (const auto& category : m_arrCategories) category->Serialize(ar);
+    ar << m_strDefaultCategory;
+    return;
+  }
+  int32_t count = 0;
+  ar >> count;
+  m_arrCategories.RemoveAll();
+  for (int32_t category_idx = 0; category_idx < count; ++category_idx) {
+    auto category = std::make_unique<COneToOneAssociation>();
+    category->Serialize(ar);
+    m_arrCategories.Add(std::move(category));
+  }
+  ar >> m_strDefaultCategory;
+}
+
+std::unique_ptr<CTransformationGroupBase> CTransformationGroupOneToOneMapping::Clone() const {
+  return std::make_unique<CTransformationGroupOneToOneMapping>(*this);
+}
+
+void CTransformationGroupOneToOneMapping::GetCode(CStringArray& lines, const CString& key) const {
+  const CString dictionary = u"dicotr_" + key;
+  lines.Add(u"  a = CStr(a)");
+  lines.Add(u"  If " + dictionary + u".Exists(a) Then");
+  lines.Add(u"    a = " + dictionary + u".Item(a)");
+  if (!m_strDefaultCategory.IsEmpty()) {
+    lines.Add(u"  Else");
+    lines.Add(u"    a = " + ScriptStringLiteral(m_strDefaultCategory));
+  }
+  lines.Add(u"  End If");
+}
+
+void CTransformationGroupOneToOneMapping::GetDeclarations(CStringArray& lines, const CString& key) const {
+  const CString dictionary = u"dicotr_" + key;
+  lines.Add(u"Dim " + dictionary);
+  lines.Add(u"Set " + dictionary + u" = CreateObject(\"scripting.dictionary\")");
+  lines.Add(dictionary + u".CompareMode = vbBinaryCompare");
+  for (const auto& category : m_arrCategories) {
+    for (const CString& value : category->m_arrValues) {
+      lines.Add(dictionary + u".Add " + ScriptStringLiteral(value) + u"," + ScriptStringLiteral(category->m_strCategory));
+    }
+  }
+}

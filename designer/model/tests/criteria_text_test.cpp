@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "designer/model/TarnwickDoc.h"
+#include "designer/model/tests/model_builders.h"
+#include "designer/model/tests/model_test_support.h"
+#include "platform/core/clock.h"
+#include "platform/core/locale.h"
+
+namespace {
+
+using pelmaris::core::FixedClock;
+using pelmaris::core::ScopedClock;
+
+class ModelCriteriaTextTest : public ::testing::Test {
+ protected:
+  ModelCriteriaTextTest() {
+    table_ = AddTable(query_, u"Orders");
+    table_->m_nDateStyle = 4;
+    text_ = AddField(*table_, u"City", 200);
+    number_ = AddField(*table_, u"Amount", 5);
+    date_ = AddField(*table_, u"Day", 7);
+  }
+
+  CString Condition(CField* field, const CString& op, const CString& value) {
+    CCriteria criterion;
+    criterion.m_pField = field;
+    criterion.m_strOperator = op;
+    criterion.m_strValue = value;
+    return criterion.GetSqlCondition();
+  }
+
+  CString Description(CField* field, const CString& op, const CString& value) {
+    CCriteria criterion;
+    criterion.m_pField = field;
+    criterion.m_strOperator = op;
+    criterion.m_strValue = value;
+    return criterion.GetDescription();
+  }
+
+  CQuery query_{nullptr, true};
+  CTable* table_;
+  CField* text_;
+  CField* number_;
+  CField* date_;
+};
+
+struct Case {
+  const char16_t* op;
+  const char16_t* value;
+  const char16_t* condition;
+};
+
+TEST_F(ModelCriteriaTextTest, TextConditions) {
+  const Case cases[] = {
+      {u"equals", u"O'Brien", u"{Orders}.{City}='O''Brien'"},
+      {u"equals", u"10%", u"{Orders}.{City}='10%'"},
+      {u"does not equal", u"a_b", u"{Orders}.{City}<>'a_b'"},
+      {u"contains", u"10%", u"{Orders}.{City} like '%10\\%%'"},
+      {u"begins with", u"a_b", u"{Orders}.{City} like'a\\_b%'"},
+      {u"does not begin with", u"x", u"{Orders}.{City} not like 'x%'"},
+      {u"ends with", u"x", u"{Orders}.{City} like '%x'"},
+      {u"does not end with", u"x", u"{Orders}.{City} not like '%x'"},
+      {u"does not contain", u"it's", u"{Orders}.{City} not like '%it''s%'"},
+      {u"is one of", u"Paris\r\nRome", u"{Orders}.{City} in ('Paris','Rome')"},
+      {u"is not one of", u"x", u"{Orders}.{City} not in ('x')"},
+      {u"is null", u"ignored", u"{Orders}.{City} is null"},
+      {u"is not null", u"", u"{Orders}.{City} is not null"},
+      {u"unknown words", u"x", u"{Orders}.{City}"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.op).ToUtf8());
+    EXPECT_EQ(Condition(text_, each.op, each.value), CString(each.condition));
+  }
+}
+
+TEST_F(ModelCriteriaTextTest, NumericConditionsAcceptOnlyNumbers) {
+  const Case cases[] = {
+      {u"is less than", u"3,5", u"{Orders}.{Amount}<3.5"},
+      {u"is greater than or equal to", u"10.5", u"{Orders}.{Amount}>=10.5"},
+      {u"equals", u"-2", u"{Orders}.{Amount}=-2"},
+      {u"is one of", u"1\r\n2,5\r\n1e3", u"{Orders}.{Amount} in (1,2.5,1e3)"},
+      {u"is not null", u"", u"{Orders}.{Amount} is not null"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.op).ToUtf8());
+    EXPECT_EQ(Condition(number_, each.op, each.value), CString(each.condition));
+  }
+  for (const char16_t* bad : {u"1 or 1=1", u"", u"1,000.5", u"0x10"}) {
+    SCOPED_TRACE(CString(bad).ToUtf8());
+    EXPECT_THROW(Condition(number_, u"equals", bad), CException);
+  }
+  EXPECT_THROW(Condition(number_, u"is one of", u"1\r\n2)"), CException);
+}
+
+TEST_F(ModelCriteriaTextTest, DateConditionsUseTheTableStyleAndToday) {
+  FixedClock clock = FixedClock::AtLocal(2024, 3, 15);
+  ScopedClock scoped(clock);
+  const Case cases[] = {
+      {u"interval", u"20240101-CBM00002", u"{Orders}.{Day}>=DATE('2024-01-01') AND {Orders}.{Day}<=DATE('2024-01-01')"},
+      {u"from", u"        -20240101", u"{Orders}.{Day}>=DATE('2024-03-15')"},
+      {u"up to", u"20240101-AAM00001", u"{Orders}.{Day}<=DATE('2024-03-14')"},
+      {u"is null", u"20240101-20240101", u"{Orders}.{Day} is null"},
+      {u"from", u"20240101", u""},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.op).ToUtf8());
+    EXPECT_EQ(Condition(date_, each.op, each.value), CString(each.condition));
+  }
+}
+
+TEST_F(ModelCriteriaTextTest, Descriptions) {
+  pelmaris::core::ScopedLocale locale(pelmaris::core::Locale::Posix());
+  FixedClock clock = FixedClock::AtLocal(2024, 3, 15);
+  ScopedClock scoped(clock);
+  struct DescriptionCase {
+    CField* field;
+    const char16_t* op;
+    const char16_t* value;
+    const char16_t* description;
+  };
+  const DescriptionCase cases[] = {
+      {text_, u"is one of", u"x", u"{Orders}.{City} is one of \"x\""},
+      {text_, u"is one of", u"a\r\nb", u"{Orders}.{City} is one of (\"a\";\"b\")"},
+      {text_, u"is null", u"", u"{Orders}.{City} is null"},
+      {number_, u"is one of", u"1,5\r\n2", u"{Orders}.{Amount} is one of (1,5;2)"},
+      {number_, u"equals", u"3", u"{Orders}.{Amount} equals 3"},
+      {date_, u"interval", u"20240101-CBM00002", u"{Orders}.{Day} From 1/1/2024 Up To First day of current month - 2 Months"},
+      {date_, u"up to", u"20240101-AAP00000", u"{Orders}.{Day} Up To Today"},
+      {date_, u"is null", u"20240101-20240101", u"{Orders}.{Day} is null"},
+      {date_, u"from", u"short", u"{Orders}.{Day} "},
+  };
+  for (const DescriptionCase& each : cases) {
+    SCOPED_TRACE(CString(each.description).ToUtf8());
+    EXPECT_EQ(Description(each.field, each.op, each.value), CString(each.description));
+  }
+}
+
+TEST_F(ModelCriteriaTextTest, WhereClauseJoinsGroupsUpToTheFirstGap) {
+  struct WhereCase {
+    std::vector<int32_t> groups;
+    const char16_t* where;
+  };
+  const WhereCase cases[] = {
+      {{1, 1, 2}, u" ({Orders}.{City}='a' AND {Orders}.{City}='b') OR ({Orders}.{City}='c')"},
+      {{1, 3}, u" ({Orders}.{City}='a')"},
+      {{2, 2}, u""},
+      {{}, u""},
+  };
+  for (const WhereCase& each : cases) {
+    SCOPED_TRACE(CString(each.where).ToUtf8());
+    CCriterias criterias;
+    const char16_t* values[] = {u"a", u"b", u"c"};
+    for (size_t criterion_idx = 0; criterion_idx < each.groups.size(); ++criterion_idx) {
+      AddCriterion(criterias, text_, u"equals", values[criterion_idx], each.groups[criterion_idx]);
+    }
+    EXPECT_EQ(criterias.GetWhereClause(), CString(each.where));
+  }
+  CCriterias with_empty;
+  AddCriterion(with_empty, date_, u"from", u"bad");
+  AddCriterion(with_empty, text_, u"equals", u"b");
+  EXPECT_EQ(with_empty.GetWhereClause(), CString(u" ( AND {Orders}.{City}='b')"));
+
+  CTarnwickDoc doc;
+  AddCriterion(query_.m_criterias, text_, u"equals", u"x");
+  EXPECT_TRUE(doc.IsUsedInCriteria(&query_, u"{Orders}.{City}"));
+  EXPECT_FALSE(doc.IsUsedInCriteria(&query_, u"{Orders}.{Amount}"));
+  EXPECT_TRUE(query_.HasCriterionOnField(text_));
+  query_.m_criterias.RemoveCriteriaOnField(text_);
+  EXPECT_FALSE(query_.HasCriterionOnField(text_));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "designer/model/DiagramMetrics.h"
+#include "designer/model/Query.h"
+#include "designer/model/tests/model_builders.h"
+
+namespace {
+
+// Every character 7 pixels wide, lines of a fixed height.
+class FixedMetrics : public CDiagramMetrics {
+ public:
+  explicit FixedMetrics(int height) : height_(height) {}
+  CTextExtent MeasureText(const CString& text) const override { return {7 * text.GetLength(), height_}; }
+
+ private:
+  int height_;
+};
+
+TEST(ModelLayoutTest, BoxesTitlesAndRows) {
+  CQuery query(nullptr, false);
+  CTable* table = AddTable(query, u"Orders");  // 42 wide
+  AddField(*table, u"ID");
+  AddField(*table, u"Hidden")->m_nHidden = 1;
+  AddField(*table, u"CustomerName");  // 84 wide
+  table->m_rectBox = CRect{100, 50, 0, 0};
+  table->CalcLayout(FixedMetrics(10));
+  EXPECT_EQ(table->m_rectTitle, (CRect{0, 0, 60, 16}));
+  EXPECT_EQ(table->m_arrFields[0]->m_rectRow, (CRect{0, 16, 32, 33}));
+  EXPECT_TRUE(table->m_arrFields[1]->m_rectRow.IsRectEmpty());
+  EXPECT_EQ(table->m_arrFields[2]->m_rectRow, (CRect{0, 33, 102, 50}));
+  EXPECT_EQ(table->m_rectBox, (CRect{100, 50, 202, 100}));
+
+  table->CalcLayout(FixedMetrics(15));  // tall text: its height plus 4
+  EXPECT_EQ(table->m_rectTitle.Height(), 19);
+  EXPECT_EQ(table->m_arrFields[0]->m_rectRow.Height(), 19);
+
+  for (const auto& field : table->m_arrFields) field->m_nHidden = 1;
+  table->CalcLayout(FixedMetrics(10));
+  EXPECT_EQ(table->m_rectBox, (CRect{100, 50, 160, 66}));
+}
+
+TEST(ModelLayoutTest, NewTablesGoToTheFirstFreeGridPlace) {
+  CQuery query(nullptr, false);
+  CTable* first = AddTable(query, u"A");
+  AddField(*first, u"x");
+  CTable* second = AddTable(query, u"B");
+  AddField(*second, u"y");
+  query.CalcLayout(FixedMetrics(10), 400, 300);
+  EXPECT_EQ(first->m_rectBox.left, 20);
+  EXPECT_EQ(first->m_rectBox.top, 20);
+  // 25 wide: the next grid column free of the first box.
+  EXPECT_EQ(second->m_rectBox.left, 60);
+  EXPECT_EQ(second->m_rectBox.top, 20);
+  // A placed box keeps its place when laid out again.
+  first->m_rectBox.OffsetRect(5, 5);
+  query.CalcLayout(FixedMetrics(10), 400, 300);
+  EXPECT_EQ(first->m_rectBox.left, 25);
+}
+
+TEST(ModelLayoutTest, AFullAreaFallsBackToARandomPlace) {
+  CQuery query(nullptr, false);
+  CTable* big = AddTable(query, u"Big");
+  big->m_rectBox = CRect{0, 0, 400, 300};
+  big->m_rectTitle = CRect{0, 0, 400, 16};
+  CTable* added = AddTable(query, u"New");
+  query.CalcLayout(FixedMetrics(10), 400, 300);
+  const CRect& box = added->m_rectBox;
+  EXPECT_GE(box.left, 0);
+  EXPECT_LT(box.left, 400);
+  EXPECT_GE(box.top, 0);
+  EXPECT_LT(box.top, 300);
+  EXPECT_EQ(box.Width(), 39);  // laid out before it was placed
+}
+
+TEST(ModelLayoutTest, RelationLinesEndAtTheNearestEdges) {
+  struct Case {
+    CRect first_box, second_box;
+    CPoint first_anchor, second_anchor;
+    int first_left, second_left;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 60}, {200, 0, 300, 60}, {100, 24}, {200, 24}, 0, 1},  // side by side
+      {{200, 0, 300, 60}, {0, 0, 100, 60}, {200, 24}, {100, 24}, 1, 0},
+      {{0, 0, 100, 60}, {0, 100, 100, 160}, {0, 24}, {0, 124}, 1, 1},  // stacked: left edges win ties
+  };
+  for (const Case& each : cases) {
+    CQuery query(nullptr, false);
+    CTable* a = AddTable(query, u"A");
+    CTable* b = AddTable(query, u"B");
+    CField* x = AddField(*a, u"x");
+    CField* y = AddField(*b, u"y");
+    a->m_rectBox = each.first_box;
+    b->m_rectBox = each.second_box;
+    x->m_rectRow = CRect{0, 16, 50, 33};
+    y->m_rectRow = CRect{0, 16, 50, 33};
+    CRelation relation(x, y);
+    relation.UpdateAnchorPoints();
+    EXPECT_EQ(relation.m_ptFirstAnchor, each.first_anchor);
+    EXPECT_EQ(relation.m_ptSecondAnchor, each.second_anchor);
+    EXPECT_EQ(relation.m_nFirstAnchorLeft, each.first_left);
+    EXPECT_EQ(relation.m_nSecondAnchorLeft, each.second_left);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "designer/model/ScriptLibrary.h"
+#include "designer/model/SplitArray.h"
+#include "designer/model/TarnwickDoc.h"
+#include "designer/model/tests/script_host_support.h"
+#include "designer/model/tests/transformation_builders.h"
+#include "platform/core/locale.h"
+
+namespace {
+
+class ModelScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ScriptHostBuilt()) GTEST_SKIP() << "the script host is not built";
+    lines_.Append(CSplitArray(LoadScriptLibrary()));
+  }
+
+  std::vector<CString> Run() { return RunScript(folder_, lines_); }
+
+  TempFolder folder_;
+  CStringArray lines_;
+};
+
+TEST(ModelScriptLibraryTest, IsSevenBitTextWithCrLf) {
+  const CString library = LoadScriptLibrary();
+  ASSERT_FALSE(library.IsEmpty());
+  for (int pos = 0; pos < library.GetLength(); ++pos) {
+    ASSERT_LT(library[pos], 0x80);
+    if (library[pos] == u'\n') {
+      ASSERT_EQ(library[pos - 1], u'\r');
+    }
+  }
+}
+
+TEST_F(ModelScriptRunTest, ConvertToDate) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* format;
+    const char16_t* months;
+    const char16_t* expected;  // year-month-day hour:minute
+  };
+  const Case cases[] = {
+      {u"03/15/2024", u"%M/%D/%Y", u"", u"2024-3-15 0:0"},
+      {u"15-Mar-24", u"%D-%MN-%Y", u"Jan;Feb;Mar;Apr", u"2024-3-15 0:0"},
+      {u"", u"%M/%D/%Y", u"", u"1970-1-1 0:0"},
+      {u"7/5/08", u"%D/%M/%Y", u"", u"2008-5-7 0:0"},
+      {u"31/12/1999", u"%D/%M/%Y", u"", u"1999-12-31 0:0"},
+      {u"01/01/79", u"%D/%M/%Y", u"", u"2079-1-1 0:0"},
+      {u"01/01/80", u"%D/%M/%Y", u"", u"1980-1-1 0:0"},
+      {u"20081231", u"%Y%M%D", u"", u"2008-12-31 0:0"},
+      {u"5 march 2008", u"%D %MN %Y", u"January;February;March;April", u"2008-3-5 0:0"},
+      {u"2008-05", u"%Y-%M", u"", u"1970-1-1 0:0"},
+      {u"not a date", u"%D/%M/%Y", u"", u"1970-1-1 0:0"},
+      {u"07/05/2008 13:45:10", u"%D/%M/%Y %H:%N:%S", u"", u"2008-5-7 13:45"},
+      {u"07/05/2008 13:45", u"%D/%M/%Y %H:%N", u"", u"2008-5-7 0:0"},  // no seconds: no time
+      {u"2008 7", u"%Y %MN%D", u"Jan;;Mar", u"2008-2-7 0:0"},  // an empty name matches without consuming
+  };
+  for (const Case& each : cases) {
+    lines_.Add(u"d = ConvertToDate(" + ScriptStringLiteral(each.value) + u"," + ScriptStringLiteral(each.format) + u"," +
+               ScriptStringLiteral(each.months) + u")");
+    lines_.Add(u"WScript.Echo Year(d) & \"-\" & Month(d) & \"-\" & Day(d) & \" \" & Hour(d) & \":\" & Minute(d)");
+  }
+  const auto echoed = Run();
+  ASSERT_EQ(echoed.size(), std::size(cases));
+  for (size_t case_idx = 0; case_idx < echoed.size(); ++case_idx) {
+    SCOPED_TRACE(CString(cases[case_idx].value).ToUtf8());
+    EXPECT_EQ(echoed[case_idx], CString(cases[case_idx].expected));
+  }
+}
+
+TEST_F(ModelScriptRunTest, ConvertToNumber) {
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"1.234,5\", \",\", \".\") = 1234.5");
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"12.5\", \"\", \".\")");
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"-7 kg\", \".\", \".\")");
+  lines_.Add(u"On Error Resume Next");
+  lines_.Add(u"x = ConvertToNumber(\"n/a\", \".\", \".\")");
+  lines_.Add(u"WScript.Echo Err.Number <> 0");
+  EXPECT_EQ(Run(), (std::vector<CString>{u"True", u"125", u"-7", u"True"}));
+}
+
+TEST_F(ModelScriptRunTest, EmittedFunctionsComputeTheTransformedValues) {
+  pelmaris::core::ScopedLocale locale(pelmaris::core::Locale::Posix());
+  struct FieldCase {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    std::vector<std::pair<CString, CString>> values;  // script input expression, echoed result
+  };
+  std::vector<FieldCase> cases;
+  auto add = [&cases](std::vector<std::unique_ptr<CTransformationGroupBase>> steps,
+                      std::vector<std::pair<CString, CString>> values) {
+    cases.push_back(FieldCase{std::move(steps), std::move(values)});
+  };
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Replace(u"o", u"0\"", 0));
+    add(std::move(steps), {{u"\"fOo\"", u"f0\"0\""}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Extract(false, false, false, u"-", 0, false));
+    add(std::move(steps), {{u"\"ab-cd\"", u"ab-"}, {u"\"abcd\"", u""}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Extract(true, false, false, u"-", 0, false));
+    add(std::move(steps), {{u"\"ab-cd\"", u"cd"}, {u"\"abcd\"", u"abcd"}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Extract(true, true, false, u"/", 0, false));
+    steps.push_back(Extract(true, true, false, u"-", 0, true));
+    add(std::move(steps), {{u"\"a-b/c\"", u"a-"}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Mapping({{u"North", {u"N", u"NE"}}}, u"Other"));
+    steps.push_back(Mapping({{u"Top", {u"North"}}}, u""));
+    add(std::move(steps), {{u"\"NE\"", u"Top"}, {u"\"n\"", u"Other"}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(ConvertToNumber(u","));
+    steps.push_back(Ranges({MakeRange(u"small", 0, false, 1000, true, 3), MakeRange(u"big", 1000, false, 0, false, 1),
+                            MakeRange(u"none", 0, false, 0, false, 0)}));
+    add(std::move(steps), {{u"\"1.234,5\"", u"big"}, {u"\"12\"", u"small"}});
+  }
+  {
+    std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+    steps.push_back(Custom(u"a = a & \"!\"\r\na = UCase(a)\r\n"));
+    add(std::move(steps), {{u"\"hi\"", u"HI!"}});
+  }
+
+  CTable table;
+  std::vector<CString> expected;
+  for (size_t field_idx = 0; field_idx < cases.size(); ++field_idx) {
+    CField& field = *table.m_arrFields[table.AddField(std::make_unique<CField>())];
+    field.m_nKind = kFieldTransformed;
+    for (auto& step : cases[field_idx].steps) field.AddTransformation(std::move(step));
+    CString key;
+    key.Format(u"0_0_%d", static_cast<int>(field_idx));
+    field.AppendTransformationDeclarations(lines_, key, -1);
+    field.AppendTransformationFunctions(lines_, key, -1);
+    for (const auto& [input, result] : cases[field_idx].values) {
+      lines_.Add(u"WScript.Echo TransformationCode_" + key + u"(" + input + u")");
+      expected.push_back(result);
+    }
+  }
+  lines_.Add(u"WScript.Echo TransformationCodeSort_0_0_5(5) & TransformationCodeSort_0_0_5(1001) & TransformationCodeSort_0_0_5(-3)");
+  expected.push_back(u"012");
+  EXPECT_EQ(Run(), expected);
+}
+
+}  // namespace
