@@ -1,0 +1,575 @@
+#include "platform/data/odbc_provider.h"
+
+#include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/data/ado_types.h"
+#include "platform/data/data_error.h"
+#include "platform/data/ole_date.h"
+#include "platform/data/table_store_session.h"
+#include "platform/data/text_table.h"
+
+namespace pelmaris::data {
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 16-bit wide characters");
+
+SQLWCHAR* Wide(const std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())); }
+
+std::u16string Utf16(const char* text) { return CString(text).Str(); }
+
+// The first diagnostic of a handle: ODBC's message carries the driver's own bracketed origin.
+std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
+  SQLWCHAR state[6] = {};
+  SQLINTEGER native = 0;
+  std::vector<SQLWCHAR> message(2048);
+  SQLSMALLINT length = 0;
+  const SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, 1, state, &native, message.data(),
+                                      static_cast<SQLSMALLINT>(message.size()), &length);
+  if (!SQL_SUCCEEDED(rc)) return u"The ODBC driver reported an error without a description.";
+  std::u16string text(reinterpret_cast<const char16_t*>(message.data()),
+                      std::min<size_t>(length, message.size() - 1));
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
+  return text;
+}
+
+// Shared by a connection and the statements it runs, so a recordset outlives nothing it uses.
+class OdbcConnection {
+ public:
+  OdbcConnection(const std::u16string& connection_text, const std::u16string& secret) : secret_(secret) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+      ThrowDataError(u"The ODBC driver manager could not start.");
+    }
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    SQLWCHAR out[1024];
+    SQLSMALLINT out_length = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(connection_text), SQL_NTS, out, 1024, &out_length,
+                                           SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, dbc_);
+    connected_ = true;
+  }
+  ~OdbcConnection() {
+    if (connected_) SQLDisconnect(dbc_);
+    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  SQLHDBC dbc() const { return dbc_; }
+  [[noreturn]] void Fail(SQLSMALLINT handle_type, SQLHANDLE handle) const {
+    ThrowDataError(HideSecret(Diagnostic(handle_type, handle), secret_));
+  }
+
+ private:
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  std::u16string secret_;
+};
+
+int AdoTypeFromOdbc(SQLSMALLINT odbc_type, bool is_unsigned) {
+  switch (odbc_type) {
+    case SQL_CHAR: return adChar;
+    case SQL_VARCHAR: return adVarChar;
+    case SQL_LONGVARCHAR: return adLongVarChar;
+    case SQL_WCHAR: return adWChar;
+    case SQL_WVARCHAR: return adVarWChar;
+    case SQL_WLONGVARCHAR: return adLongVarWChar;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return adNumeric;
+    case SQL_SMALLINT: return adSmallInt;
+    case SQL_INTEGER: return adInteger;
+    case SQL_REAL: return adSingle;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return adDouble;
+    case SQL_BIT: return adBoolean;
+    case SQL_TINYINT: return is_unsigned ? adUnsignedTinyInt : adTinyInt;
+    case SQL_BIGINT: return adBigInt;
+    case SQL_BINARY: return adBinary;
+    case SQL_VARBINARY: return adVarBinary;
+    case SQL_LONGVARBINARY: return adLongVarBinary;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return adDBDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return adDBTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return adDBTimeStamp;
+    case SQL_GUID: return adGUID;
+    default: return adVarWChar;
+  }
+}
+
+enum class Fetch { Integer, Real, Bit, Date, Time, Text, Binary };
+
+Fetch FetchKind(int type) {
+  switch (type) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adBigInt: return Fetch::Integer;
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+    case adCurrency: return Fetch::Real;
+    case adBoolean: return Fetch::Bit;
+    case adDBDate:
+    case adDBTimeStamp: return Fetch::Date;
+    case adDBTime: return Fetch::Time;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return Fetch::Binary;
+    default: return Fetch::Text;
+  }
+}
+
+class OdbcRowSource : public RowSource {
+ public:
+  // Takes over a statement that has run; names replace the first column names (schema rowsets).
+  OdbcRowSource(std::shared_ptr<OdbcConnection> connection, SQLHSTMT statement)
+      : connection_(std::move(connection)), statement_(statement) {
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(statement_, &count);
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      SQLWCHAR name[512];
+      SQLSMALLINT name_length = 0, odbc_type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      SQLDescribeColW(statement_, i, name, 512, &name_length, &odbc_type, &size, &digits, &nullable);
+      SQLLEN is_unsigned = SQL_FALSE;
+      SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
+      ColumnInfo column;
+      column.name.assign(reinterpret_cast<const char16_t*>(name), std::min<SQLSMALLINT>(name_length, 511));
+      column.type = AdoTypeFromOdbc(odbc_type, is_unsigned == SQL_TRUE);
+      column.defined_size = static_cast<long>(std::min<SQLULEN>(size, 0x7FFFFFFF));
+      columns_.push_back(std::move(column));
+    }
+    values_.resize(columns_.size());
+  }
+  ~OdbcRowSource() override { SQLFreeHandle(SQL_HANDLE_STMT, statement_); }
+
+  const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+  bool Next() override {
+    if (columns_.empty()) return false;
+    const SQLRETURN rc = SQLFetch(statement_);
+    if (rc == SQL_NO_DATA) return false;
+    if (!SQL_SUCCEEDED(rc)) connection_->Fail(SQL_HANDLE_STMT, statement_);
+    for (size_t i = 0; i < columns_.size(); ++i) ReadValue(static_cast<SQLUSMALLINT>(i + 1), columns_[i].type, values_[i]);
+    return true;
+  }
+
+  const core::Variant& Value(size_t column) const override { return values_[column]; }
+
+ private:
+  void Check(SQLRETURN rc) {
+    if (!SQL_SUCCEEDED(rc)) connection_->Fail(SQL_HANDLE_STMT, statement_);
+  }
+
+  void ReadValue(SQLUSMALLINT column, int type, core::Variant& out) {
+    SQLLEN indicator = 0;
+    switch (FetchKind(type)) {
+      case Fetch::Integer: {
+        SQLBIGINT value = 0;
+        Check(SQLGetData(statement_, column, SQL_C_SBIGINT, &value, sizeof value, &indicator));
+        if (indicator != SQL_NULL_DATA) out = IntegerVariant(type, value);
+        break;
+      }
+      case Fetch::Real: {
+        double value = 0;
+        Check(SQLGetData(statement_, column, SQL_C_DOUBLE, &value, sizeof value, &indicator));
+        if (indicator != SQL_NULL_DATA) out = RealVariant(type, value);
+        break;
+      }
+      case Fetch::Bit: {
+        unsigned char value = 0;
+        Check(SQLGetData(statement_, column, SQL_C_BIT, &value, sizeof value, &indicator));
+        if (indicator != SQL_NULL_DATA) out = core::Variant(value != 0);
+        break;
+      }
+      case Fetch::Date: {
+        SQL_TIMESTAMP_STRUCT value{};
+        Check(SQLGetData(statement_, column, SQL_C_TYPE_TIMESTAMP, &value, sizeof value, &indicator));
+        if (indicator != SQL_NULL_DATA) {
+          out = core::Variant::Date(SerialFromParts({value.year, value.month, value.day, value.hour, value.minute,
+                                                     value.second}));
+        }
+        break;
+      }
+      case Fetch::Time: {
+        SQL_TIME_STRUCT value{};
+        Check(SQLGetData(statement_, column, SQL_C_TYPE_TIME, &value, sizeof value, &indicator));
+        if (indicator != SQL_NULL_DATA) out = core::Variant::Date((value.hour * 3600.0 + value.minute * 60.0 + value.second) / 86400.0);
+        break;
+      }
+      case Fetch::Binary:
+        ReadBinary(column, out, indicator);
+        break;
+      case Fetch::Text:
+        ReadText(column, out, indicator);
+        break;
+    }
+    if (indicator == SQL_NULL_DATA) out = core::Variant::Null();
+  }
+
+  void ReadText(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
+    text_.clear();
+    char16_t chunk[2048];
+    for (;;) {
+      const SQLRETURN rc = SQLGetData(statement_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc);
+      if (indicator == SQL_NULL_DATA) return;
+      const size_t available = (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk))
+                                   ? sizeof chunk / 2 - 1
+                                   : static_cast<size_t>(indicator) / 2;
+      text_.append(chunk, available);
+      if (rc == SQL_SUCCESS) break;
+    }
+    if (out.IsString()) {
+      out.GetString().Str().assign(text_);
+    } else {
+      out = core::Variant(CString(text_));
+    }
+  }
+
+  void ReadBinary(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
+    std::vector<core::Variant> bytes;
+    unsigned char chunk[4096];
+    for (;;) {
+      const SQLRETURN rc = SQLGetData(statement_, column, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc);
+      if (indicator == SQL_NULL_DATA) return;
+      const size_t available = (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof chunk))
+                                   ? sizeof chunk
+                                   : static_cast<size_t>(indicator);
+      for (size_t i = 0; i < available; ++i) bytes.emplace_back(static_cast<std::uint8_t>(chunk[i]));
+      if (rc == SQL_SUCCESS) break;
+    }
+    out = core::Variant(core::SafeArray::FromVector(std::move(bytes)));
+  }
+
+  std::shared_ptr<OdbcConnection> connection_;
+  SQLHSTMT statement_;
+  std::vector<ColumnInfo> columns_;
+  std::vector<core::Variant> values_;
+  std::u16string text_;
+};
+
+// A catalog argument of ODBC: null when the restriction is not given.
+struct CatalogArgument {
+  std::u16string text;
+  bool given = false;
+  SQLWCHAR* Pointer() { return given ? Wide(text) : nullptr; }
+  SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
+};
+
+CatalogArgument Restriction(const std::vector<core::Variant>& restrictions, size_t index) {
+  if (index >= restrictions.size() || !restrictions[index].IsString() || restrictions[index].GetString().IsEmpty()) {
+    return {};
+  }
+  return {restrictions[index].GetString().Str(), true};
+}
+
+core::Variant RuleText(const core::Variant& rule) {
+  if (!rule.IsIntegral()) return core::Variant::Null();
+  switch (rule.Int()) {
+    case SQL_CASCADE: return core::Variant(u"CASCADE");
+    case SQL_SET_NULL: return core::Variant(u"SET NULL");
+    case SQL_SET_DEFAULT: return core::Variant(u"SET DEFAULT");
+    default: return core::Variant(u"NO ACTION");
+  }
+}
+
+class OdbcSession : public ProviderSession {
+ public:
+  explicit OdbcSession(std::shared_ptr<OdbcConnection> connection) : connection_(std::move(connection)) {}
+
+  std::unique_ptr<RowSource> Execute(const std::u16string& sql) override {
+    SQLHSTMT statement = NewStatement();
+    const SQLRETURN rc = SQLExecDirectW(statement, Wide(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailAndFree(statement);
+    return std::make_unique<OdbcRowSource>(connection_, statement);
+  }
+
+  // Tables of every schema by their bare names, as a catalog shows them.
+  std::vector<CatalogTable> CatalogTables() override {
+    std::vector<CatalogTable> tables;
+    table_schemas_.clear();
+    auto rows = Tables({});
+    while (rows->Next()) {
+      const auto& name = rows->Value(2);
+      if (!name.IsString()) continue;
+      const auto& schema = rows->Value(1);
+      const auto& type = rows->Value(3);
+      table_schemas_[name.GetString().Str()] = schema.IsString() ? schema.GetString().Str() : std::u16string();
+      tables.push_back({name.GetString().Str(), type.IsString() ? type.GetString().Str() : std::u16string()});
+    }
+    return tables;
+  }
+
+  // A driver may look only in its search path without a schema: the listed one is given.
+  std::vector<ColumnInfo> CatalogColumns(const std::u16string& table) override {
+    const auto found = table_schemas_.find(table);
+    const auto schema = found == table_schemas_.end() || found->second.empty() ? core::Variant()
+                                                                                : core::Variant(CString(found->second));
+    auto rows = ColumnsOf({core::Variant(), schema, core::Variant(CString(table))});
+    std::vector<ColumnInfo> columns;
+    while (rows->Next()) {
+      if (!rows->Value(3).IsString()) continue;
+      columns.push_back({rows->Value(3).GetString().Str(), static_cast<int>(rows->Value(5).Int()),
+                         rows->Value(6).IsIntegral() ? static_cast<long>(rows->Value(6).Int()) : 0});
+    }
+    return columns;
+  }
+
+  std::unique_ptr<RowSource> OpenSchema(int schema, const std::vector<core::Variant>& restrictions) override {
+    switch (schema) {
+      case adSchemaTables: return Tables(restrictions);
+      case adSchemaColumns: return ColumnsOf(restrictions);
+      case adSchemaForeignKeys: return ForeignKeys(restrictions);
+      case adSchemaCatalogs: return Catalogs();
+      default:
+        ThrowDataError(kErrSchemaNotSupported, u"Object or provider is not capable of performing requested operation.");
+    }
+  }
+
+ private:
+  SQLHSTMT NewStatement() {
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_->dbc(), &statement))) {
+      connection_->Fail(SQL_HANDLE_DBC, connection_->dbc());
+    }
+    return statement;
+  }
+
+  [[noreturn]] void FailAndFree(SQLHSTMT statement) {
+    const auto text = Diagnostic(SQL_HANDLE_STMT, statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    ThrowDataError(text);
+  }
+
+  // Runs a catalog function on a fresh statement (some drivers need one per call).
+  template <class Call>
+  std::unique_ptr<RowSource> Catalog(Call call) {
+    SQLHSTMT statement = NewStatement();
+    if (!SQL_SUCCEEDED(call(statement))) FailAndFree(statement);
+    return std::make_unique<OdbcRowSource>(connection_, statement);
+  }
+
+  std::unique_ptr<RowSource> Tables(const std::vector<core::Variant>& restrictions) {
+    auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
+    auto table = Restriction(restrictions, 2), type = Restriction(restrictions, 3);
+    auto rows = Catalog([&](SQLHSTMT statement) {
+      return SQLTablesW(statement, catalog.Pointer(), catalog.Length(), schema.Pointer(), schema.Length(),
+                        table.Pointer(), table.Length(), type.Pointer(), type.Length());
+    });
+    auto rowset = NewTablesRowset();
+    while (rows->Next()) {
+      rowset->AddRow({rows->Value(0), rows->Value(1), rows->Value(2), rows->Value(3), rows->Value(4)});
+    }
+    return rowset;
+  }
+
+  std::unique_ptr<RowSource> ColumnsOf(const std::vector<core::Variant>& restrictions) {
+    auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
+    auto table = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
+    auto rows = Catalog([&](SQLHSTMT statement) {
+      return SQLColumnsW(statement, catalog.Pointer(), catalog.Length(), schema.Pointer(), schema.Length(),
+                         table.Pointer(), table.Length(), column.Pointer(), column.Length());
+    });
+    auto rowset = NewColumnsRowset();
+    while (rows->Next()) {
+      const auto& odbc_type = rows->Value(4);
+      const int type = odbc_type.IsIntegral() ? AdoTypeFromOdbc(static_cast<SQLSMALLINT>(odbc_type.Int()), false) : adVarWChar;
+      const auto& size = rows->Value(6);
+      rowset->AddRow({rows->Value(0), rows->Value(1), rows->Value(2), rows->Value(3),
+                      rows->Value(16).IsIntegral() ? core::Variant(static_cast<int>(rows->Value(16).Int())) : core::Variant::Null(),
+                      core::Variant(static_cast<std::int16_t>(type)),
+                      size.IsIntegral() ? core::Variant(static_cast<int>(size.Int())) : core::Variant::Null()});
+    }
+    return rowset;
+  }
+
+  std::unique_ptr<RowSource> ForeignKeys(const std::vector<core::Variant>& restrictions) {
+    CatalogArgument args[6];
+    for (size_t i = 0; i < 6; ++i) args[i] = Restriction(restrictions, i);
+    auto rows = Catalog([&](SQLHSTMT statement) {
+      return SQLForeignKeysW(statement, args[0].Pointer(), args[0].Length(), args[1].Pointer(), args[1].Length(),
+                             args[2].Pointer(), args[2].Length(), args[3].Pointer(), args[3].Length(),
+                             args[4].Pointer(), args[4].Length(), args[5].Pointer(), args[5].Length());
+    });
+    auto rowset = NewForeignKeysRowset();
+    while (rows->Next()) {
+      const auto& sequence = rows->Value(8);
+      rowset->AddRow({rows->Value(0), rows->Value(1), rows->Value(2), rows->Value(3), rows->Value(4), rows->Value(5),
+                      rows->Value(6), rows->Value(7),
+                      sequence.IsIntegral() ? core::Variant(static_cast<int>(sequence.Int())) : core::Variant::Null(),
+                      RuleText(rows->Value(9)), RuleText(rows->Value(10)), rows->Value(12), rows->Value(11)});
+    }
+    return rowset;
+  }
+
+  std::unique_ptr<RowSource> Catalogs() {
+    std::u16string all = u"%", none;
+    auto rows = Catalog([&](SQLHSTMT statement) {
+      return SQLTablesW(statement, Wide(all), SQL_NTS, Wide(none), SQL_NTS, Wide(none), SQL_NTS, nullptr, 0);
+    });
+    auto rowset = NewCatalogsRowset();
+    while (rows->Next()) rowset->AddRow({rows->Value(0), core::Variant::Null()});
+    return rowset;
+  }
+
+  std::shared_ptr<OdbcConnection> connection_;
+  std::map<std::u16string, std::u16string> table_schemas_;
+};
+
+std::u16string StripBraces(std::u16string_view text) {
+  text = TrimBlanks(text);
+  if (text.size() >= 2 && text.front() == u'{' && text.back() == u'}') text = text.substr(1, text.size() - 2);
+  return std::u16string(text);
+}
+
+// The driver a DSN names, from the ODBC configuration.
+std::u16string DriverOfDsn(const std::u16string& dsn) {
+  char driver[512] = {};
+  SQLGetPrivateProfileString(CString(dsn).ToUtf8().c_str(), "Driver", "", driver, sizeof driver, "odbc.ini");
+  return Utf16(driver);
+}
+
+bool IsSqlite3Driver(const std::u16string& driver) {
+  return ToLowerAscii(driver).find(u"sqlite3") != std::u16string::npos;
+}
+
+std::unique_ptr<ProviderSession> Connect(const ConnectionString& odbc) {
+  const auto text = OdbcConnectionText(odbc);
+  auto connection = std::make_shared<OdbcConnection>(text, odbc.GetOr(u"PWD"));
+  return std::make_unique<OdbcSession>(std::move(connection));
+}
+
+// The name of an installed ODBC driver whose name holds the word, or empty.
+std::u16string FindInstalledDriver(std::u16string_view word) {
+  char names[8192] = {};
+  WORD length = 0;
+  SQLGetInstalledDrivers(names, sizeof names, &length);
+  for (const char* name = names; *name; name += std::strlen(name) + 1) {
+    const auto text = Utf16(name);
+    if (ToLowerAscii(text).find(word) != std::u16string::npos) return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string OdbcConnectionText(const ConnectionString& settings) {
+  std::u16string text;
+  for (const auto& [key, value] : settings.Items()) {
+    text += key;
+    text += u'=';
+    const bool already_braced = value.size() >= 2 && value.front() == u'{' && value.back() == u'}';
+    const bool braces = !already_braced && (value.find_first_of(u";{}") != std::u16string::npos ||
+                        (!value.empty() && (value.front() == u' ' || value.back() == u' ')));
+    if (braces) {
+      text += u'{';
+      for (char16_t ch : value) {
+        text += ch;
+        if (ch == u'}') text += u'}';
+      }
+      text += u'}';
+    } else {
+      text += value;
+    }
+    text += u';';
+  }
+  return text;
+}
+
+ConnectionString OdbcSettings(const ConnectionString& settings, const std::u16string& user,
+                              const std::u16string& password) {
+  ConnectionString odbc;
+  // ADO's keys that are not ODBC's: the bridge's own and the generic OLE DB spellings.
+  for (const auto& [key, value] : settings.Items()) {
+    const auto lower = ToLowerAscii(key);
+    if (lower == u"provider" || lower == u"persist security info" || lower == u"extended properties") continue;
+    if (lower == u"data source") {
+      odbc.Set(u"DSN", value);
+    } else if (lower == u"user id") {
+      odbc.Set(u"UID", value);
+    } else if (lower == u"password") {
+      odbc.Set(u"PWD", value);
+    } else if (lower == u"initial catalog") {
+      odbc.Set(u"DATABASE", value);
+    } else {
+      odbc.Set(key, value);
+    }
+  }
+  // The bridge also takes a whole ODBC string in Extended Properties.
+  if (auto extended = settings.Get(u"Extended Properties")) {
+    const auto nested = ConnectionString::Parse(*extended);
+    for (const auto& [key, value] : nested.Items()) odbc.Set(key, value);
+  }
+  if (!user.empty()) odbc.Set(u"UID", user);
+  if (!password.empty()) odbc.Set(u"PWD", password);
+  const auto driver = odbc.Has(u"Driver") ? StripBraces(odbc.GetOr(u"Driver")) : DriverOfDsn(odbc.GetOr(u"DSN"));
+  // SQLite enforces foreign keys only when asked to.
+  if (IsSqlite3Driver(driver) && !odbc.Has(u"FKSupport")) odbc.Set(u"FKSupport", u"1");
+  return odbc;
+}
+
+ConnectionString SqlServerOdbcSettings(const ConnectionString& settings, const std::u16string& user,
+                                       const std::u16string& password) {
+  ConnectionString odbc;
+  odbc.Set(u"Driver", u"FreeTDS");
+  auto server = settings.GetAny({u"Server", u"Data Source", u"Address", u"Addr"});
+  const size_t comma = server.find(u',');
+  if (comma != std::u16string::npos) {
+    odbc.Set(u"Server", TrimBlanks(std::u16string_view(server).substr(0, comma)));
+    odbc.Set(u"Port", TrimBlanks(std::u16string_view(server).substr(comma + 1)));
+  } else {
+    odbc.Set(u"Server", server);
+  }
+  const auto database = settings.GetAny({u"Database", u"Initial Catalog"});
+  if (!database.empty()) odbc.Set(u"Database", database);
+  const auto uid = user.empty() ? settings.GetAny({u"User Id", u"UID", u"User"}) : user;
+  const auto pwd = password.empty() ? settings.GetAny({u"Password", u"PWD"}) : password;
+  if (!uid.empty()) odbc.Set(u"UID", uid);
+  if (!pwd.empty()) odbc.Set(u"PWD", pwd);
+  const auto trusted = ToLowerAscii(settings.GetAny({u"Trusted_Connection", u"Integrated Security"}));
+  if (trusted == u"yes" || trusted == u"sspi" || trusted == u"true") odbc.Set(u"Trusted_Connection", u"Yes");
+  return odbc;
+}
+
+std::unique_ptr<ProviderSession> OpenOdbcSession(const ConnectionString& settings, const std::u16string& user,
+                                                 const std::u16string& password) {
+  return Connect(OdbcSettings(settings, user, password));
+}
+
+std::unique_ptr<ProviderSession> OpenSqlServerSession(const ConnectionString& settings, const std::u16string& user,
+                                                      const std::u16string& password) {
+  return Connect(SqlServerOdbcSettings(settings, user, password));
+}
+
+std::unique_ptr<ProviderSession> OpenOracleSession(const ConnectionString& settings, const std::u16string& user,
+                                                   const std::u16string& password) {
+  const auto driver = FindInstalledDriver(u"oracle");
+  if (driver.empty()) ThrowDataError(kErrProviderNotFound, kProviderNotFound);
+  ConnectionString odbc;
+  odbc.Set(u"Driver", driver);
+  odbc.Set(u"DBQ", settings.GetOr(u"Data Source"));
+  const auto uid = user.empty() ? settings.GetAny({u"User Id", u"UID"}) : user;
+  const auto pwd = password.empty() ? settings.GetAny({u"Password", u"PWD"}) : password;
+  if (!uid.empty()) odbc.Set(u"UID", uid);
+  if (!pwd.empty()) odbc.Set(u"PWD", pwd);
+  return Connect(odbc);
+}
+
+}  // namespace pelmaris::data

@@ -1,0 +1,506 @@
+#include "platform/data/script_objects.h"
+
+#include <memory>
+
+#include "platform/core/dispatch.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/ado_types.h"
+#include "platform/data/catalog.h"
+#include "platform/data/command.h"
+#include "platform/data/connection.h"
+#include "platform/data/data_error.h"
+#include "platform/data/stream.h"
+#include "platform/script/object_registry.h"
+#include "platform/script/value_ops.h"
+
+namespace pelmaris::data {
+namespace {
+
+using core::Dispatch;
+using core::DispatchError;
+using core::MemberTable;
+using core::Variant;
+using Args = std::span<Variant>;
+
+bool Given(Args args, size_t index) { return index < args.size() && !args[index].IsMissing(); }
+
+CString TextArg(Args args, size_t index) {
+  return Given(args, index) ? script::ToStr(script::DefaultValue(args[index])) : CString();
+}
+
+long LongArg(Args args, size_t index, long fallback) {
+  return Given(args, index) ? script::ToLong(script::DefaultValue(args[index])) : fallback;
+}
+
+// Turns the layer's errors into script run-time errors carrying ADO's number and text.
+template <class T>
+class AdoObject : public core::DispatchObject<T> {
+ public:
+  Variant Invoke(core::DispId id, core::InvokeKind kind, Args args) override {
+    try {
+      return core::DispatchObject<T>::Invoke(id, kind, args);
+    } catch (const _com_error& error) {
+      throw DispatchError(error.Error(), error.Description(), CString(T::kSource));
+    }
+  }
+};
+
+template <class T, class... Rest>
+Variant Wrap(Rest&&... rest) {
+  return Variant(std::static_pointer_cast<Dispatch>(std::make_shared<T>(std::forward<Rest>(rest)...)));
+}
+
+// A collection property called with arguments (cat.Tables(0)) answers its item.
+Variant CollectionOrItem(const Variant& collection, Args args) {
+  if (args.empty()) return collection;
+  return collection.GetObject()->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, args);
+}
+
+class ScriptConnection;
+
+// A Recordset's field, read at the time of the call: after MoveNext it shows the new row.
+class ScriptField : public AdoObject<ScriptField> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Field";
+  ScriptField(std::shared_ptr<Recordset> recordset, int index) : recordset_(std::move(recordset)), index_(index) {}
+  CString TypeName() const override { return u"Field"; }
+  static const MemberTable<ScriptField>& Members() {
+    static const auto table =
+        MemberTable<ScriptField>()
+            .Property(u"Value", [](ScriptField& f, Args) { return f.Field().Value(); })
+            .Property(u"Name", [](ScriptField& f, Args) { return Variant(f.Field().Name()); })
+            .Property(u"Type", [](ScriptField& f, Args) { return Variant(f.Field().Type()); })
+            .Property(u"DefinedSize", [](ScriptField& f, Args) { return Variant(static_cast<int>(f.Field().DefinedSize())); })
+            .Default(u"Value");
+    return table;
+  }
+
+ private:
+  const data::Field& Field() const { return recordset_->GetField(index_); }
+  std::shared_ptr<Recordset> recordset_;
+  int index_;
+};
+
+// By ordinal or by name.
+int FieldIndex(const Recordset& recordset, const Variant& key) {
+  const Variant value = script::DefaultValue(key);
+  if (value.IsString()) {
+    const auto index = recordset.FindField(value.GetString());
+    if (!index) ThrowItemNotFound();
+    return static_cast<int>(*index);
+  }
+  const int index = script::ToLong(value);
+  recordset.GetField(index);  // throws for an ordinal out of range
+  return index;
+}
+
+class ScriptFields : public AdoObject<ScriptFields> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Fields";
+  explicit ScriptFields(std::shared_ptr<Recordset> recordset) : recordset_(std::move(recordset)) {}
+  CString TypeName() const override { return u"Fields"; }
+  static const MemberTable<ScriptFields>& Members() {
+    static const auto table = MemberTable<ScriptFields>()
+                                  .Property(u"Count", [](ScriptFields& f, Args) { return Variant(f.recordset_->FieldCount()); })
+                                  .Property(u"Item", [](ScriptFields& f, Args args) { return f.Item(args); })
+                                  .Default(u"Item");
+    return table;
+  }
+  Variant Item(Args args) {
+    core::RequireArgs(args, 1, 1);
+    return Wrap<ScriptField>(recordset_, FieldIndex(*recordset_, args[0]));
+  }
+  std::unique_ptr<core::Enumerator> NewEnum() override {
+    struct Items : core::Enumerator {
+      std::shared_ptr<Recordset> recordset;
+      int next = 0;
+      bool Next(Variant& item) override {
+        if (next >= recordset->FieldCount()) return false;
+        item = Wrap<ScriptField>(recordset, next++);
+        return true;
+      }
+    };
+    auto items = std::make_unique<Items>();
+    items->recordset = recordset_;
+    return items;
+  }
+
+ private:
+  std::shared_ptr<Recordset> recordset_;
+};
+
+class ScriptRecordset : public AdoObject<ScriptRecordset> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Recordset";
+  ScriptRecordset() : recordset_(std::make_shared<Recordset>()) {}
+  explicit ScriptRecordset(std::unique_ptr<Recordset> recordset) : recordset_(std::move(recordset)) {}
+  CString TypeName() const override { return u"Recordset"; }
+  static const MemberTable<ScriptRecordset>& Members();
+
+  // rs(i) and rs("name") are the field; rs.Fields alone the collection.
+  Variant Fields(Args args) { return CollectionOrItem(Wrap<ScriptFields>(recordset_), args); }
+  void Open(Args args);
+
+  std::shared_ptr<Recordset> recordset_;
+  std::shared_ptr<Connection> own_connection_;  // opened from a connection string
+  std::shared_ptr<Connection> connection_;      // keeps the session alive while rows stream
+};
+
+class ScriptConnection : public AdoObject<ScriptConnection> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Connection";
+  CString TypeName() const override { return u"Connection"; }
+  static const MemberTable<ScriptConnection>& Members() {
+    static const auto table =
+        MemberTable<ScriptConnection>()
+            .Method(u"Open",
+                    [](ScriptConnection& c, Args args) {
+                      c.connection_->Open(TextArg(args, 0), TextArg(args, 1), TextArg(args, 2));
+                      return Variant();
+                    })
+            .Method(u"Execute", [](ScriptConnection& c, Args args) { return c.Execute(args); })
+            .Method(u"OpenSchema", [](ScriptConnection& c, Args args) { return c.OpenSchema(args); })
+            .Method(u"Close",
+                    [](ScriptConnection& c, Args) {
+                      c.connection_->Close();
+                      return Variant();
+                    })
+            .Property(u"State", [](ScriptConnection& c, Args) { return Variant(c.connection_->State()); })
+            .Property(
+                u"ConnectionString", [](ScriptConnection& c, Args) { return Variant(c.connection_->GetConnectionString()); },
+                [](ScriptConnection& c, Args, const Variant& value) {
+                  c.connection_->SetConnectionString(script::ToStr(value));
+                })
+            .Property(
+                u"ConnectionTimeout", [](ScriptConnection& c, Args) { return Variant(c.connection_timeout_); },
+                [](ScriptConnection& c, Args, const Variant& value) { c.connection_timeout_ = script::ToLong(value); })
+            .Property(
+                u"CommandTimeout", [](ScriptConnection& c, Args) { return Variant(c.command_timeout_); },
+                [](ScriptConnection& c, Args, const Variant& value) { c.command_timeout_ = script::ToLong(value); })
+            .Property(
+                u"CursorLocation", [](ScriptConnection& c, Args) { return Variant(c.cursor_location_); },
+                [](ScriptConnection& c, Args, const Variant& value) { c.cursor_location_ = script::ToLong(value); });
+    return table;
+  }
+
+  Variant Execute(Args args) {
+    core::RequireArgs(args, 1, 3);
+    return Rows(connection_->Execute(TextArg(args, 0)));
+  }
+
+  Variant OpenSchema(Args args) {
+    core::RequireArgs(args, 1, 3);
+    std::vector<Variant> restrictions;
+    if (Given(args, 1) && args[1].IsArray()) {
+      for (const auto& item : args[1].GetArray()->Items()) restrictions.push_back(script::DefaultValue(item));
+    }
+    return Rows(connection_->OpenSchema(static_cast<int>(LongArg(args, 0, 0)), restrictions));
+  }
+
+  Variant Rows(std::unique_ptr<Recordset> recordset) {
+    auto rows = std::make_shared<ScriptRecordset>(std::move(recordset));
+    rows->connection_ = connection_;
+    return Variant(std::static_pointer_cast<Dispatch>(rows));
+  }
+
+  std::shared_ptr<Connection> connection_ = std::make_shared<Connection>();
+  int connection_timeout_ = 15;
+  int command_timeout_ = 30;
+  int cursor_location_ = 2;
+};
+
+// An ActiveConnection argument: a Connection object, or a connection string opened here.
+std::shared_ptr<Connection> ConnectionArg(const Variant& value, std::shared_ptr<Connection>& owned) {
+  if (value.IsObject()) {
+    if (auto connection = std::dynamic_pointer_cast<ScriptConnection>(value.GetObject())) return connection->connection_;
+    throw DispatchError(core::dispatch_errors::kTypeMismatch, u"Type mismatch");
+  }
+  owned = std::make_shared<Connection>();
+  owned->Open(script::ToStr(value));
+  return owned;
+}
+
+void ScriptRecordset::Open(Args args) {
+  core::RequireArgs(args, 1, 5);
+  if (!Given(args, 1)) {
+    ThrowDataError(kErrObjectClosed, u"The connection cannot be used to perform this operation. It is either closed or "
+                                     u"invalid in this context.");
+  }
+  connection_ = ConnectionArg(args[1], own_connection_);
+  recordset_->Open(TextArg(args, 0), *connection_);
+}
+
+const MemberTable<ScriptRecordset>& ScriptRecordset::Members() {
+  static const auto table =
+      MemberTable<ScriptRecordset>()
+          .Property(u"EOF", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->IsEOF()); })
+          .Property(u"BOF", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->IsBOF()); })
+          .Method(u"MoveNext",
+                  [](ScriptRecordset& r, Args) {
+                    r.recordset_->MoveNext();
+                    return Variant();
+                  })
+          .Property(u"Fields", [](ScriptRecordset& r, Args args) { return r.Fields(args); })
+          .Property(u"Collect",
+                    [](ScriptRecordset& r, Args args) {
+                      core::RequireArgs(args, 1, 1);
+                      return r.recordset_->GetField(FieldIndex(*r.recordset_, args[0])).Value();
+                    })
+          .Property(u"Source", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->Source()); })
+          .Property(u"State", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->State()); })
+          .Property(u"RecordCount", [](ScriptRecordset&, Args) { return Variant(-1); })  // forward-only
+          .Method(u"Open",
+                  [](ScriptRecordset& r, Args args) {
+                    r.Open(args);
+                    return Variant();
+                  })
+          .Method(u"Close",
+                  [](ScriptRecordset& r, Args) {
+                    r.recordset_->Close();
+                    return Variant();
+                  })
+          .Default(u"Fields");
+  return table;
+}
+
+class ScriptCommand : public AdoObject<ScriptCommand> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Command";
+  CString TypeName() const override { return u"Command"; }
+  static const MemberTable<ScriptCommand>& Members() {
+    static const auto table =
+        MemberTable<ScriptCommand>()
+            .Property(
+                u"ActiveConnection", [](ScriptCommand& c, Args) { return c.active_; },
+                [](ScriptCommand& c, Args, const Variant& value) {
+                  c.connection_ = ConnectionArg(value, c.own_connection_);
+                  c.active_ = value;
+                  c.command_.SetActiveConnection(c.connection_.get());
+                })
+            .Property(
+                u"CommandText", [](ScriptCommand& c, Args) { return Variant(c.command_.GetCommandText()); },
+                [](ScriptCommand& c, Args, const Variant& value) { c.command_.SetCommandText(script::ToStr(value)); })
+            .Property(
+                u"CommandType", [](ScriptCommand& c, Args) { return Variant(c.command_type_); },
+                [](ScriptCommand& c, Args, const Variant& value) { c.command_type_ = script::ToLong(value); })
+            .Property(
+                u"CommandTimeout", [](ScriptCommand& c, Args) { return Variant(c.command_timeout_); },
+                [](ScriptCommand& c, Args, const Variant& value) { c.command_timeout_ = script::ToLong(value); })
+            .Method(u"Execute", [](ScriptCommand& c, Args) {
+              auto rows = std::make_shared<ScriptRecordset>(c.command_.Execute());
+              rows->connection_ = c.connection_;
+              return Variant(std::static_pointer_cast<Dispatch>(rows));
+            });
+    return table;
+  }
+
+ private:
+  Command command_;
+  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<Connection> own_connection_;
+  Variant active_ = Variant::Nothing();
+  int command_type_ = 1;
+  int command_timeout_ = 30;
+};
+
+class ScriptStream : public AdoObject<ScriptStream> {
+ public:
+  static constexpr const char16_t* kSource = u"ADODB.Stream";
+  CString TypeName() const override { return u"Stream"; }
+  static const MemberTable<ScriptStream>& Members() {
+    static const auto table =
+        MemberTable<ScriptStream>()
+            .Method(u"Open", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.Open(); }); })
+            .Method(u"Close", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.Close(); }); })
+            .Property(u"State", [](ScriptStream& s, Args) { return Variant(s.stream_.State()); })
+            .Property(
+                u"Type", [](ScriptStream& s, Args) { return Variant(s.stream_.GetType()); },
+                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetType(script::ToLong(value)); })
+            .Property(
+                u"Charset", [](ScriptStream& s, Args) { return Variant(s.stream_.GetCharset()); },
+                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetCharset(script::ToStr(value)); })
+            .Property(
+                u"LineSeparator", [](ScriptStream& s, Args) { return Variant(s.stream_.GetLineSeparator()); },
+                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetLineSeparator(script::ToLong(value)); })
+            .Property(
+                u"Position", [](ScriptStream& s, Args) { return Variant(static_cast<int>(s.stream_.GetPosition())); },
+                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetPosition(script::ToLong(value)); })
+            .Property(u"Size", [](ScriptStream& s, Args) { return Variant(static_cast<int>(s.stream_.GetSize())); })
+            .Property(u"EOS", [](ScriptStream& s, Args) { return Variant(s.stream_.IsEOS()); })
+            .Method(u"SetEOS", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.SetEOS(); }); })
+            .Method(u"LoadFromFile",
+                    [](ScriptStream& s, Args args) {
+                      core::RequireArgs(args, 1, 1);
+                      return s.Do([&] { s.stream_.LoadFromFile(TextArg(args, 0)); });
+                    })
+            .Method(u"SaveToFile",
+                    [](ScriptStream& s, Args args) {
+                      core::RequireArgs(args, 1, 2);
+                      return s.Do([&] { s.stream_.SaveToFile(TextArg(args, 0), LongArg(args, 1, 1)); });
+                    })
+            .Method(u"ReadText",
+                    [](ScriptStream& s, Args args) { return Variant(s.stream_.ReadText(LongArg(args, 0, -1))); })
+            .Method(u"WriteText", [](ScriptStream& s, Args args) {
+              core::RequireArgs(args, 1, 2);
+              return s.Do([&] { s.stream_.WriteText(TextArg(args, 0), LongArg(args, 1, 0)); });
+            });
+    return table;
+  }
+
+ private:
+  template <class F>
+  Variant Do(F action) {
+    action();
+    return Variant();
+  }
+  Stream stream_;
+};
+
+class ScriptColumn : public AdoObject<ScriptColumn> {
+ public:
+  static constexpr const char16_t* kSource = u"ADOX.Column";
+  explicit ScriptColumn(Catalog::Column column) : column_(std::move(column)) {}
+  CString TypeName() const override { return u"Column"; }
+  static const MemberTable<ScriptColumn>& Members() {
+    static const auto table = MemberTable<ScriptColumn>()
+                                  .Property(u"Name", [](ScriptColumn& c, Args) { return Variant(c.column_.name); })
+                                  .Property(u"Type", [](ScriptColumn& c, Args) { return Variant(c.column_.type); })
+                                  .Property(u"DefinedSize", [](ScriptColumn& c, Args) {
+                                    return Variant(static_cast<int>(c.column_.defined_size));
+                                  })
+                                  .Default(u"Name");
+    return table;
+  }
+
+ private:
+  Catalog::Column column_;
+};
+
+// Items of an ADOX collection by index or by name.
+template <class Item, class Value>
+Variant CollectionItem(const std::vector<Value>& items, const Variant& key) {
+  const Variant value = script::DefaultValue(key);
+  if (value.IsString()) {
+    for (const auto& item : items) {
+      if (item.name.CompareNoCase(value.GetString()) == 0) return Wrap<Item>(item);
+    }
+    ThrowItemNotFound();
+  }
+  const int index = script::ToLong(value);
+  if (index < 0 || static_cast<size_t>(index) >= items.size()) ThrowItemNotFound();
+  return Wrap<Item>(items[index]);
+}
+
+class ScriptColumns : public AdoObject<ScriptColumns> {
+ public:
+  static constexpr const char16_t* kSource = u"ADOX.Columns";
+  explicit ScriptColumns(std::vector<Catalog::Column> columns) : columns_(std::move(columns)) {}
+  CString TypeName() const override { return u"Columns"; }
+  static const MemberTable<ScriptColumns>& Members() {
+    static const auto table =
+        MemberTable<ScriptColumns>()
+            .Property(u"Count", [](ScriptColumns& c, Args) { return Variant(static_cast<int>(c.columns_.size())); })
+            .Property(u"Item",
+                      [](ScriptColumns& c, Args args) {
+                        core::RequireArgs(args, 1, 1);
+                        return CollectionItem<ScriptColumn>(c.columns_, args[0]);
+                      })
+            .Default(u"Item");
+    return table;
+  }
+
+ private:
+  std::vector<Catalog::Column> columns_;
+};
+
+class ScriptTable : public AdoObject<ScriptTable> {
+ public:
+  static constexpr const char16_t* kSource = u"ADOX.Table";
+  ScriptTable(std::shared_ptr<Catalog> catalog, Catalog::Table table) : catalog_(std::move(catalog)), table_(std::move(table)) {}
+  CString TypeName() const override { return u"Table"; }
+  static const MemberTable<ScriptTable>& Members() {
+    static const auto table = MemberTable<ScriptTable>()
+                                  .Property(u"Name", [](ScriptTable& t, Args) { return Variant(t.table_.name); })
+                                  .Property(u"Type", [](ScriptTable& t, Args) { return Variant(t.table_.type); })
+                                  .Property(u"Columns",
+                                            [](ScriptTable& t, Args args) {
+                                              return CollectionOrItem(
+                                                  Wrap<ScriptColumns>(t.catalog_->GetColumns(t.table_)), args);
+                                            })
+                                  .Default(u"Name");
+    return table;
+  }
+
+ private:
+  std::shared_ptr<Catalog> catalog_;
+  Catalog::Table table_;
+};
+
+class ScriptTables : public AdoObject<ScriptTables> {
+ public:
+  static constexpr const char16_t* kSource = u"ADOX.Tables";
+  explicit ScriptTables(std::shared_ptr<Catalog> catalog) : catalog_(std::move(catalog)) {}
+  CString TypeName() const override { return u"Tables"; }
+  static const MemberTable<ScriptTables>& Members() {
+    static const auto table =
+        MemberTable<ScriptTables>()
+            .Property(u"Count", [](ScriptTables& t, Args) { return Variant(t.catalog_->TableCount()); })
+            .Property(u"Item",
+                      [](ScriptTables& t, Args args) {
+                        core::RequireArgs(args, 1, 1);
+                        const Variant key = script::DefaultValue(args[0]);
+                        const auto& found = key.IsString() ? t.catalog_->GetTable(key.GetString())
+                                                           : t.catalog_->GetTable(script::ToLong(key));
+                        return Wrap<ScriptTable>(t.catalog_, found);
+                      })
+            .Default(u"Item");
+    return table;
+  }
+
+ private:
+  std::shared_ptr<Catalog> catalog_;
+};
+
+class ScriptCatalog : public AdoObject<ScriptCatalog> {
+ public:
+  static constexpr const char16_t* kSource = u"ADOX.Catalog";
+  CString TypeName() const override { return u"Catalog"; }
+  static const MemberTable<ScriptCatalog>& Members() {
+    static const auto table =
+        MemberTable<ScriptCatalog>()
+            .Property(
+                u"ActiveConnection", [](ScriptCatalog& c, Args) { return c.active_; },
+                [](ScriptCatalog& c, Args, const Variant& value) {
+                  c.connection_ = ConnectionArg(value, c.own_connection_);
+                  c.active_ = value;
+                  c.catalog_->SetActiveConnection(c.connection_.get());
+                })
+            .Property(u"Tables", [](ScriptCatalog& c, Args args) {
+              return CollectionOrItem(Wrap<ScriptTables>(c.catalog_), args);
+            });
+    return table;
+  }
+
+ private:
+  std::shared_ptr<Catalog> catalog_ = std::make_shared<Catalog>();
+  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<Connection> own_connection_;
+  Variant active_ = Variant::Nothing();
+};
+
+template <class T>
+std::shared_ptr<Dispatch> Make() {
+  return std::make_shared<T>();
+}
+
+}  // namespace
+
+void RegisterScriptObjects() {
+  script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
+  script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
+  script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
+  script::RegisterProgId(u"ADODB.Stream", Make<ScriptStream>);
+  script::RegisterProgId(u"ADOX.Catalog", Make<ScriptCatalog>);
+}
+
+}  // namespace pelmaris::data

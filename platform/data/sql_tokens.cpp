@@ -1,0 +1,125 @@
+#include "platform/data/sql_tokens.h"
+
+#include "platform/data/connection_string.h"
+
+namespace pelmaris::data {
+namespace {
+
+bool IsWordChar(char16_t ch) {
+  return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_' ||
+         ch == u'#' || ch == u'$' || ch > 0x7F;
+}
+
+bool IsKeyword(const SqlToken& token, std::u16string_view word) {
+  return token.kind == SqlToken::Kind::Word && EqualsNoCase(token.text, word);
+}
+
+bool IsSymbol(const SqlToken& token, char16_t symbol) {
+  return token.kind == SqlToken::Kind::Symbol && token.text.size() == 1 && token.text[0] == symbol;
+}
+
+bool IsName(const SqlToken& token) {
+  return token.kind == SqlToken::Kind::QuotedName ||
+         (token.kind == SqlToken::Kind::Word && !IsKeyword(token, u"from") && !IsKeyword(token, u"select"));
+}
+
+// A name optionally qualified: name | qualifier . name.
+bool ReadColumn(const std::vector<SqlToken>& tokens, size_t& pos, std::u16string& qualifier, std::u16string& name) {
+  if (pos >= tokens.size() || !IsName(tokens[pos])) return false;
+  name = tokens[pos++].text;
+  qualifier.clear();
+  if (pos + 1 < tokens.size() && IsSymbol(tokens[pos], u'.') && IsName(tokens[pos + 1])) {
+    qualifier = std::move(name);
+    name = tokens[pos + 1].text;
+    pos += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<SqlToken> TokenizeSql(std::u16string_view sql) {
+  std::vector<SqlToken> tokens;
+  size_t pos = 0;
+  while (pos < sql.size()) {
+    const char16_t ch = sql[pos];
+    if (ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n') {
+      ++pos;
+      continue;
+    }
+    SqlToken token{SqlToken::Kind::Symbol, {}, pos, pos};
+    if (ch == u'[' || ch == u'"' || ch == u'`') {
+      const char16_t close = ch == u'[' ? u']' : ch;
+      size_t end = sql.find(close, pos + 1);
+      if (end == std::u16string_view::npos) end = sql.size();
+      token.kind = SqlToken::Kind::QuotedName;
+      token.text = sql.substr(pos + 1, end - pos - 1);
+      pos = std::min(end + 1, sql.size());
+    } else if (ch == u'\'') {
+      size_t end = pos + 1;
+      while (end < sql.size()) {
+        if (sql[end] == u'\'' && end + 1 < sql.size() && sql[end + 1] == u'\'') {
+          end += 2;
+        } else if (sql[end] == u'\'') {
+          break;
+        } else {
+          ++end;
+        }
+      }
+      end = std::min(end + 1, sql.size());
+      token.kind = SqlToken::Kind::Literal;
+      token.text = sql.substr(pos, end - pos);
+      pos = end;
+    } else if (IsWordChar(ch)) {
+      size_t end = pos;
+      while (end < sql.size() && IsWordChar(sql[end])) ++end;
+      token.kind = (ch >= u'0' && ch <= u'9') ? SqlToken::Kind::Number : SqlToken::Kind::Word;
+      token.text = sql.substr(pos, end - pos);
+      pos = end;
+    } else {
+      token.text = std::u16string(1, ch);
+      ++pos;
+    }
+    token.end = pos;
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+std::optional<PlainSelect> ParsePlainSelect(const std::vector<SqlToken>& tokens) {
+  size_t pos = 0;
+  if (tokens.empty() || !IsKeyword(tokens[pos++], u"select")) return std::nullopt;
+  PlainSelect select;
+  std::vector<std::u16string> qualifiers;
+  if (pos < tokens.size() && IsSymbol(tokens[pos], u'*')) {
+    ++pos;
+  } else {
+    for (;;) {
+      std::u16string qualifier, name;
+      if (!ReadColumn(tokens, pos, qualifier, name)) return std::nullopt;
+      select.columns.push_back(std::move(name));
+      qualifiers.push_back(std::move(qualifier));
+      if (pos < tokens.size() && IsSymbol(tokens[pos], u',')) {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+  }
+  if (pos >= tokens.size() || !IsKeyword(tokens[pos++], u"from")) return std::nullopt;
+  if (pos >= tokens.size() || !IsName(tokens[pos])) return std::nullopt;
+  select.table = tokens[pos++].text;
+  std::u16string alias;
+  if (pos < tokens.size() && IsKeyword(tokens[pos], u"as")) ++pos;
+  if (pos < tokens.size() && IsName(tokens[pos])) alias = tokens[pos++].text;
+  if (pos < tokens.size() && IsSymbol(tokens[pos], u';')) ++pos;
+  if (pos != tokens.size()) return std::nullopt;
+  for (const auto& qualifier : qualifiers) {
+    if (!qualifier.empty() && !EqualsNoCase(qualifier, select.table) && !EqualsNoCase(qualifier, alias)) {
+      return std::nullopt;
+    }
+  }
+  return select;
+}
+
+}  // namespace pelmaris::data

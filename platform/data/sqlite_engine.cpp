@@ -1,0 +1,336 @@
+#include "platform/data/sqlite_engine.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/data/ado_types.h"
+#include "platform/data/connection_string.h"
+#include "platform/data/data_error.h"
+#include "platform/data/ole_date.h"
+#include "platform/data/text_table.h"
+
+namespace pelmaris::data {
+namespace {
+
+struct DeclaredType {
+  int type;
+  std::u16string_view name;
+};
+
+// Declared column types carry the ADO type through the database and back. Same names both
+// ways; the first entry of a type is the one written.
+constexpr DeclaredType kDeclaredTypes[] = {
+    {adVarWChar, u"TEXT"},        {adLongVarWChar, u"MEMO"},  {adDouble, u"DOUBLE"},
+    {adSingle, u"SINGLE"},        {adInteger, u"LONG"},        {adSmallInt, u"SHORT"},
+    {adUnsignedTinyInt, u"BYTE"}, {adCurrency, u"CURRENCY"},   {adDate, u"DATETIME"},
+    {adBoolean, u"BIT"},          {adBigInt, u"BIGINT"},       {adNumeric, u"NUMERIC"},
+};
+
+std::u16string DeclaredName(int type) {
+  for (const auto& entry : kDeclaredTypes) {
+    if (entry.type == type) return std::u16string(entry.name);
+  }
+  return u"TEXT";
+}
+
+int TypeFromDeclared(const char16_t* declared) {
+  if (!declared) return 0;
+  const std::u16string upper = [&] {
+    std::u16string text(declared);
+    for (auto& ch : text) ch = (ch >= u'a' && ch <= u'z') ? ch - 32 : ch;
+    return text;
+  }();
+  for (const auto& entry : kDeclaredTypes) {
+    if (entry.name == upper) return entry.type;
+  }
+  return 0;
+}
+
+bool IsDateType(int type) { return type == adDate || type == adDBDate || type == adDBTimeStamp || type == adDBTime; }
+
+// "YYYY-MM-DD HH:MM:SS" exactly: how a computed column shows it holds a date.
+std::optional<DateParts> ParseIsoDate(const char16_t* text, int length) {
+  if (length != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ') return std::nullopt;
+  return ParseDateText(std::u16string_view(text, 19));
+}
+
+[[noreturn]] void ThrowSqliteError(sqlite3* db) {
+  ThrowDataError(static_cast<const char16_t*>(sqlite3_errmsg16(db)));
+}
+
+// DATESERIAL(year, month, day): months and days roll over as in VBScript.
+void DateSerialFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(context);
+  }
+  DateParts parts;
+  parts.year = sqlite3_value_int(argv[0]);
+  parts.month = sqlite3_value_int(argv[1]);
+  parts.day = sqlite3_value_int(argv[2]);
+  const auto normal = PartsFromSerial(SerialFromParts(parts));
+  if (normal.year < 100 || normal.year > 9999) {
+    return sqlite3_result_error(context, "DATESERIAL: the date is out of range", -1);
+  }
+  const auto text = FormatIsoDate(normal);
+  sqlite3_result_text16(context, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+// YEAR, MONTH and DAY of an ISO date text; argument 0, 1 or 2 picks the part.
+void DatePartFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+  const auto parts = ParseDateText(text ? text : u"");
+  if (!parts) return sqlite3_result_error(context, "Data type mismatch in criteria expression.", -1);
+  const int which = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(context)));
+  sqlite3_result_int(context, which == 0 ? parts->year : which == 1 ? parts->month : parts->day);
+}
+
+void CaseFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const bool upper = sqlite3_user_data(context) != nullptr;
+  std::u16string text(static_cast<const char16_t*>(sqlite3_value_text16(argv[0])));
+  for (auto& ch : text) {
+    if (upper && ch >= u'a' && ch <= u'z') ch -= 32;
+    if (!upper && ch >= u'A' && ch <= u'Z') ch += 32;
+  }
+  sqlite3_result_text16(context, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void RegisterJetFunctions(sqlite3* db) {
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_function(db, "DATESERIAL", 3, kFlags, nullptr, DateSerialFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "YEAR", 1, kFlags, reinterpret_cast<void*>(0), DatePartFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "MONTH", 1, kFlags, reinterpret_cast<void*>(1), DatePartFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "DAY", 1, kFlags, reinterpret_cast<void*>(2), DatePartFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "UCASE", 1, kFlags, reinterpret_cast<void*>(1), CaseFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "LCASE", 1, kFlags, nullptr, CaseFunction, nullptr, nullptr);
+}
+
+void BindValue(sqlite3_stmt* statement, int index, const core::Variant& value) {
+  using core::VarType;
+  switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null: sqlite3_bind_null(statement, index); return;
+    case VarType::String: {
+      const auto& text = value.GetString().Str();
+      sqlite3_bind_text16(statement, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
+      return;
+    }
+    case VarType::Date: {
+      const auto text = FormatIsoDate(PartsFromSerial(value.GetDate()));
+      sqlite3_bind_text16(statement, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+      return;
+    }
+    case VarType::R4:
+    case VarType::R8: sqlite3_bind_double(statement, index, value.GetR8()); return;
+    case VarType::Currency: sqlite3_bind_double(statement, index, value.GetCurrency() / 10000.0); return;
+    case VarType::Decimal: sqlite3_bind_double(statement, index, value.GetDecimal().ToDouble()); return;
+    default:
+      if (value.IsIntegral()) {
+        sqlite3_bind_int64(statement, index, value.Int());
+      } else {
+        sqlite3_bind_null(statement, index);
+      }
+  }
+}
+
+class SqliteRowSource : public RowSource {
+ public:
+  SqliteRowSource(std::shared_ptr<sqlite3> db, sqlite3_stmt* statement) : db_(std::move(db)), statement_(statement) {
+    const int count = sqlite3_column_count(statement_);
+    // The first row is fetched now: a computed column shows its type only through a value.
+    Step();
+    for (int i = 0; i < count; ++i) {
+      ColumnInfo column;
+      column.name = static_cast<const char16_t*>(sqlite3_column_name16(statement_, i));
+      column.type = TypeFromDeclared(static_cast<const char16_t*>(sqlite3_column_decltype16(statement_, i)));
+      if (column.type == 0) column.type = has_row_ ? TypeOfValue(i) : adVarWChar;
+      if (column.type == adVarWChar) column.defined_size = 255;
+      columns_.push_back(std::move(column));
+    }
+    values_.resize(count);
+  }
+  ~SqliteRowSource() override { sqlite3_finalize(statement_); }
+
+  const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+  bool Next() override {
+    if (first_) {
+      first_ = false;
+    } else {
+      Step();
+    }
+    if (!has_row_) return false;
+    for (size_t i = 0; i < columns_.size(); ++i) ReadValue(static_cast<int>(i), columns_[i].type, values_[i]);
+    return true;
+  }
+
+  const core::Variant& Value(size_t column) const override { return values_[column]; }
+
+ private:
+  void Step() {
+    if (done_) {
+      has_row_ = false;
+      return;
+    }
+    const int rc = sqlite3_step(statement_);
+    has_row_ = rc == SQLITE_ROW;
+    if (rc == SQLITE_DONE) done_ = true;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqliteError(db_.get());
+  }
+
+  int TypeOfValue(int i) {
+    switch (sqlite3_column_type(statement_, i)) {
+      case SQLITE_INTEGER: {
+        const auto value = sqlite3_column_int64(statement_, i);
+        return value >= INT32_MIN && value <= INT32_MAX ? adInteger : adBigInt;
+      }
+      case SQLITE_FLOAT: return adDouble;
+      case SQLITE_TEXT: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
+        return ParseIsoDate(text, sqlite3_column_bytes16(statement_, i) / 2) ? adDate : adVarWChar;
+      }
+      default: return adVarWChar;
+    }
+  }
+
+  void ReadValue(int i, int type, core::Variant& out) {
+    const int storage = sqlite3_column_type(statement_, i);
+    if (storage == SQLITE_NULL) {
+      out = core::Variant::Null();
+      return;
+    }
+    if (IsDateType(type)) {
+      if (storage == SQLITE_TEXT) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
+        const auto parts = ParseDateText(std::u16string_view(text, sqlite3_column_bytes16(statement_, i) / 2));
+        out = parts ? core::Variant::Date(SerialFromParts(*parts)) : core::Variant::Null();
+      } else {
+        out = core::Variant::Date(sqlite3_column_double(statement_, i));
+      }
+      return;
+    }
+    if (storage == SQLITE_INTEGER) {
+      out = IntegerVariant(type == adVarWChar ? adInteger : type, sqlite3_column_int64(statement_, i));
+    } else if (storage == SQLITE_FLOAT) {
+      out = RealVariant(type == adVarWChar ? adDouble : type, sqlite3_column_double(statement_, i));
+    } else {
+      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
+      const std::u16string_view view(text, sqlite3_column_bytes16(statement_, i) / 2);
+      if (type == adVarWChar || type == adLongVarWChar) {
+        if (out.IsString()) {
+          out.GetString().Str().assign(view);
+        } else {
+          out = core::Variant(CString(view));
+        }
+      } else {
+        ConvertTextValue(view, type, out);
+      }
+    }
+  }
+
+  std::shared_ptr<sqlite3> db_;
+  sqlite3_stmt* statement_;
+  std::vector<ColumnInfo> columns_;
+  std::vector<core::Variant> values_;
+  bool has_row_ = false;
+  bool first_ = true;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::u16string QuoteSqliteName(std::u16string_view name) {
+  std::u16string quoted = u"\"";
+  for (char16_t ch : name) {
+    quoted += ch;
+    if (ch == u'"') quoted += u'"';
+  }
+  return quoted + u"\"";
+}
+
+SqliteEngine::SqliteEngine() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    ThrowDataError(u"The SQL engine could not start.");
+  }
+  db_.reset(db, sqlite3_close);
+  RegisterJetFunctions(db);
+}
+
+SqliteEngine::~SqliteEngine() = default;
+
+bool SqliteEngine::HasTable(const std::u16string& name) const {
+  sqlite3_stmt* statement = nullptr;
+  const std::u16string sql = u"SELECT 1 FROM sqlite_master WHERE type='table' AND name=?";
+  sqlite3_prepare16_v2(db_.get(), sql.c_str(), -1, &statement, nullptr);
+  sqlite3_bind_text16(statement, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_STATIC);
+  const bool found = sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  return found;
+}
+
+void SqliteEngine::DropTable(const std::u16string& name) {
+  const std::u16string sql = u"DROP TABLE IF EXISTS " + QuoteSqliteName(name);
+  Execute(sql);
+}
+
+void SqliteEngine::LoadTable(const std::u16string& name, RowSource& rows) {
+  const auto& columns = rows.Columns();
+  std::u16string create = u"CREATE TABLE " + QuoteSqliteName(name) + u" (";
+  std::u16string insert = u"INSERT INTO " + QuoteSqliteName(name) + u" VALUES (";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i) {
+      create += u", ";
+      insert += u", ";
+    }
+    create += QuoteSqliteName(columns[i].name) + u" " + DeclaredName(columns[i].type);
+    insert += u"?";
+  }
+  create += u")";
+  insert += u")";
+  Execute(u"BEGIN");
+  try {
+    Execute(create);
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare16_v2(db_.get(), insert.c_str(), -1, &statement, nullptr) != SQLITE_OK) ThrowSqliteError(db_.get());
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
+  try {
+    while (rows.Next()) {
+      for (size_t i = 0; i < columns.size(); ++i) BindValue(statement, static_cast<int>(i + 1), rows.Value(i));
+      if (sqlite3_step(statement) != SQLITE_DONE) ThrowSqliteError(db_.get());
+      sqlite3_reset(statement);
+    }
+  } catch (...) {
+    // Rolling back drops the half-loaded table, so it cannot answer later statements.
+    guard.reset();
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  guard.reset();
+  Execute(u"COMMIT");
+}
+
+std::unique_ptr<RowSource> SqliteEngine::Execute(const std::u16string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  const void* tail = nullptr;
+  if (sqlite3_prepare16_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size() * 2), &statement, &tail) != SQLITE_OK) {
+    ThrowSqliteError(db_.get());
+  }
+  if (!statement) return std::make_unique<MemoryRowSource>(std::vector<ColumnInfo>{});
+  auto rows = std::make_unique<SqliteRowSource>(db_, statement);
+  if (!rows->IsRowset()) {
+    while (rows->Next()) {
+    }
+  }
+  return rows;
+}
+
+}  // namespace pelmaris::data

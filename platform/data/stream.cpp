@@ -1,0 +1,186 @@
+#include "platform/data/stream.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/data/ado_types.h"
+#include "platform/data/data_error.h"
+#include "platform/data/text_provider.h"
+
+namespace pelmaris::data {
+namespace {
+
+constexpr std::u16string_view kNotAllowed = u"Operation is not allowed in this context.";
+
+size_t UnitBytes(Charset charset) { return charset == Charset::Utf16Le || charset == Charset::Utf16Be ? 2 : 1; }
+
+}  // namespace
+
+void Stream::Open() {
+  if (open_) ThrowDataError(kErrObjectOpen, u"Operation is not allowed when the object is open.");
+  open_ = true;
+  bytes_.clear();
+  position_ = 0;
+}
+
+void Stream::Close() {
+  CheckOpen();
+  open_ = false;
+  bytes_.clear();
+  position_ = 0;
+}
+
+void Stream::CheckOpen() const {
+  if (!open_) ThrowDataError(kErrObjectClosed, u"Operation is not allowed when the object is closed.");
+}
+
+void Stream::CheckText() const {
+  CheckOpen();
+  if (type_ != adTypeText) ThrowDataError(kErrArguments, kNotAllowed);
+}
+
+void Stream::SetType(int type) {
+  if (type != adTypeBinary && type != adTypeText) {
+    ThrowDataError(kErrArguments, u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+  }
+  if (open_ && position_ != 0) ThrowDataError(kErrArguments, kNotAllowed);
+  type_ = type;
+}
+
+void Stream::SetCharset(const CString& name) {
+  Charset charset;
+  if (!CharsetFromName(name.Str(), charset)) {
+    ThrowDataError(kErrArguments, u"The character set \"" + name.Str() + u"\" is not known.");
+  }
+  charset_ = charset;
+  charset_name_ = name;
+}
+
+void Stream::SetLineSeparator(int separator) {
+  if (separator != adCRLF && separator != adLF && separator != adCR) ThrowDataError(kErrArguments, kNotAllowed);
+  line_separator_ = separator;
+}
+
+void Stream::SetPosition(long long position) {
+  CheckOpen();
+  if (position < 0 || position > static_cast<long long>(bytes_.size())) ThrowDataError(kErrArguments, kNotAllowed);
+  position_ = position;
+}
+
+long long Stream::GetSize() const {
+  CheckOpen();
+  return static_cast<long long>(bytes_.size());
+}
+
+bool Stream::IsEOS() const {
+  CheckOpen();
+  return position_ >= static_cast<long long>(bytes_.size());
+}
+
+void Stream::SetEOS() {
+  CheckOpen();
+  bytes_.resize(static_cast<size_t>(position_));
+}
+
+void Stream::LoadFromFile(const CString& path) {
+  CheckOpen();
+  std::ifstream in(DataSourcePath(path.Str()), std::ios::binary);
+  if (!in) ThrowDataError(kErrFileIo, u"File could not be opened.");
+  bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  position_ = 0;
+}
+
+void Stream::SaveToFile(const CString& path, int options) {
+  CheckOpen();
+  const auto target = DataSourcePath(path.Str());
+  std::error_code error;
+  if (!(options & adSaveCreateOverWrite) && std::filesystem::exists(target, error)) {
+    ThrowDataError(kErrFileIo, u"Write to file failed.");
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+  out.close();
+  if (!out) ThrowDataError(kErrFileIo, u"Write to file failed.");
+}
+
+std::u16string Stream::Separator() const {
+  switch (line_separator_) {
+    case adLF: return u"\n";
+    case adCR: return u"\r";
+    default: return u"\r\n";
+  }
+}
+
+// A text read from the very start skips the mark of the stream's own character set only: an
+// "x-ansi" read keeps the bytes of any mark as characters.
+void Stream::SkipOwnMark() {
+  if (position_ != 0 || charset_ == Charset::Ansi) return;
+  const auto mark = core::ByteOrderMarkBytes(charset_);
+  if (!mark.empty() && bytes_.starts_with(mark)) position_ = static_cast<long long>(mark.size());
+}
+
+CString Stream::ReadText(long count) {
+  CheckText();
+  SkipOwnMark();
+  const size_t unit = UnitBytes(charset_);
+  const std::string_view rest = std::string_view(bytes_).substr(static_cast<size_t>(position_));
+  size_t take = rest.size();
+  size_t consumed = rest.size();
+  if (count == adReadLine) {
+    const auto separator = core::EncodeText(Separator(), charset_);
+    size_t found = rest.find(separator);
+    while (found != std::string_view::npos && found % unit != 0) found = rest.find(separator, found + 1);
+    if (found != std::string_view::npos) {
+      take = found;
+      consumed = found + separator.size();
+    }
+  } else if (count >= 0) {
+    // Decode all and keep count characters; the bytes they took follow from re-encoding.
+    TextDecoder decoder(charset_);
+    std::u16string text;
+    decoder.Decode(rest, text);
+    text.resize(std::min(text.size(), static_cast<size_t>(count)));
+    consumed = std::min(rest.size(), core::EncodeText(text, charset_).size());
+    position_ += static_cast<long long>(consumed);
+    return CString(text);
+  }
+  TextDecoder decoder(charset_);
+  std::u16string text;
+  decoder.Decode(rest.substr(0, take), text);
+  decoder.Finish(text);
+  position_ += static_cast<long long>(consumed);
+  return CString(text);
+}
+
+void Stream::Put(const std::string& bytes) {
+  bytes_.replace(static_cast<size_t>(position_), std::min(bytes.size(), bytes_.size() - static_cast<size_t>(position_)),
+                 bytes);
+  position_ += static_cast<long long>(bytes.size());
+}
+
+void Stream::WriteText(const CString& text, int option) {
+  CheckText();
+  if (bytes_.empty() && (charset_ == Charset::Utf16Le || charset_ == Charset::Utf8)) {
+    Put(core::ByteOrderMarkBytes(charset_));
+  }
+  Put(core::EncodeText(text.Str(), charset_));
+  if (option == adWriteLine) Put(core::EncodeText(Separator(), charset_));
+}
+
+std::string Stream::Read(long count) {
+  CheckOpen();
+  if (type_ != adTypeBinary) ThrowDataError(kErrArguments, kNotAllowed);
+  const size_t available = bytes_.size() - static_cast<size_t>(position_);
+  const size_t take = count < 0 ? available : std::min(available, static_cast<size_t>(count));
+  std::string result = bytes_.substr(static_cast<size_t>(position_), take);
+  position_ += static_cast<long long>(take);
+  return result;
+}
+
+void Stream::Write(const std::string& bytes) {
+  CheckOpen();
+  if (type_ != adTypeBinary) ThrowDataError(kErrArguments, kNotAllowed);
+  Put(bytes);
+}
+
+}  // namespace pelmaris::data

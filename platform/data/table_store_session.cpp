@@ -1,0 +1,172 @@
+#include "platform/data/table_store_session.h"
+
+#include "platform/data/ado_types.h"
+#include "platform/data/connection_string.h"
+#include "platform/data/data_error.h"
+#include "platform/data/sql_tokens.h"
+
+namespace pelmaris::data {
+namespace {
+
+core::Variant TextOrNull(const std::u16string& text) {
+  return text.empty() ? core::Variant::Null() : core::Variant(CString(text));
+}
+
+}  // namespace
+
+std::vector<ColumnInfo> SchemaColumns(std::initializer_list<std::pair<std::u16string_view, int>> columns) {
+  std::vector<ColumnInfo> result;
+  for (const auto& [name, type] : columns) {
+    result.push_back({std::u16string(name), type, type == adVarWChar ? 128 : 0});
+  }
+  return result;
+}
+
+bool RestrictionExcludes(const std::vector<core::Variant>& restrictions, size_t index, const std::u16string& value) {
+  if (index >= restrictions.size()) return false;
+  const auto& restriction = restrictions[index];
+  if (!restriction.IsString() || restriction.GetString().IsEmpty()) return false;
+  return restriction.GetString().Str() != value;
+}
+
+std::unique_ptr<MemoryRowSource> NewTablesRowset() {
+  return std::make_unique<MemoryRowSource>(SchemaColumns({{u"TABLE_CATALOG", adVarWChar},
+                                                          {u"TABLE_SCHEMA", adVarWChar},
+                                                          {u"TABLE_NAME", adVarWChar},
+                                                          {u"TABLE_TYPE", adVarWChar},
+                                                          {u"DESCRIPTION", adVarWChar}}));
+}
+
+std::unique_ptr<MemoryRowSource> NewColumnsRowset() {
+  return std::make_unique<MemoryRowSource>(SchemaColumns({{u"TABLE_CATALOG", adVarWChar},
+                                                          {u"TABLE_SCHEMA", adVarWChar},
+                                                          {u"TABLE_NAME", adVarWChar},
+                                                          {u"COLUMN_NAME", adVarWChar},
+                                                          {u"ORDINAL_POSITION", adInteger},
+                                                          {u"DATA_TYPE", adSmallInt},
+                                                          {u"CHARACTER_MAXIMUM_LENGTH", adInteger}}));
+}
+
+std::unique_ptr<MemoryRowSource> NewForeignKeysRowset() {
+  return std::make_unique<MemoryRowSource>(SchemaColumns({{u"PK_TABLE_CATALOG", adVarWChar},
+                                                          {u"PK_TABLE_SCHEMA", adVarWChar},
+                                                          {u"PK_TABLE_NAME", adVarWChar},
+                                                          {u"PK_COLUMN_NAME", adVarWChar},
+                                                          {u"FK_TABLE_CATALOG", adVarWChar},
+                                                          {u"FK_TABLE_SCHEMA", adVarWChar},
+                                                          {u"FK_TABLE_NAME", adVarWChar},
+                                                          {u"FK_COLUMN_NAME", adVarWChar},
+                                                          {u"ORDINAL", adInteger},
+                                                          {u"UPDATE_RULE", adVarWChar},
+                                                          {u"DELETE_RULE", adVarWChar},
+                                                          {u"PK_NAME", adVarWChar},
+                                                          {u"FK_NAME", adVarWChar}}));
+}
+
+std::unique_ptr<MemoryRowSource> NewCatalogsRowset() {
+  return std::make_unique<MemoryRowSource>(
+      SchemaColumns({{u"CATALOG_NAME", adVarWChar}, {u"DESCRIPTION", adVarWChar}}));
+}
+
+void TableStoreSession::ThrowTableNotFound(std::u16string_view name) {
+  ThrowDataError(u"The database engine could not find the object '" + std::u16string(name) +
+                 u"'. Make sure the object exists and that you spell its name and the path name correctly.");
+}
+
+std::unique_ptr<RowSource> TableStoreSession::Execute(const std::u16string& sql) {
+  const auto tokens = TokenizeSql(sql);
+  if (auto select = ParsePlainSelect(tokens)) return ExecutePlain(*select);
+  // Every name that is a table of the store is loaded and written as the engine's name.
+  std::u16string rewritten;
+  size_t copied = 0;
+  for (const auto& token : tokens) {
+    if (token.kind != SqlToken::Kind::QuotedName && token.kind != SqlToken::Kind::Word) continue;
+    const auto table = ResolveTable(token.text);
+    if (!table) continue;
+    EnsureLoaded(*table);
+    rewritten.append(sql, copied, token.begin - copied);
+    rewritten += QuoteSqliteName(*table);
+    copied = token.end;
+  }
+  rewritten.append(sql, copied);
+  if (!engine_) engine_ = std::make_unique<SqliteEngine>();
+  return engine_->Execute(rewritten);
+}
+
+std::unique_ptr<RowSource> TableStoreSession::ExecutePlain(const PlainSelect& select) {
+  const auto table = ResolveTable(select.table);
+  if (!table) ThrowTableNotFound(select.table);
+  const auto columns = TableColumns(*table);
+  std::vector<size_t> selection;
+  if (select.columns.empty()) {
+    for (size_t i = 0; i < columns.size(); ++i) selection.push_back(i);
+  }
+  for (const auto& name : select.columns) {
+    size_t index = 0;
+    while (index < columns.size() && !EqualsNoCase(columns[index].name, name)) ++index;
+    if (index == columns.size()) ThrowDataError(u"No value given for one or more required parameters.");
+    selection.push_back(index);
+  }
+  return OpenTable(*table, std::move(selection));
+}
+
+void TableStoreSession::EnsureLoaded(const std::u16string& table) {
+  if (!engine_) engine_ = std::make_unique<SqliteEngine>();
+  const auto version = TableVersion(table);
+  const auto found = loaded_versions_.find(table);
+  if (found != loaded_versions_.end()) {
+    if (found->second == version) return;
+    engine_->DropTable(table);
+    loaded_versions_.erase(found);
+  }
+  const auto columns = TableColumns(table);
+  std::vector<size_t> all(columns.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  auto rows = OpenTable(table, std::move(all));
+  engine_->LoadTable(table, *rows);
+  loaded_versions_[table] = version;
+}
+
+std::unique_ptr<RowSource> TableStoreSession::OpenSchema(int schema, const std::vector<core::Variant>& restrictions) {
+  switch (schema) {
+    case adSchemaTables: {
+      auto rowset = NewTablesRowset();
+      for (const auto& table : ListTables()) {
+        if (RestrictionExcludes(restrictions, 2, table.name) || RestrictionExcludes(restrictions, 3, table.type)) continue;
+        rowset->AddRow({core::Variant::Null(), core::Variant::Null(), TextOrNull(table.name), TextOrNull(table.type),
+                        core::Variant::Null()});
+      }
+      return rowset;
+    }
+    case adSchemaColumns: {
+      auto rowset = NewColumnsRowset();
+      for (const auto& table : ListTables()) {
+        if (RestrictionExcludes(restrictions, 2, table.name)) continue;
+        const auto columns = TableColumns(table.name);
+        for (size_t i = 0; i < columns.size(); ++i) {
+          if (RestrictionExcludes(restrictions, 3, columns[i].name)) continue;
+          rowset->AddRow({core::Variant::Null(), core::Variant::Null(), TextOrNull(table.name),
+                          TextOrNull(columns[i].name), core::Variant(static_cast<int>(i + 1)),
+                          core::Variant(static_cast<std::int16_t>(columns[i].type)),
+                          columns[i].defined_size ? core::Variant(static_cast<int>(columns[i].defined_size))
+                                                  : core::Variant::Null()});
+        }
+      }
+      return rowset;
+    }
+    case adSchemaForeignKeys:
+      return NewForeignKeysRowset();  // files declare no keys
+    case adSchemaCatalogs:
+      return NewCatalogsRowset();
+    default:
+      ThrowDataError(kErrSchemaNotSupported, u"Object or provider is not capable of performing requested operation.");
+  }
+}
+
+std::vector<ColumnInfo> TableStoreSession::CatalogColumns(const std::u16string& table) {
+  const auto resolved = ResolveTable(table);
+  if (!resolved) ThrowTableNotFound(table);
+  return TableColumns(*resolved);
+}
+
+}  // namespace pelmaris::data

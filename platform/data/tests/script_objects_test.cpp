@@ -1,0 +1,118 @@
+// Scripts run by the real script host against real files and a real SQLite database.
+#include "platform/data/script_objects.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data/connection.h"
+#include "platform/data/tests/temp_folder.h"
+#include "platform/script/host.h"
+
+namespace pelmaris::data {
+namespace {
+
+class ScriptObjectsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    script::RegisterScriptObjects();
+    RegisterScriptObjects();
+  }
+
+  // Runs a script with FOLDER set to the test's folder; returns what it echoed.
+  std::u16string Run(const std::u16string& body, int expected_exit = 0) {
+    script::StringHost host;
+    script::RunOptions options;
+    options.script_path = u"test.vbs";
+    const std::u16string text = u"Const FOLDER = \"" + folder_.text() + u"\"\r\n" + body;
+    const auto result = script::RunScript(text, host, options);
+    EXPECT_EQ(result.exit_code, expected_exit) << host.err.ToUtf8();
+    last_error_ = host.err.Str();
+    return host.out.Str();
+  }
+
+  testing::TempFolder folder_;
+  std::u16string last_error_;
+};
+
+TEST_F(ScriptObjectsTest, LoopsACsvFolderAndASqliteDatabase) {
+  folder_.WriteBytes("sales.csv", "Region,Amount\r\nNorth,10.5\r\nSouth,\r\n");
+  Connection setup;
+  setup.Open(CString(u"Provider=MSDASQL;Driver={SQLite3};Database=" + folder_.text() + u"/shop.db;"));
+  setup.Execute(u"CREATE TABLE t (id INTEGER, name VARCHAR(10))");
+  setup.Execute(u"INSERT INTO t VALUES (1, 'Ann')");
+  setup.Close();
+  const auto out = Run(
+      u"Dim oConn, oRs, i, line\r\n"
+      u"Set oConn = CreateObject(\"ADODB.Connection\")\r\n"
+      u"oConn.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" & FOLDER & \"\"\";Extended Properties=text;\", \"\", \"\"\r\n"
+      u"Set oRs = oConn.Execute(\"SELECT [Region],[Amount] FROM [sales.csv]\")\r\n"
+      u"WScript.Echo oRs.Fields.Count & \" \" & oRs.Fields(1).Name & \" \" & oRs.Fields(1).Type & \" \" & oRs.Source\r\n"
+      u"Do While Not oRs.EOF\r\n"
+      u"  line = \"\"\r\n"
+      u"  For i = 0 To oRs.Fields.Count - 1\r\n"
+      u"    line = line & TypeName(oRs(i).Value) & \":\" & oRs(i).Value & \";\"\r\n"
+      u"  Next\r\n"
+      u"  WScript.Echo line\r\n"
+      u"  oRs.MoveNext\r\n"
+      u"Loop\r\n"
+      u"oRs.Close\r\n"
+      u"oConn.Close\r\n"
+      u"oConn.Open \"Provider=MSDASQL;Driver={SQLite3};Database=\" & FOLDER & \"/shop.db;\"\r\n"
+      u"Set oRs = oConn.OpenSchema(20, Array(Empty, Empty, Empty, \"TABLE\"))\r\n"
+      u"WScript.Echo oRs(\"TABLE_NAME\") & \" \" & oRs(\"TABLE_TYPE\")\r\n"
+      u"Set oRs = CreateObject(\"ADODB.Recordset\")\r\n"
+      u"oRs.Open \"select id, name from t\", oConn\r\n"
+      u"WScript.Echo oRs(\"name\") & \" \" & TypeName(oRs(\"id\").Value)\r\n");
+  EXPECT_EQ(out,
+            u"2 Amount 5 SELECT [Region],[Amount] FROM [sales.csv]\r\n"
+            u"String:North;Double:10.5;\r\n"
+            u"String:South;Null:;\r\n"
+            u"t TABLE\r\n"
+            u"Ann Long\r\n");
+}
+
+TEST_F(ScriptObjectsTest, StreamAndCatalog) {
+  folder_.WriteBytes("a.csv", "x,y\r\n1,2\r\n");  // page.txt, written below, is the second table
+  const auto out = Run(
+      u"Dim s, c, cat\r\n"
+      u"Set s = CreateObject(\"ADODB.Stream\")\r\n"
+      u"s.Open : s.Type = 2 : s.Charset = \"utf-8\"\r\n"
+      u"s.WriteText \"caf\" & ChrW(233), 1\r\n"
+      u"s.WriteText \"end\", 0\r\n"
+      u"s.SaveToFile FOLDER & \"\\page.txt\", 2\r\n"
+      u"s.Close\r\n"
+      u"Set s = CreateObject(\"ADODB.Stream\")\r\n"
+      u"s.Type = 2 : s.Charset = \"UTF-8\" : s.Open\r\n"
+      u"s.LoadFromFile FOLDER & \"/page.txt\"\r\n"
+      u"Do While Not s.EOS\r\n"
+      u"  WScript.Echo \"[\" & s.ReadText(-2) & \"]\"\r\n"
+      u"Loop\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & FOLDER & \";Extended Properties=text\"\r\n"
+      u"Set cat = CreateObject(\"ADOX.Catalog\")\r\n"
+      u"Set cat.ActiveConnection = c\r\n"
+      u"WScript.Echo cat.Tables.Count & \" \" & cat.Tables(0).Name & \" \" & cat.Tables(0).Type & \" \" & "
+      u"cat.Tables(0).Columns(1).Name & \" \" & cat.Tables(0).Columns(1).Type\r\n");
+  EXPECT_EQ(out, u"[caf\u00e9]\r\n[end]\r\n2 a#csv TABLE y 3\r\n");
+}
+
+TEST_F(ScriptObjectsTest, ErrorsReachTheScript) {
+  const auto out = Run(
+      u"Dim c\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"On Error Resume Next\r\n"
+      u"c.Open \"Provider=Nobody;Password=hush\"\r\n"
+      u"WScript.Echo Hex(Err.Number) & \" \" & Err.Description & \" \" & Err.Source\r\n"
+      u"Err.Clear\r\n"
+      u"c.Execute \"select 1\"\r\n"
+      u"WScript.Echo Hex(Err.Number)\r\n"
+      u"On Error Goto 0\r\n"
+      u"c.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/where;Extended Properties=text\"\r\n",
+      script::kExitRuntimeError);
+  EXPECT_EQ(out,
+            u"800A0E7A Provider cannot be found. It may not be properly installed. ADODB.Connection\r\n"
+            u"800A0E78\r\n");
+  EXPECT_NE(last_error_.find(u"'/no/where' is not a valid path."), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace pelmaris::data

@@ -1,0 +1,99 @@
+// File layouts of the text provider: delimiters, qualifiers, fixed widths, character sets and
+// files large enough that records cross the reader's chunk boundaries.
+#include <gtest/gtest.h>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/text_codec.h"
+#include "platform/data/ado_types.h"
+#include "platform/data/connection.h"
+#include "platform/data/tests/temp_folder.h"
+
+namespace pelmaris::data {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::u16string> FirstRow(Connection& connection, const std::u16string& table) {
+  auto rs = connection.Execute(CString(u"SELECT * FROM [" + table + u"]"));
+  std::vector<std::u16string> values;
+  for (int i = 0; i < rs->FieldCount(); ++i) {
+    const auto& value = rs->GetField(i).Value();
+    values.push_back(value.IsNull() ? u"<null>" : value.IsString() ? value.GetString().Str() : u"<number>");
+  }
+  return values;
+}
+
+TEST(TextFormatsTest, LayoutsFromSchemaIni) {
+  struct Case {
+    std::string section;  // schema.ini lines after the section header
+    std::string bytes;    // the file
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"Format=TabDelimited\r\nColNameHeader=False\r\n", "a b\t\"c\td\"\r\n", {u"a b", u"c\td"}},
+      {"Format=Delimited(|)\r\nColNameHeader=False\r\nTextDelimiter=none\r\n", "\"a\"|b\r\n", {u"\"a\"", u"b"}},
+      {"Format=CSVDelimited\r\nColNameHeader=False\r\nTextDelimiter='\r\n", "'x,y',z\n", {u"x,y", u"z"}},
+      {"Format=FixedLength\r\nColNameHeader=False\r\nCol1=A Text Width 3\r\nCol2=B Text Width 4\r\n",
+       "ab cdef\r\n", {u"ab", u"cdef"}},
+      {"ColNameHeader=False\r\nCharacterSet=UNICODE\r\n", std::string("\xFE\xFF\0a\0,\0\xE9\0\r\0\n", 12), {u"a", u"\u00e9"}},
+      {"ColNameHeader=False\r\nCharacterSet=UTF-8\r\n", "\xEF\xBB\xBFK\xC3\xB6ln,\r\n", {u"K\u00f6ln", u"<null>"}},
+      {"ColNameHeader=False\r\nCharacterSet=ANSI\r\n", "\x80 5,x\r\n", {u"\u20ac 5", u"x"}},
+      {"ColNameHeader=True\r\n", "", {}},
+      {"ColNameHeader=False\r\nCol1=A Text\r\n", "\r\n\"\"\r\nx\r\n", {u"<null>"}},  // "" is a row  // no columns: still a recordset, with no fields
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    TempFolder folder;
+    folder.WriteBytes("f.txt", c.bytes);
+    folder.WriteBytes("schema.ini", "[f.txt]\r\n" + c.section);
+    Connection connection;
+    connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+    try {
+      EXPECT_EQ(FirstRow(connection, u"f.txt"), c.expected);
+    } catch (const _com_error& error) {
+      ADD_FAILURE() << error.Description().ToUtf8();
+    }
+  }
+}
+
+TEST(TextFormatsTest, FixedLengthNeedsWidths) {
+  TempFolder folder;
+  folder.WriteBytes("f.txt", "abc\r\n");
+  folder.WriteBytes("schema.ini", "[f.txt]\r\nFormat=FixedLength\r\nCol1=\"A\" Text\r\n");
+  Connection connection;
+  connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+  EXPECT_THROW(connection.Execute(u"SELECT * FROM [f.txt]"), _com_error);
+}
+
+// Several megabytes of quoted fields with doubled quotes, separators and multi-byte
+// characters, so that chunk boundaries fall inside quotes, pairs and UTF-8 sequences.
+TEST(TextFormatsTest, RecordsAcrossChunkBoundaries) {
+  constexpr int kRows = 60000;
+  std::u16string text;
+  for (int row = 0; row < kRows; ++row) {
+    text += u"\"" + CString(std::to_string(row)).Str() + u" \"\"q\"\"; \u00e9\u4e2d\r\nline2\";" +
+            CString(std::to_string(row * 2)).Str() + u";\r\n";
+  }
+  for (const auto& [charset, bytes] : {std::pair<const char*, std::string>{"UTF-8", core::Utf16ToUtf8(text)},
+                                       {"UNICODE", "\xFF\xFE" + core::Utf16ToUtf16LeBytes(text)}}) {
+    SCOPED_TRACE(charset);
+    TempFolder folder;
+    folder.WriteBytes("big.txt", bytes);
+    folder.WriteBytes("schema.ini", std::string("[big.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=False\r\nCharacterSet=") +
+                                        charset + "\r\nCol1=\"T\" Text\r\nCol2=\"N\" Long\r\n");
+    Connection connection;
+    connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+    auto rs = connection.Execute(u"SELECT T, N FROM [big.txt]");
+    int row = 0;
+    for (; !rs->IsEOF(); rs->MoveNext(), ++row) {
+      const std::u16string expected = CString(std::to_string(row)).Str() + u" \"q\"; \u00e9\u4e2d\r\nline2";
+      if (rs->GetField(0).Value().GetString().Str() != expected || rs->GetField(1).Value().GetI4() != row * 2) {
+        FAIL() << "row " << row << " reads wrong";
+      }
+    }
+    EXPECT_EQ(row, kRows);
+  }
+}
+
+}  // namespace
+}  // namespace pelmaris::data

@@ -1,0 +1,36 @@
+#pragma once
+// One file of the text provider as a table: its columns (from schema.ini, the header line
+// and a scan of the first rows) and a streaming cursor over its typed rows.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/variant.h"
+#include "platform/data/row_source.h"
+#include "platform/data/schema_ini.h"
+
+namespace pelmaris::data {
+
+struct TextTableLayout {
+  std::filesystem::path path;
+  TextFormat format;
+  std::vector<ColumnInfo> columns;
+};
+
+// Throws a data error for a missing file, a bad schema.ini or a wrong character set.
+TextTableLayout DescribeTextTable(const std::filesystem::path& path);
+
+// Rows of the table with only the selected columns (indices into layout.columns), in the
+// order given.
+std::unique_ptr<RowSource> OpenTextRows(const TextTableLayout& layout, std::vector<size_t> selection);
+
+// The value of a field of a column of this type: Null for an empty field or one that does not
+// read as the type (as the text driver does), else the Variant subtype of the type.
+void ConvertTextValue(std::u16string_view text, int type, core::Variant& out);
+
+// A Variant of the subtype ADO gives a column of this type, from an integer or a double.
+core::Variant IntegerVariant(int type, long long value);
+core::Variant RealVariant(int type, double value);
+
+}  // namespace pelmaris::data
