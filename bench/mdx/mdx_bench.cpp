@@ -1,0 +1,265 @@
+// MDX benchmark: a two-axis query of a few hundred cells on a cube of 1,000,000 facts (five
+// dimensions, three measures), measured against a plain dense-array aggregation of the same
+// grid and against DuckDB's GROUP BY of the same facts, in the same run.
+//
+//   mdx_bench [facts] [--duckdb <folder with duckdb_group_by.mjs and node_modules>]
+//
+// Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/olap/cube_file.h"
+#include "platform/olap/mdx/execute_query.h"
+#include "platform/olap/olap_text.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmaris::olap;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A balanced dimension with an All member: fan_out[l] children per member of level l.
+struct BuiltDimension {
+  CubeContent::DimensionContent content;
+  std::vector<MemberId> leaves;
+};
+
+BuiltDimension MakeDimension(const std::u16string& name, const std::vector<std::u16string>& levels,
+                             const std::vector<int>& fan_out) {
+  BuiltDimension built;
+  auto& dim = built.content;
+  dim.name = name;
+  dim.has_all_level = true;
+  dim.levels.push_back({u"(All)", LevelType::kAll, false, {}});
+  for (const auto& level : levels) dim.levels.push_back({level, LevelType::kRegular, false, {}});
+  std::vector<std::uint32_t> level_counts(levels.size() + 1, 0);
+  // Depth-first: a member, then its subtree.
+  std::function<MemberId(MemberId, int, const std::u16string&)> add = [&](MemberId parent, int level,
+                                                                        const std::u16string& member_name) {
+    const MemberId id = static_cast<MemberId>(dim.members.size());
+    dim.members.push_back({member_name, member_name, parent, static_cast<std::uint16_t>(level), level_counts[level]++, 0, {}});
+    if (level == static_cast<int>(levels.size())) {
+      built.leaves.push_back(id);
+    } else {
+      for (int child = 0; child < fan_out[level]; ++child) {
+        add(id, level + 1, levels[level].substr(0, 1) + std::u16string(1, u'0' + level) + u"_" +
+                               pelmaris::olap::FromUtf8(std::to_string(level_counts[level + 1])));
+      }
+    }
+    dim.members[id].subtree_end = static_cast<std::uint32_t>(dim.members.size());
+    return id;
+  };
+  add(kNoMember, 0, u"All " + name);
+  return built;
+}
+
+struct Bench {
+  std::vector<BuiltDimension> dims;
+  CubeContent content;
+};
+
+// Time: 3 years x 4 quarters x 3 months; Product: 3 x 10 x 10; Store: 2 x 5 x 5;
+// Customer: 1000; Promotion: 20.
+void BuildContent(Bench& bench, std::size_t facts) {
+  bench.dims.push_back(MakeDimension(u"Time", {u"Year", u"Quarter", u"Month"}, {3, 4, 3}));
+  bench.dims.push_back(MakeDimension(u"Product", {u"Family", u"Department", u"Category"}, {3, 10, 10}));
+  bench.dims.push_back(MakeDimension(u"Store", {u"Country", u"State", u"City"}, {2, 5, 5}));
+  bench.dims.push_back(MakeDimension(u"Customer", {u"Customer"}, {1000}));
+  bench.dims.push_back(MakeDimension(u"Promotion", {u"Promotion"}, {20}));
+  // Years are named 1997..1999 so the query reads naturally.
+  auto& time = bench.dims[0].content;
+  for (int year = 0; year < 3; ++year) {
+    for (auto& member : time.members) {
+      if (member.level == 1 && member.level_position == static_cast<std::uint32_t>(year)) {
+        member.name = member.key = pelmaris::olap::FromUtf8(std::to_string(1997 + year));
+      }
+    }
+  }
+  auto& content = bench.content;
+  content.name = u"Bench";
+  for (auto& dim : bench.dims) content.dimensions.push_back(dim.content);
+  content.measures = {{u"Sales", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false},
+                      {u"Units", AggregateFunction::kSum, MeasureType::kR8, u"#,##0", false},
+                      {u"Cost", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false}};
+  content.member_columns.assign(bench.dims.size(), std::vector<MemberId>(facts));
+  content.measure_columns.assign(3, std::vector<double>(facts));
+  std::uint64_t seed = 42;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  for (std::size_t row = 0; row < facts; ++row) {
+    for (std::size_t d = 0; d < bench.dims.size(); ++d) {
+      const auto& leaves = bench.dims[d].leaves;
+      content.member_columns[d][row] = leaves[next() % leaves.size()];
+    }
+    const double units = 1 + next() % 5;
+    content.measure_columns[0][row] = units * (1 + (next() % 1000) / 100.0);
+    content.measure_columns[1][row] = units;
+    content.measure_columns[2][row] = content.measure_columns[0][row] * 0.4;
+  }
+}
+
+// The query's grid by hand: departments (+ total) across, 1998's months (+ total) down,
+// country 1 only.
+struct DenseResult {
+  double milliseconds = 0;
+  double total = 0;
+};
+
+DenseResult DenseScan(const Bench& bench) {
+  const auto& time = bench.dims[0].content.members;
+  const auto& product = bench.dims[1].content.members;
+  const auto& store = bench.dims[2].content.members;
+  // Leaf -> slot tables, built outside the timing as a query plan would be.
+  std::vector<int> month_slot(time.size(), -1), department_slot(product.size(), -1);
+  std::vector<std::uint8_t> in_country(store.size(), 0);
+  for (MemberId id = 0; id < time.size(); ++id) {
+    if (time[id].level != 3) continue;
+    const MemberId year = time[time[id].parent].parent;
+    if (time[year].name == u"1998") month_slot[id] = static_cast<int>(time[id].level_position % 12);
+  }
+  for (MemberId id = 0; id < product.size(); ++id) {
+    if (product[id].level == 3) department_slot[id] = static_cast<int>(product[product[id].parent].level_position);
+  }
+  for (MemberId id = 0; id < store.size(); ++id) {
+    if (store[id].level == 3) in_country[id] = store[store[store[id].parent].parent].level_position == 0;
+  }
+  const auto& time_column = bench.content.member_columns[0];
+  const auto& product_column = bench.content.member_columns[1];
+  const auto& store_column = bench.content.member_columns[2];
+  const auto& sales = bench.content.measure_columns[0];
+  DenseResult result;
+  const auto start = Clock::now();
+  std::vector<double> grid(31 * 13, 0.0);
+  for (std::size_t row = 0; row < sales.size(); ++row) {
+    const int month = month_slot[time_column[row]];
+    if (month < 0 || !in_country[store_column[row]]) continue;
+    grid[month * 31 + department_slot[product_column[row]]] += sales[row];
+  }
+  for (int month = 0; month < 12; ++month) {
+    for (int department = 0; department < 30; ++department) {
+      grid[month * 31 + 30] += grid[month * 31 + department];
+      grid[12 * 31 + department] += grid[month * 31 + department];
+    }
+    grid[12 * 31 + 30] += grid[month * 31 + 30];
+  }
+  result.milliseconds = Milliseconds(start);
+  result.total = grid[12 * 31 + 30];
+  return result;
+}
+
+void WriteCsv(const Bench& bench, const fs::path& path) {
+  const auto& time = bench.dims[0].content.members;
+  const auto& product = bench.dims[1].content.members;
+  const auto& store = bench.dims[2].content.members;
+  std::ofstream out(path);
+  out << "year,month,department,country,sales\n";
+  const auto& columns = bench.content.member_columns;
+  for (std::size_t row = 0; row < columns[0].size(); ++row) {
+    const auto& month = time[columns[0][row]];
+    const auto& year = time[time[month.parent].parent];
+    out << pelmaris::olap::ToUtf8(year.name) << ',' << month.level_position << ','
+        << product[product[columns[1][row]].parent].level_position << ','
+        << store[store[store[columns[2][row]].parent].parent].level_position + 1 << ','
+        << bench.content.measure_columns[0][row] << '\n';
+  }
+}
+
+// Milliseconds DuckDB reports for its GROUP BY, or a negative number when it cannot run.
+double DuckDbMilliseconds(const fs::path& folder, const fs::path& csv) {
+  const fs::path script = folder / "duckdb_group_by.mjs";
+  if (!fs::exists(script) || !fs::exists(folder / "node_modules" / "@duckdb" / "node-api")) return -1;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::string node = "node", script_text = script.string(), csv_text = csv.string();
+  char* argv[] = {node.data(), script_text.data(), csv_text.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_fds[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  std::printf("  duckdb says: %s", output.c_str());
+  return std::atof(output.c_str());
+}
+
+constexpr const char* kQuery =
+    "SELECT\r\nNON EMPTY {Descendants([Product].[All Product], [Product].[Department]),[Product].[All Product]} ON 0,\r\n"
+    "NON EMPTY {Descendants([Time].[All Time].[1998], [Time].[Month]),[Time].[All Time].[1998]} ON 1\r\n"
+    "FROM [Bench]\r\nWHERE\r\n([Measures].[Sales], [Store].[All Store].[C0_0])";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t facts = 1'000'000;
+  fs::path duckdb_folder = PELMARIS_BENCH_NODE_DIR;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--duckdb") == 0 && i + 1 < argc) {
+      duckdb_folder = argv[++i];
+    } else {
+      facts = std::strtoull(argv[i], nullptr, 10);
+    }
+  }
+  const fs::path folder = fs::temp_directory_path() / ("pelmaris_mdx_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  Bench bench;
+  BuildContent(bench, facts);
+  WriteCubeFile(bench.content, folder / "bench.cub");
+  const auto cube = Cube::Open(folder / "bench.cub");
+  std::printf("MDX benchmark: %zu facts, 5 dimensions, 3 measures\n", facts);
+
+  auto start = Clock::now();
+  pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
+  const double first = Milliseconds(start);
+  double best = 1e300;
+  for (int run = 0; run < 10; ++run) {
+    start = Clock::now();
+    result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
+    best = std::min(best, Milliseconds(start));
+  }
+  const std::size_t cells = result.CellCount();
+  const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
+  const DenseResult dense = DenseScan(bench);
+  std::printf("  query: %zu cells; first run %.2f ms (checks the fact columns), best of 10 %.2f ms (target < 100 ms)\n",
+              cells, first, best);
+  std::printf("  dense array: %.2f ms; MDX / dense = %.2f (target <= 2)\n", dense.milliseconds, best / dense.milliseconds);
+  if (std::fabs(mdx_total - dense.total) > 1e-6 * std::fabs(dense.total)) {
+    std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense.total);
+  }
+  WriteCsv(bench, folder / "facts.csv");
+  const double duck = DuckDbMilliseconds(duckdb_folder, folder / "facts.csv");
+  if (duck > 0) {
+    std::printf("  DuckDB GROUP BY: %.2f ms; MDX / DuckDB = %.2f (target < 1)\n", duck, best / duck);
+  } else {
+    std::printf("  DuckDB not available (build the target mdx_bench_duckdb, which installs @duckdb/node-api)\n");
+  }
+  fs::remove_all(folder);
+  return 0;
+}

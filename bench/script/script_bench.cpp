@@ -1,0 +1,98 @@
+// The cube script's hot loop: every row writes 10 fields through a WriteField Sub that
+// doubles quotation marks with Replace and makes three Write calls on a UTF-16 TextStream.
+// Prints rows/s of the engine and of python3 running the same loop, and their ratio.
+//
+//   script_bench [rows]        (default 1,000,000)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/script/host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ScriptText(const fs::path& output, long rows) {
+  return "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         "Set oData = fso.CreateTextFile(\"" + output.string() + "\", True, True)\r\n"
+         "Dim vals(9)\r\n"
+         "For f = 0 To 9 : vals(f) = \"value \" & f & \" with \"\"quote\"\"\" : Next\r\n"
+         "For r = 1 To " + std::to_string(rows) + "\r\n"
+         "  For f = 0 To 9\r\n"
+         "    WriteField vals(f), oData\r\n"
+         "  Next\r\n"
+         "  oData.WriteLine \"\"\r\n"
+         "Next\r\n"
+         "oData.Close\r\n"
+         "Sub WriteField(data,obj)\r\n"
+         "\tobj.Write \"\"\"\"\r\n"
+         "\tobj.Write Replace(data,\"\"\"\",\"\"\"\"\"\")\r\n"
+         "\tobj.Write \"\"\";\"\r\n"
+         "End Sub\r\n";
+}
+
+std::string PythonText(const fs::path& output, long rows) {
+  return "def write_field(data, obj):\n"
+         "    obj.write('\"')\n"
+         "    obj.write(data.replace('\"', '\"\"'))\n"
+         "    obj.write('\";')\n"
+         "vals = ['value %d with \"quote\"' % f for f in range(10)]\n"
+         "with open(r'" + output.string() + "', 'w', encoding='utf-16-le', newline='') as o:\n"
+         "    o.write('\\ufeff')\n"
+         "    for r in range(" + std::to_string(rows) + "):\n"
+         "        for f in range(10):\n"
+         "            write_field(vals[f], o)\n"
+         "        o.write('\\r\\n')\n";
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+  fs::path folder = fs::temp_directory_path() / ("script_bench_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+
+  pelmaris::script::StringHost host;
+  pelmaris::script::RunOptions options;
+  options.script_path = u"bench.vbs";
+  long rss_before = PeakRssKb();
+  auto start = std::chrono::steady_clock::now();
+  pelmaris::script::RunResult result = pelmaris::script::RunScript(CString(ScriptText(folder / "engine.txt", rows)).Str(), host, options);
+  double engine_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (result.exit_code != 0) {
+    std::fprintf(stderr, "script failed: %s\n", host.err.ToUtf8().c_str());
+    return 1;
+  }
+
+  std::ofstream(folder / "loop.py") << PythonText(folder / "python.txt", rows);
+  std::string command = "python3 '" + (folder / "loop.py").string() + "'";
+  start = std::chrono::steady_clock::now();
+  int python_status = std::system(command.c_str());
+  double python_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  bool same = fs::file_size(folder / "engine.txt") == fs::file_size(folder / "python.txt");
+  std::printf("rows                 %ld\n", rows);
+  std::printf("engine rows/s        %.0f  (%.2f s)\n", rows / engine_seconds, engine_seconds);
+  if (python_status == 0) {
+    std::printf("python3 rows/s       %.0f  (%.2f s)\n", rows / python_seconds, python_seconds);
+    std::printf("engine / python3     %.2f\n", python_seconds / engine_seconds);
+  } else {
+    std::printf("python3              not available\n");
+  }
+  std::printf("same output size     %s\n", same ? "yes" : "no");
+  std::printf("peak RSS growth      %ld KiB\n", PeakRssKb() - rss_before);
+  fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,49 @@
+#include "designer/app/MyCommandLineInfo.h"
+
+namespace {
+
+// The log switch takes effect only written "log" exactly; one separator character follows.
+bool IsLogSwitch(const CString& name) { return name.Left(3) == u"log"; }
+
+// "log" in any case with its separator is a switch (one in capitals is ignored), while
+// "/logs/..." stays a path: the separator is neither a letter, a digit nor "/".
+bool LooksLikeLogSwitch(const CString& name) {
+  if (name.GetLength() < 4 || name.Left(3).CompareNoCase(u"log") != 0) return false;
+  const char16_t separator = name[3];
+  const bool letter_or_digit = (separator >= u'a' && separator <= u'z') || (separator >= u'A' && separator <= u'Z') ||
+                               (separator >= u'0' && separator <= u'9');
+  return !letter_or_digit && separator != u'/';
+}
+
+bool IsNamedSwitch(const CString& name) {
+  for (const char16_t* known : {u"build", u"first", u"deletehistory", u"adjustdirectoryandrebuild"}) {
+    if (name.CompareNoCase(known) == 0) return true;
+  }
+  return LooksLikeLogSwitch(name);
+}
+
+}  // namespace
+
+void CMyCommandLineInfo::ParseParam(const CString& param, bool flag, bool last) {
+  (void)last;
+  if (!flag) {
+    if (m_strFileName.IsEmpty()) m_strFileName = param;
+    return;
+  }
+  if (param.CompareNoCase(u"build") == 0) m_bBuild = true;
+  // The fifth character on: one separator after "log" is skipped.
+  if (IsLogSwitch(param)) m_strLogFile = param.Mid(4);
+}
+
+void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<CString>& arguments) {
+  for (std::size_t arg_idx = 0; arg_idx < arguments.size(); ++arg_idx) {
+    const CString& argument = arguments[arg_idx];
+    const bool last = arg_idx + 1 == arguments.size();
+    const bool has_prefix = !argument.IsEmpty() && (argument[0] == u'/' || argument[0] == u'-');
+    if (has_prefix && IsNamedSwitch(argument.Mid(1))) {
+      info.ParseParam(argument.Mid(1), true, last);
+    } else {
+      info.ParseParam(argument, false, last);
+    }
+  }
+}

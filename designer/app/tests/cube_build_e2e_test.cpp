@@ -1,0 +1,417 @@
+// From a project file to a cube that answers MDX, with the real program, script host, data
+// layer and cube engine. Skipped while the script host cannot create the data and cube
+// objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <sqlite3.h>
+
+#include "designer/build/CubeScriptRun.h"
+#include "designer/build/WaitBuildDlg.h"
+#include "designer/build/tests/build_fixtures.h"
+#include "designer/model/ScriptHost.h"
+#include "platform/core/process.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/ui_services.h"
+#include "samples/foodmart/foodmart_project.h"
+
+namespace {
+
+CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
+CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }
+
+// Runs a script (8-bit text) and returns its exit code and what it printed.
+std::pair<int, std::string> RunScript(const TempFolder& folder, const std::string& text) {
+  WriteBytes(folder.File("probe.vbs"), text);
+  pelmaris::core::Process host;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {ScriptHost(), u"/nologo", folder.File("probe.vbs")};
+  options.stdout_file = folder.File("probe.out");
+  options.stderr_to_stdout = true;
+  if (!host.Start(options)) return {-1, {}};
+  const int exit_code = host.Wait();
+  return {exit_code, ReadBytes(folder.File("probe.out"))};
+}
+
+// Whether the script host can create an object of this program id.
+bool HostHasObject(const std::string& prog_id) {
+  TempFolder folder;
+  return RunScript(folder, "Set o = CreateObject(\"" + prog_id + "\")\r\nWScript.Quit 7\r\n").first == 7;
+}
+
+#define SKIP_WITHOUT(prog_id) \
+  if (!HostHasObject(prog_id)) GTEST_SKIP() << "the script host cannot create " prog_id " yet"
+
+struct Home {
+  TempFolder folder;
+  int RunTarnwick(const std::vector<CString>& arguments) const {
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick"};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = {
+        {u"DISPLAY", u""}, {u"XDG_DATA_HOME", folder.File("data")}, {u"XDG_CONFIG_HOME", folder.File("config")}};
+    pelmaris::core::Process process;
+    EXPECT_TRUE(process.Start(options));
+    return process.Wait();
+  }
+};
+
+// The cells of an MDX query on a cube, one value a line.
+std::vector<double> QueryCube(const TempFolder& folder, const CString& cube, const std::string& mdx, int cells) {
+  std::ostringstream script;
+  script << "Set cn = CreateObject(\"ADODB.Connection\")\r\n"
+         << "cn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=" << cube.ToUtf8() << "\"\r\n"
+         << "Set cs = CreateObject(\"ADOMD.Cellset\")\r\n"
+         << "cs.Open \"" << mdx << "\", cn\r\n";
+  for (int cell = 0; cell < cells; ++cell) script << "WScript.Echo cs.Item(" << cell << ").Value\r\n";
+  const auto [exit_code, output] = RunScript(folder, script.str());
+  EXPECT_EQ(exit_code, 0) << output;
+  std::vector<double> values;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) values.push_back(std::atof(line.c_str()));
+  return values;
+}
+
+// One table per FoodMart file, every column of NUMERIC affinity (numbers stay numbers, texts
+// stay texts).
+void LoadFoodMartIntoSqlite(const CString& database) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.ToUtf8().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const char* name : {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"}) {
+    std::ifstream in((FoodMartFolder() + u"/").ToUtf8() + name + ".csv");
+    std::string header;
+    std::getline(in, header);
+    if (!header.empty() && header.back() == '\r') header.pop_back();
+    std::string columns;
+    std::string places;
+    std::stringstream split(header);
+    for (std::string column; std::getline(split, column, ',');) {
+      columns += (columns.empty() ? "\"" : ",\"") + column + "\" NUMERIC";
+      places += places.empty() ? "?" : ",?";
+    }
+    ASSERT_EQ(sqlite3_exec(db, ("CREATE TABLE \"" + std::string(name) + "\" (" + columns + ")").c_str(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, ("INSERT INTO \"" + std::string(name) + "\" VALUES (" + places + ")").c_str(), -1, &insert,
+                       nullptr);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::stringstream cells(line);
+      int index = 0;
+      for (std::string cell; std::getline(cells, cell, ',');) {
+        sqlite3_bind_text(insert, ++index, cell.c_str(), -1, SQLITE_TRANSIENT);
+      }
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// One number computed by SQLite.
+double SqliteNumber(const CString& database, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(database.ToUtf8().c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  const double value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(CubeBuildEndToEnd, FoodMartProjectBuildsAndAnswersMdx) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  Home home;
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")}), 102)
+      << ReadBytes(home.folder.File("run.log"));
+  const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                "SELECT {[Measures].[Unit Sales],[Measures].[Store Sales]} ON COLUMNS FROM [sales]", 2);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_DOUBLE_EQ(totals[0], 266773);
+  EXPECT_NEAR(totals[1], 565238.13, 0.005);
+  // Gender comes from the mapping of M and F; Profit is the calculated member.
+  const auto genders = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                 "SELECT {[Measures].[Unit Sales]} ON COLUMNS, {[Gender].[Female],[Gender].[Male]} ON "
+                                 "ROWS FROM [sales]",
+                                 2);
+  ASSERT_EQ(genders.size(), 2u);
+  EXPECT_DOUBLE_EQ(genders[0], 131558);
+  EXPECT_DOUBLE_EQ(genders[1], 135215);
+  const auto profit =
+      QueryCube(home.folder, home.folder.File("sales.cub"), "SELECT {[Measures].[Profit]} ON COLUMNS FROM [sales]", 1);
+  ASSERT_EQ(profit.size(), 1u);
+  EXPECT_NEAR(profit[0], 339610.90, 0.005);
+
+  // The filter reaches the rows: only the Drink family.
+  doc->m_arrQueries[0]->m_criterias[0]->m_pField = FindFoodMartField(*doc, u"product_class", u"product_family");
+  doc->m_arrQueries[0]->m_criterias[0]->m_strValue = u"Drink";
+  SaveProjectFile(*doc, home.folder.File("drink.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("drink.cubproj")}), 102);
+  const auto drink = QueryCube(home.folder, home.folder.File("drink.cub"),
+                               "SELECT {[Measures].[Unit Sales]} ON COLUMNS FROM [drink]", 1);
+  ASSERT_EQ(drink.size(), 1u);
+  const CString database = home.folder.File("foodmart.db");
+  LoadFoodMartIntoSqlite(database);
+  EXPECT_DOUBLE_EQ(drink[0], SqliteNumber(database, "SELECT SUM(f.unit_sales) FROM sales_fact_1997 f JOIN product p ON "
+                                                    "p.product_id = f.product_id JOIN product_class c ON "
+                                                    "c.product_class_id = p.product_class_id WHERE c.product_family = "
+                                                    "'Drink'"));
+}
+
+TEST(CubeBuildEndToEnd, FoodMartFromSqliteThroughOdbc) {
+  SKIP_WITHOUT("ADODB.Connection");
+  Home home;
+  const CString database = home.folder.File("foodmart.db");
+  LoadFoodMartIntoSqlite(database);
+  auto doc = MakeFoodMartProject(FoodMartSource{u"Driver=SQLite3;Database=" + database, u"", 0});
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  const int exit_code =
+      home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")});
+  const std::string log = ReadBytes(home.folder.File("run.log"));
+  ASSERT_EQ(exit_code, 102) << log;
+  EXPECT_NE(log.find("total: 86,837 rows added"), std::string::npos) << log;
+  if (!HostHasObject("ADOMD.Cellset")) return;
+  const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                "SELECT {[Measures].[Unit Sales],[Measures].[Store Sales]} ON COLUMNS FROM [sales]", 2);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_DOUBLE_EQ(totals[0], 266773);
+  EXPECT_NEAR(totals[1], 565238.13, 0.005);
+}
+
+// A build that fails, or finds no rows, does not count as a success and leaves the cube of
+// the previous build as it was.
+TEST(CubeBuildEndToEnd, FailedOrEmptyBuildKeepsThePreviousCube) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  struct Case {
+    const char* name;
+    void (*change)(CTarnwickDoc&);
+    int exit_code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"source table missing",
+       [](CTarnwickDoc& doc) { doc.m_arrQueries[0]->m_arrTables[0]->m_strSourceName = u"no_such_file.csv"; }, 65,
+       "no_such_file.csv"},
+      {"no rows", [](CTarnwickDoc& doc) { doc.m_arrQueries[0]->m_criterias[0]->m_strValue = u"1900"; }, 103,
+       "Error : Cube is empty."},
+  };
+  Home home;
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj")}), 102);
+  const std::string built = ReadBytes(home.folder.File("sales.cub"));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto changed = MakeFoodMartProject(FoodMartFolder());
+    test.change(*changed);
+    SaveProjectFile(*changed, home.folder.File("sales.cubproj"));
+    const CString log = home.folder.File(std::string(test.name) + ".log");
+    EXPECT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + log}), test.exit_code);
+    EXPECT_NE(ReadBytes(log).find(test.logged), std::string::npos) << ReadBytes(log);
+    EXPECT_EQ(ReadBytes(home.folder.File("sales.cub")), built);
+  }
+}
+
+// A PostgreSQL server of its own in a temporary folder, reached through its socket folder.
+class PostgresServer {
+ public:
+  static constexpr const char* kBin = "/usr/lib/postgresql/15/bin";
+
+  PostgresServer() {
+    if (!std::filesystem::exists(std::string(kBin) + "/initdb")) return;
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    started_ = RunAsPostgres({CString(kBin) + u"/initdb", u"-D", Data(), u"-A", u"trust", u"-U", u"postgres"}) == 0 &&
+               RunAsPostgres({CString(kBin) + u"/pg_ctl", u"-D", Data(), u"-w", u"-l", folder_.File("server.log"), u"-o",
+                              u"-k " + folder_.Str() + u" -c listen_addresses= -p 5499", u"start"}) == 0;
+  }
+  ~PostgresServer() {
+    if (started_) RunAsPostgres({CString(kBin) + u"/pg_ctl", u"-D", Data(), u"-w", u"-m", u"immediate", u"stop"});
+  }
+  bool IsRunning() const { return started_; }
+  const TempFolder& Folder() const { return folder_; }
+
+  int Psql(const CString& database, const CString& sql) const {
+    return RunAsPostgres({u"psql", u"-h", folder_.Str(), u"-p", u"5499", u"-U", u"postgres", u"-d", database, u"-v",
+                          u"ON_ERROR_STOP=1", u"-q", u"-c", sql});
+  }
+  CString OdbcConnectionString(const CString& database) const {
+    return u"Driver=PostgreSQL Unicode;Servername=" + folder_.Str() + u";Port=5499;Database=" + database +
+           u";Username=postgres";
+  }
+
+ private:
+  CString Data() const { return folder_.File("data"); }
+  int RunAsPostgres(std::vector<CString> argv) const {
+    argv.insert(argv.begin(), {u"runuser", u"-u", u"postgres", u"--"});
+    pelmaris::core::ProcessOptions options;
+    options.argv = std::move(argv);
+    options.stdout_file = folder_.File("commands.log");
+    options.stdout_append = true;
+    options.stderr_to_stdout = true;
+    pelmaris::core::Process process;
+    if (!process.Start(options)) return -1;
+    return process.Wait();
+  }
+
+  TempFolder folder_;
+  bool started_ = false;
+};
+
+// Columns whose every value is a number are numeric, the others text.
+std::string ColumnTypes(const std::string& file, std::vector<std::string>& names) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::stringstream split(line);
+  for (std::string name; std::getline(split, name, ',');) names.push_back(name);
+  std::vector<bool> numeric(names.size(), true);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::stringstream cells(line);
+    std::size_t col = 0;
+    for (std::string cell; std::getline(cells, cell, ',') && col < names.size(); ++col) {
+      char* end = nullptr;
+      std::strtod(cell.c_str(), &end);
+      if (!cell.empty() && *end != '\0') numeric[col] = false;
+    }
+  }
+  std::string columns;
+  for (std::size_t col = 0; col < names.size(); ++col) {
+    columns += (columns.empty() ? "" : ",") + names[col] + (numeric[col] ? " numeric" : " text");
+  }
+  return columns;
+}
+
+TEST(CubeBuildEndToEnd, FoodMartFromPostgresqlThroughOdbc) {
+  SKIP_WITHOUT("ADODB.Connection");
+  PostgresServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no PostgreSQL server could be started here";
+  ASSERT_EQ(server.Psql(u"postgres", u"CREATE DATABASE foodmart"), 0);
+  for (const char* name : {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"}) {
+    const std::string copy = (server.Folder().Path() / (std::string(name) + ".csv")).string();
+    std::filesystem::copy_file((FoodMartFolder() + u"/").ToUtf8() + name + ".csv", copy);
+    std::vector<std::string> names;
+    const std::string columns = ColumnTypes(copy, names);
+    const CString sql = CString("CREATE TABLE " + std::string(name) + " (" + columns + "); COPY " + name + " FROM '" +
+                                copy + "' WITH (FORMAT csv, HEADER true)");
+    ASSERT_EQ(server.Psql(u"foodmart", sql), 0) << name;
+  }
+  Home home;
+  auto doc = MakeFoodMartProject(FoodMartSource{server.OdbcConnectionString(u"foodmart"), u"", 0});
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  const int exit_code =
+      home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")});
+  const std::string log = ReadBytes(home.folder.File("run.log"));
+  ASSERT_EQ(exit_code, 102) << log;
+  EXPECT_NE(log.find("total: 86,837 rows added"), std::string::npos) << log;
+  if (!HostHasObject("ADOMD.Cellset")) return;
+  const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                "SELECT {[Measures].[Unit Sales],[Measures].[Store Sales]} ON COLUMNS FROM [sales]", 2);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_DOUBLE_EQ(totals[0], 266773);
+  EXPECT_NEAR(totals[1], 565238.13, 0.005);
+}
+
+// employee.csv read as a text-file table: supervisor_id makes a hierarchy, salary the fact.
+std::unique_ptr<CTarnwickDoc> MakeStaffProject(const TempFolder& folder) {
+  std::filesystem::copy_file((FoodMartFolder() + u"/employee.csv").ToUtf8(), folder.Path() / "employee.csv");
+  auto doc = std::make_unique<CTarnwickDoc>();
+  CQuery* query = AddQuery(*doc, u"Staff");
+  CTable* employee = AddTable(*query, u"employee.csv", 2, kSourceTextFiles);
+  employee->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  employee->m_arrSourceFiles.Add(folder.File("employee.csv"));
+  employee->m_nTextFormat = 1;
+  employee->m_strFieldDelimiter = u",";
+  employee->m_nColumnNamesInFirstLine = 1;
+  // schema.ini describes the columns by position: the table lists every column of the file.
+  std::ifstream in(folder.File("employee.csv").ToUtf8());
+  std::string header;
+  std::getline(in, header);
+  std::stringstream split(header);
+  for (std::string name; std::getline(split, name, ',');) {
+    const bool number = name == "employee_id" || name == "position_id" || name == "store_id" ||
+                        name == "department_id" || name == "salary" || name == "supervisor_id";
+    AddField(*employee, CString(name), number ? kAdDouble : kAdVarChar);
+  }
+  CDimension* staff = AddDimension(*doc, u"Staff", kDimensionParentChild);
+  CLevel* level = AddLevel(*staff, u"Employee", query, u"{employee.csv}.{full_name}");
+  AddProperty(*level, u"key", query, u"{employee.csv}.{employee_id}");
+  AddProperty(*level, u"parent", query, u"{employee.csv}.{supervisor_id}");
+  AddLevel(*AddDimension(*doc, u"Gender"), u"Gender", query, u"{employee.csv}.{gender}");
+  AddMeasure(*doc, u"Salary", u"Sum", query, u"{employee.csv}.{salary}");
+  return doc;
+}
+
+TEST(CubeBuildEndToEnd, ParentChildDimensionIsFlattened) {
+  SKIP_WITHOUT("ADOMD.Catalog");
+  Home home;
+  auto doc = MakeStaffProject(home.folder);
+  SaveProjectFile(*doc, home.folder.File("staff.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("staff.cubproj"), u"/log:" + home.folder.File("run.log")}), 102)
+      << ReadBytes(home.folder.File("run.log"));
+  const auto [exit_code, output] = RunScript(
+      home.folder, "Set k = CreateObject(\"ADOMD.Catalog\")\r\nk.ActiveConnection = \"PROVIDER=MSOLAP.2; DATA SOURCE=" +
+                       home.folder.File("staff.cub").ToUtf8() +
+                       "\"\r\nSet h = k.CubeDefs(0).Dimensions(\"Staff\").Hierarchies(0)\r\n"
+                       "WScript.Echo h.Levels.Count\r\nSet top = h.Levels(1).Members(0)\r\nWScript.Echo top.Name\r\n"
+                       "WScript.Echo top.Children.Count\r\nWScript.Echo top.Children(0).Name\r\n");
+  ASSERT_EQ(exit_code, 0) << output;
+  // "(All)" and the seven levels of the deepest chain of supervisors; the president on top
+  // with the seven people who report to her.
+  EXPECT_EQ(output, "8\r\nSheri Nowmer\r\n7\r\nDarren Stanz\r\n");
+}
+
+TEST(CubeBuildEndToEnd, PreviewWritesAtMost201RowsAndItsMarker) {
+  SKIP_WITHOUT("ADODB.Connection");
+  TempFolder folder;
+  SetScriptHostPath(ScriptHost());
+  auto doc = MakeStaffProject(folder);
+  const CString work = folder.File("query");
+  std::filesystem::create_directory(work.ToUtf8());
+  auto process = GenerateCubeScript(*doc, work, 0, 1);
+  ASSERT_TRUE(process);
+  EXPECT_EQ(process->Wait(), 0);
+  const CString html = ReadUtf16File(work + u"/cube.txt");
+  EXPECT_NE(html.Find(u"<!--##SUCCESS##-->"), -1);
+  int rows = 0;
+  for (int pos = html.Find(u"<tr>"); pos >= 0; pos = html.Find(u"<tr>", pos + 1)) ++rows;
+  EXPECT_EQ(rows, 1 + 2 + 201);  // the title table's row, two header rows, the data rows
+  EXPECT_NE(ReadUtf16File(work + u"/sqlquery.txt").Find(u"SELECT"), -1);
+}
+
+TEST(CubeBuildEndToEnd, BrokenExpressionIsReportedWithItsLine) {
+  SKIP_WITHOUT("ADODB.Connection");
+  TempFolder folder;
+  SetScriptHostPath(ScriptHost());
+  auto doc = MakeStaffProject(folder);
+  doc->SetPathName(folder.File("staff.cubproj"));
+  doc->m_arrDimensions[1]->m_arrLevels[0]->SetExpression(doc->m_arrQueries[0]->GetIdentifier(),
+                                                         u"value = ({employee.csv}.{gender}");
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  ui.ClearMessages();
+  const CString work = folder.File("build");
+  std::filesystem::create_directory(work.ToUtf8());
+  auto process = GenerateCubeScript(*doc, work, 0, 0);
+  ASSERT_TRUE(process);
+  const auto messages = ui.GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.Find(u"VBScript compilation error"), -1) << messages[0].text.ToUtf8();
+  EXPECT_NE(messages[0].text.Find(u"\n\nvalue = (CStr("), -1) << messages[0].text.ToUtf8();
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "staff.cub"));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The real tarnwick program, started the way a scheduled task starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "designer/build/tests/build_fixtures.h"
+#include "platform/core/process.h"
+#include "samples/foodmart/foodmart_project.h"
+
+namespace {
+
+struct RunResult {
+  int exit_code;
+  std::string log;
+};
+
+// No display, and folders of its own for the product's data and the registry.
+RunResult RunTarnwick(const TempFolder& home, const std::vector<CString>& arguments, const CString& log = {}) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick"};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.File("data")}, {u"XDG_CONFIG_HOME", home.File("config")}};
+  options.stdout_file = home.File("tarnwick.out");
+  options.stderr_to_stdout = true;
+  pelmaris::core::Process process;
+  EXPECT_TRUE(process.Start(options)) << process.GetError().ToUtf8();
+  const int exit_code = process.Wait();
+  return {exit_code, log.IsEmpty() ? std::string() : ReadBytes(log)};
+}
+
+TEST(UnattendedBuild, ProjectThatCannotBeLoadedEndsWith255) {
+  TempFolder home;
+  WriteBytes(home.File("broken.cubproj"), "not a project");
+  for (const CString& project : {home.File("missing.cubproj"), home.File("broken.cubproj")}) {
+    SCOPED_TRACE(project.ToUtf8());
+    EXPECT_EQ(RunTarnwick(home, {u"/build", project}).exit_code, 255);
+  }
+  EXPECT_EQ(RunTarnwick(home, {u"/build"}).exit_code, 255);
+}
+
+// A statement the builder refuses: nothing starts, the reason is in the log, and the run
+// does not count as a success.
+TEST(UnattendedBuild, RefusedStatementIsLoggedAndFails) {
+  TempFolder home;
+  auto doc = MakeFoodMartProject(home.Str());
+  doc->m_arrQueries[0]->m_arrRelations.RemoveAt(0);  // time_by_day no longer joins the facts
+  SaveProjectFile(*doc, home.File("sales.cubproj"));
+  const RunResult run = RunTarnwick(home, {u"/build", home.File("sales.cubproj"), u"/log:" + home.File("run.log")},
+                              home.File("run.log"));
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_NE(run.log.find("You need to add relationships between tables."), std::string::npos) << run.log;
+}
+
+// The script's output is appended to the log named on the command line, and its exit code
+// (102: it ran to its end) is the program's.
+TEST(UnattendedBuild, ScriptOutputIsAppendedToTheLog) {
+  TempFolder home;
+  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  SaveProjectFile(*doc, home.File("sales.cubproj"));
+  WriteBytes(home.File("run.log"), "earlier run\r\n");
+  const RunResult run = RunTarnwick(home, {u"/build", home.File("sales.cubproj"), u"/log:" + home.File("run.log")},
+                              home.File("run.log"));
+  EXPECT_EQ(run.exit_code, 102) << run.log;
+  EXPECT_EQ(run.log.rfind("earlier run\r\nGenerating cube...\r\n", 0), 0u) << run.log;
+  EXPECT_NE(run.log.find("total: 86,837 rows added"), std::string::npos) << run.log;
+  // The work folder goes with the run.
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path() / "data/Pelmaris/Temp"));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The cube's definition (CREATE CUBE, INSERT INTO ... SELECT) and the layout of cube.txt in
+// schema.ini. All three walk the sorted dimensions, then the sorted stored measures, in the
+// same order, so they agree column for column.
+#include "designer/build/CubeScriptGenerator.h"
+#include "designer/build/ScriptText.h"
+
+namespace {
+
+constexpr const char16_t* kDefaultNumberFormat = u"#,##0.00";
+
+void AppendItem(CString& list, const CString& item) {
+  if (!list.IsEmpty()) list += u",";
+  list += item;
+}
+
+int LevelColumnCount(const CDimension& dimension) {
+  int count = 0;
+  for (const auto& level : dimension.m_arrLevels) count += 1 + level->m_arrProperties.GetSize();
+  return count;
+}
+
+CString SortOptions(const CLevel& level) {
+  if (level.m_strSortBy.IsEmpty()) return {};
+  if (level.m_strSortBy == u"Name Value") {
+    return level.m_nValueType == kTypeClassNumeric ? u" OPTIONS(SORTBYKEY)" : u" OPTIONS(SORTBYNAME)";
+  }
+  if (level.m_strSortBy.Left(9) != u"Property ") return {};
+  const CString property = level.m_strSortBy.Mid(9);
+  if (property.CompareNoCase(u"KEY") == 0) return u" OPTIONS(SORTBYKEY)";
+  return u" OPTIONS(SORTBYPROPERTY [" + InLiteral(property) + u"])";
+}
+
+CString SchemaColumnLine(const CString& column_name, const CString& type_name) {
+  return u"schema.WriteLine \"Col\" & colNumber & \"=\"\"" + column_name + u"\"\" " + type_name + u"\"";
+}
+
+CString HeaderCell(const CString& attributes, const CString& href, const CString& text) {
+  return u"<td" + attributes + u"><a style=\"\"color:blue\"\" href=\"\"" + href + u"\"\">" + text + u"</a></td>";
+}
+
+}  // namespace
+
+CString LevelColumnName(int dimension_idx, int level_idx, const CLevel& level) {
+  CString name;
+  name.Format(u"C%d_%d_%s_name", dimension_idx, level_idx, level.GetEscapedName());
+  return InLiteral(name);
+}
+
+CString PropertyColumnName(int dimension_idx, int level_idx, int property_idx, const CLevelProperty& property) {
+  CString name;
+  name.Format(u"C%d_%d_%d_%s", dimension_idx, level_idx, property_idx, property.GetEscapedName());
+  return InLiteral(name);
+}
+
+CString MeasureColumnName(int measure_number, const CMeasure& measure) {
+  CString name;
+  name.Format(u"C%d_%s", measure_number, measure.GetEscapedCaption());
+  return InLiteral(name);
+}
+
+CString CubeNumberFormat(const CString& format_text) {
+  if (format_text.Left(3) != u"#!#") return kDefaultNumberFormat;
+  const int end = format_text.Find(u'#', 3);
+  if (end < 0) return kDefaultNumberFormat;
+  int decimals = 0;
+  for (int pos = 3; pos < end && format_text[pos] >= u'0' && format_text[pos] <= u'9'; ++pos) {
+    decimals = decimals * 10 + (format_text[pos] - u'0');
+  }
+  const bool thousands = end + 1 < format_text.GetLength() && format_text[end + 1] == u'y';
+  CString format = thousands ? u"#,##0" : u"0";
+  if (decimals > 0) format += u"." + CString(u'0', decimals);
+  return format;
+}
+
+void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int dimension_idx, CString& create,
+                                                 CString& insert, CString& select) const {
+  const CDimension& dimension = *m_doc.m_arrDimensions[dimension_idx];
+  const CString dimension_name = InLiteral(dimension.m_strCubeName);
+  CString clause = u"DIMENSION [" + dimension_name + u"]";
+  if (dimension.m_nType == kDimensionTime) clause += u" TYPE TIME";
+  if (dimension.m_nMembersWithSameName) clause += u" OPTIONS(ALLOWSIBLINGSWITHSAMENAME)";
+  const CString all_level =
+      dimension.m_strAllLevelName.IsEmpty() ? u"All " + dimension.m_strCubeName : dimension.m_strAllLevelName;
+  clause += u",LEVEL [" + InLiteral(all_level) + u"] TYPE ALL ";
+
+  CString header_name = HtmlEscape(dimension.m_strName);
+  CString dimension_cell;
+  dimension_cell.Format(u"%d>", LevelColumnCount(dimension));
+  definition.dimension_row += u"<td  bgcolor=\"\"#50AE50\"\" colspan=" + dimension_cell +
+                              u"<a style=\"\"color:blue\"\" href=\"\"DIMENSION.HTM#dim=" + InLiteral(header_name) +
+                              u"\"\">" + InLiteral(header_name) + u"</a></td>";
+
+  if (dimension.m_nType == kDimensionParentChild) {
+    // The pre-pass gathers the flattened levels in script variables; the literal is closed
+    // around them.
+    const CString suffix = ParentChildSuffix(dimension_idx);
+    clause += u"\" & createCube" + suffix + u" & \"";
+    AppendItem(insert, u"\" & insertInto" + suffix + u" & \"");
+    AppendItem(select, u"\" & select" + suffix + u" & \"");
+    CString number;
+    number.Format(u"%d", dimension_idx);
+    definition.schema.Add(u"dimarray" + number + u" = Split(col" + suffix + u",vbcrlf)");
+    definition.schema.Add(u"for each val" + number + u" in dimarray" + number);
+    definition.schema.Add(u"  schema.WriteLine \"Col\" & colNumber & \"=\" & val" + number);
+    definition.schema.Add(u"  colNumber = colNumber + 1");
+    definition.schema.Add(u"next");
+  }
+  for (int level_idx = 0; level_idx < dimension.m_arrLevels.GetSize(); ++level_idx) {
+    const CLevel& level = *dimension.m_arrLevels[level_idx];
+    const CString level_name = InLiteral(level.m_strName);
+    const CString level_href = u"LEVEL.HTM#dim=" + InLiteral(header_name) + u"&level=" + InLiteral(HtmlEscape(level.m_strName));
+    const bool previewed = dimension.m_nType != kDimensionParentChild || level_idx == 0;
+    if (previewed) {
+      definition.level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(level.m_strName)));
+      for (const auto& property : level.m_arrProperties) {
+        definition.level_row +=
+            HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(property->m_strName)));
+      }
+    }
+    if (dimension.m_nType == kDimensionParentChild) continue;
+
+    clause += u",LEVEL [" + level_name + u"] ";
+    if (dimension.m_nType == kDimensionTime && level.m_strLevelType != u"REGULAR") {
+      clause += u"TYPE " + InLiteral(level.m_strLevelType);
+    }
+    clause += SortOptions(level);
+    if (level.m_nHideBlankMembers) clause += u" HIDE_MEMBER_IF BLANK_NAME";
+    for (const auto& property : level.m_arrProperties) {
+      if (!property->IsKeyOrParent()) clause += u",PROPERTY [" + InLiteral(property->m_strName) + u"] TYPE Regular ";
+    }
+
+    const CString level_column = LevelColumnName(dimension_idx, level_idx, level);
+    AppendItem(select, u"Cube.[" + level_column + u"]");
+    AppendItem(insert, u"[" + dimension_name + u"].[" + level_name + u"]" + (level.HasProperty(u"key") ? u".NAME" : u""));
+    definition.schema.Add(SchemaColumnLine(level_column, level.GetValueTypeName(true)));
+    definition.schema.Add(u"colNumber = colNumber + 1");
+    for (int property_idx = 0; property_idx < level.m_arrProperties.GetSize(); ++property_idx) {
+      const CLevelProperty& property = *level.m_arrProperties[property_idx];
+      const CString property_column = PropertyColumnName(dimension_idx, level_idx, property_idx, property);
+      AppendItem(select, u"Cube.[" + property_column + u"]");
+      AppendItem(insert, u"[" + dimension_name + u"].[" + level_name + u"].[" + InLiteral(property.m_strName) + u"]");
+      definition.schema.Add(SchemaColumnLine(property_column, property.GetValueTypeName(true)));
+      definition.schema.Add(u"colNumber = colNumber + 1");
+    }
+  }
+  if (!create.IsEmpty()) create += u",";
+  create += clause;
+}
+
+CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition() const {
+  CubeDefinition definition;
+  definition.schema.Add(u"Dim schema");
+  definition.schema.Add(u"set schema=fso.CreateTextFile(mydatapath & \"/schema.ini\",True,True)");
+  for (const char16_t* line : {u"[cube.txt]", u"Format=Delimited(;)", u"ColNameHeader=False", u"MaxScanRows=25",
+                               u"CharacterSet=UNICODE"}) {
+    definition.schema.Add(u"schema.WriteLine \"" + CString(line) + u"\"");
+  }
+  definition.schema.Add(u"colNumber = 1");
+
+  CString create;
+  CString insert;
+  CString select;
+  for (int dimension_idx = 0; dimension_idx < m_doc.m_arrDimensions.GetSize(); ++dimension_idx) {
+    if (m_doc.m_arrDimensions[dimension_idx]->m_arrLevels.IsEmpty()) continue;
+    AppendDimensionClause(definition, dimension_idx, create, insert, select);
+  }
+
+  const CString cube_name = InLiteral(m_doc.GetCubeName());
+  int stored_count = 0;
+  for (const auto& measure : m_doc.m_arrMeasures) {
+    if (measure->m_nKind != kMeasureStored) continue;
+    CString aggregate = measure->m_strAggregate;
+    aggregate.MakeUpper();
+    const CString caption = InLiteral(measure->GetCubeCaption());
+    create += u",MEASURE [" + caption + u"] FUNCTION " + InLiteral(aggregate) + u" FORMAT '" +
+              CubeNumberFormat(measure->m_strFormat) + u"' TYPE DBTYPE_R8";
+    if (measure->m_nHidden) create += u" HIDDEN";
+    const CString column = MeasureColumnName(stored_count, *measure);
+    AppendItem(select, u"Cube.[" + column + u"]");
+    AppendItem(insert, u"Measures.[" + caption + u"]");
+    const CString type_name = aggregate == u"COUNT" ? measure->GetValueTypeName(true) : CString(u"Double");
+    definition.schema.Add(SchemaColumnLine(column, type_name));
+    definition.schema.Add(u"colNumber = colNumber + 1");
+    definition.level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", u"MEASURE.HTM#m=" + InLiteral(HtmlEscape(measure->GetCaption())),
+                                       InLiteral(HtmlEscape(measure->GetCaption())));
+    ++stored_count;
+  }
+  if (stored_count > 0) {
+    CString cell;
+    cell.Format(u"<td  bgcolor=\"\"#50AE50\"\" colspan=%d>Measures</td>", stored_count);
+    definition.dimension_row += cell;
+  }
+  for (const auto& member : m_doc.m_arrMeasures) {
+    if (member->m_nKind != kMeasureCalculated) continue;
+    CString formula = member->GetExpression(nullptr);
+    formula.Trim();
+    formula = InLiteral(formula);
+    for (const auto& measure : m_doc.m_arrMeasures) {
+      if (measure->m_nKind != kMeasureStored) continue;
+      formula.Replace(u"[" + InLiteral(measure->GetCaption()) + u"]",
+                      u"[Measures].[" + InLiteral(measure->GetCubeCaption()) + u"]");
+    }
+    create += u",COMMAND (CREATE MEMBER [" + cube_name + u"].Measures.[" + InLiteral(member->GetCubeCaption()) +
+              u"] AS '" + formula + u"', FORMAT_STRING = '" + CubeNumberFormat(member->m_strFormat) + u"')";
+  }
+  definition.schema.Add(u"schema.Close");
+
+  definition.connection = u"PROVIDER=MSOLAP.2; DATA SOURCE=" + InLiteral(m_doc.GetCubePath()) + u"; " +
+                          u"SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & mydatapath & "
+                          u"\";Extended Properties=text\"\"; " +
+                          u" CreateCube=CREATE CUBE [" + cube_name + u"] ( " + create + u"); " +
+                          u" InsertInto=\"\"INSERT INTO [" + cube_name + u"](" + insert + u") " + u"SELECT " + select +
+                          u" FROM [cube.txt] as Cube\"\"; ";
+  return definition;
+}

@@ -1,0 +1,206 @@
+#include "designer/build/CubeScriptGenerator.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "designer/build/ScriptText.h"
+#include "designer/model/AppServices.h"
+#include "designer/model/ScriptLibrary.h"
+#include "designer/model/SplitArray.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/profile.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+// The system's computer name is at most 15 characters.
+constexpr int kComputerNameLength = 15;
+// The error a missing embedded resource reports.
+constexpr int kResourceNotFound = 1813;
+
+CString TransformationKey(int query_idx, int table_idx, int field_idx) {
+  CString key;
+  key.Format(u"%d_%d_%d", query_idx, table_idx, field_idx);
+  return key;
+}
+
+CString OsVersionLine() {
+  int major = 0;
+  int minor = 0;
+  utsname name{};
+  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
+  CString line;
+  line.Format(u"'OS %d-%d", major, minor);
+  return line;
+}
+
+CString ComputerName() {
+  char host[256] = {};
+  if (gethostname(host, sizeof(host) - 1) != 0) return {};
+  return CString(host).Left(kComputerNameLength);
+}
+
+// Calls visit(query_idx, table_idx, field_idx, field) for every transformed field.
+template <class Visit>
+void ForEachTransformedField(const CTarnwickDoc& doc, Visit visit) {
+  for (int query_idx = 0; query_idx < doc.m_arrQueries.GetSize(); ++query_idx) {
+    const CQuery& query = *doc.m_arrQueries[query_idx];
+    for (int table_idx = 0; table_idx < query.m_arrTables.GetSize(); ++table_idx) {
+      const CTable& table = *query.m_arrTables[table_idx];
+      for (int field_idx = 0; field_idx < table.m_arrFields.GetSize(); ++field_idx) {
+        const CField& field = *table.m_arrFields[field_idx];
+        if (field.IsTransformed()) visit(query_idx, table_idx, field_idx, query, field);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+CString ParentChildSuffix(int dimension_idx) {
+  CString suffix;
+  suffix.Format(u"_pc_%d", dimension_idx);
+  return suffix;
+}
+
+CCubeScriptGenerator::CCubeScriptGenerator(CTarnwickDoc& doc, const CString& folder, bool preview)
+    : m_doc(doc), m_strFolder(folder), m_bPreview(preview) {}
+
+CStringArray CCubeScriptGenerator::Generate() {
+  m_doc.SortDimensions();
+  m_doc.SortMeasures();
+  for (const auto& dimension : m_doc.m_arrDimensions) dimension->m_strCubeName = dimension->m_strName;
+  for (const auto& measure : m_doc.m_arrMeasures) measure->m_strCubeName = measure->m_strName;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  m_strSqlText.Empty();
+
+  CStringArray routines;
+  AppendRoutines(routines);
+
+  CStringArray lines;
+  if (!m_bPreview) AppendHeader(lines);
+  lines.Add(u"Dim oWshShell,fso,myfolder,oCube,oFind");
+  lines.Add(u"Set oWshShell = CreateObject(\"WScript.Shell\")");
+  lines.Add(u"Set fso = CreateObject(\"scripting.filesystemobject\")");
+  lines.Add(u"");
+  // The old cube stays until the engine replaces it with a complete new one, so a failed or
+  // cancelled build keeps it.
+  if (!m_bPreview) {
+    lines.Add(u"WScript.Echo \"Generating cube...\"");
+    lines.Add(u"");
+  }
+  lines.Add(u"Dim mydatapath");
+  lines.Add(u"mydatapath= \"" + InLiteral(m_strFolder) + u"/\"");
+  AppendTransformationDeclarations(lines);
+  lines.Add(u"Dim oData");
+  lines.Add(u"Set oData = fso.CreateTextFile(mydatapath & \"cube.txt\",True,True)");
+  lines.Add(u"Dim count");
+  lines.Add(u"count=0");
+  if (!m_bPreview) AppendParentChildPrepass(lines);
+
+  const CubeDefinition definition = BuildCubeDefinition();
+  AppendQueries(lines, definition);
+  AppendCube(lines, definition);
+  for (const CString& line : routines) lines.Add(line);
+  AppendTransformationFunctions(lines);
+  AppendLibrary(lines);
+  RemoveRepeatedDeclarations(lines);
+  return lines;
+}
+
+void CCubeScriptGenerator::AppendHeader(CStringArray& lines) const {
+  CString line;
+  line.Format(u"'Excel %d", GetExcelVersion());
+  lines.Add(line);
+  lines.Add(u"'Pelmaris " + GetProductVersion());
+  lines.Add(OsVersionLine());
+  lines.Add(u"'computername: " + InComment(ComputerName()));
+  line.Format(u"'Nb Excel: %d", pelmaris::core::GetProfileInt(u"OpenCube", u"Excel", 0));
+  lines.Add(line);
+  line.Format(u"'Nb Reader: %d", pelmaris::core::GetProfileInt(u"OpenCube", u"Reader", 0));
+  lines.Add(line);
+  lines.Add(u"");
+}
+
+// Only transformed fields that an expression of a dimension or stored measure uses declare
+// their objects; all of them get their functions at the end.
+void CCubeScriptGenerator::AppendTransformationDeclarations(CStringArray& lines) const {
+  ForEachTransformedField(m_doc, [&](int query_idx, int table_idx, int field_idx, const CQuery& query,
+                                     const CField& field) {
+    const CString reference = u"{" + field.m_pTable->m_strDisplayName + u"}.{" + field.m_strName + u"}";
+    if (!m_doc.IsReferencedInQuery(&query, reference, nullptr)) return;
+    field.AppendTransformationDeclarations(lines, TransformationKey(query_idx, table_idx, field_idx), -1);
+  });
+}
+
+void CCubeScriptGenerator::AppendTransformationFunctions(CStringArray& lines) const {
+  ForEachTransformedField(m_doc, [&](int query_idx, int table_idx, int field_idx, const CQuery&, const CField& field) {
+    field.AppendTransformationFunctions(lines, TransformationKey(query_idx, table_idx, field_idx), -1);
+  });
+}
+
+void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
+  lines.Add(u"Sub WriteField(data,obj)");
+  if (m_bPreview) {
+    // Values come from the data source: markup in them is shown, not interpreted.
+    lines.Add(u"\tobj.Write \"<td bgcolor=\"\"lightgreen\"\">\"");
+    lines.Add(u"\tobj.Write Replace(Replace(Replace(Replace(data,\"&\",\"&amp;\"),\"<\",\"&lt;\"),\">\",\"&gt;\"),"
+              u"\"\"\"\",\"\"\"\"\"\")");
+    lines.Add(u"\tobj.Write \"</td>\"");
+  } else {
+    lines.Add(u"\tobj.Write \"\"\"\"");
+    lines.Add(u"\tobj.Write Replace(data,\"\"\"\",\"\"\"\"\"\")");
+    lines.Add(u"\tobj.Write \"\"\";\"");
+  }
+  lines.Add(u"End Sub");
+  for (const char16_t* line : {
+           u"Sub BrowseMembers(mymember,remaining,parentstring,mydictionary)",
+           u"  Dim strRemaining",
+           u"  strRemaining=\"\"",
+           u"  For i=1 To remaining",
+           u"    strRemaining=strRemaining & \";\"\"\"\";\"\"\"\"\"",
+           u"  Next",
+           u"    strRemaining=strRemaining & \";\"",
+           u"  mykey = mymember.Properties(\"MEMBER_KEY\")",
+           u"  mykey = CStr(mykey)",
+           u"  newstring = parentstring & \"\"\"\" & Replace(mymember.Name,\"\"\"\",\"\"\"\"\"\") & \"\"\";\"\"\"  & "
+           u"Replace(mykey,\"\"\"\",\"\"\"\"\"\") & \"\"\"\"",
+           u"  mydictionary.Add mykey,newstring & strRemaining",
+           u"  For Each child In mymember.Children",
+           u"    BrowseMembers child,remaining-1,newstring & \";\",mydictionary",
+           u"  Next",
+           u"End Sub",
+       }) {
+    lines.Add(line);
+  }
+}
+
+void CCubeScriptGenerator::AppendLibrary(CStringArray& lines) const {
+  const CString library = LoadScriptLibrary();
+  if (library.IsEmpty()) {
+    CString message;
+    message.Format(u"LoadResource failed (error %d)", kResourceNotFound);
+    AfxMessageBox(message, MB_OK);
+    AfxThrowUserException();
+  }
+  for (const CString& line : CSplitArray(library)) lines.Add(line);
+}
+
+void CCubeScriptGenerator::AppendCube(CStringArray& lines, const CubeDefinition& definition) const {
+  for (const CString& line : definition.schema) lines.Add(line);
+  lines.Add(u"If count>0 Then");
+  lines.Add(u"\tWScript.Echo FormatNumber(count,0) & \" rows added. Compacting cube...\"");
+  lines.Add(u"\tSet cnCube = CreateObject(\"ADODB.Connection\")");
+  lines.Add(u"\tcnCube.Open \"" + definition.connection + u"\"");
+  lines.Add(u"Else");
+  lines.Add(u"\tWScript.Echo \"Error : Cube is empty.\"");
+  // An empty cube is not a success for whoever runs the build unattended.
+  lines.Add(u"\tWScript.Quit 103");
+  lines.Add(u"End if");
+  lines.Add(u"");
+  lines.Add(u"WScript.Quit 102");
+}

@@ -1,0 +1,88 @@
+#include "designer/build/CubeScriptRun.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "designer/build/CubeScriptGenerator.h"
+#include "designer/build/Launchers.h"
+#include "designer/build/WaitBuildDlg.h"
+#include "designer/model/ScriptHost.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/folders.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+std::string EncodeLines(const CStringArray& lines) {
+  std::string bytes = pelmaris::core::ByteOrderMarkBytes(pelmaris::core::TextEncoding::Utf16Le);
+  for (const CString& line : lines) {
+    bytes += pelmaris::core::Utf16ToUtf16LeBytes(line.Str());
+    bytes += pelmaris::core::Utf16ToUtf16LeBytes(u"\r\n");
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void WriteScriptFile(const CString& path, const CStringArray& lines) {
+  const std::string bytes = EncodeLines(lines);
+  const std::string file_path = path.ToUtf8();
+  const int fd = ::open(file_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
+  if (fd < 0) AfxThrowFileException(CFileException::genericException, pelmaris::core::ErrorCodeFromErrno(errno), path);
+  // An older script may have been created with wider rights.
+  ::fchmod(fd, kOwnerOnly);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) {
+      const int error = errno;
+      ::close(fd);
+      AfxThrowFileException(CFileException::diskFull, pelmaris::core::ErrorCodeFromErrno(error), path);
+    }
+    written += static_cast<std::size_t>(result);
+  }
+  ::close(fd);
+}
+
+pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const CString& log_path) {
+  pelmaris::core::ProcessOptions options;
+  const CString script = folder + u"/cube.vbs";
+  if (!log_path.IsEmpty()) {
+    options.argv = {GetScriptHostPath(), u"/nologo", script};
+    options.stdout_file = log_path;
+    options.stdout_append = true;
+    options.stderr_to_stdout = true;
+    return options;
+  }
+  options.argv = {GetScriptHostPath(), u"//U", u"/nologo", script};
+  options.stdout_file = folder + u"/cube.log";
+  options.stderr_file = folder + u"/cube.err";
+  return options;
+}
+
+std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
+                                                            int preview) {
+  CCubeScriptGenerator generator(doc, folder, preview != 0);
+  const CStringArray lines = generator.Generate();
+  WriteScriptFile(folder + u"/cube.vbs", lines);
+
+  const CString log_path = batch ? doc.m_strBuildLogPath : CString();
+  auto process = std::make_unique<pelmaris::core::Process>();
+  if (!process->Start(ScriptProcessOptions(folder, log_path))) return nullptr;
+  if (batch || preview) return process;
+
+  CWaitBuildDlg dialog(process.get(), process->GetId());
+  dialog.m_strLogFile = folder + u"/cube.log";
+  dialog.m_strErrorFile = folder + u"/cube.err";
+  dialog.m_strScriptFile = folder + u"/cube.vbs";
+  dialog.m_strSql = generator.GetSqlText();
+  if (RunWaitBuildDialog(dialog) == IDOK) OpenCubeInBrowser(doc);
+  return process;
+}

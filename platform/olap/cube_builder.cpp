@@ -1,0 +1,595 @@
+#include "platform/olap/cube_builder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/olap/olap_text.h"
+
+namespace pelmaris::olap {
+
+namespace {
+
+constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+// Levels a parent-child hierarchy may reach; deeper means the data is not a hierarchy.
+constexpr int kMaxParentChildDepth = 255;
+
+std::optional<double> ParseNumber(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == u'+') text.remove_prefix(1);
+  char buffer[64];
+  if (text.empty() || text.size() >= sizeof buffer) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0x7F) return std::nullopt;
+    buffer[i] = static_cast<char>(text[i]);
+  }
+  double value = 0;
+  auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+  if (error != std::errc() || end != buffer + text.size()) return std::nullopt;
+  return value;
+}
+
+// Numbers before texts, numbers by value, texts without regard to case.
+int CompareValues(std::u16string_view a, std::u16string_view b) {
+  auto number_a = ParseNumber(a);
+  auto number_b = ParseNumber(b);
+  if (number_a && number_b) return *number_a < *number_b ? -1 : *number_a > *number_b ? 1 : 0;
+  if (number_a || number_b) return number_a ? -1 : 1;
+  std::size_t count = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    char16_t ca = FoldCase(a[i]), cb = FoldCase(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::u16string_view Field(const std::vector<std::u16string_view>& fields, int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) return {};
+  return fields[column];
+}
+
+std::uint64_t HashOf(const void* data, std::size_t size) { return CubeChecksum(data, size); }
+
+// Open addressing over ids of the caller's own storage: the caller hashes, and compares an
+// id with what it looks for. No allocation per entry, unlike a map of string keys. Only the
+// low 32 bits of a hash are kept (and used to place it), which spread well enough.
+class IdIndex {
+ public:
+  template <class Equal>
+  std::uint32_t Find(std::uint64_t full_hash, Equal&& equal) const {
+    if (slots_.empty()) return kNoNode;
+    auto hash = static_cast<std::uint32_t>(full_hash);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.id == kNoNode) return kNoNode;
+      if (slot.hash == hash && equal(slot.id)) return slot.id;
+    }
+  }
+  void Insert(std::uint64_t full_hash, std::uint32_t id) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place({static_cast<std::uint32_t>(full_hash), id});
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t id = kNoNode;
+  };
+  void Place(Slot slot) {
+    std::size_t at = slot.hash & mask_;
+    while (slots_[at].id != kNoNode) at = (at + 1) & mask_;
+    slots_[at] = slot;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id != kNoNode) Place(slot);
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Where a level's member data comes from: SELECT column indices, -1 when not given.
+struct LevelSources {
+  int name = -1;
+  int key = -1;
+  int parent = -1;
+  std::vector<int> properties;  // per PROPERTY clause of the level
+};
+
+struct Node {
+  std::uint32_t parent = kNoNode;
+  std::uint16_t level = 0;  // model level (the All level is 0 when present)
+  std::u16string name;
+  std::u16string key;
+  std::vector<std::u16string> properties;
+};
+
+struct SortRule {
+  SortOrder order = SortOrder::kNone;
+  int property = -1;
+};
+
+// One dimension of the cube under construction: resolves rows to nodes, then lays the nodes
+// out as members.
+class DimensionBuilder {
+ public:
+  explicit DimensionBuilder(const DimensionDef& def) : def_(def) {
+    has_all_ = !def.levels.empty() && def.levels.front().is_all;
+    std::size_t stored = def.levels.size() - (has_all_ ? 1 : 0);
+    if (stored == 0) throw CubeError("Dimension " + ToUtf8(Bracket(def.name)) + " has no levels.");
+    if (def.parent_child && stored != 1) {
+      throw CubeError("Parent-child dimension " + ToUtf8(Bracket(def.name)) + " must have exactly one level.");
+    }
+    sources_.resize(stored);
+    for (std::size_t l = 0; l < stored; ++l) sources_[l].properties.assign(StoredLevel(l).properties.size(), -1);
+    if (has_all_) nodes_.push_back({kNoNode, 0, def.levels.front().name, def.levels.front().name, {}});
+  }
+
+  const DimensionDef& Def() const { return def_; }
+  std::size_t StoredLevelCount() const { return sources_.size(); }
+  const LevelDef& StoredLevel(std::size_t l) const { return def_.levels[l + (has_all_ ? 1 : 0)]; }
+  LevelSources& Sources(std::size_t l) { return sources_[l]; }
+
+  void CheckSources() const {
+    for (std::size_t l = 0; l < sources_.size(); ++l) {
+      if (sources_[l].name < 0 && sources_[l].key < 0) {
+        throw CubeError("INSERT INTO gives no column for level " + ToUtf8(Bracket(def_.name)) + "." +
+                        ToUtf8(Bracket(StoredLevel(l).name)) + ".");
+      }
+    }
+  }
+
+  std::uint32_t Add(const std::vector<std::u16string_view>& fields) {
+    return def_.parent_child ? AddParentChild(fields) : AddStandard(fields);
+  }
+
+  CubeContent::DimensionContent Finish(std::vector<MemberId>& member_of_node);
+
+ private:
+  std::uint32_t AddStandard(const std::vector<std::u16string_view>& fields) {
+    std::uint32_t node = has_all_ ? 0 : kNoNode;
+    for (std::size_t l = 0; l < sources_.size(); ++l) {
+      const LevelSources& source = sources_[l];
+      std::u16string_view name = Field(fields, source.name >= 0 ? source.name : source.key);
+      std::u16string_view key = source.key >= 0 ? Field(fields, source.key) : name;
+      bool last_chance = node == kNoNode && l + 1 == sources_.size();
+      if (name.empty() && StoredLevel(l).hide_blank_names && !last_chance) continue;  // ragged: skip the level
+      bool by_key = def_.allow_siblings_same_name && source.key >= 0;
+      auto level = static_cast<std::uint16_t>(l + (has_all_ ? 1 : 0));
+      node = FindOrAdd(node, level, by_key, name, key, source, fields);
+    }
+    return node;
+  }
+
+  // Members are told apart by key (or name without a key column); the first row of a member
+  // gives its name, parent and properties.
+  std::uint32_t AddParentChild(const std::vector<std::u16string_view>& fields) {
+    const LevelSources& source = sources_[0];
+    std::u16string_view name = Field(fields, source.name >= 0 ? source.name : source.key);
+    std::u16string_view key = source.key >= 0 ? Field(fields, source.key) : name;
+    std::uint32_t node = FindOrAdd(kNoNode, 0, true, name, key, source, fields);
+    if (node + 1 == nodes_.size() && parent_keys_.size() + (has_all_ ? 1 : 0) < nodes_.size()) {
+      parent_keys_.emplace_back(Field(fields, source.parent));
+    }
+    return node;
+  }
+
+  // Members are told apart by key when `by_key`, else by name, under one parent and level.
+  std::uint32_t FindOrAdd(std::uint32_t parent, std::uint16_t level, bool by_key, std::u16string_view name,
+                          std::u16string_view key, const LevelSources& source,
+                          const std::vector<std::u16string_view>& fields) {
+    std::u16string_view identity = by_key ? key : name;
+    std::uint64_t hash = HashOf(identity.data(), identity.size() * sizeof(char16_t)) ^
+                         (std::uint64_t{parent} * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{level} << 7);
+    std::uint32_t found = index_of_.Find(hash, [&](std::uint32_t node) {
+      const Node& at = nodes_[node];
+      return at.parent == parent && at.level == level && (by_key ? at.key : at.name) == identity;
+    });
+    if (found != kNoNode) return found;
+    if (nodes_.size() >= kNoMember - 1) throw CubeError("Dimension " + ToUtf8(Bracket(def_.name)) + " has too many members.");
+    auto node = static_cast<std::uint32_t>(nodes_.size());
+    Node added{parent, level, std::u16string(name), std::u16string(key), {}};
+    for (int column : source.properties) added.properties.emplace_back(Field(fields, column));
+    nodes_.push_back(std::move(added));
+    index_of_.Insert(hash, node);
+    return node;
+  }
+
+  void LinkParentChild();
+  std::vector<SortRule> SortRules() const;
+
+  const DimensionDef& def_;
+  bool has_all_ = false;
+  std::vector<LevelSources> sources_;
+  std::vector<Node> nodes_;
+  std::vector<std::u16string> parent_keys_;  // parent-child: per node, its parent's key as read
+  IdIndex index_of_;
+};
+
+// Roots are members whose parent key is blank, their own key or no member's key; they hang
+// under the All member when there is one. A parent chain that loops is cut at the member
+// where the walk came back, which becomes a root.
+void DimensionBuilder::LinkParentChild() {
+  const std::uint32_t first = has_all_ ? 1 : 0;
+  const std::uint32_t top = has_all_ ? 0 : kNoNode;
+  std::unordered_map<std::u16string_view, std::uint32_t> by_key;
+  for (std::uint32_t node = first; node < nodes_.size(); ++node) by_key.emplace(nodes_[node].key, node);
+  for (std::uint32_t node = first; node < nodes_.size(); ++node) {
+    const std::u16string& parent_key = parent_keys_[node - first];
+    auto found = parent_key.empty() ? by_key.end() : by_key.find(parent_key);
+    nodes_[node].parent = found == by_key.end() || found->second == node ? top : found->second;
+  }
+  enum : std::uint8_t { kUnseen, kOnPath, kDone };
+  std::vector<std::uint8_t> state(nodes_.size(), kUnseen);
+  std::vector<int> depth(nodes_.size(), 0);
+  if (has_all_) state[0] = kDone;
+  std::vector<std::uint32_t> path;
+  for (std::uint32_t start = first; start < nodes_.size(); ++start) {
+    path.clear();
+    std::uint32_t at = start;
+    while (at != kNoNode && state[at] == kUnseen) {
+      state[at] = kOnPath;
+      path.push_back(at);
+      at = nodes_[at].parent;
+    }
+    if (at != kNoNode && state[at] == kOnPath) {
+      nodes_[path.back()].parent = top;  // the loop closes here
+      at = top;
+    }
+    int base = at == kNoNode ? -1 : depth[at];
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      depth[*it] = ++base;
+      state[*it] = kDone;
+    }
+  }
+  for (std::uint32_t node = first; node < nodes_.size(); ++node) {
+    if (depth[node] > kMaxParentChildDepth) {
+      throw CubeError("Parent-child dimension " + ToUtf8(Bracket(def_.name)) + " is deeper than " +
+                      std::to_string(kMaxParentChildDepth) + " levels.");
+    }
+    nodes_[node].level = static_cast<std::uint16_t>(depth[node]);
+  }
+}
+
+std::vector<SortRule> DimensionBuilder::SortRules() const {
+  std::vector<SortRule> rules;
+  if (has_all_) rules.push_back({});
+  for (std::size_t l = 0; l < sources_.size(); ++l) {
+    const LevelDef& level = StoredLevel(l);
+    SortRule rule{level.sort, -1};
+    if (level.sort == SortOrder::kProperty) {
+      for (std::size_t p = 0; p < level.properties.size(); ++p) {
+        if (EqualsNoCase(level.properties[p], level.sort_property)) rule.property = static_cast<int>(p);
+      }
+      if (rule.property < 0) {
+        throw CubeError("Level " + ToUtf8(Bracket(def_.name)) + "." + ToUtf8(Bracket(level.name)) +
+                        " is sorted by the property " + ToUtf8(Bracket(level.sort_property)) + ", which it does not have.");
+      }
+    }
+    rules.push_back(rule);
+  }
+  return rules;
+}
+
+CubeContent::DimensionContent DimensionBuilder::Finish(std::vector<MemberId>& member_of_node) {
+  std::vector<SortRule> rules = SortRules();
+  CubeContent::DimensionContent out;
+  out.name = def_.name;
+  out.type = def_.type;
+  out.siblings_same_name = def_.allow_siblings_same_name;
+  out.has_all_level = has_all_;
+  if (has_all_) out.levels.push_back({u"(All)", LevelType::kAll, false, {}});
+  if (def_.parent_child) {
+    LinkParentChild();
+    int depth_count = 1;
+    for (const Node& node : nodes_) depth_count = std::max(depth_count, node.level + (has_all_ ? 0 : 1));
+    const LevelDef& level = StoredLevel(0);
+    for (int depth = 0; depth < depth_count; ++depth) {
+      out.levels.push_back({ParentChildLevelName(depth), LevelType::kRegular, false, level.properties});
+    }
+    SortRule rule = rules.back();
+    rules.assign(out.levels.size(), rule);
+  } else {
+    for (std::size_t l = 0; l < sources_.size(); ++l) {
+      const LevelDef& level = StoredLevel(l);
+      out.levels.push_back({level.name, level.type, level.hide_blank_names, level.properties});
+    }
+  }
+
+  // Children in each level's sort order (first appearance when it has none), then numbered
+  // depth-first.
+  std::vector<std::vector<std::uint32_t>> children(nodes_.size() + 1);
+  const std::uint32_t root = static_cast<std::uint32_t>(nodes_.size());
+  for (std::uint32_t node = 0; node < nodes_.size(); ++node) {
+    children[nodes_[node].parent == kNoNode ? root : nodes_[node].parent].push_back(node);
+  }
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const Node& x = nodes_[a];
+    const Node& y = nodes_[b];
+    if (x.level != y.level) return x.level < y.level;
+    const SortRule& rule = rules[x.level];
+    int order = 0;
+    switch (rule.order) {
+      case SortOrder::kNone: break;
+      case SortOrder::kKey: order = CompareValues(x.key, y.key); break;
+      case SortOrder::kName: order = CompareValues(x.name, y.name); break;
+      case SortOrder::kProperty: order = CompareValues(x.properties[rule.property], y.properties[rule.property]); break;
+    }
+    return order < 0;
+  };
+  for (auto& list : children) std::stable_sort(list.begin(), list.end(), before);
+
+  member_of_node.assign(nodes_.size(), kNoMember);
+  out.members.reserve(nodes_.size());
+  std::vector<std::uint32_t> level_fill(out.levels.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::size_t>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto& [node, next_child] = stack.back();
+    if (next_child == children[node].size()) {
+      if (node != root) out.members[member_of_node[node]].subtree_end = static_cast<std::uint32_t>(out.members.size());
+      stack.pop_back();
+      continue;
+    }
+    std::uint32_t child = children[node][next_child++];
+    auto id = static_cast<MemberId>(out.members.size());
+    member_of_node[child] = id;
+    Node& source = nodes_[child];
+    CubeContent::MemberContent member;
+    member.name = std::move(source.name);
+    member.key = std::move(source.key);
+    member.parent = source.parent == kNoNode ? kNoMember : member_of_node[source.parent];
+    member.level = source.level;
+    member.level_position = level_fill[source.level]++;
+    member.properties = std::move(source.properties);
+    out.members.push_back(std::move(member));
+    stack.emplace_back(child, 0);
+  }
+  return out;
+}
+
+// Resolves INSERT INTO targets to their destinations.
+class TargetMap {
+ public:
+  TargetMap(const CubeDefinition& definition, std::vector<DimensionBuilder>& dimensions)
+      : definition_(definition), dimensions_(dimensions) {}
+
+  void Resolve(const InsertStatement& insert, std::vector<int>& measure_columns) {
+    measure_columns.assign(definition_.measures.size(), -1);
+    for (std::size_t column = 0; column < insert.targets.size(); ++column) {
+      ResolveOne(insert.targets[column], static_cast<int>(column), measure_columns);
+    }
+    for (auto& dim : dimensions_) dim.CheckSources();
+    for (std::size_t m = 0; m < measure_columns.size(); ++m) {
+      if (measure_columns[m] < 0) {
+        throw CubeError("INSERT INTO gives no column for measure " + ToUtf8(Bracket(definition_.measures[m].name)) + ".");
+      }
+    }
+  }
+
+ private:
+  [[noreturn]] static void Unknown(const InsertTarget& target) {
+    throw CubeError("INSERT INTO error at position " + std::to_string(target.position) + ": unknown target " +
+                    ToUtf8(target.Text()) + ".");
+  }
+
+  static bool IsKeyword(const InsertTarget::Part& part, std::u16string_view word) {
+    return !part.bracketed && EqualsNoCase(part.text, word);
+  }
+
+  void ResolveOne(const InsertTarget& target, int column, std::vector<int>& measure_columns) {
+    const auto& parts = target.parts;
+    if (parts.size() == 1 && IsKeyword(parts[0], u"SKIPONECOLUMN")) return;
+    if (parts.size() == 2 && EqualsNoCase(parts[0].text, u"Measures")) {
+      for (std::size_t m = 0; m < definition_.measures.size(); ++m) {
+        if (EqualsNoCase(definition_.measures[m].name, parts[1].text)) {
+          measure_columns[m] = column;
+          return;
+        }
+      }
+      Unknown(target);
+    }
+    DimensionBuilder* dim = nullptr;
+    for (auto& candidate : dimensions_) {
+      if (EqualsNoCase(candidate.Def().name, parts[0].text)) dim = &candidate;
+    }
+    if (!dim || parts.size() < 2 || parts.size() > 3) Unknown(target);
+    // [d].[l]... names a level; [d].X on a one-level dimension means [d].[l].X.
+    std::size_t level = dim->StoredLevelCount();
+    for (std::size_t l = 0; l < dim->StoredLevelCount(); ++l) {
+      if (parts[1].bracketed && EqualsNoCase(dim->StoredLevel(l).name, parts[1].text)) level = l;
+    }
+    std::size_t detail = 2;
+    if (level == dim->StoredLevelCount()) {
+      if (parts.size() != 2 || dim->StoredLevelCount() != 1) Unknown(target);
+      level = 0;
+      detail = 1;
+    }
+    LevelSources& sources = dim->Sources(level);
+    if (detail == parts.size()) {
+      sources.name = column;
+      if (sources.key < 0) sources.key = column;
+      return;
+    }
+    const auto& part = parts[detail];
+    if (IsKeyword(part, u"NAME")) {
+      sources.name = column;
+    } else if (IsKeyword(part, u"KEY") || (part.bracketed && EqualsNoCase(part.text, u"key"))) {
+      sources.key = column;
+    } else if (part.bracketed && EqualsNoCase(part.text, u"parent")) {
+      sources.parent = column;  // used by parent-child dimensions only
+    } else {
+      const auto& names = dim->StoredLevel(level).properties;
+      auto found = std::find_if(names.begin(), names.end(), [&](const auto& name) { return EqualsNoCase(name, part.text); });
+      if (found == names.end()) Unknown(target);
+      sources.properties[found - names.begin()] = column;
+    }
+  }
+
+  const CubeDefinition& definition_;
+  std::vector<DimensionBuilder>& dimensions_;
+};
+
+// Facts grouped by their tuple of nodes, one aggregate per measure.
+class FactTable {
+ public:
+  FactTable(std::size_t dimension_count, const std::vector<Measure>& measures)
+      : dimensions_(dimension_count), functions_(measures.size()) {
+    for (std::size_t m = 0; m < measures.size(); ++m) functions_[m] = measures[m].function;
+  }
+
+  void Add(const std::vector<std::uint32_t>& tuple, const std::vector<std::u16string_view>& fields,
+           const std::vector<int>& measure_columns) {
+    std::uint64_t hash = HashOf(tuple.data(), tuple.size() * sizeof(std::uint32_t));
+    std::uint32_t fact = index_.Find(hash, [&](std::uint32_t at) {
+      return std::equal(tuple.begin(), tuple.end(), nodes_.begin() + static_cast<std::ptrdiff_t>(at * dimensions_));
+    });
+    if (fact == kNoNode) {
+      if (count_ >= kNoNode - 1) throw CubeError("The cube has too many facts.");
+      fact = count_++;
+      index_.Insert(hash, fact);
+      nodes_.insert(nodes_.end(), tuple.begin(), tuple.end());
+      for (AggregateFunction function : functions_) values_.push_back(Initial(function));
+    }
+    double* values = values_.data() + std::size_t{fact} * functions_.size();
+    for (std::size_t m = 0; m < functions_.size(); ++m) {
+      std::u16string_view text = Field(fields, measure_columns[m]);
+      double& value = values[m];
+      if (functions_[m] == AggregateFunction::kCount) {
+        value += text.empty() ? 0 : 1;
+        continue;
+      }
+      std::optional<double> number = ParseNumber(text);
+      if (!number) continue;  // an empty or non-numeric field has no value, as the text driver reads it
+      switch (functions_[m]) {
+        case AggregateFunction::kMin: value = std::isnan(value) ? *number : std::min(value, *number); break;
+        case AggregateFunction::kMax: value = std::isnan(value) ? *number : std::max(value, *number); break;
+        default: value += *number; break;
+      }
+    }
+  }
+
+  // The columns, member ids in place of nodes; MIN/MAX facts without any value are 0.
+  void Finish(const std::vector<std::vector<MemberId>>& member_of_node, CubeContent& content) {
+    for (std::size_t d = 0; d < dimensions_; ++d) {
+      std::vector<MemberId> column(count_);
+      for (std::size_t fact = 0; fact < count_; ++fact) column[fact] = member_of_node[d][nodes_[fact * dimensions_ + d]];
+      content.member_columns.push_back(std::move(column));
+    }
+    nodes_ = {};
+    for (std::size_t m = 0; m < functions_.size(); ++m) {
+      std::vector<double> column(count_);
+      for (std::size_t fact = 0; fact < count_; ++fact) {
+        double value = values_[fact * functions_.size() + m];
+        column[fact] = std::isnan(value) ? 0 : value;
+      }
+      content.measure_columns.push_back(std::move(column));
+    }
+  }
+
+ private:
+  static double Initial(AggregateFunction function) {
+    return function == AggregateFunction::kMin || function == AggregateFunction::kMax
+               ? std::numeric_limits<double>::quiet_NaN()
+               : 0.0;
+  }
+
+  std::size_t dimensions_;
+  std::vector<AggregateFunction> functions_;
+  // Row-major while building (one cache line per fact), turned into columns at the end.
+  std::vector<std::uint32_t> nodes_;
+  std::vector<double> values_;
+  IdIndex index_;
+  std::uint32_t count_ = 0;
+};
+
+class CountingSource : public CubeRowSource {
+ public:
+  explicit CountingSource(CubeRowSource& inner) : inner_(inner) {}
+  const std::vector<std::u16string>& ColumnNames() const override { return inner_.ColumnNames(); }
+  bool Next(std::vector<std::u16string_view>& fields) override {
+    if (!inner_.Next(fields)) return false;
+    ++count;
+    return true;
+  }
+  std::uint64_t count = 0;
+
+ private:
+  CubeRowSource& inner_;
+};
+
+std::vector<int> MapColumns(const InsertStatement& insert, const CubeRowSource& rows) {
+  const auto& names = rows.ColumnNames();
+  std::vector<int> map;
+  for (const auto& wanted : insert.columns) {
+    auto found = std::find_if(names.begin(), names.end(), [&](const auto& name) { return EqualsNoCase(name, wanted); });
+    if (found == names.end()) {
+      throw CubeError("The column " + ToUtf8(Bracket(wanted)) + " of the SELECT list is not in " + ToUtf8(Bracket(insert.table)) + ".");
+    }
+    map.push_back(static_cast<int>(found - names.begin()));
+  }
+  return map;
+}
+
+}  // namespace
+
+std::u16string ParentChildLevelName(int depth) {
+  std::string number = std::to_string(depth + 1);
+  if (number.size() < 2) number.insert(0, "0");
+  return u"Level " + FromUtf8(number);
+}
+
+CubeContent BuildCubeContent(const CubeDefinition& definition, const InsertStatement& insert, CubeRowSource& rows) {
+  if (!EqualsNoCase(definition.name, insert.cube_name)) {
+    throw CubeError("INSERT INTO names the cube " + ToUtf8(Bracket(insert.cube_name)) + " but CREATE CUBE defines " +
+                    ToUtf8(Bracket(definition.name)) + ".");
+  }
+  std::vector<DimensionBuilder> dimensions;
+  dimensions.reserve(definition.dimensions.size());
+  for (std::size_t d = 0; d < definition.dimensions.size(); ++d) dimensions.emplace_back(definition.dimensions[d]);
+  std::vector<int> measure_columns;
+  TargetMap(definition, dimensions).Resolve(insert, measure_columns);
+
+  // Targets point at SELECT positions; the source orders its columns its own way.
+  std::vector<int> source_of = MapColumns(insert, rows);
+  std::vector<std::u16string_view> raw, fields(insert.columns.size());
+  std::vector<std::uint32_t> tuple(dimensions.size());
+  FactTable facts(dimensions.size(), definition.measures);
+  while (rows.Next(raw)) {
+    for (std::size_t column = 0; column < source_of.size(); ++column) fields[column] = Field(raw, source_of[column]);
+    for (std::size_t d = 0; d < dimensions.size(); ++d) tuple[d] = dimensions[d].Add(fields);
+    facts.Add(tuple, fields, measure_columns);
+  }
+
+  CubeContent content;
+  content.name = definition.name;
+  std::vector<std::vector<MemberId>> member_of_node(dimensions.size());
+  for (std::size_t d = 0; d < dimensions.size(); ++d) content.dimensions.push_back(dimensions[d].Finish(member_of_node[d]));
+  content.measures = definition.measures;
+  content.calculated_members = definition.calculated_members;
+  facts.Finish(member_of_node, content);
+  return content;
+}
+
+std::uint64_t BuildCubeFile(std::u16string_view create_cube, std::u16string_view insert_into,
+                            std::u16string_view source_dsn, const RowSourceOpener& opener,
+                            const std::filesystem::path& path) {
+  CubeDefinition definition = ParseCreateCube(create_cube);
+  InsertStatement insert = ParseInsertInto(insert_into);
+  std::unique_ptr<CubeRowSource> rows = opener(source_dsn, insert.table);
+  CountingSource counted(*rows);
+  CubeContent content = BuildCubeContent(definition, insert, counted);
+  WriteCubeFile(content, path);
+  return counted.count;
+}
+
+}  // namespace pelmaris::olap

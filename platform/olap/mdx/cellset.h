@@ -1,0 +1,60 @@
+#pragma once
+// The result of an MDX query: axes of positions of members, and cells addressed by one
+// position per axis (axis 0 first) or by ordinal (axis 0 varies fastest).
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/core/cstring.h"
+#include "platform/core/variant.h"
+
+namespace pelmaris::olap::mdx {
+
+struct CellsetMember {
+  CString name;
+  CString caption;
+  CString unique_name;
+  CString level_name;
+  CString dimension_name;
+  CString parent_unique_name;  // empty for a top member
+  int level_depth = 0;
+  std::uint32_t child_count = 0;
+  bool calculated = false;
+};
+
+struct CellsetPosition {
+  int ordinal = 0;
+  std::vector<CellsetMember> members;  // one per dimension of the axis
+};
+
+struct CellsetAxis {
+  CString name;  // "Axis(0)"
+  std::vector<CellsetPosition> positions;
+  int DimensionCount() const { return positions.empty() ? 0 : static_cast<int>(positions[0].members.size()); }
+};
+
+struct CellsetCell {
+  int ordinal = 0;
+  // R8, I4 (counts and IsLeaf results), String, Empty for an empty cell, Error for a failed
+  // calculation such as a division by zero.
+  core::Variant value;
+  CString formatted_value;
+};
+
+class Cellset {
+ public:
+  Cellset() = default;
+  Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells);
+
+  const std::vector<CellsetAxis>& Axes() const { return axes_; }
+  std::size_t CellCount() const { return cells_.size(); }
+  // The cell at one position per axis; nullptr when the count or a position is out of range.
+  const CellsetCell* Item(std::span<const int> positions) const;
+  const CellsetCell* Item(int ordinal) const;
+
+ private:
+  std::vector<CellsetAxis> axes_;
+  std::vector<CellsetCell> cells_;
+};
+
+}  // namespace pelmaris::olap::mdx

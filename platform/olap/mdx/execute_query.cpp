@@ -1,0 +1,195 @@
+#include "platform/olap/mdx/execute_query.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/olap/mdx/evaluator.h"
+#include "platform/olap/mdx/parser.h"
+#include "platform/olap/olap_text.h"
+
+namespace pelmaris::olap::mdx {
+
+namespace {
+
+// Error numbers a script sees for a failed cell calculation.
+constexpr std::int32_t kDivisionByZero = 11;
+constexpr std::int32_t kTypeMismatch = 13;
+
+core::Variant ToVariant(const Scalar& scalar) {
+  switch (scalar.kind) {
+    case Scalar::Kind::kEmpty: return {};
+    case Scalar::Kind::kNumber:
+      if (scalar.is_int && std::fabs(scalar.number) <= 2147483647.0) return core::Variant(static_cast<int>(scalar.number));
+      return core::Variant(scalar.number);
+    case Scalar::Kind::kBool: return core::Variant(static_cast<int>(scalar.number != 0));
+    case Scalar::Kind::kString: return core::Variant(CString(scalar.text));
+    case Scalar::Kind::kError:
+      return core::Variant::Error(scalar.text == "Division by zero" ? kDivisionByZero : kTypeMismatch);
+  }
+  return {};
+}
+
+CString FormatCell(const CellResult& cell, const NumberSymbols& symbols) {
+  switch (cell.value.kind) {
+    case Scalar::Kind::kEmpty: return {};
+    case Scalar::Kind::kString: return CString(cell.value.text);
+    case Scalar::Kind::kError: return u"#Error";
+    default: return CString(FormatNumber(cell.value.number, cell.format ? *cell.format : std::string(), symbols));
+  }
+}
+
+class QueryRun {
+ public:
+  QueryRun(const Cube& cube, const Query& query, const NumberSymbols& symbols)
+      : query_(query), evaluator_(cube, query), symbols_(symbols) {}
+
+  Cellset Run() {
+    const Coordinate base = evaluator_.SlicerCoordinate();
+    for (const AxisDef& axis : query_.axes) sets_.push_back(EvaluateAxis(axis, base));
+    CheckAxesDimensions();
+    const std::size_t count = CellCount();
+    std::vector<CellResult> cells(count);
+    auto pass = [&] {
+      for (std::size_t ordinal = 0; ordinal < count; ++ordinal) cells[ordinal] = evaluator_.EvaluateCell(CoordinateOf(base, ordinal));
+    };
+    if (!evaluator_.Prefetch(pass)) pass();
+    return Build(cells);
+  }
+
+ private:
+  Set EvaluateAxis(const AxisDef& axis, const Coordinate& base) {
+    Set set = evaluator_.EvaluateSet(axis.set, base);
+    std::erase_if(set, [](const Tuple& tuple) {
+      return std::any_of(tuple.begin(), tuple.end(), [](const Member& m) { return m.IsNull(); });
+    });
+    return set;
+  }
+
+  void CheckAxesDimensions() const {
+    std::vector<int> owner(evaluator_.DimensionCountWithMeasures(), -1);
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+      if (sets_[axis].empty()) continue;
+      for (const Member& member : sets_[axis][0]) {
+        if (owner[member.dimension] >= 0 && owner[member.dimension] != static_cast<int>(axis)) {
+          throw MdxError("The dimension [" + ToUtf8(evaluator_.DimensionName(member.dimension)) +
+                         "] is used on more than one axis.");
+        }
+        owner[member.dimension] = static_cast<int>(axis);
+      }
+    }
+  }
+
+  std::size_t CellCount() const {
+    std::size_t count = 1;
+    for (const Set& set : sets_) {
+      if (set.empty()) return 0;
+      if (count > kMaxCellsetCells / set.size()) {
+        throw MdxError("The query result is too large: more than " + std::to_string(kMaxCellsetCells) + " cells.");
+      }
+      count *= set.size();
+    }
+    return count;
+  }
+
+  Coordinate CoordinateOf(const Coordinate& base, std::size_t ordinal) const {
+    Coordinate coordinate = base;
+    for (const Set& set : sets_) {
+      for (const Member& member : set[ordinal % set.size()]) coordinate[member.dimension] = member;
+      ordinal /= set.size();
+    }
+    return coordinate;
+  }
+
+  // Positions kept on each axis: all, or for NON EMPTY those with a non-empty cell.
+  std::vector<std::vector<std::size_t>> KeptPositions(const std::vector<CellResult>& cells) const {
+    std::vector<std::vector<bool>> used(sets_.size());
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) used[axis].assign(sets_[axis].size(), false);
+    for (std::size_t ordinal = 0; ordinal < cells.size(); ++ordinal) {
+      if (cells[ordinal].value.IsEmpty()) continue;
+      std::size_t rest = ordinal;
+      for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+        used[axis][rest % sets_[axis].size()] = true;
+        rest /= sets_[axis].size();
+      }
+    }
+    std::vector<std::vector<std::size_t>> kept(sets_.size());
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+      for (std::size_t p = 0; p < sets_[axis].size(); ++p) {
+        if (!query_.axes[axis].non_empty || used[axis][p]) kept[axis].push_back(p);
+      }
+    }
+    return kept;
+  }
+
+  const CellsetMember& Describe(const Member& member) {
+    const auto key = std::make_tuple(member.dimension, member.id, member.calc);
+    auto found = members_.find(key);
+    if (found != members_.end()) return found->second;
+    CellsetMember info;
+    info.name = CString(evaluator_.MemberName(member));
+    info.caption = info.name;
+    info.unique_name = CString(evaluator_.MemberUniqueName(member));
+    info.level_name = CString(evaluator_.LevelName(member));
+    info.dimension_name = CString(evaluator_.DimensionName(member.dimension));
+    info.level_depth = evaluator_.LevelDepth(member);
+    info.child_count = static_cast<std::uint32_t>(evaluator_.ChildCount(member));
+    info.calculated = member.IsCalculated();
+    const Member parent = evaluator_.ParentOf(member);
+    if (!parent.IsNull() && !parent.IsRoot()) info.parent_unique_name = CString(evaluator_.MemberUniqueName(parent));
+    return members_.emplace(key, std::move(info)).first->second;
+  }
+
+  Cellset Build(const std::vector<CellResult>& cells) {
+    const std::vector<std::vector<std::size_t>> kept = KeptPositions(cells);
+    std::vector<CellsetAxis> axes(sets_.size());
+    std::size_t count = 1;
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+      axes[axis].name = CString("Axis(" + std::to_string(axis) + ")");
+      for (std::size_t p : kept[axis]) {
+        CellsetPosition position;
+        position.ordinal = static_cast<int>(axes[axis].positions.size());
+        for (const Member& member : sets_[axis][p]) position.members.push_back(Describe(member));
+        axes[axis].positions.push_back(std::move(position));
+      }
+      count *= kept[axis].size();
+    }
+    std::vector<CellsetCell> out(count);
+    for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
+      std::size_t rest = ordinal, source = 0, stride = 1;
+      for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+        source += kept[axis][rest % kept[axis].size()] * stride;
+        rest /= kept[axis].size();
+        stride *= sets_[axis].size();
+      }
+      out[ordinal].ordinal = static_cast<int>(ordinal);
+      out[ordinal].value = ToVariant(cells[source].value);
+      out[ordinal].formatted_value = FormatCell(cells[source], symbols_);
+    }
+    return Cellset(std::move(axes), std::move(out));
+  }
+
+  const Query& query_;
+  Evaluator evaluator_;
+  const NumberSymbols& symbols_;
+  std::vector<Set> sets_;
+  std::map<std::tuple<int, MemberId, int>, CellsetMember> members_;
+};
+
+}  // namespace
+
+Cellset ExecuteQuery(const Cube& cube, std::string_view mdx, const NumberSymbols& symbols) {
+  const Query query = ParseQuery(mdx);
+  if (!olap::EqualsNoCase(FromUtf8(query.cube_name), cube.Name())) {
+    throw MdxError("The cube [" + query.cube_name + "] does not exist; this file holds the cube [" +
+                   ToUtf8(cube.Name()) + "].");
+  }
+  return QueryRun(cube, query, symbols).Run();
+}
+
+Cellset ExecuteQuery(const Cube& cube, std::string_view mdx) {
+  return ExecuteQuery(cube, mdx, LocaleNumberSymbols());
+}
+
+}  // namespace pelmaris::olap::mdx

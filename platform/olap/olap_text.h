@@ -1,0 +1,17 @@
+#pragma once
+// Small UTF-16 text helpers of the cube engine (names, messages).
+#include <string>
+#include <string_view>
+
+namespace pelmaris::olap {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+// Case folding for name comparisons: ASCII, Latin-1, Greek and Cyrillic capitals.
+char16_t FoldCase(char16_t ch);
+std::u16string FoldCase(std::u16string_view text);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+// "[" + name with every "]" doubled + "]".
+std::u16string Bracket(std::u16string_view name);
+
+}  // namespace pelmaris::olap
