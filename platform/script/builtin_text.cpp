@@ -1,0 +1,439 @@
+// String and number-formatting built-ins.
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/locale.h"
+#include "platform/core/text_codec.h"
+#include "platform/script/builtin_impl.h"
+
+namespace pelmaris::script::builtin {
+namespace {
+
+std::u16string Lower(std::u16string text) {
+  CString folded(std::move(text));
+  folded.MakeLower();
+  return folded.Str();
+}
+
+// Position of needle in haystack from start (0-based), or npos.
+std::size_t FindText(const std::u16string& haystack, const std::u16string& needle, std::size_t start, bool text) {
+  if (!text) return haystack.find(needle, start);
+  return Lower(haystack).find(Lower(needle), start);
+}
+
+std::size_t FindTextReverse(const std::u16string& haystack, const std::u16string& needle, std::size_t start, bool text) {
+  if (!text) return haystack.rfind(needle, start);
+  return Lower(haystack).rfind(Lower(needle), start);
+}
+
+const std::u16string& Text(const Variant& value, Variant& scratch) {
+  if (value.IsString()) return value.GetString().Str();
+  scratch = Variant(ToStrOrEmpty(value));
+  return scratch.GetString().Str();
+}
+
+std::int32_t NonNegative(const Variant& value) {
+  std::int32_t number = ToLong(value);
+  if (number < 0) Throw(errors::kInvalidCall);
+  return number;
+}
+
+Variant FnLen(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  Variant scratch;
+  return Variant(static_cast<std::int32_t>(Text(*args[0], scratch).size()));
+}
+
+Variant FnLeft(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  Variant scratch;
+  const std::u16string& text = Text(*args[0], scratch);
+  std::size_t count = static_cast<std::size_t>(NonNegative(*args[1]));
+  return Variant(CString(text.substr(0, count)));
+}
+
+Variant FnRight(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  Variant scratch;
+  const std::u16string& text = Text(*args[0], scratch);
+  std::size_t count = std::min(static_cast<std::size_t>(NonNegative(*args[1])), text.size());
+  return Variant(CString(text.substr(text.size() - count)));
+}
+
+Variant FnMid(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  Variant scratch;
+  const std::u16string& text = Text(*args[0], scratch);
+  std::int32_t start = ToLong(*args[1]);
+  if (start < 1) Throw(errors::kInvalidCall);
+  const Variant* length = Arg(args, 2);
+  std::size_t count = length ? static_cast<std::size_t>(NonNegative(*length)) : std::u16string::npos;
+  if (static_cast<std::size_t>(start) > text.size()) return Variant(CString());
+  return Variant(CString(text.substr(static_cast<std::size_t>(start) - 1, count)));
+}
+
+Variant FnLCase(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  CString text = ToStrOrEmpty(*args[0]);
+  text.MakeLower();
+  return Variant(text);
+}
+
+Variant FnUCase(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  CString text = ToStrOrEmpty(*args[0]);
+  text.MakeUpper();
+  return Variant(text);
+}
+
+Variant Trimmed(BuiltinArgs args, bool left, bool right) {
+  if (args[0]->IsNull()) return Variant::Null();
+  Variant scratch;
+  const std::u16string& text = Text(*args[0], scratch);
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  if (left) while (begin < end && text[begin] == u' ') ++begin;
+  if (right) while (end > begin && text[end - 1] == u' ') --end;
+  return Variant(CString(text.substr(begin, end - begin)));
+}
+Variant FnTrim(Frame&, BuiltinArgs args) { return Trimmed(args, true, true); }
+Variant FnLTrim(Frame&, BuiltinArgs args) { return Trimmed(args, true, false); }
+Variant FnRTrim(Frame&, BuiltinArgs args) { return Trimmed(args, false, true); }
+
+std::size_t LengthArg(const Variant& value) {
+  std::size_t length = static_cast<std::size_t>(NonNegative(value));
+  if (length > kMaxStringLength) Throw(14);  // Out of string space
+  return length;
+}
+
+Variant FnSpace(Frame&, BuiltinArgs args) { return Variant(CString(std::u16string(LengthArg(*args[0]), u' '))); }
+
+Variant FnString(Frame&, BuiltinArgs args) {
+  if (args[1]->IsNull()) return Variant::Null();
+  std::size_t count = LengthArg(*args[0]);
+  char16_t ch;
+  if (args[1]->IsString()) {
+    if (args[1]->GetString().IsEmpty()) Throw(errors::kInvalidCall);
+    ch = args[1]->GetString()[0];
+  } else {
+    ch = static_cast<char16_t>(ToLong(*args[1]) & 0xFF);
+  }
+  return Variant(CString(std::u16string(count, ch)));
+}
+
+Variant FnStrReverse(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  std::u16string text = ToStrOrEmpty(*args[0]).Str();
+  return Variant(CString(std::u16string(text.rbegin(), text.rend())));
+}
+
+// InStr([start,] text, find[, compare])
+Variant FnInStr(Frame&, BuiltinArgs args) {
+  std::size_t first = 0;
+  std::int32_t start = 1;
+  if (args.size() >= 3) {
+    if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+    start = ToLong(*args[0]);
+    if (start < 1) Throw(errors::kInvalidCall);
+    first = 1;
+  }
+  if (args[first]->IsNull() || args[first + 1]->IsNull()) return Variant::Null();
+  bool text_mode = args.size() == 4 && TextCompareArg(args, 3);
+  Variant a, b;
+  const std::u16string& haystack = Text(*args[first], a);
+  const std::u16string& needle = Text(*args[first + 1], b);
+  if (static_cast<std::size_t>(start) > haystack.size()) return Variant(0);
+  std::size_t found = FindText(haystack, needle, static_cast<std::size_t>(start) - 1, text_mode);
+  return Variant(found == std::u16string::npos ? 0 : static_cast<std::int32_t>(found) + 1);
+}
+
+// InStrRev(text, find[, start[, compare]])
+Variant FnInStrRev(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull() || args[1]->IsNull()) return Variant::Null();
+  Variant a, b;
+  const std::u16string& haystack = Text(*args[0], a);
+  const std::u16string& needle = Text(*args[1], b);
+  std::int32_t start = LongArg(args, 2, -1);
+  if (start == 0 || start < -1) Throw(errors::kInvalidCall);
+  bool text_mode = TextCompareArg(args, 3);
+  if (start == -1) start = static_cast<std::int32_t>(haystack.size());
+  if (static_cast<std::size_t>(start) > haystack.size()) return Variant(0);
+  if (needle.empty()) return Variant(start);
+  if (needle.size() > static_cast<std::size_t>(start)) return Variant(0);
+  std::size_t found = FindTextReverse(haystack, needle, static_cast<std::size_t>(start) - needle.size(), text_mode);
+  return Variant(found == std::u16string::npos ? 0 : static_cast<std::int32_t>(found) + 1);
+}
+
+// Replace(text, find, with[, start[, count[, compare]]]); the result begins at start.
+Variant FnReplace(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull() || args[1]->IsNull() || args[2]->IsNull()) Throw(errors::kInvalidNull);
+  Variant a, b, c;
+  const std::u16string& text = Text(*args[0], a);
+  const std::u16string& find = Text(*args[1], b);
+  const std::u16string& with = Text(*args[2], c);
+  std::int32_t start = LongArg(args, 3, 1);
+  std::int32_t count = LongArg(args, 4, -1);
+  if (start < 1 || count < -1) Throw(errors::kInvalidCall);
+  bool text_mode = TextCompareArg(args, 5);
+  if (static_cast<std::size_t>(start) > text.size()) return Variant(CString());
+  std::size_t pos = static_cast<std::size_t>(start) - 1;
+  if (find.empty() || count == 0) return Variant(CString(text.substr(pos)));
+  std::u16string result;
+  result.reserve(text.size() - pos);
+  std::u16string folded_text = text_mode ? Lower(text) : std::u16string();
+  std::u16string folded_find = text_mode ? Lower(find) : std::u16string();
+  const std::u16string& search_in = text_mode ? folded_text : text;
+  const std::u16string& search_for = text_mode ? folded_find : find;
+  std::int32_t done = 0;
+  while (count < 0 || done < count) {
+    std::size_t found = search_in.find(search_for, pos);
+    if (found == std::u16string::npos) break;
+    result.append(text, pos, found - pos);
+    result += with;
+    pos = found + find.size();
+    ++done;
+  }
+  result.append(text, pos, std::u16string::npos);
+  return Variant(CString(std::move(result)));
+}
+
+// Split(text[, delimiter[, count[, compare]]])
+Variant FnSplit(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  Variant a, b;
+  const std::u16string& text = Text(*args[0], a);
+  const Variant* delimiter_arg = Arg(args, 1);
+  std::u16string delimiter = delimiter_arg ? Text(*delimiter_arg, b) : std::u16string(u" ");
+  std::int32_t limit = LongArg(args, 2, -1);
+  if (limit < -1) Throw(errors::kInvalidCall);
+  bool text_mode = TextCompareArg(args, 3);
+  std::vector<Variant> parts;
+  if (text.empty() || limit == 0) return MakeArray(std::move(parts));
+  if (delimiter.empty()) {
+    parts.push_back(Variant(CString(text)));
+    return MakeArray(std::move(parts));
+  }
+  std::size_t pos = 0;
+  while (limit < 0 || static_cast<std::int32_t>(parts.size()) < limit - 1) {
+    std::size_t found = FindText(text, delimiter, pos, text_mode);
+    if (found == std::u16string::npos) break;
+    parts.push_back(Variant(CString(text.substr(pos, found - pos))));
+    pos = found + delimiter.size();
+  }
+  parts.push_back(Variant(CString(text.substr(pos))));
+  return MakeArray(std::move(parts));
+}
+
+Variant FnJoin(Frame&, BuiltinArgs args) {
+  if (!args[0]->IsArray()) Throw(errors::kTypeMismatch);
+  const core::SafeArray& array = *args[0]->GetArray();
+  if (array.Dims() > 1) Throw(errors::kTypeMismatch);
+  Variant scratch;
+  std::u16string delimiter = Arg(args, 1) ? Text(*Arg(args, 1), scratch) : std::u16string(u" ");
+  std::u16string result;
+  for (std::size_t idx = 0; idx < array.Size(); ++idx) {
+    if (idx > 0) result += delimiter;
+    result += ToStrOrEmpty(array.At(idx)).Str();
+  }
+  return Variant(CString(std::move(result)));
+}
+
+Variant FnStrComp(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull() || args[1]->IsNull()) return Variant::Null();
+  bool text_mode = TextCompareArg(args, 2);
+  return Variant(static_cast<std::int16_t>(CompareText(ToStrOrEmpty(*args[0]), ToStrOrEmpty(*args[1]), text_mode)));
+}
+
+Variant FnAsc(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  CString text = ToStrOrEmpty(*args[0]);
+  if (text.IsEmpty()) Throw(errors::kInvalidCall);
+  char16_t ch = text[0];
+  if (ch < 0x80) return Variant(static_cast<std::int16_t>(ch));
+  std::string bytes = core::Utf16ToWindows1252(std::u16string_view(&ch, 1));
+  return Variant(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0])));
+}
+
+Variant FnAscW(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  CString text = ToStrOrEmpty(*args[0]);
+  if (text.IsEmpty()) Throw(errors::kInvalidCall);
+  return Variant(static_cast<std::int16_t>(text[0]));
+}
+
+Variant FnChr(Frame&, BuiltinArgs args) {
+  std::int32_t code = ToLong(*args[0]);
+  if (code < 0 || code > 255) Throw(errors::kInvalidCall);
+  if (code < 0x80) return Variant(CString(static_cast<char16_t>(code)));
+  char byte = static_cast<char>(code);
+  return Variant(CString(core::Windows1252ToUtf16(std::string_view(&byte, 1))));
+}
+
+Variant FnChrW(Frame&, BuiltinArgs args) {
+  std::int32_t code = ToLong(*args[0]);
+  if (code < -32768 || code > 65535) Throw(errors::kInvalidCall);
+  return Variant(CString(static_cast<char16_t>(code & 0xFFFF)));
+}
+
+// Filter(array, match[, include[, compare]])
+Variant FnFilter(Frame&, BuiltinArgs args) {
+  if (!args[0]->IsArray()) Throw(errors::kTypeMismatch);
+  if (args[1]->IsNull()) Throw(errors::kInvalidNull);
+  std::u16string match = ToStrOrEmpty(*args[1]).Str();
+  bool include = Arg(args, 2) ? ToBool(*Arg(args, 2)) : true;
+  bool text_mode = TextCompareArg(args, 3);
+  std::vector<Variant> kept;
+  for (const Variant& item : args[0]->GetArray()->Items()) {
+    CString text = ToStrOrEmpty(item);
+    bool found = FindText(text.Str(), match, 0, text_mode) != std::u16string::npos;
+    if (found == include) kept.push_back(Variant(text));
+  }
+  return MakeArray(std::move(kept));
+}
+
+// Tristate arguments: -1 true, 0 false, -2 the locale's default.
+bool Tristate(BuiltinArgs args, std::size_t index, bool fallback) {
+  std::int32_t value = LongArg(args, index, -2);
+  if (value == -2) return fallback;
+  return value != 0;
+}
+
+// Digits with grouping, rounded half away from zero as the formatting functions do.
+CString FormatFixed(double value, int decimals, bool leading_zero, bool group) {
+  const core::Locale& locale = core::Locale::Current();
+  double scale = std::pow(10.0, decimals);
+  double rounded = std::round(std::fabs(value) * scale * (1 + 1e-15)) / scale;
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
+  std::string digits(text);
+  std::string integer_part = digits.substr(0, digits.find('.'));
+  std::string fraction = digits.find('.') == std::string::npos ? std::string() : digits.substr(digits.find('.') + 1);
+  CString result;
+  if (integer_part == "0" && !leading_zero && decimals > 0) integer_part.clear();
+  for (std::size_t idx = 0; idx < integer_part.size(); ++idx) {
+    std::size_t remaining = integer_part.size() - idx;
+    if (group && idx > 0 && remaining % 3 == 0) result += locale.thousands_symbol;
+    result += static_cast<char16_t>(integer_part[idx]);
+  }
+  if (decimals > 0) {
+    result += locale.decimal_symbol;
+    result += CString(fraction);
+  }
+  return result;
+}
+
+struct NumberStyle {
+  double value;
+  int decimals;
+  bool leading_zero;
+  bool parens;
+  bool group;
+  bool negative;
+};
+
+NumberStyle ReadStyle(BuiltinArgs args, double multiplier, bool default_parens) {
+  NumberStyle style;
+  style.value = ToDouble(*args[0]) * multiplier;
+  std::int32_t decimals = LongArg(args, 1, -1);
+  if (decimals < -1 || decimals > 255) Throw(errors::kInvalidCall);
+  style.decimals = decimals == -1 ? 2 : decimals;
+  style.leading_zero = Tristate(args, 2, true);
+  style.parens = Tristate(args, 3, default_parens);
+  style.group = Tristate(args, 4, true);
+  double scale = std::pow(10.0, style.decimals);
+  style.negative = style.value < 0 && std::round(std::fabs(style.value) * scale) > 0;
+  return style;
+}
+
+CString Signed(const NumberStyle& style, const CString& body) {
+  if (!style.negative) return body;
+  return style.parens ? CString(u"(") + body + u")" : CString(u"-") + body;
+}
+
+Variant FnFormatNumber(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  NumberStyle style = ReadStyle(args, 1, false);
+  return Variant(Signed(style, FormatFixed(style.value, style.decimals, style.leading_zero, style.group)));
+}
+
+Variant FnFormatCurrency(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  NumberStyle style = ReadStyle(args, 1, true);
+  CString body = core::Locale::Current().currency_symbol + FormatFixed(style.value, style.decimals, style.leading_zero, style.group);
+  return Variant(Signed(style, body));
+}
+
+Variant FnFormatPercent(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) Throw(errors::kInvalidNull);
+  NumberStyle style = ReadStyle(args, 100, false);
+  return Variant(Signed(style, FormatFixed(style.value, style.decimals, style.leading_zero, style.group) + u"%"));
+}
+
+Variant FnEscape(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  static const std::u16string_view kPlain = u"@*_+-./";
+  CString result;
+  const CString text = ToStrOrEmpty(*args[0]);
+  for (char16_t ch : text.Str()) {
+    bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || kPlain.find(ch) != std::u16string_view::npos;
+    if (plain) {
+      result += ch;
+      continue;
+    }
+    char text[8];
+    if (ch < 256) std::snprintf(text, sizeof text, "%%%02X", static_cast<unsigned>(ch));
+    else std::snprintf(text, sizeof text, "%%u%04X", static_cast<unsigned>(ch));
+    result += CString(text);
+  }
+  return Variant(result);
+}
+
+Variant FnUnescape(Frame&, BuiltinArgs args) {
+  if (args[0]->IsNull()) return Variant::Null();
+  std::u16string text = ToStrOrEmpty(*args[0]).Str();
+  std::u16string result;
+  auto hex = [&](std::size_t pos, std::size_t count, unsigned& value) {
+    value = 0;
+    if (pos + count > text.size()) return false;
+    for (std::size_t idx = pos; idx < pos + count; ++idx) {
+      char16_t ch = text[idx];
+      unsigned digit = ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10 : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10 : 99;
+      if (digit > 15) return false;
+      value = value * 16 + digit;
+    }
+    return true;
+  };
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    unsigned value = 0;
+    if (text[pos] == u'%' && pos + 1 < text.size() && text[pos + 1] == u'u' && hex(pos + 2, 4, value)) {
+      result.push_back(static_cast<char16_t>(value));
+      pos += 5;
+    } else if (text[pos] == u'%' && hex(pos + 1, 2, value)) {
+      result.push_back(static_cast<char16_t>(value));
+      pos += 2;
+    } else {
+      result.push_back(text[pos]);
+    }
+  }
+  return Variant(CString(std::move(result)));
+}
+
+}  // namespace
+
+void AddTextFunctions(std::vector<BuiltinFunction>& table) {
+  const BuiltinFunction functions[] = {
+      {u"len", FnLen, 1, 1}, {u"left", FnLeft, 2, 2}, {u"right", FnRight, 2, 2}, {u"mid", FnMid, 2, 3},
+      {u"lcase", FnLCase, 1, 1}, {u"ucase", FnUCase, 1, 1}, {u"trim", FnTrim, 1, 1}, {u"ltrim", FnLTrim, 1, 1},
+      {u"rtrim", FnRTrim, 1, 1}, {u"space", FnSpace, 1, 1}, {u"string", FnString, 2, 2},
+      {u"strreverse", FnStrReverse, 1, 1}, {u"instr", FnInStr, 2, 4}, {u"instrrev", FnInStrRev, 2, 4},
+      {u"replace", FnReplace, 3, 6}, {u"split", FnSplit, 1, 4}, {u"join", FnJoin, 1, 2},
+      {u"strcomp", FnStrComp, 2, 3}, {u"asc", FnAsc, 1, 1}, {u"ascb", FnAsc, 1, 1}, {u"ascw", FnAscW, 1, 1},
+      {u"chr", FnChr, 1, 1}, {u"chrb", FnChr, 1, 1}, {u"chrw", FnChrW, 1, 1}, {u"filter", FnFilter, 2, 4},
+      {u"formatnumber", FnFormatNumber, 1, 5}, {u"formatcurrency", FnFormatCurrency, 1, 5},
+      {u"formatpercent", FnFormatPercent, 1, 5}, {u"escape", FnEscape, 1, 1}, {u"unescape", FnUnescape, 1, 1},
+      {u"lenb", FnLen, 1, 1}, {u"leftb", FnLeft, 2, 2}, {u"rightb", FnRight, 2, 2}, {u"midb", FnMid, 2, 3},
+  };
+  table.insert(table.end(), std::begin(functions), std::end(functions));
+}
+
+}  // namespace pelmaris::script::builtin

@@ -1,0 +1,136 @@
+#include "platform/script/dictionary_object.h"
+
+#include "platform/script/builtin_impl.h"
+#include "platform/script/wscript_object.h"
+
+namespace pelmaris::script {
+namespace {
+
+using Args = std::span<core::Variant>;
+
+core::Variant LetValueKeepObject(const core::Variant& key) { return key.IsObject() ? key : LetValue(key); }
+
+}  // namespace
+
+// The lookup key: the subtype family and the value, so that 1 and "1" stay different
+// keys while 1 (Integer) and 1 (Long) are the same.
+std::u16string DictionaryObject::KeyOf(const core::Variant& key_in) const {
+  core::Variant key = key_in.IsObject() ? key_in : LetValue(key_in);
+  if (key.IsObject()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "o%p", static_cast<const void*>(key.GetObject().get()));
+    return CString(text).Str();
+  }
+  if (key.IsArray()) Throw(errors::kTypeMismatch);
+  if (key.IsString()) {
+    std::u16string text = u"s" + key.GetString().Str();
+    if (compare_mode_ != 0) {
+      CString folded(text);
+      folded.MakeLower();
+      return folded.Str();
+    }
+    return text;
+  }
+  if (key.IsEmpty()) return u"e";
+  if (key.IsNull()) return u"n";
+  if (key.Type() == VarType::Date) return u"d" + FormatNumberText(key.Real(), 17).Str();
+  return u"#" + FormatNumberText(ToDouble(key), 17).Str();
+}
+
+DictionaryObject::Entry* DictionaryObject::Find(const core::Variant& key) {
+  auto found = index_.find(KeyOf(key));
+  return found == index_.end() ? nullptr : &*found->second;
+}
+
+DictionaryObject::Entry& DictionaryObject::FindOrAdd(const core::Variant& key) {
+  std::u16string lookup = KeyOf(key);
+  auto found = index_.find(lookup);
+  if (found != index_.end()) return *found->second;
+  entries_.emplace_back(LetValueKeepObject(key), core::Variant());
+  index_[lookup] = std::prev(entries_.end());
+  return entries_.back();
+}
+
+void DictionaryObject::Add(const core::Variant& key, core::Variant item) {
+  std::u16string lookup = KeyOf(key);
+  if (index_.count(lookup)) Throw(errors::kKeyExists);
+  entries_.emplace_back(LetValueKeepObject(key), std::move(item));
+  index_[lookup] = std::prev(entries_.end());
+}
+
+bool DictionaryObject::Remove(const core::Variant& key) {
+  auto found = index_.find(KeyOf(key));
+  if (found == index_.end()) return false;
+  entries_.erase(found->second);
+  index_.erase(found);
+  return true;
+}
+
+const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
+  static const auto table =
+      core::MemberTable<DictionaryObject>()
+          .Method(u"Add", [](DictionaryObject& d, Args args) {
+            core::RequireArgs(args, 2, 2);
+            d.Add(args[0], args[1]);
+            return core::Variant();
+          })
+          .Method(u"Exists", [](DictionaryObject& d, Args args) {
+            core::RequireArgs(args, 1, 1);
+            return core::Variant(d.Find(args[0]) != nullptr);
+          })
+          .Property(u"Item",
+                    [](DictionaryObject& d, Args args) {
+                      core::RequireArgs(args, 1, 1);
+                      return d.FindOrAdd(args[0]).second;  // reading a missing key adds it
+                    },
+                    [](DictionaryObject& d, Args args, const core::Variant& value) {
+                      core::RequireArgs(args, 1, 1);
+                      d.FindOrAdd(args[0]).second = value;
+                    })
+          .Property(u"Key", [](DictionaryObject&, Args) -> core::Variant { Throw(errors::kNotSupported); },
+                    [](DictionaryObject& d, Args args, const core::Variant& value) {
+                      core::RequireArgs(args, 1, 1);
+                      Entry* entry = d.Find(args[0]);
+                      if (!entry) Throw(errors::kInvalidCall);
+                      if (d.Find(value)) Throw(errors::kKeyExists);
+                      core::Variant item = entry->second;
+                      d.Remove(args[0]);
+                      d.Add(value, item);
+                    })
+          .Property(u"Count", [](DictionaryObject& d, Args) { return core::Variant(static_cast<std::int32_t>(d.entries_.size())); })
+          .Method(u"Keys", [](DictionaryObject& d, Args) {
+            std::vector<core::Variant> keys;
+            for (const Entry& entry : d.entries_) keys.push_back(entry.first);
+            return builtin::MakeArray(std::move(keys));
+          })
+          .Method(u"Items", [](DictionaryObject& d, Args) {
+            std::vector<core::Variant> items;
+            for (const Entry& entry : d.entries_) items.push_back(entry.second);
+            return builtin::MakeArray(std::move(items));
+          })
+          .Method(u"Remove", [](DictionaryObject& d, Args args) {
+            core::RequireArgs(args, 1, 1);
+            if (!d.Remove(args[0])) throw ScriptError(32811, u"Element not found");
+            return core::Variant();
+          })
+          .Method(u"RemoveAll", [](DictionaryObject& d, Args) {
+            d.entries_.clear();
+            d.index_.clear();
+            return core::Variant();
+          })
+          .Property(u"CompareMode", [](DictionaryObject& d, Args) { return core::Variant(d.compare_mode_); },
+                    [](DictionaryObject& d, Args, const core::Variant& value) {
+                      if (!d.entries_.empty()) Throw(errors::kInvalidCall);
+                      d.compare_mode_ = ToLong(value);
+                    })
+          .Default(u"Item");
+  return table;
+}
+
+std::unique_ptr<core::Enumerator> DictionaryObject::NewEnum() {
+  std::vector<core::Variant> keys;
+  for (const Entry& entry : entries_) keys.push_back(entry.first);
+  return EnumerateValues(std::move(keys));
+}
+
+}  // namespace pelmaris::script

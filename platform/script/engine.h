@@ -1,0 +1,111 @@
+#pragma once
+// Runs a compiled program: global variables, procedure calls with ByRef binding, class
+// instances, the Err object and the call-depth guard.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/script/ast.h"
+#include "platform/script/nodes.h"
+#include "platform/script/script_error.h"
+
+namespace pelmaris::script {
+
+// WScript.Quit: unwinds everything, never caught by On Error Resume Next.
+struct QuitRequest {
+  int exit_code = 0;
+};
+
+class ErrObject;
+class ScriptHost;
+
+class Engine {
+ public:
+  explicit Engine(std::unique_ptr<Program> program);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Program& GetProgram() { return *program_; }
+  std::vector<Variant>& Globals() { return globals_; }
+  // Sets a named item (host object) by its slot name; false when the name is unknown.
+  bool SetGlobal(const std::u16string& name, Variant value);
+
+  // Runs the global code. Run-time errors not handled by the script throw ScriptError;
+  // WScript.Quit throws QuitRequest.
+  void Run();
+
+  Variant CallProcedure(const Procedure& procedure, ScriptObject* me, ArgList& args, Frame& caller);
+  Variant CallWithValues(const Procedure& procedure, ScriptObject* me, std::span<Variant> args);
+  std::shared_ptr<ScriptObject> NewObject(ClassDef& class_def);
+
+  ErrObject& Err() { return *err_; }
+  const std::shared_ptr<ErrObject>& ErrPtr() { return err_; }
+  void RecordError(const ScriptError& error);
+  void ClearError();
+
+  ScriptHost* Host() const { return host_; }
+  void SetHost(ScriptHost* host) { host_ = host; }
+
+  // State of Rnd's 24-bit generator.
+  std::uint32_t& RandomSeed() { return random_seed_; }
+
+  int CallDepth() const { return depth_; }
+  // Expires when the engine is destroyed; objects that outlive a run check it.
+  std::weak_ptr<const int> Lifetime() const { return lifetime_; }
+
+ private:
+  friend class CallGuard;
+  Variant Invoke(const Procedure& procedure, Frame& frame);
+  void EnterCall();
+  void LeaveCall() { --depth_; }
+
+  std::unique_ptr<Program> program_;
+  std::vector<Variant> globals_;
+  std::shared_ptr<ErrObject> err_;
+  int depth_ = 0;
+  std::uintptr_t stack_start_ = 0;
+  std::uint32_t random_seed_ = 0x50000;
+  ScriptHost* host_ = nullptr;
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+};
+
+// An instance of a script class; also reachable from C++ through Dispatch.
+class ScriptObject : public core::Dispatch {
+ public:
+  ScriptObject(Engine& engine, ClassDef& class_def);
+  // Runs Class_Terminate when the last reference goes.
+  ~ScriptObject() override;
+  CString TypeName() const override;
+  core::DispId GetIdOfName(const CString& name) override;
+  Variant Invoke(core::DispId id, core::InvokeKind kind, std::span<Variant> args) override;
+  const void* MemberTableKey() const override { return class_def_; }
+
+  ClassDef& Class() { return *class_def_; }
+  std::vector<Variant>& Fields() { return fields_; }
+  // The public member of that name, or nullptr.
+  const ClassMember* FindMember(const std::u16string& folded_name) const;
+
+ private:
+  Engine* engine_;
+  std::weak_ptr<const int> engine_lifetime_;
+  ClassDef* class_def_;
+  std::vector<Variant> fields_;
+  std::vector<const ClassMember*> ids_;
+};
+
+class ErrObject : public core::DispatchObject<ErrObject> {
+ public:
+  static const core::MemberTable<ErrObject>& Members();
+  CString TypeName() const override { return u"ErrObject"; }
+
+  std::int32_t number = 0;
+  CString description;
+  CString source;
+};
+
+// Evaluates call arguments for a C++ object into values (missing ones as Missing).
+void EvalArgs(ArgList& args, Frame& frame, std::vector<Variant>& out);
+
+}  // namespace pelmaris::script

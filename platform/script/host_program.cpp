@@ -1,0 +1,136 @@
+#include "platform/script/host_program.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/core/text_codec.h"
+#include "platform/script/host.h"
+
+namespace pelmaris::script {
+namespace {
+
+constexpr int kExitUsage = 64;
+
+class ConsoleHost : public ScriptHost {
+ public:
+  explicit ConsoleHost(bool utf16) : utf16_(utf16) {}
+  void WriteOut(const CString& text) override { Write(stdout, text); }
+  void WriteErr(const CString& text) override { Write(stderr, text); }
+  std::optional<CString> ReadLine() override {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return CString(core::Utf8ToUtf16(line));
+  }
+
+ private:
+  void Write(std::FILE* stream, const CString& text) {
+    std::string bytes = utf16_ ? core::Utf16ToUtf16LeBytes(text.Str()) : core::Utf16ToUtf8(text.Str());
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);  // progress lines must reach a watching parent at once
+  }
+  bool utf16_;
+};
+
+struct CommandLine {
+  bool utf16 = false;
+  bool batch = false;
+  bool logo = true;
+  std::string script;
+  std::vector<CString> arguments;
+  std::string error;
+};
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  std::string lower;
+  for (char ch : a) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+  return lower == b;
+}
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine command;
+  for (int idx = 1; idx < argc; ++idx) {
+    std::string arg = argv[idx];
+    if (!command.script.empty()) {
+      command.arguments.push_back(CString(core::Utf8ToUtf16(arg)));
+      continue;
+    }
+    if (arg.rfind("//", 0) == 0) {
+      if (EqualsNoCase(arg, "//u")) command.utf16 = true;
+      else if (EqualsNoCase(arg, "//b")) command.batch = true;
+      else if (EqualsNoCase(arg, "//i")) command.batch = false;
+      else if (EqualsNoCase(arg, "//nologo")) command.logo = false;
+      else if (EqualsNoCase(arg, "//logo")) command.logo = true;
+      else if (EqualsNoCase(arg.substr(0, 4), "//t:") || EqualsNoCase(arg, "//d") || EqualsNoCase(arg, "//x")) continue;
+      else if (EqualsNoCase(arg.substr(0, 4), "//e:") && EqualsNoCase(arg.substr(4), "vbscript")) continue;
+      else command.error = "Input Error: Unknown option \"" + arg + "\" specified.";
+      if (!command.error.empty()) return command;
+      continue;
+    }
+    if (EqualsNoCase(arg, "/nologo")) {
+      command.logo = false;
+      continue;
+    }
+    command.script = arg;
+  }
+  if (command.script.empty() && command.error.empty()) command.error = "Usage: cscript [//U] [//B] [//Nologo] scriptname.vbs [arguments]";
+  return command;
+}
+
+std::optional<std::string> ReadScriptFile(std::string& path) {
+  auto read = [](const std::string& name) -> std::optional<std::string> {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file.bad()) return std::nullopt;
+    return bytes.str();
+  };
+  if (auto bytes = read(path)) return bytes;
+  if (path.find('\\') == std::string::npos) return std::nullopt;
+  std::string unix_path = path;
+  for (char& ch : unix_path) {
+    if (ch == '\\') ch = '/';
+  }
+  return read(unix_path);
+}
+
+std::string SelfPath() {
+  char buffer[4096];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+int RunHostProgram(int argc, char** argv, bool console) {
+  CommandLine command = ParseCommandLine(argc, argv);
+  if (!console) command.logo = false;
+  ConsoleHost host(command.utf16);
+  if (!command.error.empty()) {
+    host.WriteErr(CString(command.error) + u"\r\n");
+    return kExitUsage;
+  }
+  if (command.logo) host.WriteOut(u"Pelmaris Script Host Version 5.8\r\n\r\n");
+  std::string path = command.script;
+  std::optional<std::string> bytes = ReadScriptFile(path);
+  if (!bytes) {
+    host.WriteErr(u"Input Error: Can not find script file \"" + CString(core::Utf8ToUtf16(path)) + u"\".\r\n");
+    return kExitUnreadable;
+  }
+  RunOptions options;
+  options.script_path = CString(core::Utf8ToUtf16(command.script));
+  options.arguments = command.arguments;
+  options.interactive = !command.batch;
+  options.host_program = CString(SelfPath());
+  return RunScript(DecodeScriptBytes(*bytes), host, options).exit_code;
+}
+
+}  // namespace pelmaris::script

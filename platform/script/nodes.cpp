@@ -1,0 +1,433 @@
+#include "platform/script/nodes.h"
+
+#include <new>
+
+#include "platform/script/engine.h"
+#include "platform/script/lexer.h"
+#include "platform/script/regexp_object.h"
+#include "platform/script/resolver.h"
+
+namespace pelmaris::script {
+namespace {
+
+// Arguments for C++ members live here when few, avoiding a heap list per call; only the
+// slots in use are constructed.
+constexpr std::size_t kInlineArgs = 6;
+
+class ArgValues {
+ public:
+  // Evaluates args in the caller's frame; extra slots (a put's value) start Empty.
+  ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : count_(args.size() + extra) {
+    if (count_ > kInlineArgs) {
+      heap_.reserve(count_);
+      for (ExprPtr& arg : args) heap_.push_back(arg ? arg->Eval(frame) : Variant::Missing());
+      heap_.resize(count_);
+      data_ = heap_.data();
+      return;
+    }
+    data_ = reinterpret_cast<Variant*>(storage_);
+    for (std::size_t idx = 0; idx < args.size(); ++idx) {
+      new (&data_[idx]) Variant(args[idx] ? args[idx]->Eval(frame) : Variant::Missing());
+      constructed_ = idx + 1;
+    }
+    for (std::size_t idx = args.size(); idx < count_; ++idx) {
+      new (&data_[idx]) Variant();
+      constructed_ = idx + 1;
+    }
+  }
+  ~ArgValues() {
+    if (count_ > kInlineArgs) return;
+    for (std::size_t idx = 0; idx < constructed_; ++idx) data_[idx].~Variant();
+  }
+  ArgValues(const ArgValues&) = delete;
+  ArgValues& operator=(const ArgValues&) = delete;
+  Variant* Data() { return data_; }
+  std::span<Variant> Span() { return {data_, count_}; }
+
+ private:
+  std::size_t count_;
+  std::size_t constructed_ = 0;
+  Variant* data_ = nullptr;
+  alignas(Variant) unsigned char storage_[kInlineArgs * sizeof(Variant)];
+  std::vector<Variant> heap_;
+};
+
+// Array indices of one access; most arrays have few dimensions.
+class IndexList {
+ public:
+  IndexList(ArgList& args, Frame& frame) : count_(args.size()) {
+    if (count_ > kInline) heap_.resize(count_);
+    std::int32_t* out = Data();
+    for (std::size_t idx = 0; idx < count_; ++idx) {
+      if (!args[idx]) Throw(errors::kSubscriptOutOfRange);
+      Variant scratch;
+      out[idx] = ToLong(args[idx]->EvalRef(frame, scratch));
+    }
+  }
+  std::span<const std::int32_t> Span() const { return {count_ > kInline ? heap_.data() : inline_, count_}; }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  std::int32_t* Data() { return count_ > kInline ? heap_.data() : inline_; }
+  std::size_t count_;
+  std::int32_t inline_[kInline] = {};
+  std::vector<std::int32_t> heap_;
+};
+
+core::Dispatch& RequireObject(const Variant& value) {
+  if (!value.IsObject()) Throw(errors::kObjectRequired);
+  core::Dispatch* object = value.GetObject().get();
+  if (!object) Throw(errors::kObjectNotSafe);
+  return *object;
+}
+
+void StoreValue(Variant& target, Variant value, bool is_set) {
+  if (is_set) {
+    if (!value.IsObject()) Throw(errors::kObjectRequired);
+    target = std::move(value);
+    return;
+  }
+  target = LetValue(std::move(value));
+}
+
+}  // namespace
+
+void ResolveExpr(ExprPtr& expr, Resolver& resolver) {
+  if (!expr) return;
+  if (ExprPtr replacement = expr->Resolve(resolver)) expr = std::move(replacement);
+}
+
+void ResolveBlock(Block& block, Resolver& resolver) {
+  for (StmtPtr& stmt : block) stmt->Resolve(resolver);
+}
+
+void Expr::Assign(Frame&, Variant, bool) { Throw(errors::kIllegalAssignment); }
+
+// ---- names ----
+
+std::unique_ptr<Expr> NameExpr::Resolve(Resolver& resolver) { return resolver.ResolveName(*this); }
+Variant NameExpr::Eval(Frame&) { Throw(errors::kUndefinedVariable); }
+
+std::unique_ptr<Expr> WithDotExpr::Resolve(Resolver& resolver) { return resolver.CurrentWith(position); }
+Variant WithDotExpr::Eval(Frame&) { Throw(errors::kObjectRequired); }
+
+Variant* VarExpr::Address(Frame& frame) {
+  switch (scope) {
+    case VarScope::Local: return frame.slots[slot];
+    case VarScope::Global: return &frame.engine->Globals()[slot];
+    default: return &frame.me->Fields()[slot];
+  }
+}
+
+void VarExpr::Assign(Frame& frame, Variant value, bool is_set) { StoreValue(*Address(frame), std::move(value), is_set); }
+
+Variant UndefinedExpr::Eval(Frame&) { throw ScriptError(errors::kUndefinedVariable, ErrorText(errors::kUndefinedVariable) + u": '" + CString(name) + u"'"); }
+void UndefinedExpr::Assign(Frame& frame, Variant, bool) { Eval(frame); }
+
+// ---- index / default member ----
+
+std::unique_ptr<Expr> IndexExpr::Resolve(Resolver& resolver) {
+  ResolveExpr(base, resolver);
+  for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  return nullptr;
+}
+
+// Elements are copied: a later argument could resize the array under a reference.
+const Variant& IndexExpr::EvalRef(Frame& frame, Variant& scratch) {
+  scratch = Eval(frame);
+  return scratch;
+}
+
+Variant IndexExpr::Eval(Frame& frame) {
+  Variant holder_scratch;
+  const Variant& holder = base->EvalRef(frame, holder_scratch);
+  if (holder.IsArray()) {
+    std::shared_ptr<core::SafeArray> array = holder.GetArray();  // the indices may run code that drops it
+    IndexList indices(args, frame);
+    std::optional<std::size_t> offset = array->Offset(indices.Span());
+    if (!offset) Throw(errors::kSubscriptOutOfRange);
+    return array->At(*offset);
+  }
+  if (holder.IsObject()) {
+    Variant object_holder = holder;
+    core::Dispatch& object = RequireObject(object_holder);
+    ArgValues values(args, frame);
+    return object.Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+  }
+  if (args.empty()) return holder;
+  Throw(errors::kTypeMismatch);
+}
+
+void IndexExpr::Assign(Frame& frame, Variant value, bool is_set) {
+  Variant* address = base->Address(frame);
+  Variant holder_value;
+  if (!address) {
+    holder_value = base->Eval(frame);
+    address = &holder_value;
+  }
+  if (address->IsArray()) {
+    IndexList indices(args, frame);
+    core::SafeArray& array = OwnArray(*address);
+    std::optional<std::size_t> offset = array.Offset(indices.Span());
+    if (!offset) Throw(errors::kSubscriptOutOfRange);
+    StoreValue(array.At(*offset), std::move(value), is_set);
+    return;
+  }
+  if (address->IsObject()) {
+    Variant object_holder = *address;  // the call may replace the variable
+    core::Dispatch& object = RequireObject(object_holder);
+    ArgValues values(args, frame, 1);
+    values.Data()[args.size()] = is_set ? std::move(value) : LetValue(std::move(value));
+    object.Invoke(core::kDispIdValue, is_set ? core::InvokeKind::PropertyPutRef : core::InvokeKind::PropertyPut, values.Span());
+    return;
+  }
+  Throw(errors::kTypeMismatch);
+}
+
+// ---- calls ----
+
+std::unique_ptr<Expr> ProcCallExpr::Resolve(Resolver& resolver) {
+  for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  return nullptr;
+}
+
+Variant ProcCallExpr::Eval(Frame& frame) {
+  if (procedure->kind == ProcKind::PropertyLet || procedure->kind == ProcKind::PropertySet) Throw(errors::kNotSupported);
+  return frame.engine->CallProcedure(*procedure, with_me ? frame.me : nullptr, args, frame);
+}
+
+void ProcCallExpr::Assign(Frame& frame, Variant value, bool is_set) {
+  if (!with_me || !procedure->owner) Throw(errors::kIllegalAssignment);
+  const ClassMember& member = procedure->owner->members[FoldCase(procedure->name)];
+  const Procedure* setter = is_set && member.set ? member.set : member.let ? member.let : member.set;
+  if (!setter) Throw(errors::kIllegalAssignment);
+  std::vector<Variant> values;
+  EvalArgs(args, frame, values);
+  values.push_back(is_set ? std::move(value) : LetValue(std::move(value)));
+  frame.engine->CallWithValues(*setter, frame.me, values);
+}
+
+std::unique_ptr<Expr> BuiltinCallExpr::Resolve(Resolver& resolver) {
+  for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  return nullptr;
+}
+
+Variant BuiltinCallExpr::Eval(Frame& frame) {
+  int count = static_cast<int>(args.size());
+  // A trailing omitted argument of a statement call (Foo a,) counts as absent.
+  while (count > 0 && !args[count - 1]) --count;
+  if (count < function->min_args || count > function->max_args) Throw(errors::kWrongArgCount);
+  for (int idx = 0; idx < function->min_args; ++idx) {
+    if (!args[idx]) Throw(errors::kWrongArgCount);
+  }
+  auto plain = [&](const Variant* value, Variant& slot) -> const Variant* {
+    if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
+    slot = DefaultValue(*value);
+    return &slot;
+  };
+  constexpr int kInlineBuiltinArgs = 8;
+  if (count > kInlineBuiltinArgs) {
+    std::vector<Variant> values(static_cast<std::size_t>(count));
+    std::vector<const Variant*> pointers(static_cast<std::size_t>(count));
+    for (int idx = 0; idx < count; ++idx) {
+      pointers[idx] = args[idx] ? plain(&args[idx]->EvalRef(frame, values[idx]), values[idx]) : nullptr;
+    }
+    return function->fn(frame, BuiltinArgs(pointers.data(), pointers.size()));
+  }
+  // Scratch values are constructed only for the arguments there are.
+  alignas(Variant) unsigned char storage[kInlineBuiltinArgs * sizeof(Variant)];
+  Variant* scratch = reinterpret_cast<Variant*>(storage);
+  const Variant* pointers[kInlineBuiltinArgs];
+  struct Cleanup {
+    Variant* values;
+    int count = 0;
+    ~Cleanup() {
+      for (int idx = 0; idx < count; ++idx) values[idx].~Variant();
+    }
+  } cleanup{scratch};
+  for (int idx = 0; idx < count; ++idx) {
+    new (&scratch[idx]) Variant();
+    cleanup.count = idx + 1;
+    pointers[idx] = args[idx] ? plain(&args[idx]->EvalRef(frame, scratch[idx]), scratch[idx]) : nullptr;
+  }
+  return function->fn(frame, BuiltinArgs(pointers, static_cast<std::size_t>(count)));
+}
+
+// ---- members ----
+
+std::unique_ptr<Expr> MemberExpr::Resolve(Resolver& resolver) {
+  ResolveExpr(object, resolver);
+  for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  if (name_text.IsEmpty()) name_text = CString(name);
+  return nullptr;
+}
+
+namespace {
+
+core::DispId LookupMember(core::Dispatch& object, MemberExpr& member) {
+  const void* key = object.MemberTableKey();
+  if (key && key == member.cached_key) return member.cached_id;
+  core::DispId id = object.GetIdOfName(member.name_text);
+  if (id == core::kDispIdUnknown) Throw(errors::kNotSupported);
+  if (key) {
+    member.cached_key = key;
+    member.cached_id = id;
+  }
+  return id;
+}
+
+const ClassMember& ScriptMember(ScriptObject& object, MemberExpr& member) {
+  const ClassMember* found = object.FindMember(FoldCase(member.name));
+  if (!found) Throw(errors::kNotSupported);
+  return *found;
+}
+
+}  // namespace
+
+// Script class instances are told apart from C++ objects once per call site and class.
+ScriptObject* AsScriptObject(core::Dispatch& dispatch, const void* key, MemberExpr& member) {
+  if (key && key == member.cached_key) return nullptr;
+  if (key && key == member.cached_class) return static_cast<ScriptObject*>(&dispatch);
+  auto* script_object = dynamic_cast<ScriptObject*>(&dispatch);
+  if (script_object) member.cached_class = key;
+  return script_object;
+}
+
+Variant MemberExpr::Eval(Frame& frame) {
+  Variant scratch;
+  const Variant& target = object->EvalRef(frame, scratch);
+  core::Dispatch& dispatch = RequireObject(target);
+  const void* key = dispatch.MemberTableKey();
+  if (ScriptObject* script_object = AsScriptObject(dispatch, key, *this)) {
+    std::shared_ptr<core::Dispatch> keep = target.GetObject();  // the call may drop the variable's reference
+    const ClassMember& member = ScriptMember(*script_object, *this);
+    if (member.field >= 0) {
+      const Variant& field = script_object->Fields()[member.field];
+      if (!has_parens || args.empty()) return field;
+      if (field.IsArray()) {
+        std::optional<std::size_t> offset = field.GetArray()->Offset(IndexList(args, frame).Span());
+        if (!offset) Throw(errors::kSubscriptOutOfRange);
+        return field.GetArray()->At(*offset);
+      }
+      Throw(errors::kTypeMismatch);
+    }
+    const Procedure* procedure = member.get ? member.get : member.method;
+    if (!procedure) Throw(errors::kNotSupported);
+    return frame.engine->CallProcedure(*procedure, script_object, args, frame);
+  }
+  core::DispId id = key && key == cached_key ? cached_id : LookupMember(dispatch, *this);
+  ArgValues values(args, frame);
+  core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
+  // The arguments may have run script code that replaced the object's variable.
+  const Variant& current = object->EvalRef(frame, scratch);
+  if (!current.IsObject() || current.GetObject().get() != &dispatch) {
+    core::Dispatch& replaced = RequireObject(current);
+    return replaced.Invoke(LookupMember(replaced, *this), kind, values.Span());
+  }
+  return dispatch.Invoke(id, kind, values.Span());
+}
+
+void MemberExpr::Assign(Frame& frame, Variant value, bool is_set) {
+  Variant target = object->Eval(frame);
+  core::Dispatch& dispatch = RequireObject(target);
+  if (!is_set) value = LetValue(std::move(value));
+  if (ScriptObject* script_pointer = AsScriptObject(dispatch, dispatch.MemberTableKey(), *this)) {
+    ScriptObject& script_object = *script_pointer;
+    const ClassMember& member = ScriptMember(script_object, *this);
+    if (member.field >= 0 && args.empty()) {
+      StoreValue(script_object.Fields()[member.field], std::move(value), is_set);
+      return;
+    }
+    if (member.field >= 0) {
+      Variant& field = script_object.Fields()[member.field];
+      if (!field.IsArray()) Throw(errors::kTypeMismatch);
+      core::SafeArray& array = OwnArray(field);
+      std::optional<std::size_t> offset = array.Offset(IndexList(args, frame).Span());
+      if (!offset) Throw(errors::kSubscriptOutOfRange);
+      StoreValue(array.At(*offset), std::move(value), is_set);
+      return;
+    }
+    const Procedure* setter = is_set && member.set ? member.set : member.let ? member.let : member.set;
+    if (!setter) Throw(errors::kNotSupported);
+    std::vector<Variant> values;
+    EvalArgs(args, frame, values);
+    values.push_back(std::move(value));
+    frame.engine->CallWithValues(*setter, &script_object, values);
+    return;
+  }
+  core::DispId id = LookupMember(dispatch, *this);
+  ArgValues values(args, frame, 1);
+  values.Data()[args.size()] = std::move(value);
+  dispatch.Invoke(id, is_set ? core::InvokeKind::PropertyPutRef : core::InvokeKind::PropertyPut, values.Span());
+}
+
+std::unique_ptr<Expr> MeExpr::Resolve(Resolver& resolver) {
+  if (!resolver.CurrentClass()) throw CompileError(position.line, position.column, u"Invalid use of 'Me' keyword");
+  return nullptr;
+}
+
+Variant MeExpr::Eval(Frame& frame) {
+  if (!frame.me) Throw(errors::kObjectRequired);
+  return Variant(frame.me->shared_from_this());
+}
+
+std::unique_ptr<Expr> NewExpr::Resolve(Resolver& resolver) {
+  class_def = resolver.FindClass(class_name);
+  return nullptr;
+}
+
+Variant NewExpr::Eval(Frame& frame) {
+  if (!class_def && FoldCase(class_name) == u"regexp") return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<RegExpObject>()));
+  if (!class_def) Throw(errors::kClassNotDefined);
+  return Variant(std::static_pointer_cast<core::Dispatch>(frame.engine->NewObject(*class_def)));
+}
+
+// ---- operators ----
+
+std::unique_ptr<Expr> BinaryExpr::Resolve(Resolver& resolver) {
+  ResolveExpr(left, resolver);
+  ResolveExpr(right, resolver);
+  return nullptr;
+}
+
+Variant BinaryExpr::Eval(Frame& frame) {
+  Variant left_scratch;
+  Variant right_scratch;
+  const Variant& a = left->EvalRef(frame, left_scratch);
+  const Variant& b = right->EvalRef(frame, right_scratch);
+  switch (op) {
+    case BinaryOp::Concat: return Concatenate(a, b);
+    case BinaryOp::Add: case BinaryOp::Sub: case BinaryOp::Mul: case BinaryOp::Div:
+    case BinaryOp::IntDiv: case BinaryOp::Mod: case BinaryOp::Pow:
+      return Arithmetic(op, a, b);
+    case BinaryOp::And: case BinaryOp::Or: case BinaryOp::Xor: case BinaryOp::Eqv: case BinaryOp::Imp:
+      return Logical(op, a, b);
+    case BinaryOp::Is: {
+      if (!a.IsObject() || !b.IsObject()) Throw(errors::kObjectRequired);
+      return Variant(a.GetObject() == b.GetObject());
+    }
+    default:
+      return Comparison(op, a, b, left->IsLiteral(), right->IsLiteral());
+  }
+}
+
+std::unique_ptr<Expr> UnaryExpr::Resolve(Resolver& resolver) {
+  ResolveExpr(operand, resolver);
+  return nullptr;
+}
+
+Variant UnaryExpr::Eval(Frame& frame) {
+  Variant value = operand->Eval(frame);
+  switch (op) {
+    case UnaryOp::Negate: return Negate(value);
+    case UnaryOp::Not: return LogicalNot(value);
+    default: return value.IsObject() ? DefaultValue(value) : value;
+  }
+}
+
+std::unique_ptr<Expr> ParenExpr::Resolve(Resolver& resolver) {
+  ResolveExpr(inner, resolver);
+  return nullptr;
+}
+
+}  // namespace pelmaris::script

@@ -1,0 +1,310 @@
+#pragma once
+// Expression and statement nodes. Names start as NameExpr and are replaced during
+// resolution; the other nodes run as they are.
+#include <string>
+#include <vector>
+
+#include "platform/script/ast.h"
+#include "platform/script/value_ops.h"
+
+namespace pelmaris::script {
+
+// Argument list of a call; an omitted argument (f(1,,3)) is a null entry.
+using ArgList = std::vector<ExprPtr>;
+
+class LiteralExpr : public Expr {
+ public:
+  LiteralExpr(Position position, Variant value) : Expr(position), value(std::move(value)) {}
+  std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
+  Variant Eval(Frame&) override { return value; }
+  const Variant& EvalRef(Frame&, Variant&) override { return value; }
+  bool IsLiteral() const override { return true; }
+  Variant value;
+};
+
+// A name as written, with its arguments; resolution replaces it.
+class NameExpr : public Expr {
+ public:
+  NameExpr(Position position, std::u16string name) : Expr(position), name(std::move(name)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame&) override;
+  std::u16string name;
+  ArgList args;
+  bool has_parens = false;
+};
+
+// ".name" inside a With block, before resolution.
+class WithDotExpr : public Expr {
+ public:
+  using Expr::Expr;
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame&) override;
+};
+
+enum class VarScope { Local, Global, Field };
+
+class VarExpr : public Expr {
+ public:
+  VarExpr(Position position, VarScope scope, int slot) : Expr(position), scope(scope), slot(slot) {}
+  std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
+  Variant Eval(Frame& frame) override { return *Address(frame); }
+  const Variant& EvalRef(Frame& frame, Variant&) override { return *Address(frame); }
+  Variant* Address(Frame& frame) override;
+  void Assign(Frame& frame, Variant value, bool is_set) override;
+  VarScope scope;
+  int slot;
+};
+
+class UndefinedExpr : public Expr {
+ public:
+  UndefinedExpr(Position position, std::u16string name) : Expr(position), name(std::move(name)) {}
+  std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
+  Variant Eval(Frame&) override;
+  void Assign(Frame&, Variant, bool) override;
+  std::u16string name;
+};
+
+// base(args): an array element, or the default member of an object.
+class IndexExpr : public Expr {
+ public:
+  IndexExpr(Position position, ExprPtr base, ArgList args) : Expr(position), base(std::move(base)), args(std::move(args)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  const Variant& EvalRef(Frame& frame, Variant& scratch) override;
+  void Assign(Frame& frame, Variant value, bool is_set) override;
+  ExprPtr base;
+  ArgList args;
+};
+
+// A call of a script procedure; with_me calls it on the current instance.
+class ProcCallExpr : public Expr {
+ public:
+  ProcCallExpr(Position position, Procedure* procedure, ArgList args, bool with_me)
+      : Expr(position), procedure(procedure), args(std::move(args)), with_me(with_me) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  void Assign(Frame& frame, Variant value, bool is_set) override;
+  Procedure* procedure;
+  ArgList args;
+  bool with_me;
+};
+
+using BuiltinArgs = std::span<const Variant* const>;
+using BuiltinFn = Variant (*)(Frame& frame, BuiltinArgs args);
+
+struct BuiltinFunction {
+  const char16_t* name;
+  BuiltinFn fn;
+  int min_args;
+  int max_args;
+  // Most built-ins see an object argument's default value; these see the object itself.
+  bool raw_objects = false;
+};
+
+class BuiltinCallExpr : public Expr {
+ public:
+  BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args)
+      : Expr(position), function(function), args(std::move(args)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  const BuiltinFunction* function;
+  ArgList args;
+};
+
+// object.name or object.name(args).
+class MemberExpr : public Expr {
+ public:
+  MemberExpr(Position position, ExprPtr object, std::u16string name) : Expr(position), object(std::move(object)), name(std::move(name)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  void Assign(Frame& frame, Variant value, bool is_set) override;
+  ExprPtr object;
+  std::u16string name;
+  CString name_text;
+  ArgList args;
+  bool has_parens = false;
+  // Member id cache for objects with a stable member table.
+  const void* cached_key = nullptr;
+  core::DispId cached_id = core::kDispIdUnknown;
+  const void* cached_class = nullptr;  // member table key of a script class seen here
+};
+
+class MeExpr : public Expr {
+ public:
+  using Expr::Expr;
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+};
+
+class NewExpr : public Expr {
+ public:
+  NewExpr(Position position, std::u16string class_name) : Expr(position), class_name(std::move(class_name)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  std::u16string class_name;
+  ClassDef* class_def = nullptr;
+};
+
+class BinaryExpr : public Expr {
+ public:
+  BinaryExpr(Position position, BinaryOp op, ExprPtr left, ExprPtr right)
+      : Expr(position), op(op), left(std::move(left)), right(std::move(right)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  BinaryOp op;
+  ExprPtr left;
+  ExprPtr right;
+};
+
+enum class UnaryOp { Negate, Not, Plus };
+
+class UnaryExpr : public Expr {
+ public:
+  UnaryExpr(Position position, UnaryOp op, ExprPtr operand) : Expr(position), op(op), operand(std::move(operand)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override;
+  bool IsLiteral() const override { return operand->IsLiteral(); }
+  UnaryOp op;
+  ExprPtr operand;
+};
+
+// (expr): a value, never a variable; passes ByVal.
+class ParenExpr : public Expr {
+ public:
+  ParenExpr(Position position, ExprPtr inner) : Expr(position), inner(std::move(inner)) {}
+  std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
+  Variant Eval(Frame& frame) override { return inner->Eval(frame); }
+  const Variant& EvalRef(Frame& frame, Variant& scratch) override { return inner->EvalRef(frame, scratch); }
+  bool IsLiteral() const override { return inner->IsLiteral(); }
+  ExprPtr inner;
+};
+
+// ---- statements ----
+
+class CallStmt : public Stmt {
+ public:
+  CallStmt(Position position, ExprPtr call) : Stmt(position), call(std::move(call)) {}
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr call;
+};
+
+class AssignStmt : public Stmt {
+ public:
+  AssignStmt(Position position, ExprPtr target, ExprPtr value, bool is_set)
+      : Stmt(position), target(std::move(target)), value(std::move(value)), is_set(is_set) {}
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr target;
+  ExprPtr value;
+  bool is_set;
+};
+
+class IfStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  std::vector<std::pair<ExprPtr, Block>> branches;
+  Block else_block;
+};
+
+struct CaseTest {
+  enum Kind { Value, Range, Is } kind = Value;
+  BinaryOp op = BinaryOp::Eq;  // for Is
+  ExprPtr first;
+  ExprPtr last;  // for Range
+};
+
+class SelectStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr subject;
+  std::vector<std::pair<std::vector<CaseTest>, Block>> cases;
+  Block else_block;
+  bool has_else = false;
+};
+
+class ForStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr counter;
+  ExprPtr from;
+  ExprPtr to;
+  ExprPtr step;  // may be null
+  Block body;
+};
+
+class ForEachStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr element;
+  ExprPtr collection;
+  Block body;
+};
+
+class DoStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr condition;  // may be null (endless until Exit Do)
+  bool until = false;
+  bool test_first = true;
+  bool is_while_wend = false;
+  Block body;
+};
+
+class ExitStmt : public Stmt {
+ public:
+  ExitStmt(Position position, Flow flow) : Stmt(position), flow(flow) {}
+  void Resolve(Resolver&) override {}
+  Flow Exec(Frame&) override { return flow; }
+  Flow flow;
+};
+
+// Dim a(2, 3) and ReDim [Preserve] a(n).
+class DimArrayStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr target;
+  std::vector<ExprPtr> bounds;
+  bool preserve = false;
+  bool redim = false;
+};
+
+class OnErrorStmt : public Stmt {
+ public:
+  OnErrorStmt(Position position, bool resume_next) : Stmt(position), resume_next(resume_next) {}
+  void Resolve(Resolver&) override {}
+  Flow Exec(Frame& frame) override;
+  bool resume_next;
+};
+
+class WithStmt : public Stmt {
+ public:
+  using Stmt::Stmt;
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr object;
+  ExprPtr holder;  // hidden variable for the block
+  Block body;
+};
+
+class EraseStmt : public Stmt {
+ public:
+  EraseStmt(Position position, ExprPtr target) : Stmt(position), target(std::move(target)) {}
+  void Resolve(Resolver& resolver) override;
+  Flow Exec(Frame& frame) override;
+  ExprPtr target;
+};
+
+}  // namespace pelmaris::script

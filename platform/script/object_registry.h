@@ -1,0 +1,24 @@
+#pragma once
+// ProgID -> factory registry behind CreateObject. Each layer that offers script objects
+// registers its ProgIDs once at start-up, from its own function
+// `void pelmaris::<layer>::RegisterScriptObjects()`, which the host programs call.
+#include <functional>
+#include <memory>
+
+#include "platform/core/cstring.h"
+#include "platform/core/dispatch.h"
+
+namespace pelmaris::script {
+
+using ObjectFactory = std::function<std::shared_ptr<core::Dispatch>()>;
+
+// Adds or replaces the factory of a ProgID (case is ignored). Thread-safe.
+void RegisterProgId(const CString& prog_id, ObjectFactory factory);
+
+// A new object for the ProgID (any case), or nullptr when none is registered. A factory
+// may throw core::DispatchError when the object cannot be made here.
+std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id);
+
+bool IsProgIdRegistered(const CString& prog_id);
+
+}  // namespace pelmaris::script

@@ -1,0 +1,16 @@
+#pragma once
+// Parses a whole script into a Program and resolves every name, so that nothing runs when
+// any part of the file is wrong.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/script/ast.h"
+
+namespace pelmaris::script {
+
+// named_items are the host's global objects (WScript, Err ...): they take the first global
+// slots in the given order. Throws CompileError.
+std::unique_ptr<Program> CompileScript(std::u16string_view text, const std::vector<std::u16string>& named_items);
+
+}  // namespace pelmaris::script

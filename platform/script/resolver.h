@@ -1,0 +1,46 @@
+#pragma once
+// Binds every name of a parsed program to what it denotes: a local, global or field slot,
+// a procedure, a built-in, or a new implicit variable (names first used inside a procedure
+// are local to it).
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/script/ast.h"
+
+namespace pelmaris::script {
+
+class NameExpr;
+
+class Resolver {
+ public:
+  explicit Resolver(Program& program);
+
+  ExprPtr ResolveName(NameExpr& name);
+  // A variable nobody can name: the holder of a With block's object.
+  ExprPtr MakeHiddenVariable(Position position);
+  void PushWith(ExprPtr holder_copy_source);
+  void PopWith();
+  ExprPtr CurrentWith(Position position);
+  ClassDef* FindClass(const std::u16string& name) const;
+  ClassDef* CurrentClass() const { return current_class_; }
+
+  void ResolveProcedure(Procedure& procedure, ClassDef* owner);
+  void ResolveGlobalCode();
+
+ private:
+  ExprPtr Variable(Position position, int scope, int slot, NameExpr& name);
+
+  Program& program_;
+  std::unordered_map<std::u16string, Procedure*> procedures_;
+  std::unordered_map<std::u16string, ClassDef*> classes_;
+  Procedure* current_procedure_ = nullptr;
+  ClassDef* current_class_ = nullptr;
+  std::unordered_map<std::u16string, int> locals_;
+  std::vector<std::pair<int, int>> with_stack_;  // scope, slot
+  int hidden_count_ = 0;
+};
+
+void ResolveProgram(Program& program);
+
+}  // namespace pelmaris::script

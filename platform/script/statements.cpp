@@ -1,0 +1,307 @@
+#include <cmath>
+#include <new>
+
+#include "platform/script/engine.h"
+#include "platform/script/nodes.h"
+#include "platform/script/resolver.h"
+
+namespace pelmaris::script {
+namespace {
+
+// Arrays larger than this raise "Out of memory" instead of exhausting the machine.
+constexpr std::size_t kMaxArrayElements = std::size_t{1} << 27;
+
+ScriptError FromException(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error)) {
+    return ScriptError(errors::kOutOfMemory);
+  }
+  if (const auto* dispatch_error = dynamic_cast<const core::DispatchError*>(&error)) {
+    return ScriptError(dispatch_error->Number(), dispatch_error->Description(), dispatch_error->Source());
+  }
+  // Failures of C++ objects keep their own text; the number is the generic failure code.
+  return ScriptError(static_cast<std::int32_t>(0x80004005u), CString(error.what()));
+}
+
+bool HandleError(ScriptError& error, const Stmt& stmt, Frame& frame) {
+  if (error.line == 0) {
+    error.line = stmt.position.line;
+    error.column = stmt.position.column;
+  }
+  if (!frame.resume_next) return false;
+  frame.engine->RecordError(error);
+  return true;
+}
+
+}  // namespace
+
+Flow ExecBlock(const Block& block, Frame& frame) {
+  for (const StmtPtr& stmt : block) {
+    try {
+      Flow flow = stmt->Exec(frame);
+      if (flow != Flow::Normal) return flow;
+    } catch (ScriptError& error) {
+      if (!HandleError(error, *stmt, frame)) throw;
+    } catch (const std::exception& failure) {
+      ScriptError error = FromException(failure);
+      if (!HandleError(error, *stmt, frame)) throw error;
+    }
+  }
+  return Flow::Normal;
+}
+
+void CallStmt::Resolve(Resolver& resolver) { ResolveExpr(call, resolver); }
+
+Flow CallStmt::Exec(Frame& frame) {
+  call->Eval(frame);
+  return Flow::Normal;
+}
+
+void AssignStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(target, resolver);
+  ResolveExpr(value, resolver);
+}
+
+Flow AssignStmt::Exec(Frame& frame) {
+  target->Assign(frame, value->Eval(frame), is_set);
+  return Flow::Normal;
+}
+
+void IfStmt::Resolve(Resolver& resolver) {
+  for (auto& [condition, body] : branches) {
+    ResolveExpr(condition, resolver);
+    ResolveBlock(body, resolver);
+  }
+  ResolveBlock(else_block, resolver);
+}
+
+Flow IfStmt::Exec(Frame& frame) {
+  for (auto& [condition, body] : branches) {
+    Variant scratch;
+    if (IsTrue(condition->EvalRef(frame, scratch))) return ExecBlock(body, frame);
+  }
+  return ExecBlock(else_block, frame);
+}
+
+void SelectStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(subject, resolver);
+  for (auto& [tests, body] : cases) {
+    for (CaseTest& test : tests) {
+      ResolveExpr(test.first, resolver);
+      ResolveExpr(test.last, resolver);
+    }
+    ResolveBlock(body, resolver);
+  }
+  ResolveBlock(else_block, resolver);
+}
+
+namespace {
+
+bool Matches(const Variant& value, CaseTest& test, bool value_literal, Frame& frame) {
+  Variant first = test.first->Eval(frame);
+  bool first_literal = test.first->IsLiteral();
+  switch (test.kind) {
+    case CaseTest::Value: {
+      std::optional<int> result = Compare(value, first, false, value_literal, first_literal);
+      return result && *result == 0;
+    }
+    case CaseTest::Range: {
+      Variant last = test.last->Eval(frame);
+      std::optional<int> low = Compare(value, first, false, value_literal, first_literal);
+      std::optional<int> high = Compare(value, last, false, value_literal, test.last->IsLiteral());
+      return low && high && *low >= 0 && *high <= 0;
+    }
+    default:
+      return IsTrue(Comparison(test.op, value, first, value_literal, first_literal));
+  }
+}
+
+}  // namespace
+
+Flow SelectStmt::Exec(Frame& frame) {
+  Variant value = subject->Eval(frame);
+  if (value.IsObject()) value = DefaultValue(value);
+  for (auto& [tests, body] : cases) {
+    for (CaseTest& test : tests) {
+      if (Matches(value, test, subject->IsLiteral(), frame)) return ExecBlock(body, frame);
+    }
+  }
+  return ExecBlock(else_block, frame);
+}
+
+void ForStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(counter, resolver);
+  ResolveExpr(from, resolver);
+  ResolveExpr(to, resolver);
+  ResolveExpr(step, resolver);
+  ResolveBlock(body, resolver);
+}
+
+namespace {
+
+bool IsSmallInteger(const Variant& value) {
+  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
+}
+
+}  // namespace
+
+Flow ForStmt::Exec(Frame& frame) {
+  Variant start = LetValue(from->Eval(frame));
+  Variant end = LetValue(to->Eval(frame));
+  Variant increment = step ? LetValue(step->Eval(frame)) : Variant(std::int16_t{1});
+  if (start.IsNull() || end.IsNull() || increment.IsNull()) Throw(errors::kInvalidNull);
+  counter->Assign(frame, start, false);
+  if (IsSmallInteger(start) && IsSmallInteger(end) && IsSmallInteger(increment)) {
+    // Integer counters: no general arithmetic per turn.
+    std::int64_t limit = end.Int();
+    std::int64_t delta = increment.Int();
+    VarType kind = start.Type() == VarType::I4 || increment.Type() == VarType::I4 ? VarType::I4 : VarType::I2;
+    Variant* slot = counter->Address(frame);
+    while (true) {
+      const Variant& current = *slot;
+      if (!IsSmallInteger(current)) break;
+      std::int64_t value = current.Int();
+      if (delta >= 0 ? value > limit : value < limit) return Flow::Normal;
+      Flow flow = ExecBlock(body, frame);
+      if (flow == Flow::ExitFor) return Flow::Normal;
+      if (flow != Flow::Normal) return flow;
+      if (!IsSmallInteger(*slot)) break;
+      *slot = NarrowInteger(slot->Int() + delta, kind);
+    }
+  }
+  double limit = ToDouble(end);
+  bool upward = ToDouble(increment) >= 0;
+  while (true) {
+    double value = ToDouble(*counter->Address(frame));
+    if (upward ? value > limit : value < limit) return Flow::Normal;
+    Flow flow = ExecBlock(body, frame);
+    if (flow == Flow::ExitFor) return Flow::Normal;
+    if (flow != Flow::Normal) return flow;
+    Variant* slot = counter->Address(frame);
+    *slot = Arithmetic(BinaryOp::Add, *slot, increment);
+  }
+}
+
+void ForEachStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(element, resolver);
+  ResolveExpr(collection, resolver);
+  ResolveBlock(body, resolver);
+}
+
+Flow ForEachStmt::Exec(Frame& frame) {
+  Variant source = collection->Eval(frame);
+  auto run_body = [&](const Variant& item, bool& stop) {
+    element->Assign(frame, item, item.IsObject());
+    Flow flow = ExecBlock(body, frame);
+    if (flow == Flow::ExitFor) {
+      stop = true;
+      return Flow::Normal;
+    }
+    stop = flow != Flow::Normal;
+    return flow;
+  };
+  if (source.IsArray()) {
+    std::shared_ptr<core::SafeArray> array = source.GetArray();
+    for (std::size_t idx = 0; idx < array->Size(); ++idx) {
+      bool stop = false;
+      Flow flow = run_body(array->At(idx), stop);
+      if (stop) return flow;
+    }
+    return Flow::Normal;
+  }
+  if (!source.IsObject() || !source.GetObject()) Throw(errors::kNotCollection);
+  std::unique_ptr<core::Enumerator> enumerator = source.GetObject()->NewEnum();
+  if (!enumerator) Throw(errors::kNotCollection);
+  Variant item;
+  while (enumerator->Next(item)) {
+    bool stop = false;
+    Flow flow = run_body(item, stop);
+    if (stop) return flow;
+  }
+  return Flow::Normal;
+}
+
+void DoStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(condition, resolver);
+  ResolveBlock(body, resolver);
+}
+
+Flow DoStmt::Exec(Frame& frame) {
+  auto keep_going = [&] {
+    if (!condition) return true;
+    Variant scratch;
+    bool value = IsTrue(condition->EvalRef(frame, scratch));
+    return until ? !value : value;
+  };
+  while (true) {
+    if (test_first && !keep_going()) return Flow::Normal;
+    Flow flow = ExecBlock(body, frame);
+    if (flow == Flow::ExitDo && !is_while_wend) return Flow::Normal;
+    if (flow != Flow::Normal) return flow;
+    if (!test_first && !keep_going()) return Flow::Normal;
+  }
+}
+
+void DimArrayStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(target, resolver);
+  for (ExprPtr& bound : bounds) ResolveExpr(bound, resolver);
+}
+
+Flow DimArrayStmt::Exec(Frame& frame) {
+  std::vector<core::SafeArray::Bound> new_bounds;
+  std::size_t total = 1;
+  for (ExprPtr& bound : bounds) {
+    std::int32_t upper = ToLong(bound->Eval(frame));
+    if (upper < -1) Throw(errors::kSubscriptOutOfRange);
+    new_bounds.push_back({0, upper + 1});
+    total *= static_cast<std::size_t>(upper + 1);
+    if (total > kMaxArrayElements) Throw(errors::kOutOfMemory);
+  }
+  Variant* slot = target->Address(frame);
+  if (!slot) Throw(errors::kTypeMismatch);
+  if (preserve && slot->IsArray() && slot->GetArray()->Dims() > 0) {
+    core::SafeArray& array = OwnArray(*slot);
+    if (array.Dims() != static_cast<int>(new_bounds.size())) Throw(errors::kSubscriptOutOfRange);
+    for (std::size_t dim = 0; dim + 1 < new_bounds.size(); ++dim) {
+      if (array.Bounds()[dim].count != new_bounds[dim].count) Throw(errors::kSubscriptOutOfRange);
+    }
+    array.Redim(std::move(new_bounds), true);
+    return Flow::Normal;
+  }
+  *slot = Variant(std::make_shared<core::SafeArray>(std::move(new_bounds)));
+  return Flow::Normal;
+}
+
+Flow OnErrorStmt::Exec(Frame& frame) {
+  frame.resume_next = resume_next;
+  frame.engine->ClearError();
+  return Flow::Normal;
+}
+
+void WithStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(object, resolver);
+  holder = resolver.MakeHiddenVariable(position);
+  auto* variable = static_cast<VarExpr*>(holder.get());
+  resolver.PushWith(std::make_unique<VarExpr>(position, variable->scope, variable->slot));
+  ResolveBlock(body, resolver);
+  resolver.PopWith();
+}
+
+Flow WithStmt::Exec(Frame& frame) {
+  Variant* slot = holder->Address(frame);
+  *slot = object->Eval(frame);
+  Flow flow = ExecBlock(body, frame);
+  *holder->Address(frame) = Variant();
+  return flow;
+}
+
+void EraseStmt::Resolve(Resolver& resolver) { ResolveExpr(target, resolver); }
+
+Flow EraseStmt::Exec(Frame& frame) {
+  Variant* slot = target->Address(frame);
+  if (!slot || !slot->IsArray()) Throw(errors::kTypeMismatch);
+  core::SafeArray& array = OwnArray(*slot);
+  for (Variant& item : array.Items()) item = Variant();
+  return Flow::Normal;
+}
+
+}  // namespace pelmaris::script

@@ -1,0 +1,159 @@
+// The cscript program end to end: files, encodings, options and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CscriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("cscript_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+  // Runs cscript with the arguments; returns the exit code, output in out/err.
+  int Cscript(const std::string& arguments, const std::string& environment = "") {
+    std::string command = "cd '" + folder_.string() + "' && " + environment + "LC_ALL=C '" + std::string(PELMARIS_BIN_DIR) +
+                          "/cscript' " + arguments + " >out.bin 2>err.bin";
+    int status = std::system(command.c_str());
+    out = Read(folder_ / "out.bin");
+    err = Read(folder_ / "err.bin");
+    return WEXITSTATUS(status);
+  }
+
+  fs::path folder_;
+  std::string out;
+  std::string err;
+};
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string bytes;
+  for (char ch : ascii) {
+    bytes.push_back(ch);
+    bytes.push_back('\0');
+  }
+  return bytes;
+}
+
+TEST_F(CscriptTest, ExitCodesTellTheOutcome) {
+  struct Row {
+    const char* script;
+    int exit_code;
+  };
+  const Row rows[] = {
+      {"WScript.Echo 1", 0},
+      {"WScript.Quit 102", 102},
+      {"x = (", 64},
+      {"x = 1 / 0", 65},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Write("s.vbs", row.script);
+    EXPECT_EQ(Cscript("//nologo s.vbs"), row.exit_code);
+  }
+  EXPECT_EQ(Cscript("//nologo missing.vbs"), 66);
+  EXPECT_NE(err.find("missing.vbs"), std::string::npos);
+}
+
+TEST_F(CscriptTest, MessagesNameThePathAsGiven) {
+  Write("bad.vbs", "WScript.Echo \"ran\"\r\nx = Left(\"a\", 1\r\n");
+  EXPECT_EQ(Cscript("/nologo ./bad.vbs"), 64);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "./bad.vbs(2, 16) VBScript compilation error: Expected ')'\r\n");
+}
+
+TEST_F(CscriptTest, Utf16ScriptRunsAndUnicodeSwitchWritesUtf16) {
+  Write("u.vbs", "\xFF\xFE" + Utf16Le("WScript.Echo \"hi\", WScript.Arguments(0), WScript.Arguments.Count\r\n"));
+  EXPECT_EQ(Cscript("//U //nologo u.vbs first second"), 0);
+  EXPECT_EQ(out, Utf16Le("hi first 2\r\n"));
+  Write("e.vbs", "x = 1 / 0");
+  EXPECT_EQ(Cscript("//U //nologo e.vbs"), 65);
+  EXPECT_EQ(err, Utf16Le("e.vbs(1, 1) VBScript runtime error: Division by zero\r\n"));
+}
+
+TEST_F(CscriptTest, EightBitScriptsAcceptUtf8AndWindows1252) {
+  Write("a.vbs", "WScript.Echo \"caf\xC3\xA9\", Len(\"caf\xC3\xA9\")\r\n");
+  EXPECT_EQ(Cscript("//nologo a.vbs"), 0);
+  EXPECT_EQ(out, "caf\xC3\xA9 4\r\n");
+  Write("b.vbs", "WScript.Echo \"caf\xE9\"\r\n");
+  EXPECT_EQ(Cscript("//nologo b.vbs"), 0);
+  EXPECT_EQ(out, "caf\xC3\xA9\r\n");
+}
+
+TEST_F(CscriptTest, TextFilesAreWrittenByteExact) {
+  Write("w.vbs",
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+        "Set u = fso.CreateTextFile(\"u.txt\", True, True)\r\n"
+        "u.WriteLine \"a\"\"q\" : u.Write \"b\" : u.Close\r\n"
+        "Set a = fso.OpenTextFile(\"a.txt\", 2, True)\r\n"
+        "a.WriteLine \"caf\" & ChrW(233) : a.Close\r\n"
+        "Set r = fso.OpenTextFile(\"u.txt\", 1, False, -1)\r\n"
+        "WScript.Echo r.ReadLine & \"|\" & r.ReadLine & \"|\" & r.AtEndOfStream\r\n"
+        "Set f = fso.OpenTextFile(\"a.txt\", 8) : f.Write \"more\" : f.Close\r\n"
+        "WScript.Echo fso.OpenTextFile(\"a.txt\").ReadAll\r\n");
+  ASSERT_EQ(Cscript("//nologo w.vbs"), 0) << err;
+  EXPECT_EQ(Read(folder_ / "u.txt"), "\xFF\xFE" + Utf16Le("a\"q\r\nb"));
+  EXPECT_EQ(Read(folder_ / "a.txt"), "caf\xE9\r\nmore");
+  EXPECT_EQ(out, "a\"q|b|True\r\ncaf\xC3\xA9\r\nmore\r\n");
+}
+
+TEST_F(CscriptTest, FileSystemCollectionsAndErrors) {
+  fs::create_directories(folder_ / "data" / "sub");
+  Write("data/one.csv", "1");
+  Write("data/two.csv", "22");
+  Write("f.vbs",
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+        "Set folder = fso.GetFolder(\"data\")\r\n"
+        "For Each f In folder.Files : WScript.Echo f.Name, f.Size : Next\r\n"
+        "For Each s In folder.SubFolders : WScript.Echo \"dir\", s.Name : Next\r\n"
+        "WScript.Echo fso.FileExists(\"data\\one.csv\"), fso.GetExtensionName(\"x/y.tar.gz\"), fso.GetBaseName(\"x/y.txt\"), fso.BuildPath(\"a\", \"b\")\r\n"
+        "fso.DeleteFile \"data/*.csv\", True\r\n"
+        "WScript.Echo folder.Files.Count\r\n"
+        "On Error Resume Next\r\n"
+        "Set t = fso.OpenTextFile(\"nope.txt\")\r\n"
+        "WScript.Echo Err.Number, Err.Description\r\n");
+  ASSERT_EQ(Cscript("//nologo f.vbs"), 0) << err;
+  EXPECT_EQ(out, "one.csv 1\r\ntwo.csv 2\r\ndir sub\r\nTrue gz y a/b\r\n0\r\n53 File not found\r\n");
+}
+
+TEST_F(CscriptTest, RegReadReadsTheEmulatedRegistry) {
+  fs::create_directories(folder_ / "config" / "pelmaris");
+  {
+    pelmaris::core::Registry registry(folder_ / "config" / "pelmaris" / "registry", folder_ / "none");
+    registry.SetValue(u"Software\\Pelmaris\\Dash", u"Region", pelmaris::core::RegistryValue::String(u"West"));
+    registry.SetValue(u"Software\\Pelmaris\\Dash", u"Count", pelmaris::core::RegistryValue::DWord(12));
+  }
+  Write("r.vbs",
+        "Set sh = CreateObject(\"WScript.Shell\")\r\n"
+        "WScript.Echo sh.RegRead(\"HKCU\\Software\\Pelmaris\\Dash\\Region\"), sh.RegRead(\"HKEY_CURRENT_USER\\Software\\Pelmaris\\Dash\\Count\") + 1\r\n"
+        "On Error Resume Next\r\n"
+        "x = sh.RegRead(\"HKCU\\Software\\Pelmaris\\Dash\\Missing\")\r\n"
+        "WScript.Echo Err.Number <> 0\r\n");
+  EXPECT_EQ(Cscript("//nologo r.vbs", "XDG_CONFIG_HOME='" + (folder_ / "config").string() + "' "), 0) << err;
+  EXPECT_EQ(out, "West 13\r\nTrue\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// Snippets through the real engine: script text in, output / error line / exit code out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/clock.h"
+#include "platform/core/dispatch.h"
+#include "platform/core/locale.h"
+#include "platform/script/host.h"
+
+namespace pelmaris::script {
+
+using core::Variant;
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exit_code;
+};
+
+Outcome RunSnippet(const std::string& text) {
+  core::ScopedLocale locale(core::Locale::Posix());
+  StringHost host;
+  RunOptions options;
+  options.script_path = u"t.vbs";
+  RunResult result = RunScript(CString(text).Str(), host, options);
+  return {host.out.ToUtf8(), host.err.ToUtf8(), result.exit_code};
+}
+
+struct Case {
+  const char* script;
+  const char* output;  // WScript.Echo lines joined by "|"
+};
+
+std::string Lines(std::string out) {
+  std::string joined;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    std::size_t end = out.find("\r\n", pos);
+    if (end == std::string::npos) end = out.size();
+    if (!joined.empty() || pos > 0) joined += "|";
+    joined += out.substr(pos, end - pos);
+    pos = end + 2;
+  }
+  return joined;
+}
+
+void RunTable(const std::vector<Case>& cases) {
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.script);
+    Outcome outcome = RunSnippet(row.script);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Lines(outcome.out), row.output);
+  }
+}
+
+TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
+  RunTable({
+      {"WScript.Echo 1 + \"2\", \"1\" + \"2\", 1 & 2, TypeName(1 + \"2\")", "3 12 12 Double"},
+      {"WScript.Echo TypeName(32767 + 1), TypeName(2147483647 + 1), TypeName(1 + 1.5)", "Long Double Double"},
+      {"WScript.Echo TypeName(CByte(1) + CByte(1)), TypeName(True + True), True + True", "Byte Integer -2"},
+      {"x = \"10\" : WScript.Echo x = 10, 10 = x, x > 9", "True True True"},
+      {"x = \"10\" : y = 9 : WScript.Echo x > y, y < x", "True True"},
+      {"WScript.Echo \"abc\" < \"abd\", \"a\" < \"B\", StrComp(\"a\", \"B\", 1)", "True False -1"},
+      {"WScript.Echo Empty = 0, Empty = \"\", IsEmpty(x), TypeName(Empty + 1)", "True True True Integer"},
+      {"WScript.Echo 7 \\ 2, -7 \\ 2, 7 Mod -3, 2 ^ 10, -2 ^ 2, 5 / 2", "3 -3 1 1024 -4 2.5"},
+      {"WScript.Echo CInt(2.5), CInt(3.5), CLng(-2.5), Round(2.5), Round(1.005, 2), Int(-1.5), Fix(-1.5)", "2 4 -2 2 1 -2 -1"},
+      {"WScript.Echo 1E+20, 1 / 3, 0.1 + 0.2, 123456789012345, 1E-5, CSng(1) / 3", "1E+20 0.333333333333333 0.3 123456789012345 1E-05 0.3333333"},
+      {"WScript.Echo True And 3, 5 Or 2, Not 0, Not True, 6 Xor 3, TypeName(True And False)", "3 7 -1 False 5 Boolean"},
+      {"WScript.Echo CBool(\"true\"), CBool(0), CStr(True), CDbl(\"1,234.5\"), IsNumeric(\"&H1F\"), &HFF, &HFFFF", "True False True 1234.5 True 255 -1"},
+      {"WScript.Echo Hex(255), Hex(-1), Oct(8), TypeName(CCur(1.23456)), CCur(1.23456)", "FF FFFF 10 Currency 1.2346"},
+      {"WScript.Echo VarType(Empty), VarType(Null), VarType(1), VarType(\"s\"), VarType(Array()), VarType(Now)", "0 1 2 8 8204 7"},
+  });
+}
+
+TEST(EngineTest, NullPropagatesThroughOperatorsButNotConcatenation) {
+  RunTable({
+      {"x = Null : WScript.Echo IsNull(x + 1), IsNull(x & \"\"), x & \"a\", IsNull(x = 1), IsNull(Len(x))", "True False a True True"},
+      {"WScript.Echo Null And False, IsNull(Null And True), Null Or True, IsNull(Not Null)", "False True True True"},
+      {"If Null Then WScript.Echo \"yes\" Else WScript.Echo \"no\"", "no"},
+  });
+  for (const char* script : {"x = CStr(Null)", "x = CInt(Null)", "x = Left(Null & \"\", 1) : y = Replace(Null, \"a\", \"b\")"}) {
+    SCOPED_TRACE(script);
+    Outcome outcome = RunSnippet(script);
+    EXPECT_EQ(outcome.exit_code, 65);
+    EXPECT_NE(outcome.err.find("VBScript runtime error: Invalid use of Null"), std::string::npos);
+  }
+}
+
+TEST(EngineTest, DatesFollowTheFixedLocale) {
+  RunTable({
+      {"d = DateSerial(2024, 3, 15) : WScript.Echo d, CDbl(d), Weekday(d), WeekdayName(Weekday(d)), MonthName(3, True)", "3/15/2024 45366 6 Friday Mar"},
+      {"WScript.Echo DateSerial(2024, 14, 1), DateSerial(2024, 3, 0), DateSerial(99, 1, 1), DateSerial(5, 1, 1)", "2/1/2025 2/29/2024 1/1/1999 1/1/2005"},
+      {"WScript.Echo DateAdd(\"m\", 1, #1/31/2024#), DateAdd(\"d\", -1, #3/1/2024#), DateAdd(\"h\", 25, #1/1/2024#)", "2/29/2024 2/29/2024 1/2/2024 1:00:00 AM"},
+      {"WScript.Echo DateDiff(\"d\", #1/1/2024#, #3/1/2024#), DateDiff(\"m\", #12/31/2023#, #1/1/2024#), DateDiff(\"yyyy\", #12/31/2023#, #1/1/2024#), DateDiff(\"ww\", #1/6/2024#, #1/7/2024#)", "60 1 1 1"},
+      {"d = #3/15/2024 13:45:10# : WScript.Echo DatePart(\"q\", d), DatePart(\"y\", d), DatePart(\"ww\", d), Hour(d), Minute(d), Second(d)", "1 75 11 13 45 10"},
+      {"d = #3/15/2024 13:45:10# : WScript.Echo FormatDateTime(d, 1) & \"|\" & FormatDateTime(d, 2) & \"|\" & FormatDateTime(d, 3) & \"|\" & FormatDateTime(d, 4)", "Friday, March 15, 2024|3/15/2024|1:45:10 PM|13:45"},
+      {"WScript.Echo CDate(\"2024-03-15\"), CDate(\"March 5, 2024\"), IsDate(\"2/30/2024\"), IsDate(\"12:30\"), TimeSerial(25, 0, 0)", "3/15/2024 3/5/2024 False True 12/31/1899 1:00:00 AM"},
+      {"WScript.Echo Year(\"3/15/2024\"), Month(#3/15/2024#), Day(45366), TypeName(Date), Date = Int(Now)", "2024 3 15 Date True"},
+  });
+  Outcome invalid = RunSnippet("x = CDate(\"2024-02-30\")");
+  EXPECT_EQ(invalid.exit_code, 65);
+  EXPECT_NE(invalid.err.find("Type mismatch"), std::string::npos);
+}
+
+TEST(EngineTest, StringFunctionsAndCompareModes) {
+  RunTable({
+      {"WScript.Echo InStr(\"abcABC\", \"B\"), InStr(1, \"abcABC\", \"B\", 1), InStr(4, \"abcabc\", \"a\"), InStrRev(\"a/b/c\", \"/\"), InStr(\"\", \"a\")", "5 2 4 4 0"},
+      {"WScript.Echo Replace(\"aAaA\", \"a\", \"x\"), Replace(\"aAaA\", \"a\", \"x\", 1, -1, 1), Replace(\"abcabc\", \"b\", \"\", 3), Replace(\"x\", \"\", \"y\")", "xAxA xxxx cac x"},
+      {"WScript.Echo Mid(\"hello\", 2, 3), Mid(\"hello\", 9), Left(\"ab\", 5), Right(\"hello\", 2), Len(12.5), Trim(\"  a b  \") & \"|\"", "ell  ab lo 4 a b|"},
+      {"a = Split(\"a,b,,c\", \",\") : WScript.Echo UBound(a), a(3), Join(a, \"-\"), UBound(Split(\"\")), UBound(Split(\"aXbxc\", \"x\", -1, 1))", "3 c a-b--c -1 2"},
+      {"WScript.Echo UCase(\"straße\"), LCase(\"ÄB\"), StrReverse(\"abc\"), Space(2) & \"|\", String(3, \"z\"), Asc(\"A\"), Chr(65), ChrW(8364), Asc(Chr(128))", "STRAßE äb cba   | zzz 65 A € 128"},
+      {"WScript.Echo FormatNumber(1234567.891, 2), FormatNumber(-0.5, 0), FormatNumber(0.25, 1, 0), FormatNumber(-12, 1, , -1), FormatNumber(1234, 0, , , 0)", "1,234,567.89 -1 .3 (12.0) 1234"},
+      {"WScript.Echo FormatCurrency(-1234.5), FormatPercent(0.256, 1), FormatNumber(\"12\")", "($1,234.50) 25.6% 12.00"},
+      {"WScript.Echo Join(Filter(Array(\"ab\", \"cd\", \"AB\"), \"a\", True, 1), \",\"), Escape(\"a b&\"), Unescape(\"%41%u00e9\")", "ab,AB a%20b%26 Aé"},
+  });
+}
+
+TEST(EngineTest, ArraysAreValuesWithPreservingRedim) {
+  RunTable({
+      {"Dim a(2, 3) : a(2, 3) = 7 : WScript.Echo UBound(a, 1), UBound(a, 2), a(2, 3), IsEmpty(a(0, 0))", "2 3 7 True"},
+      {"Dim a() : ReDim a(1) : a(1) = \"x\" : ReDim Preserve a(3) : WScript.Echo UBound(a), a(1), IsEmpty(a(3))", "3 x True"},
+      {"a = Array(1, 2) : b = a : b(0) = 9 : WScript.Echo a(0), b(0)", "1 9"},
+      {"Sub SetFirst(arr) : arr(0) = \"changed\" : End Sub : a = Array(1) : SetFirst a : WScript.Echo a(0)", "changed"},
+      {"a = Array(3, 1, 2) : s = 0 : For Each v In a : s = s + v : Next : WScript.Echo s, LBound(a)", "6 0"},
+      {"Dim m(1, 1) : ReDim Preserve m(1, 2) : m(1, 2) = 5 : WScript.Echo m(1, 2)", "5"},
+  });
+  for (const char* script : {"Dim a(2) : a(3) = 1", "Dim m(1, 1) : ReDim Preserve m(2, 1)", "x = 5 : y = x(0)"}) {
+    SCOPED_TRACE(script);
+    Outcome outcome = RunSnippet(script);
+    EXPECT_EQ(outcome.exit_code, 65);
+    EXPECT_TRUE(outcome.err.find("Subscript out of range") != std::string::npos || outcome.err.find("Type mismatch") != std::string::npos) << outcome.err;
+  }
+}
+
+TEST(EngineTest, ProceduresBindByRefAndKeepImplicitVariablesLocal) {
+  RunTable({
+      {"Sub Inc(ByRef a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\nx = 1 : y = 1 : Inc x, y : WScript.Echo x, y", "2 1"},
+      {"Sub Inc(a) : a = a + 1 : End Sub\nx = 1 : Inc (x) : Call Inc(x) : WScript.Echo x", "2"},
+      {"WScript.Echo Twice(4)\nFunction Twice(n) : Twice = n * 2 : End Function", "8"},
+      // The parent-child pre-pass shape: recursion with names first used inside the procedure.
+      {"Set d = CreateObject(\"Scripting.Dictionary\")\n"
+       "Walk 3, \"\", d\n"
+       "For Each k In d.Keys : WScript.Echo k & \"=\" & d(k) : Next\n"
+       "Sub Walk(level, prefix, dict)\n"
+       "  mykey = prefix & level\n"
+       "  newstring = prefix & \"-\"\n"
+       "  dict.Add mykey, newstring\n"
+       "  If level > 1 Then Walk level - 1, newstring, dict\n"
+       "  dict(mykey) = dict(mykey) & newstring\n"
+       "End Sub",
+       "3=--|-2=----|--1=------"},
+      {"Function F(n) : Dim i : For i = 1 To n : F = F & i : Next : End Function\nWScript.Echo F(3), F(2)", "123 12"},
+  });
+}
+
+TEST(EngineTest, OnErrorResumeNextUnwindsFromCalledProcedures) {
+  RunTable({
+      {"On Error Resume Next\nx = Fail()\nWScript.Echo Err.Number, Err.Description, \"after\"\n"
+       "Function Fail() : Fail = 1 : y = 1 / 0 : Fail = 2 : End Function",
+       "11 Division by zero after"},
+      {"On Error Resume Next\nErr.Raise 1000, \"Src\", \"Custom\"\nWScript.Echo Err.Number, Err.Source, Err.Description\nErr.Clear\nWScript.Echo Err.Number",
+       "1000 Src Custom|0"},
+      {"Sub Guarded() : On Error Resume Next : z = CInt(\"x\") : WScript.Echo Err.Number : End Sub\nGuarded\nWScript.Echo \"still running\"", "13|still running"},
+      {"On Error Resume Next\nx = 1 / 0\nOn Error GoTo 0\nWScript.Echo Err.Number", "0"},
+  });
+  Outcome unhandled = RunSnippet("x = 1\nSub S\n  y = 1 / 0\nEnd Sub\nS\n");
+  EXPECT_EQ(unhandled.exit_code, 65);
+  EXPECT_EQ(unhandled.err, "t.vbs(3, 3) VBScript runtime error: Division by zero\r\n");
+}
+
+TEST(EngineTest, ClassesWithPropertiesAndDefaultMembers) {
+  RunTable({
+      {"Class Acc\n  Private total\n  Public Name\n  Private Sub Class_Initialize() : total = 10 : End Sub\n"
+       "  Public Property Get Value() : Value = total : End Property\n"
+       "  Public Property Let Value(v) : total = v * 2 : End Property\n"
+       "  Public Default Function Add(n) : total = total + n : Add = total : End Function\n"
+       "End Class\n"
+       "Set a = New Acc : a.Name = \"x\" : a.Value = 3 : WScript.Echo a.Value, a(4), a.Name, TypeName(a)",
+       "6 10 x Acc"},
+      {"Class Node : Public Child : End Class\nSet n = New Node : Set n.Child = New Node : WScript.Echo IsObject(n.Child), IsEmpty(n.Child.Child), n Is n",
+       "True True True"},
+      {"Class T\n  Public Name\n  Private Sub Class_Terminate() : WScript.Echo \"bye \" & Name : End Sub\nEnd Class\n"
+       "Set t = New T : t.Name = \"a\" : Set t = Nothing : WScript.Echo \"after\"",
+       "bye a|after"},
+  });
+  Outcome hidden = RunSnippet("Class C : Private secret : End Class\nSet c = New C : x = c.secret");
+  EXPECT_NE(hidden.err.find("Object doesn't support this property or method"), std::string::npos);
+}
+
+TEST(EngineTest, ControlFlowStatements) {
+  RunTable({
+      {"For i = 10 To 1 Step -3 : s = s & i & \",\" : Next : WScript.Echo s", "10,7,4,1,"},
+      {"For i = 1 To 3 : If i = 2 Then Exit For\nNext : WScript.Echo i", "2"},
+      {"i = 0 : Do While i < 5 : i = i + 1 : If i = 3 Then Exit Do\nLoop : WScript.Echo i", "3"},
+      {"i = 0 : Do : i = i + 2 : Loop Until i >= 5 : WScript.Echo i", "6"},
+      {"i = 0 : While i < 3 : i = i + 1 : Wend : WScript.Echo i", "3"},
+      {"For Each v In Array(1, 5, 12, -1)\nSelect Case v\nCase 1, 2 : WScript.Echo \"small\"\nCase 3 To 10 : WScript.Echo \"mid\"\n"
+       "Case Is > 10 : WScript.Echo \"big\"\nCase Else : WScript.Echo \"other\"\nEnd Select\nNext",
+       "small|mid|big|other"},
+      {"Set d = CreateObject(\"Scripting.Dictionary\") : d(\"k\") = 1\nWith d : .Add \"j\", 2 : WScript.Echo .Count, .Item(\"j\") : End With", "2 2"},
+      {"If 1 > 2 Then\nWScript.Echo \"a\"\nElseIf 2 > 1 Then\nWScript.Echo \"b\"\nElse\nWScript.Echo \"c\"\nEnd If", "b"},
+      {"Const Big = 1000, Name = \"n\" : WScript.Echo Big + 1, Name & vbTab & \"|\"", "1001 n\t|"},
+  });
+}
+
+TEST(EngineTest, DictionaryAddsOnReadAndRefusesDuplicates) {
+  RunTable({
+      {"Set d = CreateObject(\"scripting.dictionary\") : x = d(\"missing\") : WScript.Echo d.Count, d.Exists(\"missing\")", "1 True"},
+      {"Set d = CreateObject(\"Scripting.Dictionary\") : d.CompareMode = 1 : d.Add \"A\", 1 : WScript.Echo d.Exists(\"a\"), d(\"a\")", "True 1"},
+      {"Set d = CreateObject(\"Scripting.Dictionary\") : d.Add 1, \"n\" : d.Add \"1\", \"s\" : WScript.Echo d.Count, d(1), d(\"1\")", "2 n s"},
+      {"Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"a\", 1 : d.Key(\"a\") = \"b\" : d.Remove \"b\" : WScript.Echo d.Count", "0"},
+  });
+  Outcome duplicate = RunSnippet("Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"a\", 1\nd.Add \"a\", 2");
+  EXPECT_EQ(duplicate.err, "t.vbs(3, 1) VBScript runtime error: This key is already associated with an element of this collection\r\n");
+}
+
+TEST(EngineTest, RegExpShellAndServerList) {
+  setenv("PELMARIS_SCRIPT_TEST", "abc", 1);
+  RunTable({
+      {"Set r = New RegExp : r.Pattern = \"(\\d+)-(\\d+)\" : r.Global = True\n"
+       "Set ms = r.Execute(\"a 12-34 b 5-6\") : WScript.Echo ms.Count, ms(1).FirstIndex, ms(0).SubMatches(1), ms(1)\n"
+       "WScript.Echo r.Replace(\"1-2 3-4\", \"$2:$1\"), r.Test(\"none\")",
+       "2 10 34 5-6|2:1 4:3 False"},
+      {"Set r = CreateObject(\"VBScript.RegExp\") : r.Pattern = \"^b\" : r.IgnoreCase = True : r.MultiLine = True\n"
+       "WScript.Echo r.Test(\"a\" & vbLf & \"B\"), r.Replace(\"bb\", \"x\")",
+       "True xb"},
+      {"Set sh = CreateObject(\"WScript.Shell\")\n"
+       "WScript.Echo sh.ExpandEnvironmentStrings(\"%PELMARIS_SCRIPT_TEST%/%NO_SUCH_VAR%\"), sh.Environment(\"PROCESS\")(\"PELMARIS_SCRIPT_TEST\")\n"
+       "WScript.Echo sh.Run(\"sh -c \"\"exit 7\"\"\", 0, True), sh.Run(\"true\")",
+       "abc/%NO_SUCH_VAR% abc|7 0"},
+      {"Set app = CreateObject(\"SQLDMO.Application\") : Set list = app.ListAvailableSQLServers()\n"
+       "n = 0 : For Each s In list : n = n + 1 : Next : WScript.Echo list.Count, n",
+       "0 0"},
+  });
+  Outcome bad = RunSnippet("Set r = New RegExp : r.Pattern = \"(\" : x = r.Test(\"a\")");
+  EXPECT_NE(bad.err.find("Syntax error in regular expression"), std::string::npos);
+  Outcome missing = RunSnippet("x = CreateObject(\"WScript.Shell\").Run(\"/no/such/program\", 0, True)");
+  EXPECT_EQ(missing.exit_code, 65);
+}
+
+// A C++ object handed to the script as a named item, as in-process callers do.
+class Recorder : public core::DispatchObject<Recorder> {
+ public:
+  static const core::MemberTable<Recorder>& Members() {
+    static const auto table = core::MemberTable<Recorder>()
+                                  .Method(u"Add", [](Recorder& r, core::MemberTable<Recorder>::Args args) {
+                                    core::RequireArgs(args, 1, 1);
+                                    r.items.push_back(args[0]);
+                                    return Variant(static_cast<std::int32_t>(r.items.size()));
+                                  })
+                                  .Property(u"Label", [](Recorder& r, core::MemberTable<Recorder>::Args) { return Variant(r.label); },
+                                            [](Recorder& r, core::MemberTable<Recorder>::Args, const Variant& v) { r.label = v.GetString(); })
+                                  .Method(u"Fail", [](Recorder&, core::MemberTable<Recorder>::Args) -> Variant {
+                                    throw core::DispatchError(static_cast<std::int32_t>(0x80040E14u), u"Syntax error in query", u"Provider");
+                                  });
+    return table;
+  }
+  CString TypeName() const override { return u"Recorder"; }
+  std::vector<Variant> items;
+  CString label;
+};
+
+TEST(EngineTest, InProcessCallersPassTheirObjects) {
+  auto recorder = std::make_shared<Recorder>();
+  StringHost host;
+  RunOptions options;
+  options.script_path = u"inline";
+  options.named_objects.emplace_back(u"Rec", Variant(std::static_pointer_cast<core::Dispatch>(recorder)));
+  RunResult result = RunScript(u"n = rec.ADD(#1/2/2024#) : Rec.Label = \"L\" & n\n"
+                               u"On Error Resume Next : Rec.Fail : WScript.Echo Err.Number, Err.Description, Err.Source\n"
+                               u"On Error GoTo 0 : Rec.Fail",
+                               host, options);
+  EXPECT_EQ(result.exit_code, 65);
+  ASSERT_EQ(recorder->items.size(), 1u);
+  EXPECT_EQ(recorder->items[0], Variant::Date(45293));
+  EXPECT_EQ(recorder->label, CString(u"L1"));
+  EXPECT_EQ(host.out, CString(u"-2147217900 Syntax error in query Provider\r\n"));
+  EXPECT_EQ(result.message.ToUtf8(), "inline(3, 19) VBScript runtime error: Syntax error in query");
+}
+
+TEST(EngineTest, CompileErrorsStopTheWholeFile) {
+  struct ErrorCase {
+    const char* script;
+    const char* message;
+  };
+  const ErrorCase cases[] = {
+      {"WScript.Echo 1\nvalue=Left(A_f_9, 3\n", "t.vbs(2, 20) VBScript compilation error: Expected ')'"},
+      {"x = {a}", "t.vbs(1, 5) VBScript compilation error: Invalid character"},
+      {"Dim a\nDim b, a", "t.vbs(2, 8) VBScript compilation error: Name redefined"},
+      {"x = \"open", "t.vbs(1, 10) VBScript compilation error: Unterminated string constant"},
+      {"If x Then\nWScript.Echo 1\n", "t.vbs(3, 1) VBScript compilation error: Expected 'End'"},
+      {"For i = 1 To 2\nNext\nLoop", "t.vbs(3, 1) VBScript compilation error: Expected statement"},
+      {"x = 1 +", "t.vbs(1, 8) VBScript compilation error: Expected expression"},
+      {"Sub A\nEnd Sub\nFunction A\nEnd Function", "t.vbs(3, 10) VBScript compilation error: Name redefined"},
+  };
+  for (const ErrorCase& row : cases) {
+    SCOPED_TRACE(row.script);
+    Outcome outcome = RunSnippet(row.script);
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string(row.message) + "\r\n");
+  }
+  std::optional<SyntaxError> error = CheckSyntax(u"WScript.Quit\nDim A_f_9\nvalue=Left(A_f_9, 3");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 3);
+  EXPECT_EQ(error->column, 20);
+  EXPECT_FALSE(CheckSyntax(u"WScript.Quit\nDim A_f_9\nvalue=Left(A_f_9, 3)"));
+}
+
+TEST(EngineTest, ExitCodesAndQuit) {
+  EXPECT_EQ(RunSnippet("WScript.Echo 1").exit_code, 0);
+  Outcome quit = RunSnippet("WScript.Quit 102\nWScript.Echo \"never\"");
+  EXPECT_EQ(quit.exit_code, 102);
+  EXPECT_EQ(quit.out, "");
+  Outcome first_line = RunSnippet("WScript.Quit\nx = 1 / 0");
+  EXPECT_EQ(first_line.exit_code, 0);
+  EXPECT_EQ(first_line.err, "");
+  Outcome in_handler = RunSnippet("On Error Resume Next\nSub Q : WScript.Quit 3 : End Sub\nQ\nWScript.Echo \"never\"");
+  EXPECT_EQ(in_handler.exit_code, 3);
+  EXPECT_EQ(in_handler.out, "");
+}
+
+TEST(EngineTest, BadInputEndsInAClearError) {
+  struct BadCase {
+    const char* script;
+    const char* message;
+  };
+  const BadCase cases[] = {
+      {"Sub R(n) : R n + 1 : End Sub\nR 1", "Out of stack space"},
+      {"x = 1 / 0", "Division by zero"},
+      {"x = CInt(40000)", "Overflow"},
+      {"x = 1E308 * 10", "Overflow"},
+      {"x = DateSerial(10000, 1, 1)", "Invalid procedure call or argument"},
+      {"Set x = CreateObject(\"No.Such\")", "ActiveX component can't create object: 'No.Such'"},
+      {"Set x = GetObject(\"winmgmts:\\\\.\\root\")", "GetObject is not available on this system"},
+      {"Option Explicit\nDim a\nb = 1", "Variable is undefined: 'b'"},
+      {"x = Space(-1)", "Invalid procedure call or argument"},
+      {"Dim a(2000000000)", "Out of memory"},
+  };
+  for (const BadCase& row : cases) {
+    SCOPED_TRACE(row.script);
+    Outcome outcome = RunSnippet(row.script);
+    EXPECT_EQ(outcome.exit_code, 65);
+    EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+  }
+}
+
+TEST(EngineTest, GarbageInputIsACompileError) {
+  std::string garbage;
+  for (int idx = 0; idx < 2000; ++idx) garbage.push_back(static_cast<char>((idx * 7919) % 256));
+  Outcome binary = RunSnippet(garbage);
+  EXPECT_EQ(binary.exit_code, 64);
+  Outcome nested = RunSnippet("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
+  EXPECT_EQ(nested.exit_code, 64);
+  EXPECT_NE(nested.err.find("compilation error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelmaris::script

@@ -1,0 +1,549 @@
+#include "platform/script/value_ops.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/core/dispatch.h"
+#include "platform/core/locale.h"
+#include "platform/script/date_math.h"
+#include "platform/script/script_error.h"
+
+namespace pelmaris::script {
+namespace {
+
+// Arithmetic ranks: the wider operand decides the result's subtype.
+enum Rank { kByte = 1, kInteger = 2, kLong = 3, kLongLong = 4, kSingle = 5, kDouble = 6, kCurrency = 7, kDecimal = 8 };
+
+int RankOf(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Empty: case VarType::Bool: case VarType::I2: case VarType::I1: return kInteger;
+    case VarType::UI1: return kByte;
+    case VarType::I4: case VarType::UI2: return kLong;
+    case VarType::I8: case VarType::UI4: case VarType::UI8: return kLongLong;
+    case VarType::R4: return kSingle;
+    case VarType::Currency: return kCurrency;
+    case VarType::Decimal: return kDecimal;
+    default: return kDouble;  // R8, String (read as a number), Date handled by the caller
+  }
+}
+
+VarType TypeOfRank(int rank) {
+  switch (rank) {
+    case kByte: return VarType::UI1;
+    case kInteger: return VarType::I2;
+    case kLong: return VarType::I4;
+    case kLongLong: return VarType::I8;
+    default: return VarType::R8;
+  }
+}
+
+std::int64_t IntegralOf(const Variant& value) {
+  if (value.IsEmpty()) return 0;
+  if (value.Type() == VarType::Bool) return value.GetBool() ? -1 : 0;
+  return value.Int();
+}
+
+Variant CheckedDouble(double value) {
+  if (!std::isfinite(value)) Throw(errors::kOverflow);
+  return Variant(value);
+}
+
+Variant CheckedDate(double serial) {
+  if (!IsValidDateSerial(serial)) Throw(errors::kOverflow);
+  return Variant::Date(serial);
+}
+
+bool IsDateType(const Variant& value) { return value.Type() == VarType::Date; }
+
+Variant Prepare(const Variant& value) {
+  if (value.IsObject()) return DefaultValue(value);
+  if (value.IsArray()) Throw(errors::kTypeMismatch);
+  return value;
+}
+
+}  // namespace
+
+double RoundHalfEven(double value) {
+  double rounded = std::nearbyint(value);  // default rounding mode is to nearest, ties to even
+  return rounded;
+}
+
+Variant NarrowInteger(std::int64_t value, VarType at_least) {
+  if (at_least == VarType::UI1 && value >= 0 && value <= 255) return Variant(static_cast<std::uint8_t>(value));
+  if ((at_least == VarType::UI1 || at_least == VarType::I2) && value >= INT16_MIN && value <= INT16_MAX) {
+    return Variant(static_cast<std::int16_t>(value));
+  }
+  if (at_least != VarType::I8 && value >= INT32_MIN && value <= INT32_MAX) return Variant(static_cast<std::int32_t>(value));
+  if (at_least == VarType::I8) return Variant(static_cast<long long>(value));
+  return Variant(static_cast<double>(value));
+}
+
+Variant DefaultValue(const Variant& value) {
+  Variant current = value;
+  for (int depth = 0; current.IsObject(); ++depth) {
+    const std::shared_ptr<core::Dispatch>& object = current.GetObject();
+    if (!object) Throw(errors::kObjectNotSafe);
+    if (depth > 16) Throw(errors::kTypeMismatch);
+    current = object->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, {});
+  }
+  return current;
+}
+
+namespace {
+
+// Currency prints its four decimals at most, without trailing zeros.
+CString FormatCurrencyText(std::int64_t scaled) {
+  char text[48];
+  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  std::snprintf(text, sizeof text, "%s%llu.%04llu", scaled < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),
+                static_cast<unsigned long long>(magnitude % 10000));
+  std::string result(text);
+  while (result.back() == '0') result.pop_back();
+  if (result.back() == '.') result.pop_back();
+  CString out(result);
+  const CString& decimal = core::Locale::Current().decimal_symbol;
+  if (decimal != CString(u".")) out.Replace(u".", decimal.GetString());
+  return out;
+}
+
+}  // namespace
+
+Variant LetValue(Variant value) {
+  if (value.IsObject()) return DefaultValue(value);
+  return value;
+}
+
+core::SafeArray& OwnArray(Variant& holder) {
+  if (holder.GetArray().use_count() > 1) holder = Variant(std::make_shared<core::SafeArray>(*holder.GetArray()));
+  return *holder.GetArray();
+}
+
+CString FormatNumberText(double value, int significant_digits) {
+  if (value == 0) return u"0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*G", significant_digits, value);
+  CString result(text);
+  const CString& decimal = core::Locale::Current().decimal_symbol;
+  if (decimal != CString(u".")) result.Replace(u".", decimal.GetString());
+  return result;
+}
+
+std::optional<double> ParseNumberText(const CString& input) {
+  std::u16string text = input.Str();
+  std::size_t begin = text.find_first_not_of(u" \t\r\n");
+  if (begin == std::u16string::npos) return std::nullopt;
+  std::size_t end = text.find_last_not_of(u" \t\r\n") + 1;
+  std::u16string_view body(text.data() + begin, end - begin);
+  if (body.size() > 2 && body[0] == u'&') {
+    bool hex = body[1] == u'H' || body[1] == u'h';
+    bool oct = body[1] == u'O' || body[1] == u'o';
+    if (!hex && !oct) return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::size_t idx = 2; idx < body.size(); ++idx) {
+      char16_t ch = body[idx];
+      int digit = -1;
+      if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
+      else if (hex && ch >= u'a' && ch <= u'f') digit = ch - u'a' + 10;
+      else if (hex && ch >= u'A' && ch <= u'F') digit = ch - u'A' + 10;
+      if (digit < 0 || (oct && digit > 7)) return std::nullopt;
+      value = value * (hex ? 16 : 8) + static_cast<std::uint64_t>(digit);
+      if (value > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (value <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(value));
+    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+  }
+  const core::Locale& locale = core::Locale::Current();
+  char16_t decimal = locale.decimal_symbol.IsEmpty() ? u'.' : locale.decimal_symbol[0];
+  char16_t thousands = locale.thousands_symbol.IsEmpty() ? 0 : locale.thousands_symbol[0];
+  std::string ascii;
+  std::size_t pos = 0;
+  if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) ascii.push_back(static_cast<char>(body[pos++]));
+  bool digits = false;
+  while (pos < body.size()) {
+    char16_t ch = body[pos];
+    if (ch >= u'0' && ch <= u'9') {
+      ascii.push_back(static_cast<char>(ch));
+      digits = true;
+    } else if (ch == thousands && digits && decimal != thousands) {
+      // grouping symbols are skipped in the integer part
+    } else {
+      break;
+    }
+    ++pos;
+  }
+  if (pos < body.size() && body[pos] == decimal) {
+    ascii.push_back('.');
+    ++pos;
+    while (pos < body.size() && body[pos] >= u'0' && body[pos] <= u'9') {
+      ascii.push_back(static_cast<char>(body[pos++]));
+      digits = true;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (pos < body.size() && (body[pos] == u'e' || body[pos] == u'E' || body[pos] == u'd' || body[pos] == u'D')) {
+    ascii.push_back('e');
+    ++pos;
+    if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) ascii.push_back(static_cast<char>(body[pos++]));
+    bool exp_digits = false;
+    while (pos < body.size() && body[pos] >= u'0' && body[pos] <= u'9') {
+      ascii.push_back(static_cast<char>(body[pos++]));
+      exp_digits = true;
+    }
+    if (!exp_digits) return std::nullopt;
+  }
+  if (pos != body.size()) return std::nullopt;
+  double value = std::strtod(ascii.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool IsNumericValue(const Variant& value) {
+  if (value.IsNumeric() || value.Type() == VarType::Bool || value.IsEmpty()) return true;
+  if (value.IsString()) return ParseNumberText(value.GetString()).has_value();
+  return false;
+}
+
+double ToDouble(const Variant& raw) {
+  switch (raw.Type()) {
+    case VarType::Empty: return 0;
+    case VarType::Null: Throw(errors::kInvalidNull);
+    case VarType::Bool: return raw.GetBool() ? -1 : 0;
+    case VarType::R4: case VarType::R8: case VarType::Date: return raw.Real();
+    case VarType::Currency: return static_cast<double>(raw.Int()) / 10000.0;
+    case VarType::Decimal: return raw.GetDecimal().ToDouble();
+    case VarType::UI8: return static_cast<double>(static_cast<std::uint64_t>(raw.Int()));
+    case VarType::String: {
+      std::optional<double> number = ParseNumberText(raw.GetString());
+      if (!number) Throw(errors::kTypeMismatch);
+      return *number;
+    }
+    case VarType::Object: return ToDouble(DefaultValue(raw));
+    case VarType::Array: case VarType::Error: Throw(errors::kTypeMismatch);
+    default: return static_cast<double>(raw.Int());
+  }
+}
+
+std::int32_t ToLong(const Variant& value) {
+  if (value.IsIntegral() && value.Type() != VarType::Currency && value.Type() != VarType::Error) {
+    std::int64_t integral = IntegralOf(value);
+    if (integral < INT32_MIN || integral > INT32_MAX) Throw(errors::kOverflow);
+    return static_cast<std::int32_t>(integral);
+  }
+  double rounded = RoundHalfEven(ToDouble(value));
+  if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) Throw(errors::kOverflow);
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t ToInteger(const Variant& value) {
+  std::int32_t number = ToLong(value);
+  if (number < INT16_MIN || number > INT16_MAX) Throw(errors::kOverflow);
+  return static_cast<std::int16_t>(number);
+}
+
+std::uint8_t ToByte(const Variant& value) {
+  std::int32_t number = ToLong(value);
+  if (number < 0 || number > 255) Throw(errors::kOverflow);
+  return static_cast<std::uint8_t>(number);
+}
+
+bool ToBool(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Empty: return false;
+    case VarType::Null: Throw(errors::kInvalidNull);
+    case VarType::Bool: return value.GetBool();
+    case VarType::String: {
+      const CString& text = value.GetString();
+      if (text.CompareNoCase(u"True") == 0) return true;
+      if (text.CompareNoCase(u"False") == 0) return false;
+      std::optional<double> number = ParseNumberText(text);
+      if (!number) Throw(errors::kTypeMismatch);
+      return *number != 0;
+    }
+    case VarType::Object: return ToBool(DefaultValue(value));
+    default: return ToDouble(value) != 0;
+  }
+}
+
+bool IsTrue(const Variant& value) {
+  if (value.Type() == VarType::Bool) return value.GetBool();
+  if (value.IsNull()) return false;
+  return ToBool(value);
+}
+
+CString ToStr(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Empty: return CString();
+    case VarType::Null: Throw(errors::kInvalidNull);
+    case VarType::String: return value.GetString();
+    case VarType::Bool: return value.GetBool() ? u"True" : u"False";
+    case VarType::R8: return FormatNumberText(value.Real(), 15);
+    case VarType::R4: return FormatNumberText(value.Real(), 7);
+    case VarType::Currency: return FormatCurrencyText(value.Int());
+    case VarType::Decimal: return FormatNumberText(value.GetDecimal().ToDouble(), 15);
+    case VarType::Date: return FormatDateGeneral(value.Real());
+    case VarType::UI8: return CString(std::to_string(static_cast<std::uint64_t>(value.Int())));
+    case VarType::Object: return ToStr(DefaultValue(value));
+    case VarType::Array: case VarType::Error: Throw(errors::kTypeMismatch);
+    default: return CString(std::to_string(value.Int()));
+  }
+}
+
+CString ToStrOrEmpty(const Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) return CString();
+  return ToStr(value);
+}
+
+double ToDate(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Date: return value.Real();
+    case VarType::String: {
+      std::optional<double> date = ParseDateText(value.GetString());
+      if (date) return *date;
+      std::optional<double> number = ParseNumberText(value.GetString());
+      if (number && IsValidDateSerial(*number)) return *number;
+      Throw(errors::kTypeMismatch);
+    }
+    case VarType::Object: return ToDate(DefaultValue(value));
+    default: {
+      double serial = ToDouble(value);
+      if (!IsValidDateSerial(serial)) Throw(errors::kOverflow);
+      return serial;
+    }
+  }
+}
+
+std::int64_t ToCurrency(const Variant& value) {
+  if (value.Type() == VarType::Currency) return value.Int();
+  double scaled = RoundHalfEven(ToDouble(value) * 10000.0);
+  if (!(std::fabs(scaled) < 9.2233720368547758e18)) Throw(errors::kOverflow);
+  return static_cast<std::int64_t>(scaled);
+}
+
+Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
+  Variant left = Prepare(left_in);
+  Variant right = Prepare(right_in);
+  if (left.IsNull() || right.IsNull()) return Variant::Null();
+  if (op == BinaryOp::Add) {
+    if (left.IsString() && right.IsString()) return Variant(left.GetString() + right.GetString());
+    if (left.IsString() && right.IsEmpty()) return left;
+    if (right.IsString() && left.IsEmpty()) return right;
+  }
+  switch (op) {
+    case BinaryOp::Div: {
+      double divisor = ToDouble(right);
+      double dividend = ToDouble(left);
+      if (divisor == 0) Throw(dividend == 0 ? errors::kOverflow : errors::kDivisionByZero);
+      bool single = (left.Type() == VarType::R4 || right.Type() == VarType::R4) && RankOf(left) <= kSingle && RankOf(right) <= kSingle &&
+                    !left.IsString() && !right.IsString();
+      if (single) return Variant(static_cast<float>(dividend / divisor));
+      return CheckedDouble(dividend / divisor);
+    }
+    case BinaryOp::IntDiv: case BinaryOp::Mod: {
+      std::int64_t dividend = ToLong(left);
+      std::int64_t divisor = ToLong(right);
+      if (divisor == 0) Throw(errors::kDivisionByZero);
+      std::int64_t result = op == BinaryOp::IntDiv ? dividend / divisor : dividend % divisor;
+      int rank = std::max(std::min(RankOf(left), static_cast<int>(kLong)), std::min(RankOf(right), static_cast<int>(kLong)));
+      if (left.IsString() || right.IsString() || RankOf(left) > kLong || RankOf(right) > kLong) rank = kLong;
+      return NarrowInteger(result, TypeOfRank(rank));
+    }
+    case BinaryOp::Pow: {
+      double result = std::pow(ToDouble(left), ToDouble(right));
+      if (std::isnan(result)) Throw(errors::kInvalidCall);
+      return CheckedDouble(result);
+    }
+    default: break;
+  }
+  if (IsDateType(left) || IsDateType(right)) {
+    double a = ToDouble(left);
+    double b = ToDouble(right);
+    if (op == BinaryOp::Add) return CheckedDate(a + b);
+    if (op == BinaryOp::Sub) return IsDateType(left) && IsDateType(right) ? CheckedDouble(a - b) : CheckedDate(a - b);
+    return CheckedDouble(a * b);
+  }
+  int rank = std::max(RankOf(left), RankOf(right));
+  if (left.IsString() || right.IsString()) rank = kDouble;
+  if (rank <= kLongLong) {
+    std::int64_t a = IntegralOf(left);
+    std::int64_t b = IntegralOf(right);
+    std::int64_t result = 0;
+    bool overflow = op == BinaryOp::Add ? __builtin_add_overflow(a, b, &result)
+                    : op == BinaryOp::Sub ? __builtin_sub_overflow(a, b, &result)
+                                          : __builtin_mul_overflow(a, b, &result);
+    if (overflow) {
+      double fa = static_cast<double>(a), fb = static_cast<double>(b);
+      return CheckedDouble(op == BinaryOp::Add ? fa + fb : op == BinaryOp::Sub ? fa - fb : fa * fb);
+    }
+    return NarrowInteger(result, TypeOfRank(rank));
+  }
+  if (rank == kCurrency && left.Type() != VarType::R4 && left.Type() != VarType::R8 && right.Type() != VarType::R4 && right.Type() != VarType::R8) {
+    long double a = static_cast<long double>(ToDouble(left));
+    long double b = static_cast<long double>(ToDouble(right));
+    long double result = op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b;
+    return Variant::Currency(ToCurrency(Variant(static_cast<double>(result))));
+  }
+  double a = ToDouble(left);
+  double b = ToDouble(right);
+  double result = op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b;
+  if (rank == kSingle && std::fabs(result) <= std::numeric_limits<float>::max()) return Variant(static_cast<float>(result));
+  return CheckedDouble(result);
+}
+
+Variant Concatenate(const Variant& left_in, const Variant& right_in) {
+  if (left_in.IsNull() && right_in.IsNull()) return Variant::Null();
+  if (left_in.IsString() && right_in.IsString()) {
+    if (left_in.GetString().GetLength() + static_cast<std::size_t>(right_in.GetString().GetLength()) > kMaxStringLength) Throw(14);
+    return Variant(left_in.GetString() + right_in.GetString());
+  }
+  CString left = ToStrOrEmpty(Prepare(left_in));
+  CString right = ToStrOrEmpty(Prepare(right_in));
+  if (static_cast<std::size_t>(left.GetLength()) + static_cast<std::size_t>(right.GetLength()) > kMaxStringLength) Throw(14);
+  return Variant(left + right);
+}
+
+namespace {
+
+// The subtype of a bitwise result: Boolean when both are Boolean, else the narrowest integer.
+VarType LogicalType(const Variant& left, const Variant& right) {
+  int rank = std::max(RankOf(left), RankOf(right));
+  if (left.IsString() || right.IsString() || rank > kLong) return VarType::I4;
+  return rank == kByte ? VarType::UI1 : rank == kInteger ? VarType::I2 : VarType::I4;
+}
+
+std::int64_t Bits(const Variant& value) {
+  if (value.Type() == VarType::Bool) return value.GetBool() ? -1 : 0;
+  if (value.IsString()) {
+    const CString& text = value.GetString();
+    if (text.CompareNoCase(u"True") == 0) return -1;
+    if (text.CompareNoCase(u"False") == 0) return 0;
+  }
+  return ToLong(value);
+}
+
+std::int64_t ApplyBits(BinaryOp op, std::int64_t a, std::int64_t b) {
+  switch (op) {
+    case BinaryOp::And: return a & b;
+    case BinaryOp::Or: return a | b;
+    case BinaryOp::Xor: return a ^ b;
+    case BinaryOp::Eqv: return ~(a ^ b);
+    default: return ~a | b;  // Imp
+  }
+}
+
+Variant BitsResult(std::int64_t bits, VarType type) {
+  if (type == VarType::Bool) return Variant(bits != 0);
+  if (type == VarType::UI1) return Variant(static_cast<std::uint8_t>(bits));
+  if (type == VarType::I2) return Variant(static_cast<std::int16_t>(bits));
+  return Variant(static_cast<std::int32_t>(bits));
+}
+
+}  // namespace
+
+Variant Logical(BinaryOp op, const Variant& left_in, const Variant& right_in) {
+  Variant left = Prepare(left_in);
+  Variant right = Prepare(right_in);
+  bool both_bool = left.Type() == VarType::Bool && right.Type() == VarType::Bool;
+  if (left.IsNull() || right.IsNull()) {
+    if (left.IsNull() && right.IsNull()) return Variant::Null();
+    const Variant& other = left.IsNull() ? right : left;
+    std::int64_t bits = Bits(other);
+    VarType type = other.Type() == VarType::Bool ? VarType::Bool : LogicalType(other, other);
+    if (op == BinaryOp::And && bits == 0) return BitsResult(0, type);
+    if (op == BinaryOp::Or && bits == -1) return BitsResult(-1, type);
+    if (op == BinaryOp::Imp && left.IsNull() && bits == -1) return BitsResult(-1, type);
+    if (op == BinaryOp::Imp && right.IsNull() && bits == 0) return BitsResult(-1, type);
+    return Variant::Null();
+  }
+  VarType type = both_bool ? VarType::Bool : LogicalType(left, right);
+  return BitsResult(ApplyBits(op, Bits(left), Bits(right)), type);
+}
+
+Variant LogicalNot(const Variant& value_in) {
+  Variant value = Prepare(value_in);
+  if (value.IsNull()) return Variant::Null();
+  if (value.Type() == VarType::Bool) return Variant(!value.GetBool());
+  return BitsResult(~Bits(value), LogicalType(value, value));
+}
+
+Variant Negate(const Variant& value_in) {
+  Variant value = Prepare(value_in);
+  switch (value.Type()) {
+    case VarType::Null: return value;
+    case VarType::Empty: return Variant(std::int16_t{0});
+    case VarType::Date: return CheckedDate(-value.Real());
+    case VarType::R8: return Variant(-value.Real());
+    case VarType::R4: return Variant(static_cast<float>(-value.Real()));
+    case VarType::Currency: return Variant::Currency(-value.Int());
+    case VarType::String: return CheckedDouble(-ToDouble(value));
+    case VarType::Decimal: return Variant(-value.GetDecimal().ToDouble());
+    default: {
+      int rank = std::max(RankOf(value), static_cast<int>(kInteger));
+      return NarrowInteger(-IntegralOf(value), TypeOfRank(rank));
+    }
+  }
+}
+
+int CompareText(const CString& left, const CString& right, bool text_compare) {
+  int result = text_compare ? left.CompareNoCase(right) : left.Compare(right);
+  return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+namespace {
+
+enum class Kind { Empty, Number, Text };
+
+Kind KindOf(const Variant& value) {
+  if (value.IsEmpty()) return Kind::Empty;
+  if (value.IsString()) return Kind::Text;
+  return Kind::Number;
+}
+
+int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+}  // namespace
+
+std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
+                           bool right_literal) {
+  Variant left = Prepare(left_in);
+  Variant right = Prepare(right_in);
+  if (left.IsNull() || right.IsNull()) return std::nullopt;
+  Kind a = KindOf(left);
+  Kind b = KindOf(right);
+  if (a == Kind::Empty && b == Kind::Empty) return 0;
+  if (a == Kind::Text && b == Kind::Text) return CompareText(left.GetString(), right.GetString(), text_compare);
+  if (a == Kind::Empty) return b == Kind::Text ? CompareText(CString(), right.GetString(), text_compare) : CompareNumbers(0, ToDouble(right));
+  if (b == Kind::Empty) return a == Kind::Text ? CompareText(left.GetString(), CString(), text_compare) : CompareNumbers(ToDouble(left), 0);
+  if (a == Kind::Number && b == Kind::Number) {
+    if (left.IsIntegral() && right.IsIntegral() && left.Type() != VarType::Currency && right.Type() != VarType::Currency) {
+      std::int64_t x = IntegralOf(left), y = IntegralOf(right);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return CompareNumbers(ToDouble(left), ToDouble(right));
+  }
+  // One number, one text: a literal side decides the kind; two variables order numbers first.
+  bool text_is_literal = a == Kind::Text ? left_literal : right_literal;
+  bool number_is_literal = a == Kind::Number ? left_literal : right_literal;
+  if (number_is_literal) return CompareNumbers(ToDouble(left), ToDouble(right));
+  if (text_is_literal) {
+    CString number_text = ToStr(a == Kind::Number ? left : right);
+    return a == Kind::Number ? CompareText(number_text, right.GetString(), text_compare)
+                             : CompareText(left.GetString(), number_text, text_compare);
+  }
+  return a == Kind::Number ? -1 : 1;
+}
+
+Variant Comparison(BinaryOp op, const Variant& left, const Variant& right, bool left_literal, bool right_literal) {
+  std::optional<int> result = Compare(left, right, false, left_literal, right_literal);
+  if (!result) return Variant::Null();
+  switch (op) {
+    case BinaryOp::Eq: return Variant(*result == 0);
+    case BinaryOp::Ne: return Variant(*result != 0);
+    case BinaryOp::Lt: return Variant(*result < 0);
+    case BinaryOp::Gt: return Variant(*result > 0);
+    case BinaryOp::Le: return Variant(*result <= 0);
+    default: return Variant(*result >= 0);
+  }
+}
+
+}  // namespace pelmaris::script

@@ -1,0 +1,70 @@
+#pragma once
+// The language's conversion, arithmetic and comparison rules over Variant.
+#include <cstdint>
+#include <optional>
+
+#include "platform/core/cstring.h"
+#include "platform/core/variant.h"
+
+namespace pelmaris::script {
+
+using core::Variant;
+using core::VarType;
+
+// Longer texts raise "Out of string space" rather than exhausting memory.
+inline constexpr std::size_t kMaxStringLength = std::size_t{1} << 28;
+
+// An object's default property value (repeatedly, until it is not an object); other values
+// unchanged. Nothing raises "Object variable not set".
+Variant DefaultValue(const Variant& value);
+
+// The value an assignment without Set stores: an object's default value, else the value.
+Variant LetValue(Variant value);
+// Makes the array in holder private to it before a write (arrays are values).
+core::SafeArray& OwnArray(Variant& holder);
+
+// Conversions raise "Type mismatch", "Invalid use of Null" or "Overflow" as the language does.
+double ToDouble(const Variant& value);
+std::int32_t ToLong(const Variant& value);      // rounds half to even
+std::int16_t ToInteger(const Variant& value);
+std::uint8_t ToByte(const Variant& value);
+bool ToBool(const Variant& value);
+CString ToStr(const Variant& value);
+double ToDate(const Variant& value);
+std::int64_t ToCurrency(const Variant& value);  // scaled by 10,000
+// Null and Empty as "" (string functions and concatenation).
+CString ToStrOrEmpty(const Variant& value);
+// The test of If, While and Until: Null counts as False.
+bool IsTrue(const Variant& value);
+
+// Number text in the locale's form: 15 significant digits for doubles, 7 for singles.
+CString FormatNumberText(double value, int significant_digits = 15);
+// Reads a number the way the language does (blanks around, sign, &H/&O, thousands symbols,
+// the locale's decimal symbol, exponent); empty when it is not a number.
+std::optional<double> ParseNumberText(const CString& text);
+bool IsNumericValue(const Variant& value);
+
+enum class BinaryOp { Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, And, Or, Xor, Eqv, Imp,
+                      Eq, Ne, Lt, Gt, Le, Ge, Is };
+
+Variant Arithmetic(BinaryOp op, const Variant& left, const Variant& right);
+Variant Concatenate(const Variant& left, const Variant& right);
+Variant Logical(BinaryOp op, const Variant& left, const Variant& right);
+Variant Negate(const Variant& value);
+Variant LogicalNot(const Variant& value);
+
+// -1, 0, 1, or nullopt when either side is Null. A literal side converts to the other side's
+// kind (a numeric text compared with a number literal compares as numbers).
+std::optional<int> Compare(const Variant& left, const Variant& right, bool text_compare,
+                           bool left_literal = false, bool right_literal = false);
+Variant Comparison(BinaryOp op, const Variant& left, const Variant& right, bool left_literal, bool right_literal);
+
+int CompareText(const CString& left, const CString& right, bool text_compare);
+
+// Rounds half to even, as the language's integer conversions do.
+double RoundHalfEven(double value);
+
+// Value as a Long/Integer/Double result, promoted when it does not fit.
+Variant NarrowInteger(std::int64_t value, VarType at_least);
+
+}  // namespace pelmaris::script
