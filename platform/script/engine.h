@@ -41,7 +41,6 @@ class Engine {
   std::shared_ptr<ScriptObject> NewObject(ClassDef& class_def);
 
   ErrObject& Err() { return *err_; }
-  const std::shared_ptr<ErrObject>& ErrPtr() { return err_; }
   void RecordError(const ScriptError& error);
   void ClearError();
 
@@ -51,7 +50,6 @@ class Engine {
   // State of Rnd's 24-bit generator.
   std::uint32_t& RandomSeed() { return random_seed_; }
 
-  int CallDepth() const { return depth_; }
   // Expires when the engine is destroyed; objects that outlive a run check it.
   std::weak_ptr<const int> Lifetime() const { return lifetime_; }
 

@@ -50,12 +50,15 @@ CString FormatScriptMessage(const CString& path, int line, int column, const cha
 }
 
 std::optional<SyntaxError> CheckSyntax(std::u16string_view text) {
-  try {
-    std::unique_ptr<Program> program = CompileScript(text, {u"WScript"});
-  } catch (const CompileError& error) {
-    return SyntaxError{error.line, error.column, error.text};
-  }
-  return std::nullopt;
+  std::optional<SyntaxError> result;
+  RunWithLargeStack([&] {
+    try {
+      std::unique_ptr<Program> program = CompileScript(text, {u"WScript"});
+    } catch (const CompileError& error) {
+      result = SyntaxError{error.line, error.column, error.text};
+    }
+  });
+  return result;
 }
 
 RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions& options) {
@@ -65,14 +68,15 @@ RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions
     result.message = std::move(message);
     host.WriteErr(result.message + u"\r\n");
   };
-  std::unique_ptr<Program> program;
-  try {
-    program = CompileScript(text, NamedItems(options));
-  } catch (const CompileError& error) {
-    fail(kExitCompileError, FormatScriptMessage(options.script_path, error.line, error.column, u"compilation", error.text));
-    return result;
-  }
+  // Compiling recurses over the text's nesting too, so it shares the large stack.
   RunWithLargeStack([&] {
+    std::unique_ptr<Program> program;
+    try {
+      program = CompileScript(text, NamedItems(options));
+    } catch (const CompileError& error) {
+      fail(kExitCompileError, FormatScriptMessage(options.script_path, error.line, error.column, u"compilation", error.text));
+      return;
+    }
     Engine engine(std::move(program));
     engine.SetHost(&host);
     engine.SetGlobal(u"WScript", Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<WScriptObject>(host, options))));
@@ -84,6 +88,9 @@ RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions
     } catch (const ScriptError& error) {
       CString description = error.description.IsEmpty() ? CString(u"Unknown runtime error") : error.description;
       fail(kExitRuntimeError, FormatScriptMessage(options.script_path, error.line, error.column, u"runtime", description));
+    } catch (const std::exception& failure) {
+      // Statements turn failures into script errors; this catches what happens between them.
+      fail(kExitRuntimeError, FormatScriptMessage(options.script_path, 0, 0, u"runtime", CString(failure.what())));
     }
   });
   return result;

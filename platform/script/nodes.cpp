@@ -77,7 +77,7 @@ class IndexList {
 core::Dispatch& RequireObject(const Variant& value) {
   if (!value.IsObject()) Throw(errors::kObjectRequired);
   core::Dispatch* object = value.GetObject().get();
-  if (!object) Throw(errors::kObjectNotSafe);
+  if (!object) Throw(errors::kObjectNotSet);
   return *object;
 }
 
@@ -391,6 +391,18 @@ std::unique_ptr<Expr> BinaryExpr::Resolve(Resolver& resolver) {
 }
 
 Variant BinaryExpr::Eval(Frame& frame) {
+  if (op == BinaryOp::Concat) {
+    // The left value is our own copy: appending to it keeps long "a" & "b" & ... chains linear.
+    Variant a = left->Eval(frame);
+    Variant right_scratch;
+    const Variant& b = right->EvalRef(frame, right_scratch);
+    if (!a.IsString() || !b.IsString()) return Concatenate(a, b);
+    if (static_cast<std::size_t>(a.GetString().GetLength()) + static_cast<std::size_t>(b.GetString().GetLength()) > kMaxStringLength) {
+      Throw(14);  // Out of string space
+    }
+    a.GetString() += b.GetString();
+    return a;
+  }
   Variant left_scratch;
   Variant right_scratch;
   const Variant& a = left->EvalRef(frame, left_scratch);

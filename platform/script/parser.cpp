@@ -202,7 +202,7 @@ class Parser {
     }
     ExpectEndOfStatement();
     procedure->body = ParseBlock({u"end"});
-    if (!IsWord(u"end")) Fail(end_word == std::u16string(u"sub") ? u"Expected 'End'" : u"Expected 'End'");
+    if (!IsWord(u"end")) Fail(u"Expected 'End'");
     Next();
     if (!IsWord(end_word)) {
       Fail(end_word == std::u16string(u"sub") ? u"Expected 'Sub'" : end_word == std::u16string(u"function") ? u"Expected 'Function'" : u"Expected 'Property'");

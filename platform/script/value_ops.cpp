@@ -83,7 +83,7 @@ Variant DefaultValue(const Variant& value) {
   Variant current = value;
   for (int depth = 0; current.IsObject(); ++depth) {
     const std::shared_ptr<core::Dispatch>& object = current.GetObject();
-    if (!object) Throw(errors::kObjectNotSafe);
+    if (!object) Throw(errors::kObjectNotSet);
     if (depth > 16) Throw(errors::kTypeMismatch);
     current = object->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, {});
   }

@@ -20,8 +20,8 @@ struct Outcome {
   int exit_code;
 };
 
-Outcome RunSnippet(const std::string& text) {
-  core::ScopedLocale locale(core::Locale::Posix());
+Outcome RunSnippet(const std::string& text, const core::Locale& settings = core::Locale::Posix()) {
+  core::ScopedLocale locale(settings);
   StringHost host;
   RunOptions options;
   options.script_path = u"t.vbs";
@@ -103,6 +103,19 @@ TEST(EngineTest, DatesFollowTheFixedLocale) {
   Outcome invalid = RunSnippet("x = CDate(\"2024-02-30\")");
   EXPECT_EQ(invalid.exit_code, 65);
   EXPECT_NE(invalid.err.find("Type mismatch"), std::string::npos);
+}
+
+TEST(EngineTest, ConversionsFollowTheUsersLocale) {
+  core::Locale german = core::Locale::Posix();
+  german.decimal_symbol = u",";
+  german.thousands_symbol = u".";
+  german.short_date = u"dd.MM.yyyy";
+  german.time_format = u"HH:mm:ss";
+  Outcome outcome = RunSnippet(
+      "WScript.Echo 1.5, CDbl(\"1,25\") * 2, FormatNumber(1234.5, 1), DateSerial(2024, 3, 15), CDate(\"4.3.2024\") = #3/4/2024#, #3/4/2024 13:05#",
+      german);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, "1,5 2,5 1.234,5 15.03.2024 True 04.03.2024 13:05:00\r\n");
 }
 
 TEST(EngineTest, StringFunctionsAndCompareModes) {
