@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/common/bench_support.h"
 #include "designer/build/QuerySql.h"
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/archive.h"
@@ -21,7 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using pelmaris::bench::Clock;
+using pelmaris::bench::SecondsSince;
 
 constexpr int kProducts = 1000;
 constexpr int kStores = 50;
@@ -100,8 +102,6 @@ std::string ReadAll(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
 // The text provider alone: the same statement, rows fetched and dropped.
 double TimeProviderScan(const fs::path& folder, const CString& sql) {
   const std::string script = "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"Provider=Microsoft.Jet.OLEDB.4.0;"
@@ -114,15 +114,15 @@ double TimeProviderScan(const fs::path& folder, const CString& sql) {
   const auto start = Clock::now();
   if (!host.Start(options)) return -1;
   if (host.Wait() != 0) return -1;
-  return Seconds(Clock::now() - start);
+  return SecondsSince(start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-  char pattern[] = "/tmp/pelmaris-build-bench-XXXXXX";
-  const fs::path folder = ::mkdtemp(pattern);
+  const pelmaris::bench::ScratchFolder scratch("build_bench");
+  const fs::path& folder = scratch.Path();
   WriteCsvFiles(folder, rows);
   auto doc = MakeProject(CString(folder.string()));
   Save(*doc, CString((folder / "bench.cubproj").string()));
@@ -145,18 +145,16 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  const double total = Seconds(Clock::now() - start);
+  const double total = SecondsSince(start);
   const int exit_code = *build.GetExitCode();
   if (exit_code != 102) {
     std::fprintf(stderr, "build_bench: the build ended with %d:\n%s\n", exit_code, ReadAll(folder / "run.log").c_str());
-    fs::remove_all(folder);
     return 1;
   }
-  const double extraction = extracted == Clock::time_point{} ? total : Seconds(extracted - start);
+  const double extraction = extracted == Clock::time_point{} ? total : std::chrono::duration<double>(extracted - start).count();
   const double provider = TimeProviderScan(folder, sql);
   std::printf("cube build: %ld fact rows in %.2f s = %.0f rows/s (target 200000)\n", rows, total, rows / total);
   std::printf("  text provider %.0f%%, cube script %.0f%%, cube engine %.0f%%\n", 100 * provider / total,
               100 * (extraction - provider) / total, 100 * (total - extraction) / total);
-  fs::remove_all(folder);
   return 0;
 }

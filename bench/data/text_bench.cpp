@@ -1,22 +1,20 @@
 // Reads a 1,000,000-row, 10-column CSV through the text provider's streaming path (every
 // value converted to its Variant) and compares with the sqlite3 command-line tool importing
 // the same file. Target: at least 1,000,000 rows/s on one core.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/common/bench_support.h"
 #include "platform/data/connection.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using pelmaris::bench::Clock;
+using pelmaris::bench::SecondsSince;
 
 constexpr int kRows = 1'000'000;
 
@@ -74,7 +72,7 @@ double ProviderSeconds(const fs::path& folder, const char16_t* sql, long long& r
       if (value.Type() == pelmaris::core::VarType::R8) checksum += value.GetR8();
     }
   }
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return SecondsSince(start);
 }
 
 double SqliteSeconds(const fs::path& folder) {
@@ -82,15 +80,15 @@ double SqliteSeconds(const fs::path& folder) {
                               " t' 'select count(*) from t;' >/dev/null";
   const auto start = Clock::now();
   const int status = std::system(command.c_str());
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = SecondsSince(start);
   return status == 0 ? seconds : -1;
 }
 
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "pelmaris-bench-XXXXXX").string();
-  const fs::path folder = mkdtemp(pattern.data());
+  const pelmaris::bench::ScratchFolder scratch("text_bench");
+  const fs::path& folder = scratch.Path();
   WriteFile(folder);
   long long rows = 0;
   double checksum = 0;
@@ -113,6 +111,5 @@ int main() {
                   sqlite_seconds / seconds);
     }
   }
-  fs::remove_all(folder);
   return 0;
 }

@@ -5,36 +5,25 @@
 //   mdx_bench [facts] [--duckdb <folder with duckdb_group_by.mjs and node_modules>]
 //
 // Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_support.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pelmaris::olap;
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using pelmaris::bench::Clock;
+using pelmaris::bench::MillisecondsSince;
 
 // A balanced dimension with an All member: fan_out[l] children per member of level l.
 struct BuiltDimension {
@@ -101,18 +90,14 @@ void BuildContent(Bench& bench, std::size_t facts) {
                       {u"Cost", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false}};
   content.member_columns.assign(bench.dims.size(), std::vector<MemberId>(facts));
   content.measure_columns.assign(3, std::vector<double>(facts));
-  std::uint64_t seed = 42;
-  auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(seed >> 33);
-  };
+  pelmaris::bench::Random random(42);
   for (std::size_t row = 0; row < facts; ++row) {
     for (std::size_t d = 0; d < bench.dims.size(); ++d) {
       const auto& leaves = bench.dims[d].leaves;
-      content.member_columns[d][row] = leaves[next() % leaves.size()];
+      content.member_columns[d][row] = leaves[random.Next() % leaves.size()];
     }
-    const double units = 1 + next() % 5;
-    content.measure_columns[0][row] = units * (1 + (next() % 1000) / 100.0);
+    const double units = 1 + random.Next() % 5;
+    content.measure_columns[0][row] = units * (1 + (random.Next() % 1000) / 100.0);
     content.measure_columns[1][row] = units;
     content.measure_columns[2][row] = content.measure_columns[0][row] * 0.4;
   }
@@ -162,7 +147,7 @@ DenseResult DenseScan(const Bench& bench) {
     }
     grid[12 * 31 + 30] += grid[month * 31 + 30];
   }
-  result.milliseconds = Milliseconds(start);
+  result.milliseconds = MillisecondsSince(start);
   result.total = grid[12 * 31 + 30];
   return result;
 }
@@ -184,32 +169,6 @@ void WriteCsv(const Bench& bench, const fs::path& path) {
   }
 }
 
-// Milliseconds DuckDB reports for its GROUP BY, or a negative number when it cannot run.
-double DuckDbMilliseconds(const fs::path& folder, const fs::path& csv) {
-  const fs::path script = folder / "duckdb_group_by.mjs";
-  if (!fs::exists(script) || !fs::exists(folder / "node_modules" / "@duckdb" / "node-api")) return -1;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string node = "node", script_text = script.string(), csv_text = csv.string();
-  char* argv[] = {node.data(), script_text.data(), csv_text.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
-  close(pipe_fds[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  std::printf("  duckdb says: %s", output.c_str());
-  return std::atof(output.c_str());
-}
-
 constexpr const char* kQuery =
     "SELECT\r\nNON EMPTY {Descendants([Product].[All Product], [Product].[Department]),[Product].[All Product]} ON 0,\r\n"
     "NON EMPTY {Descendants([Time].[All Time].[1998], [Time].[Month]),[Time].[All Time].[1998]} ON 1\r\n"
@@ -218,17 +177,10 @@ constexpr const char* kQuery =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t facts = 1'000'000;
-  fs::path duckdb_folder = PELMARIS_BENCH_NODE_DIR;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--duckdb") == 0 && i + 1 < argc) {
-      duckdb_folder = argv[++i];
-    } else {
-      facts = std::strtoull(argv[i], nullptr, 10);
-    }
-  }
-  const fs::path folder = fs::temp_directory_path() / ("pelmaris_mdx_bench_" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
+  const std::size_t facts = args.count;
+  const pelmaris::bench::ScratchFolder scratch("mdx_bench");
+  const fs::path& folder = scratch.Path();
   Bench bench;
   BuildContent(bench, facts);
   WriteCubeFile(bench.content, folder / "bench.cub");
@@ -237,12 +189,12 @@ int main(int argc, char** argv) {
 
   auto start = Clock::now();
   pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
-  const double first = Milliseconds(start);
+  const double first = MillisecondsSince(start);
   double best = 1e300;
   for (int run = 0; run < 10; ++run) {
     start = Clock::now();
     result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
-    best = std::min(best, Milliseconds(start));
+    best = std::min(best, MillisecondsSince(start));
   }
   const std::size_t cells = result.CellCount();
   const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
@@ -254,12 +206,11 @@ int main(int argc, char** argv) {
     std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense.total);
   }
   WriteCsv(bench, folder / "facts.csv");
-  const double duck = DuckDbMilliseconds(duckdb_folder, folder / "facts.csv");
+  const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_group_by.mjs", folder / "facts.csv");
   if (duck > 0) {
     std::printf("  DuckDB GROUP BY: %.2f ms; MDX / DuckDB = %.2f (target < 1)\n", duck, best / duck);
   } else {
     std::printf("  DuckDB not available (build the target mdx_bench_duckdb, which installs @duckdb/node-api)\n");
   }
-  fs::remove_all(folder);
   return 0;
 }

@@ -5,11 +5,6 @@
 //   olap_bench [rows] [--duckdb <folder with node_modules/@duckdb/node-api>]
 //
 // Targets: build >= 1,000,000 rows/s on one core; opening a cube file of ~50 MB < 50 ms.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,20 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_support.h"
 #include "platform/olap/cube_builder.h"
 #include "platform/olap/cube_model.h"
 #include "platform/olap/olap_text.h"
 #include "platform/olap/text_table_source.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace pelmaris::olap;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using pelmaris::bench::Clock;
+using pelmaris::bench::SecondsSince;
 
 // Level sizes per dimension (members per parent); the leaves multiply out.
 const std::vector<std::vector<int>> kShape = {{10, 10, 100}, {2, 4, 3}, {20, 50}, {500}, {5}};
@@ -63,11 +56,7 @@ void WriteData(const fs::path& folder, long rows) {
   out.write("\xFF\xFE", 2);
   std::u16string line;
   std::string bytes;
-  std::uint64_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(seed >> 33);
-  };
+  pelmaris::bench::Random random(12345);
   auto field = [&line](const std::string& text) {
     line += u'"';
     for (char ch : text) line += static_cast<char16_t>(ch);
@@ -78,13 +67,13 @@ void WriteData(const fs::path& folder, long rows) {
     for (std::size_t d = 0; d < kShape.size(); ++d) {
       std::string path;
       for (std::size_t l = 0; l < kShape[d].size(); ++l) {
-        path += (l ? "-" : "m") + std::to_string(next() % kShape[d][l]);
+        path += (l ? "-" : "m") + std::to_string(random.Next() % kShape[d][l]);
         field(path);
       }
     }
-    field(std::to_string(next() % 10));
-    field(std::to_string(next() % 10000) + "." + std::to_string(next() % 100));
-    field(std::to_string(next() % 500) + ".5");
+    field(std::to_string(random.Next() % 10));
+    field(std::to_string(random.Next() % 10000) + "." + std::to_string(random.Next() % 100));
+    field(std::to_string(random.Next() % 500) + ".5");
     line += u"\r\n";
     bytes.resize(line.size() * 2);
     std::memcpy(bytes.data(), line.data(), bytes.size());
@@ -101,32 +90,6 @@ void WriteData(const fs::path& folder, long rows) {
   for (int m = 0; m < 3; ++m) schema << "Col" << number++ << "=\"M" << m << "\" Double\r\n";
 }
 
-// Milliseconds DuckDB's node client reports for reading the file, or a negative number.
-double DuckDbMilliseconds(const fs::path& duckdb_folder, const fs::path& data_file) {
-  fs::path script = duckdb_folder / "duckdb_read.mjs";
-  if (!fs::exists(script) || !fs::exists(duckdb_folder / "node_modules" / "@duckdb" / "node-api")) return -1;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string node = "node", script_text = script.string(), data_text = data_file.string();
-  char* argv[] = {node.data(), script_text.data(), data_text.data(), nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
-  close(pipe_fds[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  std::printf("  duckdb says: %s", output.c_str());
-  return std::atof(output.c_str());
-}
-
 // A grid of the same size by a plain loop over dense arrays.
 double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
                         const std::vector<double>& values, std::size_t a_size, std::size_t b_size, double& checksum) {
@@ -135,23 +98,16 @@ double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<s
   for (std::size_t row = 0; row < values.size(); ++row) grid[a[row] * b_size + b[row]] += values[row];
   checksum = 0;
   for (double value : grid) checksum += value;
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long rows = 1'000'000;
-  fs::path duckdb_folder = PELMARIS_BENCH_NODE_DIR;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--duckdb") == 0 && i + 1 < argc) {
-      duckdb_folder = argv[++i];
-    } else {
-      rows = std::atol(argv[i]);
-    }
-  }
-  fs::path folder = fs::temp_directory_path() / ("pelmaris_olap_bench_" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
+  const long rows = static_cast<long>(args.count);
+  const pelmaris::bench::ScratchFolder scratch("olap_bench");
+  const fs::path& folder = scratch.Path();
   std::printf("generating %ld rows...\n", rows);
   WriteData(folder, rows);
   std::printf("  cube.txt: %.1f MB\n", fs::file_size(folder / "cube.txt") / 1e6);
@@ -163,15 +119,15 @@ int main(int argc, char** argv) {
     std::vector<std::u16string_view> fields;
     while (source->Next(fields)) {
     }
-    std::printf("reading the rows alone (no build): %.3f s\n", Seconds(start));
+    std::printf("reading the rows alone (no build): %.3f s\n", SecondsSince(start));
   }
   start = Clock::now();
   std::uint64_t built = BuildCubeFile(kCreate, InsertText(), dsn, OpenTextSource, folder / "bench.cub");
-  double build_seconds = Seconds(start);
+  double build_seconds = SecondsSince(start);
   double rate = static_cast<double>(built) / build_seconds;
   std::printf("build: %llu rows in %.3f s = %.0f rows/s (target >= 1,000,000) %s\n",
               static_cast<unsigned long long>(built), build_seconds, rate, rate >= 1e6 ? "OK" : "SLOW");
-  double duck_ms = DuckDbMilliseconds(duckdb_folder, folder / "cube.txt");
+  double duck_ms = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_read.mjs", folder / "cube.txt");
   if (duck_ms > 0) {
     std::printf("  ratio against DuckDB reading the same file: %.2fx its time\n", build_seconds * 1000 / duck_ms);
   } else {
@@ -180,7 +136,7 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   auto cube = Cube::Open(folder / "bench.cub");
-  double open_ms = Seconds(start) * 1000;
+  double open_ms = SecondsSince(start) * 1000;
   std::printf("open: %.1f MB file in %.2f ms (target < 50 ms) %s; %llu facts\n", fs::file_size(folder / "bench.cub") / 1e6, open_ms,
               open_ms < 50 ? "OK" : "SLOW", static_cast<unsigned long long>(cube->FactCount()));
 
@@ -192,10 +148,10 @@ int main(int argc, char** argv) {
   request.measures = {1};
   start = Clock::now();
   cube->Aggregate(request);  // includes the first-use column checks
-  double first_ms = Seconds(start) * 1000;
+  double first_ms = SecondsSince(start) * 1000;
   start = Clock::now();
   AggregateResult grid = cube->Aggregate(request);
-  double scan_ms = Seconds(start) * 1000;
+  double scan_ms = SecondsSince(start) * 1000;
   double cube_sum = 0;
   for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
 
@@ -214,6 +170,5 @@ int main(int argc, char** argv) {
               "ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
               grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
               scan_ms / dense_ms, cube_sum, dense_sum);
-  fs::remove_all(folder);
   return 0;
 }

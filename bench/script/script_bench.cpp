@@ -5,13 +5,13 @@
 //   script_bench [rows]        (default 1,000,000)
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/common/bench_support.h"
 #include "platform/script/host.h"
 
 namespace {
@@ -61,16 +61,16 @@ long PeakRssKb() {
 
 int main(int argc, char** argv) {
   long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-  fs::path folder = fs::temp_directory_path() / ("script_bench_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const pelmaris::bench::ScratchFolder scratch("script_bench");
+  const fs::path& folder = scratch.Path();
 
   pelmaris::script::StringHost host;
   pelmaris::script::RunOptions options;
   options.script_path = u"bench.vbs";
   long rss_before = PeakRssKb();
-  auto start = std::chrono::steady_clock::now();
+  auto start = pelmaris::bench::Clock::now();
   pelmaris::script::RunResult result = pelmaris::script::RunScript(CString(ScriptText(folder / "engine.txt", rows)).Str(), host, options);
-  double engine_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double engine_seconds = pelmaris::bench::SecondsSince(start);
   if (result.exit_code != 0) {
     std::fprintf(stderr, "script failed: %s\n", host.err.ToUtf8().c_str());
     return 1;
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
 
   std::ofstream(folder / "loop.py") << PythonText(folder / "python.txt", rows);
   std::string command = "python3 '" + (folder / "loop.py").string() + "'";
-  start = std::chrono::steady_clock::now();
+  start = pelmaris::bench::Clock::now();
   int python_status = std::system(command.c_str());
-  double python_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double python_seconds = pelmaris::bench::SecondsSince(start);
 
   bool same = fs::file_size(folder / "engine.txt") == fs::file_size(folder / "python.txt");
   std::printf("rows                 %ld\n", rows);
@@ -93,6 +93,5 @@ int main(int argc, char** argv) {
   }
   std::printf("same output size     %s\n", same ? "yes" : "no");
   std::printf("peak RSS growth      %ld KiB\n", PeakRssKb() - rss_before);
-  fs::remove_all(folder);
   return 0;
 }

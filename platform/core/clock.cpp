@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/core/local_time.h"
+
 namespace pelmaris::core {
 namespace {
 
@@ -18,15 +20,7 @@ uint32_t SystemClock::TickCount() const {
 }
 
 FixedClock FixedClock::AtLocal(int year, int month, int day, int hour, int minute, int second) {
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  parts.tm_isdst = -1;
-  return FixedClock(std::chrono::system_clock::from_time_t(std::mktime(&parts)));
+  return FixedClock(std::chrono::system_clock::from_time_t(TimeFromLocalParts(year, month, day, hour, minute, second)));
 }
 
 void FixedClock::Advance(std::chrono::milliseconds by) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/archive.h"
 #include "platform/core/clock.h"
+#include "platform/core/local_time.h"
 
 namespace {
 
@@ -76,24 +77,15 @@ SYSTEMTIME GetLocalSystemTime() {
   auto now = pelmaris::core::CurrentClock().Now();
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  return SystemTimeFromTm(parts, static_cast<int>(milliseconds < 0 ? milliseconds + 1000 : milliseconds));
+  return SystemTimeFromTm(pelmaris::core::LocalParts(seconds),
+                          static_cast<int>(milliseconds < 0 ? milliseconds + 1000 : milliseconds));
 }
 
 CTimeSpan::CTimeSpan(int64_t days, int hours, int minutes, int seconds)
     : span_(((days * 24 + hours) * 60 + minutes) * 60 + seconds) {}
 
 CTime::CTime(int year, int month, int day, int hour, int minute, int second, int dst) {
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  parts.tm_isdst = dst;
-  std::time_t time = std::mktime(&parts);
+  std::time_t time = pelmaris::core::TimeFromLocalParts(year, month, day, hour, minute, second, dst);
   time_ = time == static_cast<std::time_t>(-1) ? 0 : time;
 }
 
@@ -102,12 +94,7 @@ CTime::CTime(const SYSTEMTIME& time, int dst)
 
 CTime CTime::GetCurrentTime() { return CTime(static_cast<int64_t>(pelmaris::core::CurrentTimeT())); }
 
-std::tm CTime::Local() const {
-  std::time_t time = static_cast<std::time_t>(time_);
-  std::tm parts{};
-  localtime_r(&time, &parts);
-  return parts;
-}
+std::tm CTime::Local() const { return pelmaris::core::LocalParts(static_cast<std::time_t>(time_)); }
 
 bool CTime::GetAsSystemTime(SYSTEMTIME& time) const {
   time = SystemTimeFromTm(Local(), 0);

@@ -1,13 +1,12 @@
 #pragma once
-// OLE automation dates: a double counting days from 30 December 1899 (day 0), the time of day in
-// the fraction. Before day 0 the whole part counts back but the fraction still counts forward:
-// -1.25 is 29 December 1899 06:00, later than -1.0. Valid from 1 January 100 to 31 December 9999.
+// OLE automation dates (the serial rule is in date_serial.h) as MFC's classes hold them.
 #include <compare>
 #include <cstdint>
 #include <ctime>
 
 #include "platform/core/cstring.h"
 #include "platform/core/ctime.h"
+#include "platform/core/date_serial.h"
 
 // Flags of COleDateTime::Format(flags): one part only.
 inline constexpr uint32_t VAR_TIMEVALUEONLY = 0x1;
@@ -105,14 +104,3 @@ class COleDateTime {
   double m_dt = 0;
   DateTimeStatus m_status = valid;
 };
-
-namespace pelmaris::core {
-// Serial of a calendar date and time; NaN when the parts do not form a valid date.
-double OleDateFromParts(int year, int month, int day, int hour, int minute, int second);
-// Serial <-> a linear day count in which the fraction always counts forward (-1.25 <-> -0.75).
-double OleDateToLinear(double date);
-double OleDateFromLinear(double linear);
-// Valid linear range: from 1 January 100 up to (not including) 1 January 10000.
-inline constexpr double kOleDateMinLinear = -657434.0;
-inline constexpr double kOleDateEndLinear = 2958466.0;
-}  // namespace pelmaris::core

@@ -1,9 +1,9 @@
 #include "platform/data/ole_date.h"
 
-#include <cmath>
 #include <cstdio>
+#include <limits>
 
-#include "platform/core/ole_date_time.h"
+#include "platform/core/date_serial.h"
 
 namespace pelmaris::data {
 namespace {
@@ -51,26 +51,20 @@ bool ReadTime(std::u16string_view text, size_t& pos, DateParts& parts) {
 
 }  // namespace
 
-bool IsValidDate(int year, int month, int day) {
-  return !std::isnan(core::OleDateFromParts(year, month, day, 0, 0, 0));
-}
+bool IsValidDate(int year, int month, int day) { return core::IsValidCalendarDate(year, month, day); }
 
 double SerialFromParts(const DateParts& parts) {
-  int year = parts.year + (parts.month - 1) / 12;
-  int month = (parts.month - 1) % 12;
-  if (month < 0) {
-    month += 12;
-    --year;
-  }
-  // Day 1 of the month is always valid; the days beyond are counted on the linear scale.
-  const double first = core::OleDateFromParts(year, month + 1, 1, 0, 0, 0);
-  const double time = (parts.hour * 3600.0 + parts.minute * 60.0 + parts.second) / 86400.0;
-  return core::OleDateFromLinear(core::OleDateToLinear(first) + (parts.day - 1) + time);
+  // The month's first day decides the range; the days and the time beyond it count on the linear scale.
+  const double first = core::OleDayFromRolledDate(parts.year, parts.month, 1);
+  if (!core::IsValidOleDate(first)) return std::numeric_limits<double>::quiet_NaN();
+  const double time = core::OleTimeFraction(parts.hour, parts.minute, parts.second);
+  return core::OleDateFromLinear(first + (parts.day - 1) + time);
 }
 
 DateParts PartsFromSerial(double serial) {
-  const COleDateTime date(serial);
-  return {date.GetYear(), date.GetMonth(), date.GetDay(), date.GetHour(), date.GetMinute(), date.GetSecond()};
+  if (!core::IsValidOleDate(serial)) return {-1, -1, -1, -1, -1, -1};
+  const core::OleDateParts parts = core::OleDateBreakDown(serial);
+  return {parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second};
 }
 
 std::u16string FormatIsoDate(const DateParts& parts) {

@@ -12,8 +12,10 @@ struct DateParts {
 };
 
 // Months and days outside their range roll over as VBScript's DateSerial does (month 13 is
-// January of the next year, day 0 the last day of the month before).
+// January of the next year, day 0 the last day of the month before). NaN when that month lies
+// outside the years 100..9999.
 double SerialFromParts(const DateParts& parts);
+// Parts rounded to the nearest second; -1 in every part when the serial is not a valid date.
 DateParts PartsFromSerial(double serial);
 bool IsValidDate(int year, int month, int day);
 

@@ -5,6 +5,8 @@
 
 namespace pelmaris::olap {
 
+// Short names for core's codec: an unpaired surrogate becomes U+FFFD; bytes that are not
+// UTF-8 as a whole read as Windows-1252.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 // Case folding for name comparisons: ASCII, Latin-1, Greek and Cyrillic capitals.

@@ -1,83 +1,30 @@
 #include "platform/script/date_math.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
+#include "platform/core/date_serial.h"
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
 
 namespace pelmaris::script {
-namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-long long DaysFromCivil(long long year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const long long era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(year - era * 400);
-  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
+double SerialFromDate(int year, int month, int day) { return core::OleDayFromRolledDate(year, month, day); }
 
-void CivilFromDays(long long days, int& year, int& month, int& day) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(days - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
-}
+double SerialFromTime(int hour, int minute, int second) { return core::OleTimeFraction(hour, minute, second); }
 
-constexpr long long kSerialEpochDays = -25569;  // 1899-12-30 relative to 1970-01-01
-
-}  // namespace
-
-double SerialFromDate(int year, int month, int day) {
-  long long total_months = static_cast<long long>(year) * 12 + (month - 1);
-  long long norm_year = total_months >= 0 ? total_months / 12 : (total_months - 11) / 12;
-  unsigned norm_month = static_cast<unsigned>(total_months - norm_year * 12 + 1);
-  return static_cast<double>(DaysFromCivil(norm_year, norm_month, 1) - kSerialEpochDays + (day - 1));
-}
-
-double SerialFromTime(int hour, int minute, int second) {
-  return (static_cast<double>(hour) * 3600 + minute * 60.0 + second) / 86400.0;
-}
-
-double JoinDateTime(double day_serial, double time_fraction) {
-  if (day_serial < 0) return day_serial - time_fraction;
-  return day_serial + time_fraction;
-}
+double JoinDateTime(double day_serial, double time_fraction) { return core::OleDateJoin(day_serial, time_fraction); }
 
 DateParts PartsFromSerial(double serial) {
-  DateParts parts;
-  double day_part = std::trunc(serial);
-  double fraction = std::fabs(serial - day_part);
-  long long seconds = std::llround(fraction * 86400.0);
-  if (seconds >= 86400) {
-    seconds -= 86400;
-    day_part += serial < 0 ? -1 : 1;
-  }
-  CivilFromDays(static_cast<long long>(day_part) + kSerialEpochDays, parts.year, parts.month, parts.day);
-  parts.hour = static_cast<int>(seconds / 3600);
-  parts.minute = static_cast<int>(seconds / 60 % 60);
-  parts.second = static_cast<int>(seconds % 60);
-  return parts;
+  core::OleDateParts parts = core::OleDateBreakDown(serial);
+  return {parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second};
 }
 
-int WeekdayOfSerial(double serial) {
-  long long days = static_cast<long long>(std::trunc(serial));
-  // Day 0 (30 Dec 1899) was a Saturday.
-  long long weekday = ((days + 6) % 7 + 7) % 7;
-  return static_cast<int>(weekday) + 1;
-}
+int WeekdayOfSerial(double serial) { return core::OleDayOfWeek(static_cast<std::int64_t>(std::trunc(serial))) + 1; }
 
-bool IsValidDateSerial(double serial) {
-  return std::isfinite(serial) && serial >= kMinDateSerial && serial < 2958466.0;
-}
+bool IsValidDateSerial(double serial) { return core::IsValidOleDate(serial); }
 
 namespace {
 
@@ -139,6 +86,9 @@ std::u16string ShortDateOrder() {
   return order.size() == 3 ? order : u"mdy";
 }
 
+// The year of today by the system clock (UTC), for dates written without one.
+int CurrentYear() { return PartsFromSerial(static_cast<double>(std::time(nullptr) / 86400 + 25569)).year; }
+
 int FullYear(const DateToken& token) {
   if (token.digits <= 2) return token.value < 30 ? 2000 + token.value : 1900 + token.value;
   return token.value;
@@ -199,7 +149,7 @@ std::optional<double> ParseDateText(const CString& input, bool literal) {
       year = FullYear(year_first ? date_numbers[0] : date_numbers[1]);
     } else if (date_numbers.size() == 1) {
       day = date_numbers[0].value;
-      year = PartsFromSerial(static_cast<double>(std::time(nullptr) / 86400 + 25569)).year;
+      year = CurrentYear();
     } else {
       return std::nullopt;
     }
@@ -223,16 +173,13 @@ std::optional<double> ParseDateText(const CString& input, bool literal) {
     bool month_first = order.find(u'm') < order.find(u'd');
     month = month_first ? date_numbers[0].value : date_numbers[1].value;
     day = month_first ? date_numbers[1].value : date_numbers[0].value;
-    year = PartsFromSerial(static_cast<double>(std::time(nullptr) / 86400 + 25569)).year;
+    year = CurrentYear();
   } else if (!date_numbers.empty()) {
     return std::nullopt;
   }
   double result = 0;
   if (has_date) {
-    if (month < 1 || month > 12 || day < 1 || year < 100 || year > 9999) return std::nullopt;
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    if (!core::IsValidCalendarDate(year, month, day)) return std::nullopt;
     result = SerialFromDate(year, month, day);
   } else if (time_count == 0) {
     return std::nullopt;
@@ -256,13 +203,6 @@ CString FormatDatePicture(double serial, const CString& picture) {
   return core::Locale::Current().FormatDateTime(date, picture);
 }
 
-CString FormatDateGeneral(double serial) {
-  const core::Locale& locale = core::Locale::Current();
-  double day_part = std::trunc(serial);
-  bool has_time = std::fabs(serial - day_part) > 0.0000001;
-  if (day_part == 0 && has_time) return FormatDatePicture(serial, locale.time_format);
-  if (!has_time) return FormatDatePicture(serial, locale.short_date);
-  return FormatDatePicture(serial, locale.short_date) + u" " + FormatDatePicture(serial, locale.time_format);
-}
+CString FormatDateGeneral(double serial) { return COleDateTime(serial).Format(); }
 
 }  // namespace pelmaris::script

@@ -1,7 +1,7 @@
 #pragma once
-// Dates as OLE serial numbers: day 0 is 30 Dec 1899, the fraction is the time of day. For
-// dates before day 0 the fraction still counts forward from midnight (-1.25 is 29 Dec 1899
-// 06:00), as the Automation date type defines.
+// VBScript's view of OLE serial dates (day 0 is 30 Dec 1899, the fraction is the time of day,
+// counting forward from midnight also before day 0). The calendar arithmetic is core's
+// (date_serial.h); what is VBScript's own is reading and writing date text.
 #include <optional>
 
 #include "platform/core/cstring.h"
@@ -17,17 +17,15 @@ struct DateParts {
   int second = 0;
 };
 
-// Years 100..9999 are valid dates.
-inline constexpr double kMinDateSerial = -657434.0;   // 1 Jan 100
-inline constexpr double kMaxDateSerial = 2958465.99999;  // 31 Dec 9999 23:59:59
-
 // Serial of a calendar day; month and day may be out of range and roll over (DateSerial).
 double SerialFromDate(int year, int month, int day);
 double SerialFromTime(int hour, int minute, int second);
 // Joins a day serial and a time fraction with the sign rule above.
 double JoinDateTime(double day_serial, double time_fraction);
+// Parts rounded to the nearest second.
 DateParts PartsFromSerial(double serial);
-int WeekdayOfSerial(double serial);  // 1 = Sunday
+int WeekdayOfSerial(double serial);  // 1 = Sunday, of the serial's day before rounding
+// Years 100..9999 are valid dates.
 bool IsValidDateSerial(double serial);
 
 // Reads a date and/or time text: ISO (2024-03-15), the locale's short date order

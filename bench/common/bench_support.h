@@ -1,0 +1,59 @@
+#pragma once
+// What the benchmark drivers share: timing, a scratch folder, a repeatable random sequence, and
+// running DuckDB's node client for a comparison figure.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelmaris::bench {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start);
+inline double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1000; }
+
+// A new folder under the system's temp folder, removed with all it holds when this ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view name);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A 64-bit linear congruential sequence: the same data on every run, so runs compare.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : seed_(seed) {}
+  std::uint32_t Next() {
+    seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed_ >> 33);
+  }
+
+ private:
+  std::uint64_t seed_;
+};
+
+// The command line of a driver measured against DuckDB: [count] [--duckdb <folder>].
+struct DuckDbBenchArgs {
+  std::size_t count;
+  std::filesystem::path duckdb_folder;
+};
+DuckDbBenchArgs ParseDuckDbBenchArgs(int argc, char** argv, std::size_t default_count,
+                                     std::filesystem::path default_duckdb_folder);
+
+// Runs `node <folder>/<script> <data_file>` when the folder holds the script and
+// node_modules/@duckdb/node-api, echoes what it prints and returns the milliseconds it prints
+// first; negative when it cannot run.
+double DuckDbMilliseconds(const std::filesystem::path& folder, const std::string& script,
+                          const std::filesystem::path& data_file);
+
+}  // namespace pelmaris::bench
