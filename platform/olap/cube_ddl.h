@@ -38,6 +38,10 @@ struct DimensionDef {
   DimensionType type = DimensionType::kStandard;
   bool allow_siblings_same_name = false;
   bool parent_child = false;
+  // Parent-child dimensions always behave as these options ask, with or without them: a
+  // member's own facts count in its totals without a separate data member among its children
+  // (a walk that keys members would otherwise meet each key twice), and a member whose parent
+  // key is blank, its own or no member's becomes a root.
   bool non_leaf_data_hidden = false;
   bool root_if_parent_blank_self_or_missing = false;
   std::vector<LevelDef> levels;             // the TYPE ALL level, when given, first

@@ -1,0 +1,31 @@
+#pragma once
+// The fact scan behind Cube::Aggregate. Internal to the engine.
+//
+// Facts are summed once per "slot" of each axis, the listed member nearest above (or at) the
+// fact's member, into a dense grid; each slot cell then counts in every listed coordinate at
+// or above its slot (a member and its totals). So a fact is visited once, however many listed
+// members it falls under.
+#include <cstddef>
+#include <vector>
+
+#include "platform/olap/cube_model.h"
+
+namespace pelmaris::olap {
+
+// Fact columns a request reads, checked by the caller.
+struct AggregateColumns {
+  std::vector<const MemberId*> dimensions;  // per cube dimension; null where the request does not use it
+  std::vector<const double*> measures;      // per requested measure, in request order
+  std::size_t fact_count = 0;
+};
+
+// Checks a request against the cube and sizes its result; values start where their function
+// starts. Throws CubeError for a bad dimension, member or measure, or a grid past
+// kMaxAggregateCells.
+AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& request);
+
+// One pass over the facts into a result from PrepareAggregate; cells without facts read 0.
+void ScanFacts(const Cube& cube, const AggregateRequest& request, const AggregateColumns& columns,
+               AggregateResult& result);
+
+}  // namespace pelmaris::olap

@@ -1,0 +1,176 @@
+// Cube::Aggregate against a plain reference that visits, for every fact, every combination of
+// listed members the fact falls under. Random ragged trees put facts on inner members too (as
+// parent-child dimensions do), and axes list members together with their ancestors, twice, or
+// in any order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/olap/cube_file.h"
+#include "platform/olap/cube_model.h"
+#include "platform/olap/tests/olap_test_support.h"
+
+namespace pelmaris::olap {
+namespace {
+
+using testing::TempFolder;
+
+constexpr int kMaxDepth = 4;
+
+// A random tree in depth-first order; inner members may have no children at all.
+CubeContent::DimensionContent RandomDimension(std::mt19937& rng, int index, bool has_all) {
+  CubeContent::DimensionContent dim;
+  dim.name = u"D" + std::u16string(1, static_cast<char16_t>(u'0' + index));
+  dim.has_all_level = has_all;
+  for (int depth = 0; depth <= kMaxDepth; ++depth) {
+    dim.levels.push_back({u"L" + std::u16string(1, static_cast<char16_t>(u'0' + depth)),
+                          depth == 0 && has_all ? LevelType::kAll : LevelType::kRegular, false, {}});
+  }
+  std::vector<std::uint32_t> level_sizes(kMaxDepth + 1, 0);
+  auto add = [&](auto& self, MemberId parent, int depth) -> void {
+    const auto id = static_cast<MemberId>(dim.members.size());
+    const std::u16string name = u"m" + std::u16string(1, static_cast<char16_t>(u'a' + id % 26)) +
+                                std::u16string(1, static_cast<char16_t>(u'a' + id / 26));
+    dim.members.push_back({name, name, parent, static_cast<std::uint16_t>(depth), level_sizes[depth]++, 0, {}});
+    const int children = depth == kMaxDepth ? 0 : std::uniform_int_distribution<int>(depth == 0 ? 1 : 0, 3)(rng);
+    for (int child = 0; child < children; ++child) self(self, id, depth + 1);
+    dim.members[id].subtree_end = static_cast<std::uint32_t>(dim.members.size());
+  };
+  const int tops = has_all ? 1 : 3;
+  for (int top = 0; top < tops; ++top) add(add, kNoMember, has_all ? 0 : 1);
+  return dim;
+}
+
+// Values in quarters keep every sum exact, so the comparison can be exact.
+CubeContent RandomCube(std::mt19937& rng, std::size_t facts) {
+  CubeContent content;
+  content.name = u"Random";
+  for (int d = 0; d < 3; ++d) content.dimensions.push_back(RandomDimension(rng, d, d != 1));
+  content.measures = {{u"Sum", AggregateFunction::kSum, MeasureType::kR8, u"", false},
+                      {u"Count", AggregateFunction::kCount, MeasureType::kI4, u"", false},
+                      {u"Min", AggregateFunction::kMin, MeasureType::kR8, u"", false},
+                      {u"Max", AggregateFunction::kMax, MeasureType::kR8, u"", false}};
+  for (const auto& dim : content.dimensions) {
+    std::uniform_int_distribution<MemberId> any(0, static_cast<MemberId>(dim.members.size() - 1));
+    auto& column = content.member_columns.emplace_back(facts);
+    for (auto& id : column) id = any(rng);
+  }
+  std::uniform_int_distribution<int> quarters(-200, 200);
+  for (std::size_t m = 0; m < content.measures.size(); ++m) {
+    auto& column = content.measure_columns.emplace_back(facts);
+    for (auto& value : column) value = m == 1 ? quarters(rng) % 2 != 0 : quarters(rng) / 4.0;
+  }
+  return content;
+}
+
+std::vector<MemberId> RandomMembers(std::mt19937& rng, const Dimension& dim, int most) {
+  std::uniform_int_distribution<MemberId> any(0, dim.MemberCount() - 1);
+  std::vector<MemberId> members;
+  for (int count = std::uniform_int_distribution<int>(1, most)(rng); count > 0; --count) {
+    const MemberId id = any(rng);
+    members.push_back(id);
+    // Often a member with its parent, the shape of a level with its totals.
+    if (rng() % 3 == 0) members.push_back(dim.Parent(id) == kNoMember ? id : dim.Parent(id));
+  }
+  std::shuffle(members.begin(), members.end(), rng);
+  return members;
+}
+
+AggregateRequest RandomRequest(std::mt19937& rng, const Cube& cube) {
+  AggregateRequest request;
+  const int axes = static_cast<int>(rng() % 4);
+  for (int axis = 0; axis < axes; ++axis) {
+    const int d = static_cast<int>(rng() % 3);
+    request.axes.push_back({d, RandomMembers(rng, cube.GetDimension(d), 6)});
+  }
+  const int filters = static_cast<int>(rng() % 3);
+  for (int filter = 0; filter < filters; ++filter) {
+    const int d = static_cast<int>(rng() % 3);
+    request.filters.push_back({d, RandomMembers(rng, cube.GetDimension(d), 4)});
+  }
+  for (int m = 0; m < 4; ++m) {
+    if (rng() % 2 == 0) request.measures.push_back(m);
+  }
+  return request;
+}
+
+bool Under(const Dimension& dim, MemberId listed, MemberId member) {
+  return listed <= member && member < dim.SubtreeEnd(listed);
+}
+
+AggregateResult Reference(const CubeContent& content, const Cube& cube, const AggregateRequest& request) {
+  AggregateResult result;
+  std::size_t cells = 1;
+  for (const auto& axis : request.axes) {
+    result.shape.push_back(axis.members.size());
+    cells *= axis.members.size();
+  }
+  const std::size_t measure_count = request.measures.size();
+  result.measure_count = measure_count;
+  result.fact_counts.assign(cells, 0);
+  result.values.assign(cells * measure_count, std::numeric_limits<double>::quiet_NaN());
+  const std::size_t facts = content.member_columns[0].size();
+  for (std::size_t row = 0; row < facts; ++row) {
+    auto member = [&](int d) { return content.member_columns[d][row]; };
+    bool passes = true;
+    for (const auto& filter : request.filters) {
+      const Dimension& dim = cube.GetDimension(filter.dimension);
+      passes = passes && std::any_of(filter.members.begin(), filter.members.end(),
+                                     [&](MemberId listed) { return Under(dim, listed, member(filter.dimension)); });
+    }
+    if (!passes) continue;
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+      std::size_t rest = cell;
+      bool inside = true;
+      for (std::size_t axis = request.axes.size(); axis-- > 0;) {
+        const auto& selection = request.axes[axis];
+        const MemberId listed = selection.members[rest % selection.members.size()];
+        rest /= selection.members.size();
+        inside = inside && Under(cube.GetDimension(selection.dimension), listed, member(selection.dimension));
+      }
+      if (!inside) continue;
+      ++result.fact_counts[cell];
+      for (std::size_t m = 0; m < measure_count; ++m) {
+        const double value = content.measure_columns[request.measures[m]][row];
+        double& into = result.values[cell * measure_count + m];
+        const AggregateFunction function = content.measures[request.measures[m]].function;
+        if (std::isnan(into)) into = value;
+        else if (function == AggregateFunction::kMin) into = std::min(into, value);
+        else if (function == AggregateFunction::kMax) into = std::max(into, value);
+        else into += value;
+      }
+    }
+  }
+  for (double& value : result.values) {
+    if (std::isnan(value)) value = 0;
+  }
+  return result;
+}
+
+TEST(CubeAggregate, AgreesWithAVisitOfEveryListedMemberOnRaggedTrees) {
+  TempFolder folder;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    // More facts than one scan block, and not a multiple of it.
+    const CubeContent content = RandomCube(rng, 2500);
+    WriteCubeFile(content, folder / "random.cub");
+    const auto cube = Cube::Open(folder / "random.cub");
+    for (int round = 0; round < 150; ++round) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+      const AggregateRequest request = RandomRequest(rng, *cube);
+      const AggregateResult expected = Reference(content, *cube, request);
+      const AggregateResult actual = cube->Aggregate(request);
+      ASSERT_EQ(actual.shape, expected.shape);
+      ASSERT_EQ(actual.fact_counts, expected.fact_counts);
+      ASSERT_EQ(actual.values, expected.values);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmaris::olap
