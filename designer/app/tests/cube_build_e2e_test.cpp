@@ -170,12 +170,9 @@ TEST(CubeBuildEndToEnd, FoodMartProjectBuildsAndAnswersMdx) {
                                                     "'Drink'"));
 }
 
-TEST(CubeBuildEndToEnd, FoodMartFromSqliteThroughOdbc) {
-  SKIP_WITHOUT("ADODB.Connection");
-  Home home;
-  const CString database = home.folder.File("foodmart.db");
-  LoadFoodMartIntoSqlite(database);
-  auto doc = MakeFoodMartProject(FoodMartSource{u"Driver=SQLite3;Database=" + database, u"", 0});
+// Builds the FoodMart project over the given source unattended and checks the cube's totals.
+void ExpectFoodMartTotalsFrom(Home& home, const FoodMartSource& source) {
+  auto doc = MakeFoodMartProject(source);
   SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
   const int exit_code =
       home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")});
@@ -188,6 +185,14 @@ TEST(CubeBuildEndToEnd, FoodMartFromSqliteThroughOdbc) {
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_DOUBLE_EQ(totals[0], 266773);
   EXPECT_NEAR(totals[1], 565238.13, 0.005);
+}
+
+TEST(CubeBuildEndToEnd, FoodMartFromSqliteThroughOdbc) {
+  SKIP_WITHOUT("ADODB.Connection");
+  Home home;
+  const CString database = home.folder.File("foodmart.db");
+  LoadFoodMartIntoSqlite(database);
+  ExpectFoodMartTotalsFrom(home, FoodMartSource{u"Driver=SQLite3;Database=" + database, u"", 0});
 }
 
 // A build that fails, or finds no rows, does not count as a success and leaves the cube of
@@ -310,19 +315,7 @@ TEST(CubeBuildEndToEnd, FoodMartFromPostgresqlThroughOdbc) {
     ASSERT_EQ(server.Psql(u"foodmart", sql), 0) << name;
   }
   Home home;
-  auto doc = MakeFoodMartProject(FoodMartSource{server.OdbcConnectionString(u"foodmart"), u"", 0});
-  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
-  const int exit_code =
-      home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")});
-  const std::string log = ReadBytes(home.folder.File("run.log"));
-  ASSERT_EQ(exit_code, 102) << log;
-  EXPECT_NE(log.find("total: 86,837 rows added"), std::string::npos) << log;
-  if (!HostHasObject("ADOMD.Cellset")) return;
-  const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
-                                "SELECT {[Measures].[Unit Sales],[Measures].[Store Sales]} ON COLUMNS FROM [sales]", 2);
-  ASSERT_EQ(totals.size(), 2u);
-  EXPECT_DOUBLE_EQ(totals[0], 266773);
-  EXPECT_NEAR(totals[1], 565238.13, 0.005);
+  ExpectFoodMartTotalsFrom(home, FoodMartSource{server.OdbcConnectionString(u"foodmart"), u"", 0});
 }
 
 // employee.csv read as a text-file table: supervisor_id makes a hierarchy, salary the fact.
