@@ -7,7 +7,7 @@ namespace pelmaris::data {
 namespace {
 
 constexpr std::u16string_view kBadFormat =
-    u"Format of the initialization string does not conform to the OLE DB specification.";
+    u"The format of the initialization string is not valid.";
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; }
 

@@ -48,19 +48,27 @@ std::vector<SqlToken> TokenizeSql(std::u16string_view sql) {
       continue;
     }
     SqlToken token{SqlToken::Kind::Symbol, {}, pos, pos};
-    if (ch == u'[' || ch == u'"' || ch == u'`') {
+    if (ch == u'[' || ch == u'`' || ch == u'"') {
       const char16_t close = ch == u'[' ? u']' : ch;
-      size_t end = sql.find(close, pos + 1);
-      if (end == std::u16string_view::npos) end = sql.size();
+      size_t end = pos + 1;
       token.kind = SqlToken::Kind::QuotedName;
-      token.text = sql.substr(pos + 1, end - pos - 1);
+      while (end < sql.size()) {
+        if (sql[end] == close && end + 1 < sql.size() && sql[end + 1] == close) {
+          token.text += close;
+          end += 2;
+        } else if (sql[end] == close) {
+          break;
+        } else {
+          token.text += sql[end++];
+        }
+      }
       pos = std::min(end + 1, sql.size());
     } else if (ch == u'\'') {
       size_t end = pos + 1;
       while (end < sql.size()) {
-        if (sql[end] == u'\'' && end + 1 < sql.size() && sql[end + 1] == u'\'') {
+        if (sql[end] == ch && end + 1 < sql.size() && sql[end + 1] == ch) {
           end += 2;
-        } else if (sql[end] == u'\'') {
+        } else if (sql[end] == ch) {
           break;
         } else {
           ++end;
@@ -70,6 +78,12 @@ std::vector<SqlToken> TokenizeSql(std::u16string_view sql) {
       token.kind = SqlToken::Kind::Literal;
       token.text = sql.substr(pos, end - pos);
       pos = end;
+    } else if (ch == u'#' && sql.find(u'#', pos + 1) != std::u16string_view::npos) {
+      // A name may hold "#" ("plain#csv"), but none starts with it.
+      const size_t end = sql.find(u'#', pos + 1);
+      token.kind = SqlToken::Kind::DateLiteral;
+      token.text = sql.substr(pos + 1, end - pos - 1);
+      pos = end + 1;
     } else if (IsWordChar(ch)) {
       size_t end = pos;
       while (end < sql.size() && IsWordChar(sql[end])) ++end;

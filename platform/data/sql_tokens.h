@@ -1,7 +1,7 @@
 #pragma once
-// A light tokenizer for the SQL the designer sends to file sources: enough to find the
-// tables a statement names and to recognise a plain column select, which is streamed
-// straight from the file instead of going through the SQL engine.
+// A tokenizer for the Jet SQL the designer sends to file sources: it finds the tables a
+// statement names, recognises a plain column select (streamed straight from the file instead
+// of going through the SQL engine) and feeds the translation to SQLite.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +10,12 @@
 namespace pelmaris::data {
 
 struct SqlToken {
-  enum class Kind { Word, QuotedName, Literal, Number, Symbol };
+  // Names come in [], `` or "" (a "" name that names nothing is text, see jet_sql.h); text in
+  // ''; a date in #...#.
+  enum class Kind { Word, QuotedName, Literal, DateLiteral, Number, Symbol };
   Kind kind;
-  std::u16string text;  // a quoted name without its delimiters; a literal with its quotes
+  std::u16string text;  // a quoted name or date without delimiters (doubled closers undone);
+                        // a text literal with its quotes
   size_t begin = 0;     // span in the statement
   size_t end = 0;
 };

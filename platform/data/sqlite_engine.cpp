@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
+#include "platform/core/ole_date_time.h"
 #include "platform/data/data_error.h"
+#include "platform/data/jet_sql.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/text_table.h"
 
@@ -98,8 +102,109 @@ void CaseFunction(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_result_text16(context, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
 }
 
+std::u16string_view TextArgument(sqlite3_value* value) {
+  const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(value));
+  return text ? std::u16string_view(text, sqlite3_value_bytes16(value) / 2) : std::u16string_view();
+}
+
+void ResultText(sqlite3_context* context, std::u16string_view text) {
+  sqlite3_result_text16(context, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  }
+  return false;
+}
+
+// a & b & ...: Null reads as an empty text; only all-Null operands give Null.
+void ConcatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  std::u16string text;
+  bool any = false;
+  for (int i = 0; i < argc; ++i) {
+    switch (sqlite3_value_type(argv[i])) {
+      case SQLITE_NULL: continue;
+      case SQLITE_FLOAT: {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.15g", sqlite3_value_double(argv[i]));
+        for (const char* ch = number; *ch; ++ch) text += static_cast<char16_t>(*ch);
+        break;
+      }
+      default: text += TextArgument(argv[i]);
+    }
+    any = true;
+  }
+  if (!any) return sqlite3_result_null(context);
+  ResultText(context, text);
+}
+
+void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(context);
+  sqlite3_result_int(context, JetLikeMatches(TextArgument(argv[0]), TextArgument(argv[1])) ? 1 : 0);
+}
+
+// LEFT(text, n), RIGHT(text, n), MID(text, start[, n]) with Jet's 1-based start.
+void SliceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(context);
+  const auto text = TextArgument(argv[0]);
+  const char which = *static_cast<const char*>(sqlite3_user_data(context));
+  const auto first = sqlite3_value_int64(argv[1]);
+  const auto count = which == 'M' ? (argc > 2 ? sqlite3_value_int64(argv[2]) : static_cast<long long>(text.size())) : first;
+  if (count < 0 || (which == 'M' && first < 1)) {
+    return sqlite3_result_error(context, "Invalid procedure call or argument", -1);
+  }
+  const size_t length = std::min<size_t>(static_cast<size_t>(count), text.size());
+  if (which == 'L') return ResultText(context, text.substr(0, length));
+  if (which == 'R') return ResultText(context, text.substr(text.size() - length));
+  const size_t start = std::min<size_t>(static_cast<size_t>(first - 1), text.size());
+  ResultText(context, text.substr(start, std::min(length, text.size() - start)));
+}
+
+void LenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  sqlite3_result_int64(context, static_cast<long long>(TextArgument(argv[0]).size()));
+}
+
+// 1 and 0 like the engine's TRUE and FALSE, so that IsNull(x) = True holds.
+void IsNullFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  sqlite3_result_int(context, sqlite3_value_type(argv[0]) == SQLITE_NULL ? 1 : 0);
+}
+
+// NOW() and DATE(): the current local time, or today at midnight. DATE takes no argument in
+// Jet, so a date literal written as DATE('...') fails as it does there.
+void NowFunction(sqlite3_context* context, int argc, sqlite3_value**) {
+  const bool date_only = sqlite3_user_data(context) != nullptr;
+  if (date_only && argc != 0) {
+    return sqlite3_result_error(context, "Wrong number of arguments used with function in query expression 'DATE'.", -1);
+  }
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  DateParts parts{now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0};
+  if (!date_only) {
+    parts.hour = now.GetHour();
+    parts.minute = now.GetMinute();
+    parts.second = now.GetSecond();
+  }
+  ResultText(context, FormatIsoDate(parts));
+}
+
 void RegisterJetFunctions(sqlite3* db) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  static char slice_kinds[] = "LRM";
+  static int date_only = 1;
+  char* const left = &slice_kinds[0];
+  char* const right = &slice_kinds[1];
+  char* const mid = &slice_kinds[2];
+  sqlite3_create_function(db, "JETCONCAT", -1, kFlags, nullptr, ConcatFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "LIKE", 2, kFlags, nullptr, LikeFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "JETLEFT", 2, kFlags, left, SliceFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "JETRIGHT", 2, kFlags, right, SliceFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "MID", 2, kFlags, mid, SliceFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "MID", 3, kFlags, mid, SliceFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "LEN", 1, kFlags, nullptr, LenFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "JETISNULL", 1, kFlags, nullptr, IsNullFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "NOW", 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "DATE", -1, SQLITE_UTF8, &date_only, NowFunction, nullptr, nullptr);
   sqlite3_create_function(db, "DATESERIAL", 3, kFlags, nullptr, DateSerialFunction, nullptr, nullptr);
   sqlite3_create_function(db, "YEAR", 1, kFlags, reinterpret_cast<void*>(0), DatePartFunction, nullptr, nullptr);
   sqlite3_create_function(db, "MONTH", 1, kFlags, reinterpret_cast<void*>(1), DatePartFunction, nullptr, nullptr);
@@ -258,6 +363,8 @@ SqliteEngine::SqliteEngine() {
     ThrowDataError(u"The SQL engine could not start.");
   }
   db_.reset(db, sqlite3_close);
+  // A double-quoted word that names nothing is text, as Jet reads "text" (see jet_sql.h).
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
   RegisterJetFunctions(db);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
+#include "platform/data/jet_sql.h"
 #include "platform/data/sql_tokens.h"
 
 namespace pelmaris::data {
@@ -76,21 +77,14 @@ void TableStoreSession::ThrowTableNotFound(std::u16string_view name) {
 std::unique_ptr<RowSource> TableStoreSession::Execute(const std::u16string& sql) {
   const auto tokens = TokenizeSql(sql);
   if (auto select = ParsePlainSelect(tokens)) return ExecutePlain(*select);
-  // Every name that is a table of the store is loaded and written as the engine's name.
-  std::u16string rewritten;
-  size_t copied = 0;
-  for (const auto& token : tokens) {
-    if (token.kind != SqlToken::Kind::QuotedName && token.kind != SqlToken::Kind::Word) continue;
-    const auto table = ResolveTable(token.text);
-    if (!table) continue;
-    EnsureLoaded(*table);
-    rewritten.append(sql, copied, token.begin - copied);
-    rewritten += QuoteSqliteName(*table);
-    copied = token.end;
-  }
-  rewritten.append(sql, copied);
+  // The statement is turned into SQLite's dialect; the tables it names are loaded on the way.
+  const auto translated = TranslateJetSql(sql, [this](std::u16string_view name) {
+    auto table = ResolveTable(name);
+    if (table) EnsureLoaded(*table);
+    return table;
+  });
   if (!engine_) engine_ = std::make_unique<SqliteEngine>();
-  return engine_->Execute(rewritten);
+  return engine_->Execute(translated);
 }
 
 std::unique_ptr<RowSource> TableStoreSession::ExecutePlain(const PlainSelect& select) {

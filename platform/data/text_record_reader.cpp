@@ -1,7 +1,11 @@
 #include "platform/data/text_record_reader.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "platform/data/data_error.h"
 
@@ -35,6 +39,7 @@ TextRecordReader::TextRecordReader(const std::filesystem::path& path, const Text
 }
 
 TextRecordReader::~TextRecordReader() {
+  if (mapping_) munmap(mapping_, mapping_size_);
   if (file_) std::fclose(file_);
 }
 
@@ -66,6 +71,24 @@ void TextRecordReader::CheckCharset(std::string_view head) {
   const size_t skip = mark.length;
   std::fseek(file_, static_cast<long>(skip), SEEK_SET);
   decoder_ = std::make_unique<TextDecoder>(charset_);
+  MapUtf16(skip);
+}
+
+// UTF-16LE on a little-endian machine is already the form fields take: the parsers read the
+// mapped file in place. Other files, and any that cannot be mapped, go through the buffer.
+void TextRecordReader::MapUtf16(size_t skip) {
+  if (charset_ != Charset::Utf16Le || std::endian::native != std::endian::little) return;
+  struct stat info {};
+  // An odd size goes the buffered way, which reports the half character at the end.
+  if (fstat(fileno(file_), &info) != 0 || info.st_size <= static_cast<off_t>(skip) || info.st_size % 2 != 0) {
+    return;
+  }
+  void* mapping = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fileno(file_), 0);
+  if (mapping == MAP_FAILED) return;
+  mapping_ = mapping;
+  mapping_size_ = static_cast<size_t>(info.st_size);
+  text_ = std::u16string_view(static_cast<const char16_t*>(mapping) + skip / 2, (mapping_size_ - skip) / 2);
+  eof_ = true;
 }
 
 bool TextRecordReader::Refill() {
@@ -81,11 +104,28 @@ bool TextRecordReader::Refill() {
     decoder_->Decode(bytes, buffer_);
   }
   if (decoder_->failed()) ThrowEncodingError();
+  text_ = buffer_;
   return true;
 }
 
+std::u16string& TextRecordReader::Scratch() {
+  if (scratch_used_ == scratch_.size()) scratch_.emplace_back();
+  std::u16string& text = scratch_[scratch_used_++];
+  text.clear();
+  return text;
+}
+
 bool TextRecordReader::Read(std::vector<std::u16string>& fields) {
+  if (!ReadViews(views_)) return false;
+  if (fields.size() < views_.size()) fields.resize(views_.size());
+  for (size_t i = 0; i < views_.size(); ++i) fields[i].assign(views_[i]);
+  return true;
+}
+
+bool TextRecordReader::ReadViews(std::vector<std::u16string_view>& fields) {
   for (;;) {
+    scratch_used_ = 0;
+    fields.clear();
     const Outcome outcome = format_.kind == TextFormat::Kind::FixedLength ? ParseFixed(fields) : ParseDelimited(fields);
     if (outcome == Outcome::End) return false;
     if (outcome == Outcome::NeedMore) {
@@ -98,90 +138,96 @@ bool TextRecordReader::Read(std::vector<std::u16string>& fields) {
   }
 }
 
-TextRecordReader::Outcome TextRecordReader::ParseDelimited(std::vector<std::u16string>& fields) {
-  const char16_t* data = buffer_.data();
-  const size_t size = buffer_.size();
-  const size_t start_of_record = pos_;
-  size_t p = pos_;
-  if (p >= size) return eof_ ? Outcome::End : Outcome::NeedMore;
+TextRecordReader::Outcome TextRecordReader::ParseDelimited(std::vector<std::u16string_view>& fields) {
+  // Locals only in the scanning loops: this is the hot path of every large file.
+  const char16_t* const first = text_.data() + pos_;
+  const char16_t* const end = text_.data() + text_.size();
+  const bool at_eof = eof_;
+  if (first >= end) return at_eof ? Outcome::End : Outcome::NeedMore;
   const char16_t delimiter = format_.delimiter;
   const bool quoting = format_.text_delimiter.has_value();
   const char16_t quote = quoting ? *format_.text_delimiter : 0;
-  size_t count = 0;
+  const char16_t* p = first;
   for (;;) {
-    if (fields.size() <= count) fields.emplace_back();
-    std::u16string& field = fields[count++];
-    field.clear();
-    if (quoting && p < size && data[p] == quote) {
-      ++p;
+    const char16_t* inside = nullptr;
+    const char16_t* inside_end = nullptr;
+    bool doubled = false;
+    if (quoting && *p == quote) {
+      inside = ++p;
       for (;;) {
-        const size_t start = p;
-        while (p < size && data[p] != quote) ++p;
-        field.append(data + start, p - start);
-        if (p >= size) {
-          if (!eof_) return Outcome::NeedMore;
+        while (p != end && *p != quote) ++p;
+        if (p == end) {
+          if (!at_eof) return Outcome::NeedMore;
           break;  // an unterminated quote ends with the file
         }
-        if (p + 1 >= size && !eof_) return Outcome::NeedMore;
-        if (p + 1 < size && data[p + 1] == quote) {
-          field += quote;
+        if (p + 1 == end && !at_eof) return Outcome::NeedMore;
+        if (p + 1 != end && p[1] == quote) {
+          doubled = true;
           p += 2;
           continue;
         }
-        ++p;
         break;
       }
+      inside_end = p;
+      if (p != end) ++p;  // the closing quote
     }
     // Unquoted text, or what follows a closing quote up to the next delimiter.
-    const size_t start = p;
-    while (p < size && data[p] != delimiter && data[p] != u'\n' && data[p] != u'\r') ++p;
-    field.append(data + start, p - start);
-    if (p >= size) {
-      if (!eof_) return Outcome::NeedMore;
-      empty_line_ = p == start_of_record;
-      pos_ = p;
-      field_count_ = count;
-      return Outcome::Done;
+    const char16_t* const rest = p;
+    while (p != end && *p != delimiter && *p != u'\n' && *p != u'\r') ++p;
+    if (p == end && !at_eof) return Outcome::NeedMore;
+    if (!inside) {
+      fields.emplace_back(rest, static_cast<size_t>(p - rest));
+    } else if (!doubled && rest == p) {
+      fields.emplace_back(inside, static_cast<size_t>(inside_end - inside));
+    } else {
+      std::u16string& field = Scratch();
+      for (const char16_t* q = inside; q < inside_end; ++q) {
+        field += *q;
+        if (*q == quote) ++q;
+      }
+      field.append(rest, p);
+      fields.emplace_back(field);
     }
-    if (data[p] == delimiter) {
+    if (p != end && *p == delimiter) {
       ++p;
-      continue;
+      if (p == end && !at_eof) return Outcome::NeedMore;
+      if (p != end) continue;
+      fields.emplace_back();  // a delimiter at the very end of the file ends with an empty field
     }
-    empty_line_ = p == start_of_record;
-    if (data[p] == u'\r') {
-      if (p + 1 >= size && !eof_) return Outcome::NeedMore;
-      if (p + 1 < size && data[p + 1] == u'\n') ++p;
+    empty_line_ = p == first;
+    if (p != end && *p == u'\r') {
+      if (p + 1 == end && !at_eof) return Outcome::NeedMore;
+      if (p + 1 != end && p[1] == u'\n') ++p;
     }
-    pos_ = p + 1;
-    field_count_ = count;
+    pos_ = static_cast<size_t>(p - text_.data()) + (p != end ? 1 : 0);
+    field_count_ = fields.size();
     return Outcome::Done;
   }
 }
 
-TextRecordReader::Outcome TextRecordReader::ParseFixed(std::vector<std::u16string>& fields) {
-  const size_t size = buffer_.size();
+TextRecordReader::Outcome TextRecordReader::ParseFixed(std::vector<std::u16string_view>& fields) {
+  const size_t size = text_.size();
   if (pos_ >= size) return eof_ ? Outcome::End : Outcome::NeedMore;
   size_t end = pos_;
-  while (end < size && buffer_[end] != u'\n' && buffer_[end] != u'\r') ++end;
+  while (end < size && text_[end] != u'\n' && text_[end] != u'\r') ++end;
   if (end >= size && !eof_) return Outcome::NeedMore;
-  if (end < size && buffer_[end] == u'\r' && end + 1 >= size && !eof_) return Outcome::NeedMore;
-  const std::u16string_view line(buffer_.data() + pos_, end - pos_);
+  if (end < size && text_[end] == u'\r' && end + 1 >= size && !eof_) return Outcome::NeedMore;
+  const std::u16string_view line(text_.data() + pos_, end - pos_);
   size_t offset = 0;
   field_count_ = format_.columns.size();
-  if (fields.size() < field_count_) fields.resize(field_count_);
   for (size_t i = 0; i < field_count_; ++i) {
     const size_t width = static_cast<size_t>(format_.columns[i].width);
     auto piece = offset < line.size() ? line.substr(offset, width) : std::u16string_view();
     while (!piece.empty() && piece.back() == u' ') piece.remove_suffix(1);
     while (!piece.empty() && piece.front() == u' ') piece.remove_prefix(1);
-    fields[i].assign(piece);
+    fields.push_back(piece);
     offset += width;
   }
   empty_line_ = line.empty();
   if (end >= size) {
     pos_ = size;
   } else {
-    pos_ = end + (buffer_[end] == u'\r' && end + 1 < size && buffer_[end + 1] == u'\n' ? 2 : 1);
+    pos_ = end + (text_[end] == u'\r' && end + 1 < size && text_[end + 1] == u'\n' ? 2 : 1);
   }
   return Outcome::Done;
 }

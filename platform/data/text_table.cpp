@@ -7,6 +7,7 @@
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
+#include "platform/data/date_format.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/text_record_reader.h"
 
@@ -96,24 +97,31 @@ class TextRowSource : public RowSource {
  public:
   TextRowSource(const TextTableLayout& layout, std::vector<size_t> selection)
       : reader_(layout.path, layout.format), selection_(std::move(selection)) {
+    const auto& described = layout.format.columns;
     for (size_t index : selection_) {
       columns_.push_back(layout.columns[index]);
       types_.push_back(layout.columns[index].type);
+      date_formats_.push_back(index < described.size() ? described[index].date_format : std::u16string());
     }
     values_.resize(selection_.size());
-    if (layout.format.header && layout.format.kind == TextFormat::Kind::Delimited) reader_.Read(fields_);
+    if (layout.format.header && layout.format.kind == TextFormat::Kind::Delimited) reader_.ReadViews(fields_);
   }
 
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
   bool IsRowset() const override { return true; }
 
   bool Next() override {
-    if (!reader_.Read(fields_)) return false;
-    const size_t count = reader_.field_count();
+    if (!reader_.ReadViews(fields_)) return false;
+    const size_t count = fields_.size();
     for (size_t i = 0; i < selection_.size(); ++i) {
       const size_t index = selection_[i];
-      ConvertTextValue(index < count ? std::u16string_view(fields_[index]) : std::u16string_view(), types_[i],
-                       values_[i]);
+      const auto text = index < count ? fields_[index] : std::u16string_view();
+      if (date_formats_[i].empty()) {
+        ConvertTextValue(text, types_[i], values_[i]);
+      } else {
+        const auto parts = ParseFormattedDate(text, date_formats_[i]);
+        values_[i] = parts ? core::Variant::Date(SerialFromParts(*parts)) : core::Variant::Null();
+      }
     }
     return true;
   }
@@ -125,7 +133,8 @@ class TextRowSource : public RowSource {
   std::vector<size_t> selection_;
   std::vector<ColumnInfo> columns_;
   std::vector<int> types_;
-  std::vector<std::u16string> fields_;
+  std::vector<std::u16string> date_formats_;  // of a "Date(...)" column, else empty
+  std::vector<std::u16string_view> fields_;
   std::vector<core::Variant> values_;
 };
 

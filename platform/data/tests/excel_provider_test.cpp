@@ -5,6 +5,7 @@
 #include "platform/data/catalog.h"
 #include "platform/data/connection.h"
 #include "platform/data/ole_date.h"
+#include "platform/data/tests/dialect_trials.h"
 #include "platform/data/tests/temp_folder.h"
 #include "platform/data/tests/xls_writer.h"
 
@@ -66,6 +67,18 @@ TEST_F(ExcelProviderTest, JoinsSheetsThroughTheEngine) {
   EXPECT_EQ(rs->GetField(0).Value(), core::Variant(u"Ann"));
   rs->MoveNext();
   EXPECT_TRUE(rs->IsEOF());
+}
+
+// An Excel table keeps the double-quote style when it is linked; its statements and the
+// dialect trials run as on the other styles.
+TEST_F(ExcelProviderTest, DoubleQuotedNamesAndDialectTrials) {
+  auto rs = connection_.Execute(u"SELECT \"Sales$\".\"Amount\" FROM \"Sales$\" WHERE \"Sales$\".\"Region\"='North'");
+  ASSERT_FALSE(rs->IsEOF());
+  EXPECT_EQ(rs->GetField(0).Value(), core::Variant(10.5));
+  const auto styles = testing::AcceptedQuotingStyles(connection_, u"", u"Sales$");
+  ASSERT_GE(styles.size(), 3u);
+  EXPECT_EQ(std::vector<int>(styles.begin(), styles.begin() + 3), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(testing::FirstDateLiteralStyle(connection_, 0, u"", u"Sales$"), 6);
 }
 
 TEST(ExcelProviderErrors, NotAWorkbook) {

@@ -83,6 +83,27 @@ TEST_F(TextProviderTest, TypesNullsAndDatesFromSchemaIni) {
   EXPECT_EQ(rs->GetField(u"Day").Value(), core::Variant::Date(DateOf(2004, 5, 3)));
 }
 
+// A "Date(format)" type, as the designer's schema lines write it, decides how the column reads;
+// a text that does not fit is Null.
+TEST_F(TextProviderTest, DateColumnsReadByTheirFormat) {
+  folder_.WriteBytes("days.csv", "Placed,Shipped\r\n03-May-04,20040504\r\n05-03-2004,2004-05-04\r\n");
+  folder_.WriteBytes("schema.ini",
+                     "[days.csv]\r\nFormat=Delimited(,)\r\nColNameHeader=True\r\n"
+                     "Col1=\"Placed\" Date(DD-MMM-YY)\r\nCol2=\"Shipped\" Date(YYYYMMDD)\r\n");
+  OpenFolder();
+  for (const char16_t* sql : {u"SELECT [Placed], [Shipped] FROM [days.csv]",
+                              u"SELECT [Placed], [Shipped] FROM [days.csv] WHERE [Placed] IS NULL OR [Placed]=#5/3/2004#"}) {
+    SCOPED_TRACE(CString(sql).ToUtf8());
+    auto rs = connection_.Execute(sql);
+    EXPECT_EQ(rs->GetField(0).Type(), adDate);
+    EXPECT_EQ(rs->GetField(0).Value(), core::Variant::Date(DateOf(2004, 5, 3)));
+    EXPECT_EQ(rs->GetField(1).Value(), core::Variant::Date(DateOf(2004, 5, 4)));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->GetField(0).Value().IsNull());
+    EXPECT_TRUE(rs->GetField(1).Value().IsNull());
+  }
+}
+
 // Without schema.ini the header names the columns and the first rows decide the types.
 TEST_F(TextProviderTest, GuessesTypesWithoutSchemaIni) {
   folder_.WriteBytes("plain.csv", "id,price,when,name,\r\n1,2.5,2024-03-15,a,\r\n2,3,2024-03-16 10:30:00,b,\r\n");
@@ -129,6 +150,43 @@ TEST_F(TextProviderTest, RunsGeneratedSqlThroughTheEngine) {
       } else {
         values.push_back(CString(std::to_string(value.Int())).Str());
       }
+    }
+    EXPECT_EQ(values, c.first_column);
+  }
+}
+
+// Jet forms users and the designer write: date literals, IIF, "&" with Null, TOP, LIKE with
+// escaped wildcards, names with blanks.
+TEST_F(TextProviderTest, RunsJetDialectThroughTheEngine) {
+  WriteSales();
+  folder_.WriteBytes("promo items.csv",
+                     "Promo Name,Unit Sales\r\n10% off,4\r\n100 off,5\r\na_b,6\r\naxb,7\r\n,8\r\n");
+  OpenFolder();
+  struct Case {
+    std::u16string sql;
+    std::vector<std::u16string> first_column;
+  };
+  const Case cases[] = {
+      {u"SELECT [Region] FROM [sales.csv] WHERE [Day]=#5/3/2004#", {u"North", u"East"}},
+      {u"SELECT [Region] FROM [sales.csv] WHERE [Day]>#2004-05-03 12:00# AND [Day]<=#4-May-2004#",
+       {u"South; \"far\""}},
+      {u"SELECT IIF([Units]>2, 'many', \"few\") FROM [sales.csv]", {u"many", u"few", u"few"}},
+      {u"SELECT [Region] & '/' & [Amount] FROM [sales.csv]", {u"North/10.5", u"South; \"far\"/", u"East/7"}},
+      {u"SELECT TOP 2 [Promo Name] FROM [promo items.csv] ORDER BY [Unit Sales] DESC", {u"", u"axb"}},
+      {u"SELECT [Promo Name] FROM [promo items.csv] WHERE [Promo Name] like '%10\\%%'", {u"10% off"}},
+      {u"SELECT [Promo Name] FROM [promo items.csv] WHERE [Promo Name] like'a\\_b%'", {u"a_b"}},
+      {u"SELECT [Promo Name] FROM [promo items.csv] WHERE [Promo Name] like'[!0-9]_b'", {u"a_b", u"axb"}},
+      {u"SELECT DISTINCT Len(Mid([Region], 2, 3)) FROM [sales.csv] WHERE [Region] like 'n%'", {u"3"}},
+      {u"SELECT COUNT(*) FROM [sales.csv] WHERE [Day] < DATE() AND NOW() > #1/1/2004#", {u"3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.sql).ToUtf8());
+    auto rs = connection_.Execute(CString(c.sql));
+    std::vector<std::u16string> values;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+      const auto& value = rs->GetField(0).Value();
+      values.push_back(value.IsNull() ? u"" : value.IsString() ? value.GetString().Str()
+                                                                 : CString(std::to_string(value.Int())).Str());
     }
     EXPECT_EQ(values, c.first_column);
   }
