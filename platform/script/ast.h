@@ -16,6 +16,7 @@ using core::Variant;
 class Engine;
 class Resolver;
 class ScriptObject;
+class ArrayLocks;
 struct Procedure;
 struct ClassDef;
 struct BuiltinFunction;
@@ -49,9 +50,15 @@ class Expr {
   }
   // The variable this expression names, for ByRef arguments; nullptr when it is a value.
   virtual Variant* Address(Frame&) { return nullptr; }
+  // Address, or else an element of an array variable, whose array locks keeps in place for
+  // the call that binds it.
+  virtual Variant* ByRefAddress(Frame& frame, ArrayLocks&) { return Address(frame); }
   // Assignment to this expression as a target (Let or Set).
   virtual void Assign(Frame& frame, Variant value, bool is_set);
   virtual bool IsLiteral() const { return false; }
+  // Evaluating it calls no script procedure (objects' default members aside) and assigns
+  // nothing.
+  virtual bool IsPure() const { return false; }
   Position position;
 };
 
@@ -95,6 +102,7 @@ struct Procedure {
   // Slot 0 is the return value; then the parameters; then the locals.
   int slot_count = 1;
   std::vector<std::u16string> slot_names;
+  std::vector<int> fixed_arrays;  // slots declared with bounds (Dim a(3))
 };
 
 struct FieldDef {
@@ -118,6 +126,7 @@ struct ClassDef {
   std::vector<std::unique_ptr<Procedure>> procedures;
   std::unordered_map<std::u16string, ClassMember> members;  // by folded name
   std::vector<std::pair<int, std::vector<ExprPtr>>> field_arrays;  // Dim a(3) in the class body
+  std::vector<std::pair<int, ExprPtr>> field_constants;            // Const c = 1 in the class body
   Procedure* initialize = nullptr;
   Procedure* terminate = nullptr;
   Procedure* default_member = nullptr;
@@ -130,6 +139,7 @@ struct Program {
   std::vector<std::unique_ptr<ClassDef>> classes;
   std::vector<std::u16string> global_names;  // by slot
   std::unordered_map<std::u16string, int> global_slots;  // folded name -> slot
+  std::vector<int> fixed_arrays;  // global slots declared with bounds (Dim a(3))
   bool option_explicit = false;
 };
 

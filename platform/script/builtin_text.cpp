@@ -164,6 +164,17 @@ Variant FnInStrRev(Frame&, BuiltinArgs args) {
   return Variant(found == std::u16string::npos ? 0 : static_cast<std::int32_t>(found) + 1);
 }
 
+// text.find(what, from), with a plain scan for the common one-character search.
+std::size_t FindFrom(const std::u16string& text, const std::u16string& what, std::size_t from) {
+  if (what.size() != 1) return text.find(what, from);
+  const char16_t wanted = what[0];
+  const char16_t* data = text.data();
+  for (std::size_t idx = from; idx < text.size(); ++idx) {
+    if (data[idx] == wanted) return idx;
+  }
+  return std::u16string::npos;
+}
+
 // Replace(text, find, with[, start[, count[, compare]]]); the result begins at start.
 Variant FnReplace(Frame&, BuiltinArgs args) {
   if (args[0]->IsNull() || args[1]->IsNull() || args[2]->IsNull()) Throw(errors::kInvalidNull);
@@ -178,20 +189,20 @@ Variant FnReplace(Frame&, BuiltinArgs args) {
   if (static_cast<std::size_t>(start) > text.size()) return Variant(CString());
   std::size_t pos = static_cast<std::size_t>(start) - 1;
   if (find.empty() || count == 0) return Variant(CString(text.substr(pos)));
-  std::u16string result;
-  result.reserve(text.size() - pos);
   std::u16string folded_text = text_mode ? Lower(text) : std::u16string();
   std::u16string folded_find = text_mode ? Lower(find) : std::u16string();
   const std::u16string& search_in = text_mode ? folded_text : text;
   const std::u16string& search_for = text_mode ? folded_find : find;
-  std::int32_t done = 0;
-  while (count < 0 || done < count) {
-    std::size_t found = search_in.find(search_for, pos);
+  std::u16string result;
+  // Room for a few replacements that lengthen the text, so that the usual case allocates once.
+  std::size_t growth = with.size() > find.size() ? (with.size() - find.size()) * 4 : 0;
+  result.reserve(text.size() - pos + growth);
+  for (std::int32_t done = 0; count < 0 || done < count; ++done) {
+    std::size_t found = FindFrom(search_in, search_for, pos);
     if (found == std::u16string::npos) break;
     result.append(text, pos, found - pos);
     result += with;
     pos = found + find.size();
-    ++done;
   }
   result.append(text, pos, std::u16string::npos);
   return Variant(CString(std::move(result)));

@@ -98,6 +98,7 @@ bool Engine::SetGlobal(const std::u16string& name, Variant value) {
 
 void Engine::Run() {
   stack_start_ = StackAddress();
+  stack_budget_ = std::min(kStackBudget, ThreadStackSize() - ThreadStackSize() / 4);
   Frame frame;
   frame.engine = this;
   ExecBlock(program_->global_code, frame);
@@ -105,8 +106,7 @@ void Engine::Run() {
 
 void Engine::EnterCall() {
   std::uintptr_t used = stack_start_ > StackAddress() ? stack_start_ - StackAddress() : 0;
-  static thread_local std::uintptr_t budget = std::min(kStackBudget, ThreadStackSize() - ThreadStackSize() / 4);
-  if (depth_ >= kMaxCallDepth || used > budget) Throw(errors::kOutOfStack);
+  if (depth_ >= kMaxCallDepth || used > stack_budget_) Throw(errors::kOutOfStack);
   ++depth_;
 }
 
@@ -118,13 +118,14 @@ Variant Engine::Invoke(const Procedure& procedure, Frame& frame) {
 
 Variant Engine::CallProcedure(const Procedure& procedure, ScriptObject* me, ArgList& args, Frame& caller) {
   if (args.size() != procedure.params.size()) Throw(errors::kWrongArgCount);
+  ArrayLocks locks;
   SlotStorage storage(procedure.slot_count);
   Variant** refs = storage.Refs();
   for (std::size_t idx = 0; idx < args.size(); ++idx) {
     Expr* arg = args[idx].get();
     if (!arg) continue;
     if (procedure.params[idx].by_ref) {
-      if (Variant* address = arg->Address(caller)) {
+      if (Variant* address = arg->ByRefAddress(caller, locks)) {
         refs[idx + 1] = address;
         continue;
       }
@@ -148,6 +149,7 @@ Variant Engine::CallWithValues(const Procedure& procedure, ScriptObject* me, std
 std::shared_ptr<ScriptObject> Engine::NewObject(ClassDef& class_def) {
   auto object = std::make_shared<ScriptObject>(*this, class_def);
   Frame frame{this, nullptr, object.get(), nullptr, false};
+  for (auto& [field, value] : class_def.field_constants) object->Fields()[field] = value->Eval(frame);
   for (auto& [field, bounds] : class_def.field_arrays) {
     std::vector<core::SafeArray::Bound> array_bounds;
     for (ExprPtr& bound : bounds) array_bounds.push_back({0, ToLong(bound->Eval(frame)) + 1});

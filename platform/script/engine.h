@@ -64,6 +64,7 @@ class Engine {
   std::shared_ptr<ErrObject> err_;
   int depth_ = 0;
   std::uintptr_t stack_start_ = 0;
+  std::uintptr_t stack_budget_ = 0;
   std::uint32_t random_seed_ = 0x50000;
   ScriptHost* host_ = nullptr;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);

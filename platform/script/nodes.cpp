@@ -81,6 +81,14 @@ core::Dispatch& RequireObject(const Variant& value) {
   return *object;
 }
 
+// The object to call once the arguments are evaluated: the one evaluated before them, which a
+// temporary keeps alive; a variable that no longer holds it (an object's default member
+// replaced it) is read again.
+core::Dispatch& CurrentObject(const Variant& target, core::Dispatch& evaluated, const Variant& scratch) {
+  if (&target == &scratch || (target.IsObject() && target.GetObject().get() == &evaluated)) return evaluated;
+  return RequireObject(target);
+}
+
 void StoreValue(Variant& target, Variant value, bool is_set) {
   if (is_set) {
     if (!value.IsObject()) Throw(errors::kObjectRequired);
@@ -129,6 +137,7 @@ void UndefinedExpr::Assign(Frame& frame, Variant, bool) { Eval(frame); }
 std::unique_ptr<Expr> IndexExpr::Resolve(Resolver& resolver) {
   ResolveExpr(base, resolver);
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  args_pure = AllPure(args);
   return nullptr;
 }
 
@@ -149,13 +158,31 @@ Variant IndexExpr::Eval(Frame& frame) {
     return array->At(*offset);
   }
   if (holder.IsObject()) {
-    Variant object_holder = holder;
-    core::Dispatch& object = RequireObject(object_holder);
+    core::Dispatch& object = RequireObject(holder);
+    if (&holder == &holder_scratch || args_pure) {
+      ArgValues values(args, frame);
+      return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+    }
+    std::shared_ptr<core::Dispatch> keep = holder.GetObject();  // the arguments may replace the variable
     ArgValues values(args, frame);
-    return object.Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+    return keep->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
   }
   if (args.empty()) return holder;
   Throw(errors::kTypeMismatch);
+}
+
+// Only an element of an array variable binds: an element of a nested array is a value here,
+// as it is when assigned to (a(0)(1) = x leaves a unchanged).
+Variant* IndexExpr::ByRefAddress(Frame& frame, ArrayLocks& locks) {
+  Variant* holder = base->Address(frame);
+  if (!holder || !holder->IsArray()) return nullptr;
+  IndexList indices(args, frame);
+  if (!holder->IsArray()) Throw(errors::kTypeMismatch);  // the indices replaced the variable
+  core::SafeArray& array = OwnArray(*holder);
+  std::optional<std::size_t> offset = array.Offset(indices.Span());
+  if (!offset) Throw(errors::kSubscriptOutOfRange);
+  locks.Lock(holder->GetArray());
+  return &array.At(*offset);
 }
 
 void IndexExpr::Assign(Frame& frame, Variant value, bool is_set) {
@@ -258,6 +285,7 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
 std::unique_ptr<Expr> MemberExpr::Resolve(Resolver& resolver) {
   ResolveExpr(object, resolver);
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  args_pure = AllPure(args);
   if (name_text.IsEmpty()) name_text = CString(name);
   return nullptr;
 }
@@ -277,8 +305,11 @@ core::DispId LookupMember(core::Dispatch& object, MemberExpr& member) {
 }
 
 const ClassMember& ScriptMember(ScriptObject& object, MemberExpr& member) {
+  if (member.cached_member_class == object.MemberTableKey()) return *member.cached_member;
   const ClassMember* found = object.FindMember(FoldCase(member.name));
   if (!found) Throw(errors::kNotSupported);
+  member.cached_member_class = object.MemberTableKey();
+  member.cached_member = found;
   return *found;
 }
 
@@ -316,15 +347,17 @@ Variant MemberExpr::Eval(Frame& frame) {
     return frame.engine->CallProcedure(*procedure, script_object, args, frame);
   }
   core::DispId id = key && key == cached_key ? cached_id : LookupMember(dispatch, *this);
-  ArgValues values(args, frame);
   core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
-  // The arguments may have run script code that replaced the object's variable.
-  const Variant& current = object->EvalRef(frame, scratch);
-  if (!current.IsObject() || current.GetObject().get() != &dispatch) {
-    core::Dispatch& replaced = RequireObject(current);
-    return replaced.Invoke(LookupMember(replaced, *this), kind, values.Span());
+  if (&target == &scratch || args_pure) {
+    ArgValues values(args, frame);
+    core::Dispatch& current = CurrentObject(target, dispatch, scratch);
+    return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values.Span());
   }
-  return dispatch.Invoke(id, kind, values.Span());
+  // The arguments may run code that replaces the object's variable; the call goes to the
+  // object as it was before them.
+  std::shared_ptr<core::Dispatch> keep = target.GetObject();
+  ArgValues values(args, frame);
+  return keep->Invoke(id, kind, values.Span());
 }
 
 void MemberExpr::Assign(Frame& frame, Variant value, bool is_set) {

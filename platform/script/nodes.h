@@ -12,6 +12,13 @@ namespace pelmaris::script {
 // Argument list of a call; an omitted argument (f(1,,3)) is a null entry.
 using ArgList = std::vector<ExprPtr>;
 
+inline bool AllPure(const ArgList& args) {
+  for (const ExprPtr& arg : args) {
+    if (arg && !arg->IsPure()) return false;
+  }
+  return true;
+}
+
 class LiteralExpr : public Expr {
  public:
   LiteralExpr(Position position, Variant value) : Expr(position), value(std::move(value)) {}
@@ -19,6 +26,7 @@ class LiteralExpr : public Expr {
   Variant Eval(Frame&) override { return value; }
   const Variant& EvalRef(Frame&, Variant&) override { return value; }
   bool IsLiteral() const override { return true; }
+  bool IsPure() const override { return true; }
   Variant value;
 };
 
@@ -51,6 +59,7 @@ class VarExpr : public Expr {
   const Variant& EvalRef(Frame& frame, Variant&) override { return *Address(frame); }
   Variant* Address(Frame& frame) override;
   void Assign(Frame& frame, Variant value, bool is_set) override;
+  bool IsPure() const override { return true; }
   VarScope scope;
   int slot;
 };
@@ -67,13 +76,17 @@ class UndefinedExpr : public Expr {
 // base(args): an array element, or the default member of an object.
 class IndexExpr : public Expr {
  public:
-  IndexExpr(Position position, ExprPtr base, ArgList args) : Expr(position), base(std::move(base)), args(std::move(args)) {}
+  IndexExpr(Position position, ExprPtr base, ArgList args)
+      : Expr(position), base(std::move(base)), args(std::move(args)), args_pure(AllPure(this->args)) {}
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
   const Variant& EvalRef(Frame& frame, Variant& scratch) override;
+  Variant* ByRefAddress(Frame& frame, ArrayLocks& locks) override;
   void Assign(Frame& frame, Variant value, bool is_set) override;
+  bool IsPure() const override { return base->IsPure() && AllPure(args); }
   ExprPtr base;
   ArgList args;
+  bool args_pure;  // see MemberExpr
 };
 
 // A call of a script procedure; with_me calls it on the current instance.
@@ -107,6 +120,7 @@ class BuiltinCallExpr : public Expr {
       : Expr(position), function(function), args(std::move(args)) {}
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
+  bool IsPure() const override { return AllPure(args); }
   const BuiltinFunction* function;
   ArgList args;
 };
@@ -127,6 +141,10 @@ class MemberExpr : public Expr {
   const void* cached_key = nullptr;
   core::DispId cached_id = core::kDispIdUnknown;
   const void* cached_class = nullptr;  // member table key of a script class seen here
+  const void* cached_member_class = nullptr;  // script class whose member cached_member is
+  const ClassMember* cached_member = nullptr;
+  // Pure arguments run no procedure that could drop the object while they are evaluated.
+  bool args_pure = false;
 };
 
 class MeExpr : public Expr {
@@ -151,6 +169,7 @@ class BinaryExpr : public Expr {
       : Expr(position), op(op), left(std::move(left)), right(std::move(right)) {}
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
+  bool IsPure() const override { return left->IsPure() && right->IsPure(); }
   BinaryOp op;
   ExprPtr left;
   ExprPtr right;
@@ -164,6 +183,7 @@ class UnaryExpr : public Expr {
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
   bool IsLiteral() const override { return operand->IsLiteral(); }
+  bool IsPure() const override { return operand->IsPure(); }
   UnaryOp op;
   ExprPtr operand;
 };
@@ -176,6 +196,7 @@ class ParenExpr : public Expr {
   Variant Eval(Frame& frame) override { return inner->Eval(frame); }
   const Variant& EvalRef(Frame& frame, Variant& scratch) override { return inner->EvalRef(frame, scratch); }
   bool IsLiteral() const override { return inner->IsLiteral(); }
+  bool IsPure() const override { return inner->IsPure(); }
   ExprPtr inner;
 };
 
@@ -198,6 +219,12 @@ class AssignStmt : public Stmt {
   ExprPtr target;
   ExprPtr value;
   bool is_set;
+
+ private:
+  void FindAppendedPieces();
+  void AppendInPlace(Variant& text, Frame& frame);
+  // "s = s & a & b": the pieces a, b appended to the variable's own text instead of copying it.
+  std::vector<Expr*> appended_;
 };
 
 class IfStmt : public Stmt {
@@ -279,6 +306,7 @@ class DimArrayStmt : public Stmt {
   std::vector<ExprPtr> bounds;
   bool preserve = false;
   bool redim = false;
+  bool fixed = false;  // ReDim of a variable declared with bounds
 };
 
 class OnErrorStmt : public Stmt {
@@ -305,6 +333,7 @@ class EraseStmt : public Stmt {
   void Resolve(Resolver& resolver) override;
   Flow Exec(Frame& frame) override;
   ExprPtr target;
+  bool fixed = false;  // declared with bounds: Erase empties the elements and keeps the size
 };
 
 }  // namespace pelmaris::script

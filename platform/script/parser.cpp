@@ -33,6 +33,14 @@ class Parser {
  public:
   Parser(std::vector<Token> tokens, Program& program) : tokens_(std::move(tokens)), program_(program) {}
 
+  ExprPtr ParseWholeExpression() {
+    SkipEnds();
+    ExprPtr expr = ParseExpression();
+    SkipEnds();
+    if (Cur().kind != TokenKind::EndOfFile) Fail(u"Expected end of statement");
+    return expr;
+  }
+
   void ParseProgram() {
     SkipEnds();
     if (IsWord(u"option")) {
@@ -111,6 +119,17 @@ class Parser {
     if (program_.global_slots.count(name) || global_procedures_.count(name)) FailAt(name_token, u"Name redefined");
     program_.global_slots[name] = static_cast<int>(program_.global_names.size());
     program_.global_names.push_back(name_token.text);
+  }
+
+  // A variable just declared with bounds: ReDim refuses it. Class fields with bounds are
+  // known from the class's field arrays.
+  void MarkFixedArray(const Token& name_token) {
+    if (current_class_ && !current_procedure_) return;
+    if (current_procedure_) {
+      current_procedure_->fixed_arrays.push_back(current_procedure_->slot_count - 1);
+      return;
+    }
+    program_.fixed_arrays.push_back(program_.global_slots.at(name_token.folded));
   }
 
   // ---- top level ----
@@ -257,7 +276,8 @@ class Parser {
       }
     } else if (IsWord(u"dim")) {
       Next();
-    } else if (!IsWord(u"sub") && !IsWord(u"function") && !IsWord(u"property")) {
+      if (IsWord(u"const")) Fail(u"Expected identifier");
+    } else if (!IsWord(u"sub") && !IsWord(u"function") && !IsWord(u"property") && !IsWord(u"const")) {
       Fail(u"Expected 'End'");
     }
     if (IsWord(u"sub") || IsWord(u"function") || IsWord(u"property")) {
@@ -267,6 +287,7 @@ class Parser {
     }
     if (is_default) Fail(u"Syntax error");
     declare_public_ = is_public;
+    if (IsWord(u"const")) return ParseClassConst(class_def);
     Block ignored;
     ParseDimList(ignored);
     declare_public_ = true;
@@ -275,6 +296,21 @@ class Parser {
       auto* name = static_cast<NameExpr*>(dim->target.get());
       class_def.field_arrays.emplace_back(class_def.members[FoldCase(name->name)].field, std::move(dim->bounds));
     }
+    ExpectEndOfStatement();
+  }
+
+  // A class constant is a field every instance sets before Class_Initialize runs.
+  void ParseClassConst(ClassDef& class_def) {
+    Next();
+    while (true) {
+      const Token& name = ExpectIdentifier();
+      Declare(name);
+      ExpectOp(u"=", u"Expected '='");
+      class_def.field_constants.emplace_back(class_def.members[name.folded].field, ParseExpression());
+      if (!IsOp(u",")) break;
+      Next();
+    }
+    declare_public_ = true;
     ExpectEndOfStatement();
   }
 
@@ -405,6 +441,7 @@ class Parser {
     if (AtEnd() || (single_line_if_ > 0 && IsWord(u"else"))) {
       // "Foo(x)" without Call: the parentheses belong to the argument, which passes ByVal.
       ArgList* call_args = ArgsOf(target.get());
+      if (call_args && HasParens(target.get()) && call_args->size() > 1) Fail(u"Cannot use parentheses when calling a Sub");
       if (call_args && HasParens(target.get()) && call_args->size() == 1 && (*call_args)[0]) {
         (*call_args)[0] = std::make_unique<ParenExpr>((*call_args)[0]->position, std::move((*call_args)[0]));
       }
@@ -480,6 +517,7 @@ class Parser {
           if (!IsOp(u")")) Fail(u"Expected ')'");
         }
         Next();
+        if (!dim->bounds.empty()) MarkFixedArray(name);
         block.push_back(std::move(dim));
       }
       if (!IsOp(u",")) break;
@@ -997,6 +1035,13 @@ std::unique_ptr<Program> CompileScript(std::u16string_view text, const std::vect
   parser.ParseProgram();
   ResolveProgram(*program);
   return program;
+}
+
+ExprPtr CompileRuntimeExpression(std::u16string_view text, Program& program, const Procedure* procedure) {
+  Parser parser(Tokenize(text), program);
+  ExprPtr expr = parser.ParseWholeExpression();
+  ResolveRuntimeExpression(expr, program, procedure);
+  return expr;
 }
 
 }  // namespace pelmaris::script

@@ -13,4 +13,9 @@ namespace pelmaris::script {
 // slots in the given order. Throws CompileError.
 std::unique_ptr<Program> CompileScript(std::u16string_view text, const std::vector<std::u16string>& named_items);
 
+// Compiles one expression while the program runs (Eval), in the scope of a running procedure
+// (nullptr: global code). It sees that scope's names but creates none: unknown names are
+// Empty. Throws CompileError.
+ExprPtr CompileRuntimeExpression(std::u16string_view text, Program& program, const Procedure* procedure);
+
 }  // namespace pelmaris::script

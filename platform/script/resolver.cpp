@@ -1,5 +1,7 @@
 #include "platform/script/resolver.h"
 
+#include <algorithm>
+
 #include "platform/script/builtins.h"
 #include "platform/script/lexer.h"
 #include "platform/script/nodes.h"
@@ -57,6 +59,7 @@ ExprPtr Resolver::ResolveName(NameExpr& name) {
     return std::make_unique<BuiltinCallExpr>(position, function, std::move(name.args));
   }
   if (program_.option_explicit) return std::make_unique<UndefinedExpr>(position, name.name);
+  if (runtime_) return std::make_unique<LiteralExpr>(position, Variant());
   if (current_procedure_) {
     int slot = current_procedure_->slot_count++;
     current_procedure_->slot_names.push_back(name.name);
@@ -67,6 +70,19 @@ ExprPtr Resolver::ResolveName(NameExpr& name) {
   program_.global_names.push_back(name.name);
   program_.global_slots[folded] = slot;
   return Variable(position, static_cast<int>(VarScope::Global), slot, name);
+}
+
+bool Resolver::IsFixedArray(const Expr& target) const {
+  const auto* variable = dynamic_cast<const VarExpr*>(&target);
+  if (!variable) return false;
+  auto listed = [&](const std::vector<int>& slots) { return std::find(slots.begin(), slots.end(), variable->slot) != slots.end(); };
+  switch (variable->scope) {
+    case VarScope::Local: return current_procedure_ && listed(current_procedure_->fixed_arrays);
+    case VarScope::Global: return listed(program_.fixed_arrays);
+    default:
+      return current_class_ && std::any_of(current_class_->field_arrays.begin(), current_class_->field_arrays.end(),
+                                           [&](const auto& field) { return field.first == variable->slot && !field.second.empty(); });
+  }
 }
 
 ExprPtr Resolver::MakeHiddenVariable(Position position) {
@@ -94,16 +110,32 @@ ExprPtr Resolver::CurrentWith(Position position) {
   return std::make_unique<VarExpr>(position, static_cast<VarScope>(with_stack_.back().first), with_stack_.back().second);
 }
 
-void Resolver::ResolveProcedure(Procedure& procedure, ClassDef* owner) {
+void Resolver::EnterProcedure(Procedure& procedure, ClassDef* owner) {
   current_procedure_ = &procedure;
   current_class_ = owner;
   locals_.clear();
   for (int slot = 1; slot < static_cast<int>(procedure.slot_names.size()); ++slot) {
     locals_[FoldCase(procedure.slot_names[slot])] = slot;
   }
-  ResolveBlock(procedure.body, *this);
+}
+
+void Resolver::LeaveProcedure() {
   current_procedure_ = nullptr;
   current_class_ = nullptr;
+}
+
+void Resolver::ResolveProcedure(Procedure& procedure, ClassDef* owner) {
+  EnterProcedure(procedure, owner);
+  ResolveBlock(procedure.body, *this);
+  LeaveProcedure();
+}
+
+void Resolver::ResolveRuntimeExpression(ExprPtr& expr, Procedure* procedure) {
+  runtime_ = true;
+  if (procedure) EnterProcedure(*procedure, procedure->owner);
+  ResolveExpr(expr, *this);
+  LeaveProcedure();
+  runtime_ = false;
 }
 
 void Resolver::ResolveGlobalCode() { ResolveBlock(program_.global_code, *this); }
@@ -118,7 +150,14 @@ void ResolveProgram(Program& program) {
     for (auto& [field, bounds] : class_def->field_arrays) {
       for (ExprPtr& bound : bounds) ResolveExpr(bound, resolver);
     }
+    for (auto& [field, value] : class_def->field_constants) ResolveExpr(value, resolver);
   }
+}
+
+void ResolveRuntimeExpression(ExprPtr& expr, Program& program, const Procedure* procedure) {
+  Resolver resolver(program);
+  // Resolution only reads a procedure when nothing new may be declared.
+  resolver.ResolveRuntimeExpression(expr, const_cast<Procedure*>(procedure));
 }
 
 }  // namespace pelmaris::script

@@ -24,11 +24,17 @@ class Resolver {
   ExprPtr CurrentWith(Position position);
   ClassDef* FindClass(const std::u16string& name) const;
   ClassDef* CurrentClass() const { return current_class_; }
+  // Whether the resolved expression is a variable declared with bounds.
+  bool IsFixedArray(const Expr& target) const;
 
   void ResolveProcedure(Procedure& procedure, ClassDef* owner);
   void ResolveGlobalCode();
+  // Resolves an expression compiled while the program runs, without creating variables.
+  void ResolveRuntimeExpression(ExprPtr& expr, Procedure* procedure);
 
  private:
+  void EnterProcedure(Procedure& procedure, ClassDef* owner);
+  void LeaveProcedure();
   ExprPtr Variable(Position position, int scope, int slot, NameExpr& name);
 
   Program& program_;
@@ -39,8 +45,10 @@ class Resolver {
   std::unordered_map<std::u16string, int> locals_;
   std::vector<std::pair<int, int>> with_stack_;  // scope, slot
   int hidden_count_ = 0;
+  bool runtime_ = false;  // resolving for a running program: no new variables
 };
 
 void ResolveProgram(Program& program);
+void ResolveRuntimeExpression(ExprPtr& expr, Program& program, const Procedure* procedure);
 
 }  // namespace pelmaris::script

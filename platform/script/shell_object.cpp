@@ -8,6 +8,7 @@
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/script/builtin_impl.h"
+#include "platform/script/shell_exec.h"
 #include "platform/script/wscript_object.h"
 
 extern char** environ;
@@ -79,8 +80,15 @@ Variant RunCommand(Args args) {
   return Variant(process.Wait());
 }
 
-// "HKCU\Software\Key\Value" (a trailing "\" names the key's default value).
-Variant RegRead(const CString& name) {
+// "HKCU\Software\Key\Value": root, key path and value name (empty after a trailing "\",
+// which names the key itself and its default value).
+struct RegistryName {
+  core::RegistryRoot root;
+  CString key;
+  CString value_name;
+};
+
+RegistryName SplitRegistryName(const CString& name) {
   std::u16string text = name.Str();
   std::size_t first = text.find(u'\\');
   std::optional<core::RegistryRoot> root = core::ParseRegistryRoot(CString(text.substr(0, first)));
@@ -89,7 +97,54 @@ Variant RegRead(const CString& name) {
   std::size_t last = rest.rfind(u'\\');
   CString key(last == std::u16string::npos ? std::u16string() : rest.substr(0, last));
   CString value_name(last == std::u16string::npos ? rest : rest.substr(last + 1));
-  std::optional<core::RegistryValue> value = core::Registry::Current().QueryValue(*root, key, value_name);
+  return {*root, key, value_name};
+}
+
+// Only the user's own hive is writable here.
+RegistryName WritableRegistryName(const CString& name) {
+  RegistryName parts = SplitRegistryName(name);
+  if (parts.root != core::RegistryRoot::CurrentUser) Throw(errors::kPermissionDenied);
+  return parts;
+}
+
+bool EndsWithBackslash(const CString& name) { return !name.IsEmpty() && name[name.GetLength() - 1] == u'\\'; }
+
+Variant RegWrite(Args args) {
+  core::RequireArgs(args, 2, 3);
+  CString name = ToStr(args[0]);
+  RegistryName parts = WritableRegistryName(name);
+  CString type = args.size() > 2 && !args[2].IsMissing() ? ToStr(args[2]) : CString();
+  type.MakeUpper();
+  const Variant& value = args[1];
+  if (type.IsEmpty()) type = value.IsIntegral() && value.Type() != VarType::Bool ? u"REG_DWORD" : u"REG_SZ";
+  core::RegistryValue stored;
+  if (type == u"REG_SZ" || type == u"REG_EXPAND_SZ") {
+    stored = core::RegistryValue::String(ToStr(value));
+  } else if (type == u"REG_DWORD") {
+    stored = core::RegistryValue::DWord(static_cast<std::uint32_t>(ToLong(value)));
+  } else if (type == u"REG_BINARY") {
+    auto number = static_cast<std::uint32_t>(ToLong(value));
+    stored = core::RegistryValue::Binary({static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                                          static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)});
+  } else {
+    Throw(errors::kInvalidCall);
+  }
+  core::Registry::Current().SetValue(parts.key, parts.value_name, stored);
+  return Variant();
+}
+
+// A trailing "\" deletes the key with its subkeys, else the named value.
+Variant RegDelete(const CString& name) {
+  RegistryName parts = WritableRegistryName(name);
+  bool deleted = EndsWithBackslash(name) ? core::Registry::Current().DeleteKey(parts.key)
+                                         : core::Registry::Current().DeleteValue(parts.key, parts.value_name);
+  if (!deleted) throw ScriptError(kFileNotFoundHresult, u"Unable to remove registry key \"" + name + u"\".");
+  return Variant();
+}
+
+Variant RegRead(const CString& name) {
+  RegistryName parts = SplitRegistryName(name);
+  std::optional<core::RegistryValue> value = core::Registry::Current().QueryValue(parts.root, parts.key, parts.value_name);
   if (!value) throw ScriptError(kFileNotFoundHresult, u"Unable to open registry key \"" + name + u"\" for reading.");
   switch (value->type) {
     case core::REG_DWORD: return Variant(static_cast<std::int32_t>(value->dword));
@@ -185,8 +240,20 @@ const core::MemberTable<ShellObject>& ShellObject::Members() {
                       std::filesystem::current_path(ToStr(value).ToUtf8(), error);
                       if (error) Throw(errors::kPathNotFound);
                     })
+          .Method(u"RegWrite", [](ShellObject&, Args args) { return RegWrite(args); })
+          .Method(u"RegDelete", [](ShellObject&, Args args) {
+            core::RequireArgs(args, 1, 1);
+            return RegDelete(ToStr(args[0]));
+          })
+          .Method(u"Exec", [](ShellObject&, Args args) {
+            core::RequireArgs(args, 1, 1);
+            return StartExec(ToStr(args[0]));
+          })
           .Method(u"Popup", [](ShellObject&, Args) { return Variant(-1); })
-          .Property(u"SpecialFolders", [](ShellObject&, Args) { return Variant(CString()); });
+          .Property(u"SpecialFolders", [](ShellObject&, Args args) {
+            if (args.size() > 1) Throw(errors::kWrongArgCount);
+            return args.empty() ? SpecialFoldersCollection() : Variant(SpecialFolderPath(ToStr(args[0])));
+          });
   return table;
 }
 

@@ -32,6 +32,30 @@ bool HandleError(ScriptError& error, const Stmt& stmt, Frame& frame) {
   return true;
 }
 
+// Runs a test that guards a block. Under On Error Resume Next a failing test resumes with the
+// statement after it, usually the first one of the guarded block: the test then answers
+// on_error.
+template <typename Test>
+bool TestOrResume(Test test, const Stmt& stmt, Frame& frame, bool on_error = true) {
+  if (!frame.resume_next) return test();
+  try {
+    return test();
+  } catch (ScriptError& error) {
+    if (!HandleError(error, stmt, frame)) throw;
+  } catch (const std::exception& failure) {
+    ScriptError error = FromException(failure);
+    if (!HandleError(error, stmt, frame)) throw error;
+  }
+  return on_error;
+}
+
+bool ConditionHolds(Expr& condition, const Stmt& stmt, Frame& frame) {
+  return TestOrResume([&] {
+    Variant scratch;
+    return IsTrue(condition.EvalRef(frame, scratch));
+  }, stmt, frame);
+}
+
 }  // namespace
 
 Flow ExecBlock(const Block& block, Frame& frame) {
@@ -59,9 +83,54 @@ Flow CallStmt::Exec(Frame& frame) {
 void AssignStmt::Resolve(Resolver& resolver) {
   ResolveExpr(target, resolver);
   ResolveExpr(value, resolver);
+  if (!is_set) FindAppendedPieces();
+}
+
+void AssignStmt::FindAppendedPieces() {
+  const auto* variable = dynamic_cast<const VarExpr*>(target.get());
+  if (!variable) return;
+  std::vector<Expr*> pieces;
+  Expr* node = value.get();
+  while (auto* concat = dynamic_cast<BinaryExpr*>(node)) {
+    if (concat->op != BinaryOp::Concat || !concat->right->IsPure()) return;
+    pieces.push_back(concat->right.get());
+    node = concat->left.get();
+  }
+  const auto* first = dynamic_cast<const VarExpr*>(node);
+  if (pieces.empty() || !first || first->scope != variable->scope || first->slot != variable->slot) return;
+  appended_.assign(pieces.rbegin(), pieces.rend());
+}
+
+// Growing a text in a loop stays linear. A failing piece leaves the text as it was.
+void AssignStmt::AppendInPlace(Variant& text, Frame& frame) {
+  const int original_length = text.GetString().GetLength();
+  try {
+    for (Expr* piece : appended_) {
+      Variant scratch;
+      const Variant& part = piece->EvalRef(frame, scratch);
+      if (!text.IsString() || !part.IsString() || &part == &text) {
+        text = Concatenate(text, part);
+        continue;
+      }
+      if (static_cast<std::size_t>(text.GetString().GetLength()) + static_cast<std::size_t>(part.GetString().GetLength()) > kMaxStringLength) {
+        Throw(14);  // Out of string space
+      }
+      text.GetString() += part.GetString();
+    }
+  } catch (...) {
+    if (text.IsString() && text.GetString().GetLength() > original_length) text.GetString() = text.GetString().Left(original_length);
+    throw;
+  }
 }
 
 Flow AssignStmt::Exec(Frame& frame) {
+  if (!appended_.empty()) {
+    Variant* text = target->Address(frame);
+    if (text->IsString()) {
+      AppendInPlace(*text, frame);
+      return Flow::Normal;
+    }
+  }
   target->Assign(frame, value->Eval(frame), is_set);
   return Flow::Normal;
 }
@@ -76,8 +145,7 @@ void IfStmt::Resolve(Resolver& resolver) {
 
 Flow IfStmt::Exec(Frame& frame) {
   for (auto& [condition, body] : branches) {
-    Variant scratch;
-    if (IsTrue(condition->EvalRef(frame, scratch))) return ExecBlock(body, frame);
+    if (ConditionHolds(*condition, *this, frame)) return ExecBlock(body, frame);
   }
   return ExecBlock(else_block, frame);
 }
@@ -118,11 +186,19 @@ bool Matches(const Variant& value, CaseTest& test, bool value_literal, Frame& fr
 }  // namespace
 
 Flow SelectStmt::Exec(Frame& frame) {
-  Variant value = subject->Eval(frame);
-  if (value.IsObject()) value = DefaultValue(value);
+  Variant value;
+  bool subject_failed = TestOrResume([&] {
+    value = subject->Eval(frame);
+    if (value.IsObject()) value = DefaultValue(value);
+    return false;
+  }, *this, frame);
+  // A failed subject resumes in the first Case block.
+  if (subject_failed && !cases.empty()) return ExecBlock(cases.front().second, frame);
   for (auto& [tests, body] : cases) {
     for (CaseTest& test : tests) {
-      if (Matches(value, test, subject->IsLiteral(), frame)) return ExecBlock(body, frame);
+      if (TestOrResume([&] { return Matches(value, test, subject->IsLiteral(), frame); }, *this, frame)) {
+        return ExecBlock(body, frame);
+      }
     }
   }
   return ExecBlock(else_block, frame);
@@ -226,11 +302,14 @@ void DoStmt::Resolve(Resolver& resolver) {
 }
 
 Flow DoStmt::Exec(Frame& frame) {
+  // A failing test resumes with the statement after it: the body for a test at the top,
+  // the statement after the loop for a test at the bottom.
   auto keep_going = [&] {
     if (!condition) return true;
-    Variant scratch;
-    bool value = IsTrue(condition->EvalRef(frame, scratch));
-    return until ? !value : value;
+    return TestOrResume([&] {
+      Variant scratch;
+      return IsTrue(condition->EvalRef(frame, scratch)) != until;
+    }, *this, frame, test_first);
   };
   while (true) {
     if (test_first && !keep_going()) return Flow::Normal;
@@ -244,9 +323,11 @@ Flow DoStmt::Exec(Frame& frame) {
 void DimArrayStmt::Resolve(Resolver& resolver) {
   ResolveExpr(target, resolver);
   for (ExprPtr& bound : bounds) ResolveExpr(bound, resolver);
+  fixed = redim && resolver.IsFixedArray(*target);
 }
 
 Flow DimArrayStmt::Exec(Frame& frame) {
+  if (fixed) Throw(errors::kArrayFixed);
   std::vector<core::SafeArray::Bound> new_bounds;
   std::size_t total = 1;
   for (ExprPtr& bound : bounds) {
@@ -258,6 +339,7 @@ Flow DimArrayStmt::Exec(Frame& frame) {
   }
   Variant* slot = target->Address(frame);
   if (!slot) Throw(errors::kTypeMismatch);
+  if (slot->IsArray() && IsArrayLocked(*slot->GetArray())) Throw(errors::kArrayFixed);
   if (preserve && slot->IsArray() && slot->GetArray()->Dims() > 0) {
     core::SafeArray& array = OwnArray(*slot);
     if (array.Dims() != static_cast<int>(new_bounds.size())) Throw(errors::kSubscriptOutOfRange);
@@ -288,17 +370,28 @@ void WithStmt::Resolve(Resolver& resolver) {
 
 Flow WithStmt::Exec(Frame& frame) {
   Variant* slot = holder->Address(frame);
-  *slot = object->Eval(frame);
+  TestOrResume([&] {
+    *slot = object->Eval(frame);
+    return true;
+  }, *this, frame);
   Flow flow = ExecBlock(body, frame);
   *holder->Address(frame) = Variant();
   return flow;
 }
 
-void EraseStmt::Resolve(Resolver& resolver) { ResolveExpr(target, resolver); }
+void EraseStmt::Resolve(Resolver& resolver) {
+  ResolveExpr(target, resolver);
+  fixed = resolver.IsFixedArray(*target);
+}
 
 Flow EraseStmt::Exec(Frame& frame) {
   Variant* slot = target->Address(frame);
   if (!slot || !slot->IsArray()) Throw(errors::kTypeMismatch);
+  if (IsArrayLocked(*slot->GetArray())) Throw(errors::kArrayFixed);
+  if (!fixed) {
+    *slot = Variant(std::make_shared<core::SafeArray>(std::vector<core::SafeArray::Bound>{}));
+    return Flow::Normal;
+  }
   core::SafeArray& array = OwnArray(*slot);
   for (Variant& item : array.Items()) item = Variant();
   return Flow::Normal;

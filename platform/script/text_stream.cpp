@@ -1,5 +1,7 @@
 #include "platform/script/text_stream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -97,14 +99,15 @@ void TextStreamObject::RequireWrite() const {
 
 void TextStreamObject::Write(const std::u16string& text) {
   RequireWrite();
-  if (unicode_) {
-    std::size_t offset = buffer_.size();
-    buffer_.resize(offset + text.size() * 2);
-    char* out = buffer_.data() + offset;
+  if (unicode_ && std::endian::native == std::endian::little) {
+    buffer_.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  } else if (unicode_) {
     for (char16_t ch : text) {
-      *out++ = static_cast<char>(ch & 0xFF);
-      *out++ = static_cast<char>(ch >> 8);
+      buffer_.push_back(static_cast<char>(ch & 0xFF));
+      buffer_.push_back(static_cast<char>(ch >> 8));
     }
+  } else if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; })) {
+    buffer_.append(text.begin(), text.end());  // plain ASCII needs no conversion
   } else {
     buffer_ += core::Utf16ToWindows1252(text);
   }

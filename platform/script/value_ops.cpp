@@ -1,5 +1,7 @@
 #include "platform/script/value_ops.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -114,19 +116,58 @@ Variant LetValue(Variant value) {
   return value;
 }
 
+namespace {
+
+// The innermost locks of this thread that hold any array; each links to the enclosing ones.
+thread_local ArrayLocks* innermost_locks = nullptr;
+
+}  // namespace
+
 core::SafeArray& OwnArray(Variant& holder) {
-  if (holder.GetArray().use_count() > 1) holder = Variant(std::make_shared<core::SafeArray>(*holder.GetArray()));
+  const std::shared_ptr<core::SafeArray>& array = holder.GetArray();
+  if (array.use_count() > 1 && array.use_count() - ArrayLocks::Count(*array) > 1) {
+    holder = Variant(std::make_shared<core::SafeArray>(*array));
+  }
   return *holder.GetArray();
 }
 
+void ArrayLocks::Lock(const std::shared_ptr<core::SafeArray>& array) {
+  if (count_ == 0) {
+    outer_ = innermost_locks;
+    innermost_locks = this;
+  }
+  if (count_ < kInline) inline_[count_] = array;
+  else more_.push_back(array);
+  ++count_;
+}
+
+void ArrayLocks::Unlink() { innermost_locks = outer_; }
+
+long ArrayLocks::Count(const core::SafeArray& array) {
+  long count = 0;
+  for (const ArrayLocks* locks = innermost_locks; locks; locks = locks->outer_) {
+    for (int idx = 0; idx < std::min(locks->count_, kInline); ++idx) count += locks->inline_[idx].get() == &array;
+    for (const auto& more : locks->more_) count += more.get() == &array;
+  }
+  return count;
+}
+
+bool IsArrayLocked(const core::SafeArray& array) { return ArrayLocks::Count(array) > 0; }
+
 CString FormatNumberText(double value, int significant_digits) {
   if (value == 0) return u"0";
+  // The text of printf's %.*G, without its cost: number text is on the hot path of scripts
+  // that write numeric fields.
   char text[64];
-  std::snprintf(text, sizeof text, "%.*G", significant_digits, value);
-  CString result(text);
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant_digits).ptr;
   const CString& decimal = core::Locale::Current().decimal_symbol;
-  if (decimal != CString(u".")) result.Replace(u".", decimal.GetString());
-  return result;
+  std::u16string result;
+  result.reserve(static_cast<std::size_t>(end - text));
+  for (const char* ch = text; ch != end; ++ch) {
+    if (*ch == '.') result += decimal.Str();
+    else result.push_back(static_cast<char16_t>(*ch >= 'a' && *ch <= 'z' ? *ch - 'a' + 'A' : *ch));
+  }
+  return CString(std::move(result));
 }
 
 std::optional<double> ParseNumberText(const CString& input) {

@@ -1,7 +1,9 @@
 #pragma once
 // The language's conversion, arithmetic and comparison rules over Variant.
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/cstring.h"
 #include "platform/core/variant.h"
@@ -22,6 +24,32 @@ Variant DefaultValue(const Variant& value);
 Variant LetValue(Variant value);
 // Makes the array in holder private to it before a write (arrays are values).
 core::SafeArray& OwnArray(Variant& holder);
+
+// The arrays whose elements one call holds ByRef. While locked, an array stays alive, cannot
+// be resized or erased ("This array is fixed or temporarily locked"), and the lock's own
+// references do not make a write copy it. Locks of one thread nest like its calls.
+class ArrayLocks {
+ public:
+  ArrayLocks() = default;
+  ~ArrayLocks() {
+    if (count_ > 0) Unlink();
+  }
+  ArrayLocks(const ArrayLocks&) = delete;
+  ArrayLocks& operator=(const ArrayLocks&) = delete;
+  void Lock(const std::shared_ptr<core::SafeArray>& array);
+  // How many locks of this thread hold the array.
+  static long Count(const core::SafeArray& array);
+
+ private:
+  void Unlink();
+
+  static constexpr int kInline = 2;
+  std::shared_ptr<core::SafeArray> inline_[kInline];
+  std::vector<std::shared_ptr<core::SafeArray>> more_;
+  int count_ = 0;
+  ArrayLocks* outer_ = nullptr;  // the enclosing call's locks that hold any
+};
+bool IsArrayLocked(const core::SafeArray& array);
 
 // Conversions raise "Type mismatch", "Invalid use of Null" or "Overflow" as the language does.
 double ToDouble(const Variant& value);

@@ -169,6 +169,29 @@ const core::MemberTable<WScriptObject>& WScriptObject::Members() {
   return table;
 }
 
+namespace {
+
+bool IsNamedArgument(const CString& argument) { return argument.GetLength() > 1 && argument[0] == u'/'; }
+
+// A collection property: with arguments, the item they name (Arguments.Named("x")).
+core::Variant ItemOf(const core::Variant& collection, Args args) {
+  if (collection.IsEmpty()) Throw(errors::kNotSupported);
+  if (args.empty()) return collection;
+  return collection.GetObject()->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, args);
+}
+
+}  // namespace
+
+ArgumentsObject::ArgumentsObject(std::vector<CString> items, bool with_parts) : items_(std::move(items)) {
+  if (!with_parts) return;
+  std::vector<CString> unnamed;
+  for (const CString& item : items_) {
+    if (!IsNamedArgument(item)) unnamed.push_back(item);
+  }
+  unnamed_ = core::Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<ArgumentsObject>(std::move(unnamed), false)));
+  named_ = core::Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<NamedArgumentsObject>(items_)));
+}
+
 core::Variant ArgumentsObject::Item(Args args) {
   core::RequireArgs(args, 1, 1);
   std::int32_t index = ToLong(args[0]);
@@ -182,8 +205,53 @@ const core::MemberTable<ArgumentsObject>& ArgumentsObject::Members() {
           .Method(u"Item", [](ArgumentsObject& a, Args args) { return a.Item(args); })
           .Property(u"Count", [](ArgumentsObject& a, Args) { return core::Variant(static_cast<std::int32_t>(a.items_.size())); })
           .Property(u"Length", [](ArgumentsObject& a, Args) { return core::Variant(static_cast<std::int32_t>(a.items_.size())); })
+          .Property(u"Named", [](ArgumentsObject& a, Args args) { return ItemOf(a.named_, args); })
+          .Property(u"Unnamed", [](ArgumentsObject& a, Args args) { return ItemOf(a.unnamed_, args); })
           .Default(u"Item");
   return table;
+}
+
+NamedArgumentsObject::NamedArgumentsObject(const std::vector<CString>& arguments) {
+  for (const CString& argument : arguments) {
+    if (!IsNamedArgument(argument)) continue;
+    int colon = argument.Find(u':');
+    CString name = colon < 0 ? argument.Mid(1) : argument.Mid(1, colon - 1);
+    core::Variant value = colon < 0 ? core::Variant() : core::Variant(argument.Mid(colon + 1));
+    items_.emplace_back(name, value);
+  }
+}
+
+const core::Variant* NamedArgumentsObject::Find(const core::Variant& name) const {
+  CString wanted = ToStr(name);
+  // The last of repeated names wins.
+  for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
+    if (item->first.CompareNoCase(wanted.GetString()) == 0) return &item->second;
+  }
+  return nullptr;
+}
+
+const core::MemberTable<NamedArgumentsObject>& NamedArgumentsObject::Members() {
+  static const auto table =
+      core::MemberTable<NamedArgumentsObject>()
+          .Property(u"Item", [](NamedArgumentsObject& n, Args args) {
+            core::RequireArgs(args, 1, 1);
+            const core::Variant* value = n.Find(args[0]);
+            return value ? *value : core::Variant();
+          })
+          .Method(u"Exists", [](NamedArgumentsObject& n, Args args) {
+            core::RequireArgs(args, 1, 1);
+            return core::Variant(n.Find(args[0]) != nullptr);
+          })
+          .Property(u"Count", [](NamedArgumentsObject& n, Args) { return core::Variant(static_cast<std::int32_t>(n.items_.size())); })
+          .Property(u"Length", [](NamedArgumentsObject& n, Args) { return core::Variant(static_cast<std::int32_t>(n.items_.size())); })
+          .Default(u"Item");
+  return table;
+}
+
+std::unique_ptr<core::Enumerator> NamedArgumentsObject::NewEnum() {
+  std::vector<core::Variant> names;
+  for (const auto& item : items_) names.push_back(core::Variant(item.first));
+  return EnumerateValues(std::move(names));
 }
 
 std::unique_ptr<core::Enumerator> ArgumentsObject::NewEnum() {

@@ -25,10 +25,11 @@ class WScriptObject : public core::DispatchObject<WScriptObject> {
   core::Variant std_in_;
 };
 
-// A read-only list of texts: WScript.Arguments.
+// A read-only list of texts: WScript.Arguments, and its Unnamed part (the arguments that do
+// not start with "/").
 class ArgumentsObject : public core::DispatchObject<ArgumentsObject> {
  public:
-  explicit ArgumentsObject(std::vector<CString> items) : items_(std::move(items)) {}
+  explicit ArgumentsObject(std::vector<CString> items, bool with_parts = true);
   static const core::MemberTable<ArgumentsObject>& Members();
   CString TypeName() const override { return u"Object"; }
   std::unique_ptr<core::Enumerator> NewEnum() override;
@@ -36,6 +37,22 @@ class ArgumentsObject : public core::DispatchObject<ArgumentsObject> {
  private:
   core::Variant Item(std::span<core::Variant> args);
   std::vector<CString> items_;
+  core::Variant named_;
+  core::Variant unnamed_;
+};
+
+// WScript.Arguments.Named: "/name:value" arguments by name (any case); "/name" alone has an
+// Empty value.
+class NamedArgumentsObject : public core::DispatchObject<NamedArgumentsObject> {
+ public:
+  explicit NamedArgumentsObject(const std::vector<CString>& arguments);
+  static const core::MemberTable<NamedArgumentsObject>& Members();
+  CString TypeName() const override { return u"Object"; }
+  std::unique_ptr<core::Enumerator> NewEnum() override;
+
+ private:
+  const core::Variant* Find(const core::Variant& name) const;
+  std::vector<std::pair<CString, core::Variant>> items_;
 };
 
 // Makes a For Each enumerator over a snapshot of values.

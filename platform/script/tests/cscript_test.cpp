@@ -94,6 +94,16 @@ TEST_F(CscriptTest, Utf16ScriptRunsAndUnicodeSwitchWritesUtf16) {
   EXPECT_EQ(err, Utf16Le("e.vbs(1, 1) VBScript runtime error: Division by zero\r\n"));
 }
 
+TEST_F(CscriptTest, NamedAndUnnamedArguments) {
+  Write("a.vbs",
+        "Set args = WScript.Arguments\r\n"
+        "WScript.Echo args.Count, args.Named(\"OUT\"), args.Named.Exists(\"v\"), IsEmpty(args.Named(\"v\")), args.Named.Exists(\"x\"), args.Named.Count\r\n"
+        "WScript.Echo args.Unnamed.Count, args.Unnamed(1)\r\n"
+        "For Each n In args.Named : WScript.Echo n : Next\r\n");
+  EXPECT_EQ(Cscript("//nologo a.vbs first /out:file.txt /v second"), 0) << err;
+  EXPECT_EQ(out, "4 file.txt True True False 2\r\n2 second\r\nout\r\nv\r\n");
+}
+
 TEST_F(CscriptTest, EightBitScriptsAcceptUtf8AndWindows1252) {
   Write("a.vbs", "WScript.Echo \"caf\xC3\xA9\", Len(\"caf\xC3\xA9\")\r\n");
   EXPECT_EQ(Cscript("//nologo a.vbs"), 0);
@@ -154,6 +164,34 @@ TEST_F(CscriptTest, RegReadReadsTheEmulatedRegistry) {
         "WScript.Echo Err.Number <> 0\r\n");
   EXPECT_EQ(Cscript("//nologo r.vbs", "XDG_CONFIG_HOME='" + (folder_ / "config").string() + "' "), 0) << err;
   EXPECT_EQ(out, "West 13\r\nTrue\r\n");
+}
+
+TEST_F(CscriptTest, RegWriteAndRegDeleteChangeTheUsersRegistry) {
+  fs::path config = folder_ / "config";
+  fs::create_directories(config / "pelmaris");
+  Write("w.vbs",
+        "Set sh = CreateObject(\"WScript.Shell\")\r\n"
+        "sh.RegWrite \"HKCU\\Software\\Pelmaris\\Dash\\Region\", \"West\"\r\n"
+        "sh.RegWrite \"HKCU\\Software\\Pelmaris\\Dash\\Count\", 12\r\n"
+        "sh.RegWrite \"HKCU\\Software\\Pelmaris\\Dash\\Text\", 7, \"REG_SZ\"\r\n"
+        "sh.RegWrite \"HKCU\\Software\\Pelmaris\\Dash\\\", \"default\"\r\n"
+        "sh.RegWrite \"HKCU\\Software\\Pelmaris\\Gone\\Value\", 1\r\n"
+        "sh.RegDelete \"HKCU\\Software\\Pelmaris\\Gone\\\"\r\n"
+        "sh.RegDelete \"HKCU\\Software\\Pelmaris\\Dash\\Count\"\r\n"
+        "WScript.Echo sh.RegRead(\"HKCU\\Software\\Pelmaris\\Dash\\Region\"), sh.RegRead(\"HKCU\\Software\\Pelmaris\\Dash\\\")\r\n"
+        "On Error Resume Next\r\n"
+        "sh.RegWrite \"HKLM\\Software\\Pelmaris\\X\", 1\r\n"
+        "WScript.Echo Err.Description : Err.Clear\r\n"
+        "sh.RegDelete \"HKCU\\Software\\Pelmaris\\Dash\\Count\"\r\n"
+        "WScript.Echo Err.Number <> 0\r\n");
+  ASSERT_EQ(Cscript("//nologo w.vbs", "XDG_CONFIG_HOME='" + config.string() + "' "), 0) << err;
+  EXPECT_EQ(out, "West default\r\nPermission denied\r\nTrue\r\n");
+  pelmaris::core::Registry registry(config / "pelmaris" / "registry", folder_ / "none");
+  using pelmaris::core::RegistryRoot;
+  using pelmaris::core::RegistryValue;
+  EXPECT_EQ(registry.QueryValue(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Dash", u"Text"), RegistryValue::String(u"7"));
+  EXPECT_FALSE(registry.QueryValue(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Dash", u"Count"));
+  EXPECT_FALSE(registry.KeyExists(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Gone"));
 }
 
 }  // namespace

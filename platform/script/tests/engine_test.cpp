@@ -75,6 +75,17 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
   });
 }
 
+TEST(EngineTest, GrowingATextKeepsConcatenationRules) {
+  RunTable({
+      {"s = \"a\" : For i = 1 To 3 : s = s & i & \",\" : Next : WScript.Echo s", "a1,2,3,"},
+      {"s = \"ab\" : s = s & s & Null & Empty & #1/2/2024# : WScript.Echo s", "abab1/2/2024"},
+      {"Dim a(1) : a(0) = \"x\" : s = \"\" : s = s & a(0) & UCase(a(0)) : WScript.Echo s, TypeName(s)", "xX String"},
+      // A failing piece leaves the text as it was.
+      {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Mid(\"a\", 0) : WScript.Echo s, Err.Number", "ab 5"},
+      {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Array(1) : WScript.Echo s, Err.Number", "ab 13"},
+  });
+}
+
 TEST(EngineTest, NullPropagatesThroughOperatorsButNotConcatenation) {
   RunTable({
       {"x = Null : WScript.Echo IsNull(x + 1), IsNull(x & \"\"), x & \"a\", IsNull(x = 1), IsNull(Len(x))", "True False a True True"},
@@ -138,9 +149,9 @@ TEST(EngineTest, ArraysAreValuesWithPreservingRedim) {
       {"a = Array(1, 2) : b = a : b(0) = 9 : WScript.Echo a(0), b(0)", "1 9"},
       {"Sub SetFirst(arr) : arr(0) = \"changed\" : End Sub : a = Array(1) : SetFirst a : WScript.Echo a(0)", "changed"},
       {"a = Array(3, 1, 2) : s = 0 : For Each v In a : s = s + v : Next : WScript.Echo s, LBound(a)", "6 0"},
-      {"Dim m(1, 1) : ReDim Preserve m(1, 2) : m(1, 2) = 5 : WScript.Echo m(1, 2)", "5"},
+      {"ReDim m(1, 1) : ReDim Preserve m(1, 2) : m(1, 2) = 5 : WScript.Echo m(1, 2)", "5"},
   });
-  for (const char* script : {"Dim a(2) : a(3) = 1", "Dim m(1, 1) : ReDim Preserve m(2, 1)", "x = 5 : y = x(0)"}) {
+  for (const char* script : {"Dim a(2) : a(3) = 1", "ReDim m(1, 1) : ReDim Preserve m(2, 1)", "x = 5 : y = x(0)"}) {
     SCOPED_TRACE(script);
     Outcome outcome = RunSnippet(script);
     EXPECT_EQ(outcome.exit_code, 65);
@@ -152,6 +163,7 @@ TEST(EngineTest, ProceduresBindByRefAndKeepImplicitVariablesLocal) {
   RunTable({
       {"Sub Inc(ByRef a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\nx = 1 : y = 1 : Inc x, y : WScript.Echo x, y", "2 1"},
       {"Sub Inc(a) : a = a + 1 : End Sub\nx = 1 : Inc (x) : Call Inc(x) : WScript.Echo x", "2"},
+      {"Sub Add(a, b) : WScript.Echo a + b : End Sub\nCall Add(1, 2) : Add (1), 3 : Add 1, (5)", "3|4|6"},
       {"WScript.Echo Twice(4)\nFunction Twice(n) : Twice = n * 2 : End Function", "8"},
       // The parent-child pre-pass shape: recursion with names first used inside the procedure.
       {"Set d = CreateObject(\"Scripting.Dictionary\")\n"
@@ -184,6 +196,58 @@ TEST(EngineTest, OnErrorResumeNextUnwindsFromCalledProcedures) {
   EXPECT_EQ(unhandled.err, "t.vbs(3, 3) VBScript runtime error: Division by zero\r\n");
 }
 
+TEST(EngineTest, ResumeNextContinuesInsideTheBlockWhoseTestFailed) {
+  RunTable({
+      {"On Error Resume Next\nIf 1 / 0 = 1 Then\nWScript.Echo \"then\"\nElse\nWScript.Echo \"else\"\nEnd If\nWScript.Echo Err.Number", "then|11"},
+      {"On Error Resume Next\nIf False Then\nWScript.Echo \"a\"\nElseIf Check() Then\nWScript.Echo \"elseif\"\nElse\nWScript.Echo \"else\"\nEnd If\n"
+       "Function Check() : Check = CInt(\"x\") : End Function",
+       "elseif"},
+      {"On Error Resume Next : If 1 / 0 Then WScript.Echo \"t\" Else WScript.Echo \"e\"", "t"},
+      {"On Error Resume Next\nSelect Case 1 / 0\nCase 5 : WScript.Echo \"five\"\nCase Else : WScript.Echo \"else\"\nEnd Select", "five"},
+      {"On Error Resume Next\nSelect Case 2\nCase 1 / 0 : WScript.Echo \"a\"\nCase 2 : WScript.Echo \"b\"\nEnd Select", "a"},
+      // A failing test at the top runs the body; at the bottom it leaves the loop.
+      {"On Error Resume Next\ns = \"x\"\nDo While CInt(s) > 0\ni = i + 1 : If i = 3 Then s = \"0\"\nLoop\nWScript.Echo i", "3"},
+      {"On Error Resume Next\ns = \"x\"\nWhile CInt(s) > 0\ni = i + 1 : If i = 2 Then s = \"0\"\nWend\nWScript.Echo i", "2"},
+      {"On Error Resume Next\nDo : i = i + 1 : Loop Until 1 / 0\nWScript.Echo i", "1"},
+      {"On Error Resume Next\nWith Nothing.Missing\nWScript.Echo \"inside\", Err.Number\nEnd With", "inside 91"},
+  });
+  Outcome unguarded = RunSnippet("If 1 / 0 Then\nWScript.Echo \"then\"\nEnd If");
+  EXPECT_EQ(unguarded.out, "");
+  EXPECT_EQ(unguarded.err, "t.vbs(1, 1) VBScript runtime error: Division by zero\r\n");
+}
+
+TEST(EngineTest, ArrayElementsPassByRef) {
+  RunTable({
+      {"Sub SetIt(x) : x = \"set\" : End Sub\nDim a(2), m(1, 1) : SetIt a(1) : SetIt m(1, 0) : WScript.Echo a(1), m(1, 0), IsEmpty(m(0, 1))", "set set True"},
+      {"Sub SetIt(x) : x = \"set\" : End Sub\na = Array(1, 2) : b = a : SetIt a(0) : SetIt (a(1)) : WScript.Echo a(0), a(1), b(0)", "set 2 1"},
+      {"Sub Keep(ByVal x) : x = 0 : End Sub\nFunction Twice(x) : x = x * 2 : Twice = x : End Function\n"
+       "a = Array(3) : Keep a(0) : y = Twice(a(0)) : WScript.Echo a(0), y",
+       "6 6"},
+      // The callee writes the array it holds an element of.
+      {"Sub T(x) : a(1) = \"other\" : x = \"mine\" : End Sub\na = Array(1, 2) : T a(0) : WScript.Echo a(0), a(1)", "mine other"},
+      {"Sub SetIt(x) : x = \"set\" : End Sub\na = Array(Array(1, 2)) : SetIt a(0)(1) : a(0)(0) = 9 : WScript.Echo a(0)(0), a(0)(1)", "1 2"},
+      {"Class C : Sub S(x) : x = 5 : End Sub : End Class\nSet c = New C : Dim a(0) : c.S a(0) : WScript.Echo a(0)", "5"},
+      {"Dim f(2) : f(0) = 1 : Erase f : WScript.Echo UBound(f), IsEmpty(f(0))", "2 True"},
+  });
+  struct ErrorCase {
+    const char* script;
+    const char* message;
+  };
+  const ErrorCase cases[] = {
+      {"Sub R(x) : ReDim Preserve a(5) : End Sub\nReDim a(1)\nR a(0)", "t.vbs(1, 27) VBScript runtime error: This array is fixed or temporarily locked"},
+      {"Sub E(x) : Erase a : End Sub\nReDim a(1)\nE a(0)", "t.vbs(1, 12) VBScript runtime error: This array is fixed or temporarily locked"},
+      {"Dim f(3)\nReDim f(5)", "t.vbs(2, 7) VBScript runtime error: This array is fixed or temporarily locked"},
+      {"Dim f(3)\nSub S : ReDim Preserve f(5) : End Sub\nS", "t.vbs(2, 24) VBScript runtime error: This array is fixed or temporarily locked"},
+      {"ReDim a(2) : Erase a\nx = UBound(a)", "t.vbs(2, 1) VBScript runtime error: Subscript out of range"},
+  };
+  for (const ErrorCase& row : cases) {
+    SCOPED_TRACE(row.script);
+    Outcome outcome = RunSnippet(row.script);
+    EXPECT_EQ(outcome.exit_code, 65);
+    EXPECT_EQ(outcome.err, std::string(row.message) + "\r\n");
+  }
+}
+
 TEST(EngineTest, ClassesWithPropertiesAndDefaultMembers) {
   RunTable({
       {"Class Acc\n  Private total\n  Public Name\n  Private Sub Class_Initialize() : total = 10 : End Sub\n"
@@ -198,6 +262,26 @@ TEST(EngineTest, ClassesWithPropertiesAndDefaultMembers) {
       {"Class T\n  Public Name\n  Private Sub Class_Terminate() : WScript.Echo \"bye \" & Name : End Sub\nEnd Class\n"
        "Set t = New T : t.Name = \"a\" : Set t = Nothing : WScript.Echo \"after\"",
        "bye a|after"},
+  });
+  RunTable({
+      {"Class C\n  Private Const Rate = 2\n  Public Const Label = \"c\", Offset = -1\n"
+       "  Function Scale(n) : Scale = n * Rate + Offset : End Function\nEnd Class\n"
+       "Set c = New C : WScript.Echo c.Scale(4), c.Label",
+       "7 c"},
+  });
+  RunTable({
+      // One call site meeting instances of two classes.
+      {"Class A : Public Function Name() : Name = \"a\" : End Function : End Class\n"
+       "Class B : Public Name : Private Sub Class_Initialize() : Name = \"b\" : End Sub : End Class\n"
+       "For Each o In Array(New A, New B, New A) : s = s & o.Name : Next : WScript.Echo s",
+       "aba"},
+      // The object of a call is evaluated once, before its arguments.
+      {"Set d = CreateObject(\"Scripting.Dictionary\")\nFunction Target() : n = n + 1 : Set Target = d : End Function\n"
+       "Target().Add \"k\", 1 : x = Target()(\"k\") : WScript.Echo n, x",
+       "2 1"},
+      {"Set d = CreateObject(\"Scripting.Dictionary\") : Set e = d\nFunction Swap() : Set d = Nothing : Swap = \"k\" : End Function\n"
+       "d.Add Swap(), 1 : WScript.Echo e.Count, d Is Nothing",
+       "1 True"},
   });
   Outcome hidden = RunSnippet("Class C : Private secret : End Class\nSet c = New C : x = c.secret");
   EXPECT_NE(hidden.err.find("Object doesn't support this property or method"), std::string::npos);
@@ -216,6 +300,14 @@ TEST(EngineTest, ControlFlowStatements) {
       {"Set d = CreateObject(\"Scripting.Dictionary\") : d(\"k\") = 1\nWith d : .Add \"j\", 2 : WScript.Echo .Count, .Item(\"j\") : End With", "2 2"},
       {"If 1 > 2 Then\nWScript.Echo \"a\"\nElseIf 2 > 1 Then\nWScript.Echo \"b\"\nElse\nWScript.Echo \"c\"\nEnd If", "b"},
       {"Const Big = 1000, Name = \"n\" : WScript.Echo Big + 1, Name & vbTab & \"|\"", "1001 n\t|"},
+      {"Function Twice(n) : Twice = n * 2 : End Function\nSub Show(a, b) : WScript.Echo a & b : End Sub\n"
+       "Set f = GetRef(\"twice\") : Set s = GetRef(\"Show\") : Call s(f(4), \"!\")",
+       "8!"},
+      {"x = 5 : WScript.Echo Eval(\"x * 2\"), Eval(\"x = 5\"), IsEmpty(Eval(\"nosuch\"))\n"
+       "Function F(a) : b = 3 : F = Eval(\"a + b + x\") : End Function\nWScript.Echo F(4)\n"
+       "Class C : Private v : Sub Class_Initialize : v = 2 : End Sub : Function G : G = Eval(\"v * 10\") : End Function : End Class\n"
+       "Set c = New C : WScript.Echo c.G",
+       "10 True True|12|20"},
   });
 }
 
@@ -244,6 +336,11 @@ TEST(EngineTest, RegExpShellAndServerList) {
        "WScript.Echo sh.ExpandEnvironmentStrings(\"%PELMARIS_SCRIPT_TEST%/%NO_SUCH_VAR%\"), sh.Environment(\"PROCESS\")(\"PELMARIS_SCRIPT_TEST\")\n"
        "WScript.Echo sh.Run(\"sh -c \"\"exit 7\"\"\", 0, True), sh.Run(\"true\")",
        "abc/%NO_SUCH_VAR% abc|7 0"},
+      {"Set sh = CreateObject(\"WScript.Shell\")\n"
+       "Set e = sh.Exec(\"sh -c \"\"echo out; echo more; echo err >&2; exit 3\"\"\")\n"
+       "WScript.Echo e.StdOut.ReadLine, e.StdOut.ReadLine, e.StdOut.AtEndOfStream, Replace(e.StdErr.ReadAll, vbLf, \"\"), e.ExitCode, e.Status\n"
+       "WScript.Echo sh.SpecialFolders(\"Desktop\") = sh.ExpandEnvironmentStrings(\"%HOME%/Desktop\"), \"[\" & sh.SpecialFolders(\"NetHood\") & \"]\"",
+       "out more True err 3 1|True []"},
       {"Set app = CreateObject(\"SQLDMO.Application\") : Set list = app.ListAvailableSQLServers()\n"
        "n = 0 : For Each s In list : n = n + 1 : Next : WScript.Echo list.Count, n",
        "0 0"},
@@ -308,6 +405,8 @@ TEST(EngineTest, CompileErrorsStopTheWholeFile) {
       {"For i = 1 To 2\nNext\nLoop", "t.vbs(3, 1) VBScript compilation error: Expected statement"},
       {"x = 1 +", "t.vbs(1, 8) VBScript compilation error: Expected expression"},
       {"Sub A\nEnd Sub\nFunction A\nEnd Function", "t.vbs(3, 10) VBScript compilation error: Name redefined"},
+      {"Sub S(a, b) : End Sub\nS(1, 2)", "t.vbs(2, 8) VBScript compilation error: Cannot use parentheses when calling a Sub"},
+      {"Set d = Nothing\nIf True Then d.Add(1, 2)\n", "t.vbs(2, 25) VBScript compilation error: Cannot use parentheses when calling a Sub"},
   };
   for (const ErrorCase& row : cases) {
     SCOPED_TRACE(row.script);
@@ -352,6 +451,8 @@ TEST(EngineTest, BadInputEndsInAClearError) {
       {"Option Explicit\nDim a\nb = 1", "Variable is undefined: 'b'"},
       {"x = Space(-1)", "Invalid procedure call or argument"},
       {"Dim a(2000000000)", "Out of memory"},
+      {"Set f = GetRef(\"NoSuchProcedure\")", "Invalid procedure call or argument"},
+      {"x = Eval(\"1 +\")", "t.vbs(1, 1) VBScript runtime error: Expected expression"},
   };
   for (const BadCase& row : cases) {
     SCOPED_TRACE(row.script);
