@@ -178,6 +178,7 @@ class InsertionOrderedMap {
     auto found = index_.find(key);
     return found == index_.end() ? nullptr : &found->second->second;
   }
+  V* Find(const K& key) { return const_cast<V*>(std::as_const(*this).Find(key)); }
   void SetAt(const K& key, const V& value) { (*this)[key] = value; }
   // Inserts a value-initialised entry when the key is absent.
   V& operator[](const K& key) {

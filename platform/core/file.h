@@ -82,7 +82,6 @@ class CFile {
  protected:
   // Adopts an open descriptor (used by files that create theirs differently).
   void Adopt(int fd, CString path);
-  int Descriptor() const { return fd_; }
   [[noreturn]] void ThrowOsError(int os_error) const;
 
  private:

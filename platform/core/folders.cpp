@@ -60,17 +60,19 @@ constexpr CodeText kCodeTexts[] = {
 // errno values stay below this, so the range above the base is theirs alone.
 constexpr int kErrnoLimit = 4096;
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::string(home) : std::string("/");
+std::string WithoutTrailingSlash(std::string folder) {
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 CString FolderFromEnvironment(const char* variable, const char* fallback_below_home) {
   const char* value = std::getenv(variable);
   // Only an absolute setting counts; anything else means the default.
-  std::string folder = value && value[0] == '/' ? std::string(value) : HomeFolder() + "/" + fallback_below_home;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return CString(folder);
+  if (value && value[0] == '/') {
+    std::string folder = WithoutTrailingSlash(value);
+    return CString(folder.empty() ? std::string("/") : folder);
+  }
+  return GetHomeFolder() + u"/" + CString(fallback_below_home);
 }
 
 // A failure shows later, where the caller uses the folder, with the path in its message.
@@ -104,6 +106,13 @@ CString FormatSystemMessage(int64_t code) {
   }
   return {};
 }
+
+CString GetHomeFolder() {
+  const char* home = std::getenv("HOME");
+  return CString(WithoutTrailingSlash(home ? home : ""));
+}
+
+CString GetUserConfigFolder() { return FolderFromEnvironment("XDG_CONFIG_HOME", ".config"); }
 
 CString GetLocalAppDataFolder() { return EnsureFolder(FolderFromEnvironment("XDG_DATA_HOME", ".local/share")); }
 

@@ -26,6 +26,11 @@ int ErrorCodeFromErrno(int errno_value);
 // code is unknown. At most 512 characters.
 CString FormatSystemMessage(int64_t code);
 
+// $HOME (the root when unset) without a trailing "/"; the root itself is "", so appending
+// "/name" is always right.
+CString GetHomeFolder();
+// $XDG_CONFIG_HOME, else ~/.config; not created here.
+CString GetUserConfigFolder();
 // $XDG_DATA_HOME, else ~/.local/share; created when missing.
 CString GetLocalAppDataFolder();
 // Shared data lives per user too: scheduled work runs as the user who set it up.

@@ -19,7 +19,7 @@ extern char** environ;
 namespace pelmaris::core {
 namespace {
 
-// The design's "-1" exit code, for a child whose status cannot be known.
+// -1 as an exit-status byte: the code of a child whose status cannot be known.
 constexpr int kUnknownExitCode = 255;
 // A pipe holds this much without a reader, so the input is written before the child starts.
 constexpr size_t kMaxStdinText = 64 * 1024;

@@ -1,9 +1,10 @@
 #include "platform/core/rc4.h"
 
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/core/md5.h"
+#include "platform/core/text_codec.h"
 
 namespace pelmaris::core {
 
@@ -27,13 +28,8 @@ void Rc4::Apply(std::span<uint8_t> data) {
 }
 
 std::array<uint8_t, 16> DeriveRc4KeyFromPassPhrase(std::u16string_view pass_phrase) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(pass_phrase.size() * 2);
-  for (char16_t unit : pass_phrase) {
-    bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(unit >> 8));
-  }
-  return Md5::Of(bytes);
+  const std::string bytes = Utf16ToUtf16LeBytes(pass_phrase);
+  return Md5::Of({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace pelmaris::core

@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
+
+#include "platform/core/folders.h"
 
 namespace pelmaris::core {
 namespace {
@@ -383,11 +384,6 @@ void ReplaceFile(const std::filesystem::path& file, const std::string& content) 
   }
 }
 
-std::filesystem::path HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
-}
-
 // ---- HKEY_CLASSES_ROOT ----
 
 std::mutex& ClassesRootMutex() {
@@ -479,10 +475,7 @@ struct Registry::Store {
 };
 
 std::filesystem::path Registry::DefaultUserFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // Only an absolute XDG_CONFIG_HOME counts; anything else means the default.
-  std::filesystem::path base = config && config[0] == '/' ? std::filesystem::path(config) : HomeFolder() / ".config";
-  return base / "pelmaris" / "registry";
+  return std::filesystem::path(GetUserConfigFolder().ToUtf8()) / "pelmaris" / "registry";
 }
 
 std::filesystem::path Registry::DefaultMachineFile() { return "/etc/pelmaris/registry"; }

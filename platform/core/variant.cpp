@@ -15,32 +15,32 @@ double Decimal::ToDouble() const {
   return negative ? -value : value;
 }
 
+// Works from the 15 significant digits of "%.14e", so small magnitudes keep their digits
+// instead of rounding to zero in fixed notation.
 Decimal Decimal::FromDouble(double value) {
-  Decimal result;
-  result.negative = std::signbit(value);
-  double magnitude = std::fabs(value);
-  // Decimal text with 15 significant digits gives the digits and the scale exactly.
+  constexpr int kMaxScale = 28;
   char text[64];
-  std::snprintf(text, sizeof text, "%.15g", magnitude);
-  if (std::strchr(text, 'e') != nullptr) {
-    std::snprintf(text, sizeof text, "%.0f", magnitude);
-  }
+  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
   unsigned __int128 digits = 0;
-  int scale = 0;
-  bool after_point = false;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '.') {
-      after_point = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9') continue;
-    digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (after_point) ++scale;
+  for (const char* p = text; *p && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned>(*p - '0');
   }
+  int scale = 14 - std::atoi(std::strchr(text, 'e') + 1);
+  while (scale > 0 && digits % 10 == 0) {
+    digits /= 10;
+    --scale;
+  }
+  for (; scale > kMaxScale + 1; --scale) digits /= 10;
+  if (scale > kMaxScale) {
+    digits = (digits + 5) / 10;  // the first dropped digit alone decides
+    --scale;
+  }
+  for (; scale < 0; ++scale) digits *= 10;
+  Decimal result;
+  result.negative = std::signbit(value) && digits != 0;
   result.scale = static_cast<std::uint8_t>(scale);
   result.lo = static_cast<std::uint64_t>(digits);
   result.hi = static_cast<std::uint32_t>(digits >> 64);
-  if (digits == 0) result.negative = false;
   return result;
 }
 

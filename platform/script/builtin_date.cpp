@@ -5,20 +5,14 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/locale.h"
+#include "platform/core/ole_date_time.h"
 #include "platform/script/builtin_impl.h"
 #include "platform/script/date_math.h"
 
 namespace pelmaris::script::builtin {
 namespace {
 
-double NowSerial() {
-  auto now = core::CurrentClock().Now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return SerialFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         SerialFromTime(local.tm_hour, local.tm_min, local.tm_sec);
-}
+double NowSerial() { return COleDateTime::GetCurrentTime().m_dt; }
 
 Variant DateResult(double serial) {
   if (!IsValidDateSerial(serial)) Throw(errors::kInvalidCall);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 #include "platform/core/date_serial.h"
@@ -86,43 +85,49 @@ std::u16string ShortDateOrder() {
   return order.size() == 3 ? order : u"mdy";
 }
 
-// The year of today by the system clock (UTC), for dates written without one.
-int CurrentYear() { return PartsFromSerial(static_cast<double>(std::time(nullptr) / 86400 + 25569)).year; }
+// Today's local year, for dates written without one.
+int CurrentYear() { return COleDateTime::GetCurrentTime().GetYear(); }
 
 int FullYear(const DateToken& token) {
   if (token.digits <= 2) return token.value < 30 ? 2000 + token.value : 1900 + token.value;
   return token.value;
 }
 
-}  // namespace
-
-std::optional<double> ParseDateText(const CString& input, bool literal) {
-  std::vector<DateToken> tokens = SplitDateText(input.Str());
-  if (tokens.empty()) return std::nullopt;
-  const core::Locale& locale = core::Locale::Current();
+// A date text sorted into its pieces; the numbers are not yet read as day, month or year.
+struct DateTextPieces {
   std::vector<DateToken> date_numbers;
-  int month_word = 0;
+  int month_word = 0;  // 1..12 when a month name was given
   int time_values[3] = {0, 0, 0};
   int time_count = 0;
-  int pm = -1;
+  int pm = -1;  // -1 no marker, 0 AM, 1 PM
   bool has_date = false;
+};
+
+bool IsWeekdayName(const CString& word, const core::Locale& locale) {
+  for (int day = 0; day < 7; ++day) {
+    if (word.CompareNoCase(locale.day_names[day]) == 0 || word.CompareNoCase(locale.day_abbreviations[day]) == 0) return true;
+  }
+  return false;
+}
+
+// Empty when a word or separator has no place in a date.
+std::optional<DateTextPieces> SortDateTokens(const std::vector<DateToken>& tokens) {
+  const core::Locale& locale = core::Locale::Current();
+  DateTextPieces pieces;
   for (std::size_t idx = 0; idx < tokens.size(); ++idx) {
     const DateToken& token = tokens[idx];
     if (token.kind == DateToken::Word) {
-      if (CString(token.text).CompareNoCase(locale.am_symbol) == 0 || token.text == u"am" || token.text == u"a") {
-        pm = 0;
-      } else if (CString(token.text).CompareNoCase(locale.pm_symbol) == 0 || token.text == u"pm" || token.text == u"p") {
-        pm = 1;
+      CString word(token.text);
+      if (word.CompareNoCase(locale.am_symbol) == 0 || token.text == u"am" || token.text == u"a") {
+        pieces.pm = 0;
+      } else if (word.CompareNoCase(locale.pm_symbol) == 0 || token.text == u"pm" || token.text == u"p") {
+        pieces.pm = 1;
       } else if (int month = MonthFromWord(token.text)) {
-        if (month_word) return std::nullopt;
-        month_word = month;
-        has_date = true;
-      } else {
-        bool weekday = false;
-        for (int day = 0; day < 7; ++day) {
-          if (CString(token.text).CompareNoCase(locale.day_names[day]) == 0 || CString(token.text).CompareNoCase(locale.day_abbreviations[day]) == 0) weekday = true;
-        }
-        if (!weekday) return std::nullopt;
+        if (pieces.month_word) return std::nullopt;
+        pieces.month_word = month;
+        pieces.has_date = true;
+      } else if (!IsWeekdayName(word, locale)) {
+        return std::nullopt;
       }
       continue;
     }
@@ -133,68 +138,94 @@ std::optional<double> ParseDateText(const CString& input, bool literal) {
     bool time_next = idx + 1 < tokens.size() && tokens[idx + 1].kind == DateToken::Separator && tokens[idx + 1].text == u":";
     bool time_prev = idx > 0 && tokens[idx - 1].kind == DateToken::Separator && tokens[idx - 1].text == u":";
     if (time_next || time_prev) {
-      if (time_count >= 3) return std::nullopt;
-      time_values[time_count++] = token.value;
+      if (pieces.time_count >= 3) return std::nullopt;
+      pieces.time_values[pieces.time_count++] = token.value;
     } else {
-      date_numbers.push_back(token);
-      has_date = true;
+      pieces.date_numbers.push_back(token);
+      pieces.has_date = true;
     }
   }
-  int year = 0, month = 0, day = 0;
-  if (month_word) {
-    month = month_word;
-    if (date_numbers.size() == 2) {
-      bool year_first = date_numbers[0].digits > 2;
-      day = year_first ? date_numbers[1].value : date_numbers[0].value;
-      year = FullYear(year_first ? date_numbers[0] : date_numbers[1]);
-    } else if (date_numbers.size() == 1) {
-      day = date_numbers[0].value;
-      year = CurrentYear();
+  return pieces;
+}
+
+struct CalendarDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// Reads the numbers as day, month and year (by a month name, a leading 4-digit year or the
+// locale's order); empty when their count does not fit. The date is not checked here.
+std::optional<CalendarDate> ResolveDate(const DateTextPieces& pieces, bool literal) {
+  const std::vector<DateToken>& numbers = pieces.date_numbers;
+  CalendarDate date;
+  if (pieces.month_word) {
+    date.month = pieces.month_word;
+    if (numbers.size() == 2) {
+      bool year_first = numbers[0].digits > 2;
+      date.day = year_first ? numbers[1].value : numbers[0].value;
+      date.year = FullYear(year_first ? numbers[0] : numbers[1]);
+    } else if (numbers.size() == 1) {
+      date.day = numbers[0].value;
+      date.year = CurrentYear();
     } else {
       return std::nullopt;
     }
-  } else if (date_numbers.size() == 3) {
-    if (date_numbers[0].digits > 2) {
-      year = date_numbers[0].value;
-      month = date_numbers[1].value;
-      day = date_numbers[2].value;
-    } else {
-      std::u16string order = literal ? u"mdy" : ShortDateOrder();
-      for (int idx = 0; idx < 3; ++idx) {
-        if (order[idx] == u'm') month = date_numbers[idx].value;
-        if (order[idx] == u'd') day = date_numbers[idx].value;
-        if (order[idx] == u'y') year = FullYear(date_numbers[idx]);
-      }
-      // A month above 12 with a plausible day swaps, as the system's parser does.
-      if (month > 12 && day <= 12) std::swap(month, day);
-    }
-  } else if (date_numbers.size() == 2) {
-    std::u16string order = literal ? u"mdy" : ShortDateOrder();
+    return date;
+  }
+  if (numbers.empty()) return date;
+  if (numbers.size() == 1 || numbers.size() > 3) return std::nullopt;
+  if (numbers.size() == 3 && numbers[0].digits > 2) return CalendarDate{numbers[0].value, numbers[1].value, numbers[2].value};
+  std::u16string order = literal ? u"mdy" : ShortDateOrder();
+  if (numbers.size() == 2) {
     bool month_first = order.find(u'm') < order.find(u'd');
-    month = month_first ? date_numbers[0].value : date_numbers[1].value;
-    day = month_first ? date_numbers[1].value : date_numbers[0].value;
-    year = CurrentYear();
-  } else if (!date_numbers.empty()) {
-    return std::nullopt;
+    date.month = month_first ? numbers[0].value : numbers[1].value;
+    date.day = month_first ? numbers[1].value : numbers[0].value;
+    date.year = CurrentYear();
+    return date;
   }
+  for (int idx = 0; idx < 3; ++idx) {
+    if (order[idx] == u'm') date.month = numbers[idx].value;
+    if (order[idx] == u'd') date.day = numbers[idx].value;
+    if (order[idx] == u'y') date.year = FullYear(numbers[idx]);
+  }
+  // A month above 12 with a plausible day swaps, as the system's parser does.
+  if (date.month > 12 && date.day <= 12) std::swap(date.month, date.day);
+  return date;
+}
+
+// The time fraction of the pieces; empty when the hour, minute or second is out of range.
+std::optional<double> ResolveTime(const DateTextPieces& pieces) {
+  int hour = pieces.time_values[0];
+  if (pieces.pm >= 0) {
+    if (hour > 12 || pieces.time_count == 0) return std::nullopt;
+    if (pieces.pm == 1 && hour < 12) hour += 12;
+    if (pieces.pm == 0 && hour == 12) hour = 0;
+  }
+  if (hour > 23 || pieces.time_values[1] > 59 || pieces.time_values[2] > 59) return std::nullopt;
+  return SerialFromTime(hour, pieces.time_values[1], pieces.time_values[2]);
+}
+
+}  // namespace
+
+std::optional<double> ParseDateText(const CString& input, bool literal) {
+  std::vector<DateToken> tokens = SplitDateText(input.Str());
+  if (tokens.empty()) return std::nullopt;
+  std::optional<DateTextPieces> pieces = SortDateTokens(tokens);
+  if (!pieces) return std::nullopt;
+  std::optional<CalendarDate> date = ResolveDate(*pieces, literal);
+  if (!date) return std::nullopt;
   double result = 0;
-  if (has_date) {
-    if (!core::IsValidCalendarDate(year, month, day)) return std::nullopt;
-    result = SerialFromDate(year, month, day);
-  } else if (time_count == 0) {
+  if (pieces->has_date) {
+    if (!core::IsValidCalendarDate(date->year, date->month, date->day)) return std::nullopt;
+    result = SerialFromDate(date->year, date->month, date->day);
+  } else if (pieces->time_count == 0) {
     return std::nullopt;
   }
-  if (time_count > 0 || pm >= 0) {
-    int hour = time_values[0];
-    if (pm >= 0) {
-      if (hour > 12 || (time_count == 0)) return std::nullopt;
-      if (pm == 1 && hour < 12) hour += 12;
-      if (pm == 0 && hour == 12) hour = 0;
-    }
-    if (hour > 23 || time_values[1] > 59 || time_values[2] > 59) return std::nullopt;
-    result = JoinDateTime(result, SerialFromTime(hour, time_values[1], time_values[2]));
-  }
-  return result;
+  if (pieces->time_count == 0 && pieces->pm < 0) return result;
+  std::optional<double> time = ResolveTime(*pieces);
+  if (!time) return std::nullopt;
+  return JoinDateTime(result, *time);
 }
 
 CString FormatDatePicture(double serial, const CString& picture) {

@@ -37,34 +37,23 @@ std::u16string DictionaryObject::KeyOf(const core::Variant& key_in) const {
   return u"#" + FormatNumberText(ToDouble(key), 17).Str();
 }
 
-DictionaryObject::Entry* DictionaryObject::Find(const core::Variant& key) {
-  auto found = index_.find(KeyOf(key));
-  return found == index_.end() ? nullptr : &*found->second;
-}
+DictionaryObject::Entry* DictionaryObject::Find(const core::Variant& key) { return entries_.Find(KeyOf(key)); }
 
 DictionaryObject::Entry& DictionaryObject::FindOrAdd(const core::Variant& key) {
   std::u16string lookup = KeyOf(key);
-  auto found = index_.find(lookup);
-  if (found != index_.end()) return *found->second;
-  entries_.emplace_back(LetValueKeepObject(key), core::Variant());
-  index_[lookup] = std::prev(entries_.end());
-  return entries_.back();
+  if (Entry* found = entries_.Find(lookup)) return *found;
+  Entry& added = entries_[lookup];
+  added.first = LetValueKeepObject(key);
+  return added;
 }
 
 void DictionaryObject::Add(const core::Variant& key, core::Variant item) {
   std::u16string lookup = KeyOf(key);
-  if (index_.count(lookup)) Throw(errors::kKeyExists);
-  entries_.emplace_back(LetValueKeepObject(key), std::move(item));
-  index_[lookup] = std::prev(entries_.end());
+  if (entries_.Find(lookup)) Throw(errors::kKeyExists);
+  entries_[lookup] = {LetValueKeepObject(key), std::move(item)};
 }
 
-bool DictionaryObject::Remove(const core::Variant& key) {
-  auto found = index_.find(KeyOf(key));
-  if (found == index_.end()) return false;
-  entries_.erase(found->second);
-  index_.erase(found);
-  return true;
-}
+bool DictionaryObject::Remove(const core::Variant& key) { return entries_.RemoveKey(KeyOf(key)); }
 
 const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
   static const auto table =
@@ -97,15 +86,15 @@ const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
                       d.Remove(args[0]);
                       d.Add(value, item);
                     })
-          .Property(u"Count", [](DictionaryObject& d, Args) { return core::Variant(static_cast<std::int32_t>(d.entries_.size())); })
+          .Property(u"Count", [](DictionaryObject& d, Args) { return core::Variant(static_cast<std::int32_t>(d.entries_.GetCount())); })
           .Method(u"Keys", [](DictionaryObject& d, Args) {
             std::vector<core::Variant> keys;
-            for (const Entry& entry : d.entries_) keys.push_back(entry.first);
+            for (const auto& [lookup, entry] : d.entries_) keys.push_back(entry.first);
             return builtin::MakeArray(std::move(keys));
           })
           .Method(u"Items", [](DictionaryObject& d, Args) {
             std::vector<core::Variant> items;
-            for (const Entry& entry : d.entries_) items.push_back(entry.second);
+            for (const auto& [lookup, entry] : d.entries_) items.push_back(entry.second);
             return builtin::MakeArray(std::move(items));
           })
           .Method(u"Remove", [](DictionaryObject& d, Args args) {
@@ -114,13 +103,12 @@ const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
             return core::Variant();
           })
           .Method(u"RemoveAll", [](DictionaryObject& d, Args) {
-            d.entries_.clear();
-            d.index_.clear();
+            d.entries_.RemoveAll();
             return core::Variant();
           })
           .Property(u"CompareMode", [](DictionaryObject& d, Args) { return core::Variant(d.compare_mode_); },
                     [](DictionaryObject& d, Args, const core::Variant& value) {
-                      if (!d.entries_.empty()) Throw(errors::kInvalidCall);
+                      if (!d.entries_.IsEmpty()) Throw(errors::kInvalidCall);
                       d.compare_mode_ = ToLong(value);
                     })
           .Default(u"Item");
@@ -129,7 +117,7 @@ const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
 
 std::unique_ptr<core::Enumerator> DictionaryObject::NewEnum() {
   std::vector<core::Variant> keys;
-  for (const Entry& entry : entries_) keys.push_back(entry.first);
+  for (const auto& [lookup, entry] : entries_) keys.push_back(entry.first);
   return EnumerateValues(std::move(keys));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Scripting.Dictionary: keys in insertion order, looked up by value (numbers and texts apart),
 // texts optionally ignoring case.
-#include <list>
-#include <unordered_map>
+#include <string>
 
+#include "platform/core/collections.h"
 #include "platform/core/dispatch.h"
 
 namespace pelmaris::script {
@@ -22,8 +22,7 @@ class DictionaryObject : public core::DispatchObject<DictionaryObject> {
   void Add(const core::Variant& key, core::Variant item);
   bool Remove(const core::Variant& key);
 
-  std::list<Entry> entries_;
-  std::unordered_map<std::u16string, std::list<Entry>::iterator> index_;
+  core::InsertionOrderedMap<std::u16string, Entry> entries_;  // by KeyOf
   int compare_mode_ = 0;
 };
 

@@ -98,7 +98,8 @@ bool Engine::SetGlobal(const std::u16string& name, Variant value) {
 
 void Engine::Run() {
   stack_start_ = StackAddress();
-  stack_budget_ = std::min(kStackBudget, ThreadStackSize() - ThreadStackSize() / 4);
+  const std::uintptr_t stack_size = ThreadStackSize();
+  stack_budget_ = std::min(kStackBudget, stack_size - stack_size / 4);
   Frame frame;
   frame.engine = this;
   ExecBlock(program_->global_code, frame);
@@ -165,11 +166,7 @@ void Engine::RecordError(const ScriptError& error) {
   err_->source = error.source.IsEmpty() ? CString(u"Microsoft VBScript runtime error") : error.source;
 }
 
-void Engine::ClearError() {
-  err_->number = 0;
-  err_->description.Empty();
-  err_->source.Empty();
-}
+void Engine::ClearError() { err_->Clear(); }
 
 ScriptObject::ScriptObject(Engine& engine, ClassDef& class_def)
     : engine_(&engine), engine_lifetime_(engine.Lifetime()), class_def_(&class_def), fields_(class_def.fields.size()) {}
@@ -248,6 +245,12 @@ Variant ScriptObject::Invoke(core::DispId id, core::InvokeKind kind, std::span<V
   return engine_->CallWithValues(*getter, this, args);
 }
 
+void ErrObject::Clear() {
+  number = 0;
+  description.Empty();
+  source.Empty();
+}
+
 const core::MemberTable<ErrObject>& ErrObject::Members() {
   using Args = core::MemberTable<ErrObject>::Args;
   static const auto table =
@@ -262,9 +265,7 @@ const core::MemberTable<ErrObject>& ErrObject::Members() {
           .Property(u"HelpContext", [](ErrObject&, Args) { return Variant(0); })
           .Method(u"Clear",
                   [](ErrObject& err, Args) {
-                    err.number = 0;
-                    err.description.Empty();
-                    err.source.Empty();
+                    err.Clear();
                     return Variant();
                   })
           .Method(u"Raise",

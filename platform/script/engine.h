@@ -98,6 +98,7 @@ class ErrObject : public core::DispatchObject<ErrObject> {
  public:
   static const core::MemberTable<ErrObject>& Members();
   CString TypeName() const override { return u"ErrObject"; }
+  void Clear();
 
   std::int32_t number = 0;
   CString description;

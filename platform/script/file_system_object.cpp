@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <fnmatch.h>
 
+#include "platform/core/ole_date_time.h"
 #include "platform/script/builtin_impl.h"
-#include "platform/script/date_math.h"
 #include "platform/script/text_stream.h"
 #include "platform/script/wscript_object.h"
 
@@ -50,10 +49,7 @@ double FileTimeSerial(const fs::path& path, int which) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) Throw(errors::kFileNotFound);
   std::time_t seconds = which == 0 ? info.st_ctime : which == 1 ? info.st_mtime : info.st_atime;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return SerialFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         SerialFromTime(local.tm_hour, local.tm_min, local.tm_sec);
+  return COleDateTime::FromTimeT(seconds).m_dt;
 }
 
 std::uintmax_t FolderSize(const fs::path& folder) {
@@ -177,7 +173,10 @@ const core::MemberTable<FileSystemObject>& FileSystemObject::Members() {
       core::MemberTable<FileSystemObject>()
           .Method(u"FileExists", [](FileSystemObject&, Args args) { return Variant(fs::is_regular_file(PathArg(args, 0))); })
           .Method(u"FolderExists", [](FileSystemObject&, Args args) { return Variant(fs::is_directory(PathArg(args, 0))); })
-          .Method(u"DriveExists", [](FileSystemObject&, Args args) { return Variant(ToStr(args[0]) == CString(u"/")); })
+          .Method(u"DriveExists", [](FileSystemObject&, Args args) {
+            core::RequireArgs(args, 1, 1);
+            return Variant(ToStr(args[0]) == CString(u"/"));
+          })
           .Method(u"DeleteFile", [](FileSystemObject&, Args args) {
             DeleteFiles(PathArg(args, 0));
             return Variant();

@@ -22,7 +22,6 @@ class FileObject : public core::DispatchObject<FileObject> {
   explicit FileObject(std::filesystem::path path) : path_(std::move(path)) {}
   static const core::MemberTable<FileObject>& Members();
   CString TypeName() const override { return u"File"; }
-  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;
@@ -33,7 +32,6 @@ class FolderObject : public core::DispatchObject<FolderObject> {
   explicit FolderObject(std::filesystem::path path) : path_(std::move(path)) {}
   static const core::MemberTable<FolderObject>& Members();
   CString TypeName() const override { return u"Folder"; }
-  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/core/text_codec.h"
 #include "platform/script/engine.h"
 #include "platform/script/parser.h"
 #include "platform/script/wscript_object.h"
@@ -94,15 +93,6 @@ RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions
     }
   });
   return result;
-}
-
-std::u16string DecodeScriptBytes(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return core::Utf16LeBytesToUtf16(std::string_view(bytes).substr(2));
-  }
-  std::string_view body(bytes);
-  if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  return core::Utf8ToUtf16(body);
 }
 
 }  // namespace pelmaris::script

@@ -66,10 +66,6 @@ struct RunResult {
 // "Out of stack space" rather than a crash.
 RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions& options);
 
-// Decodes script file bytes: FF FE starts UTF-16LE, otherwise UTF-8 with a Windows-1252
-// fallback.
-std::u16string DecodeScriptBytes(const std::string& bytes);
-
 // Registers the objects this layer provides (WScript.Shell, Scripting.*, RegExp, SQLDMO)
 // with the ProgID registry. Safe to call more than once.
 void RegisterScriptObjects();

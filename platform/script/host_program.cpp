@@ -1,15 +1,13 @@
 #include "platform/script/host_program.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
 #include "platform/script/host.h"
 
@@ -84,7 +82,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return command;
 }
 
-std::optional<std::string> ReadScriptFile(std::string& path) {
+std::optional<std::string> ReadScriptFile(const std::string& path) {
   auto read = [](const std::string& name) -> std::optional<std::string> {
     std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
@@ -102,12 +100,6 @@ std::optional<std::string> ReadScriptFile(std::string& path) {
   return read(unix_path);
 }
 
-std::string SelfPath() {
-  char buffer[4096];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
-
 }  // namespace
 
 int RunHostProgram(int argc, char** argv, bool console) {
@@ -119,18 +111,17 @@ int RunHostProgram(int argc, char** argv, bool console) {
     return kExitUsage;
   }
   if (command.logo) host.WriteOut(u"Pelmaris Script Host Version 5.8\r\n\r\n");
-  std::string path = command.script;
-  std::optional<std::string> bytes = ReadScriptFile(path);
+  std::optional<std::string> bytes = ReadScriptFile(command.script);
   if (!bytes) {
-    host.WriteErr(u"Input Error: Can not find script file \"" + CString(core::Utf8ToUtf16(path)) + u"\".\r\n");
+    host.WriteErr(u"Input Error: Can not find script file \"" + CString(core::Utf8ToUtf16(command.script)) + u"\".\r\n");
     return kExitUnreadable;
   }
   RunOptions options;
   options.script_path = CString(core::Utf8ToUtf16(command.script));
   options.arguments = command.arguments;
   options.interactive = !command.batch;
-  options.host_program = CString(SelfPath());
-  return RunScript(DecodeScriptBytes(*bytes), host, options).exit_code;
+  options.host_program = core::GetProgramPath();
+  return RunScript(core::DecodeText(*bytes), host, options).exit_code;
 }
 
 }  // namespace pelmaris::script

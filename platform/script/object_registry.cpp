@@ -36,10 +36,4 @@ std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id) {
   return factory();
 }
 
-bool IsProgIdRegistered(const CString& prog_id) {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  return registry.factories.count(core::FoldMemberName(prog_id.Str())) != 0;
-}
-
 }  // namespace pelmaris::script

@@ -19,6 +19,4 @@ void RegisterProgId(const CString& prog_id, ObjectFactory factory);
 // may throw core::DispatchError when the object cannot be made here.
 std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id);
 
-bool IsProgIdRegistered(const CString& prog_id);
-
 }  // namespace pelmaris::script

@@ -7,6 +7,7 @@
 
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
+#include "platform/core/text_codec.h"
 #include "platform/script/builtin_impl.h"
 #include "platform/script/host.h"
 #include "platform/script/shell_object.h"
@@ -18,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::span<core::Variant>;
 using core::Variant;
-
-constexpr std::int32_t kFileNotFoundHresult = static_cast<std::int32_t>(0x80070002u);
 
 // The running program and the folder of its output files, shared by the Exec object and its
 // streams.
@@ -49,7 +48,7 @@ class ExecStream : public core::DispatchObject<ExecStream> {
     std::ifstream input(file_, std::ios::binary);
     std::ostringstream bytes;
     bytes << input.rdbuf();
-    text_ = DecodeScriptBytes(bytes.str());
+    text_ = core::DecodeText(bytes.str());
     loaded_ = true;
     return text_;
   }
@@ -143,36 +142,27 @@ const core::MemberTable<SpecialFoldersObject>& SpecialFoldersObject::Members() {
   return table;
 }
 
-CString HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return CString(home ? home : "");
-}
-
 }  // namespace
 
 Variant StartExec(const CString& command_line) {
-  core::ProcessOptions options;
-  options.argv = SplitCommandLine(ExpandEnvironment(command_line));
-  if (options.argv.empty()) Throw(errors::kInvalidCall);
   auto state = std::make_shared<ExecState>();
   std::string pattern = (fs::temp_directory_path() / "pelmaris_exec_XXXXXX").string();
   if (!::mkdtemp(pattern.data())) Throw(errors::kPermissionDenied);
   state->folder = pattern;
+  core::ProcessOptions options;
   options.stdout_file = CString((state->folder / "out").string());
   options.stderr_file = CString((state->folder / "err").string());
   options.stdin_text = std::string();
-  if (!state->process.Start(options)) {
-    throw ScriptError(kFileNotFoundHresult, u"The system cannot find the file specified. (" + state->process.GetError() + u")");
-  }
+  StartCommandLine(state->process, command_line, std::move(options));
   return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<ExecObject>(std::move(state))));
 }
 
 CString SpecialFolderPath(const CString& name) {
   CString folded = name;
   folded.MakeLower();
-  if (folded == u"desktop") return HomeFolder() + u"/Desktop";
-  if (folded == u"mydocuments") return HomeFolder() + u"/Documents";
-  if (folded == u"templates") return HomeFolder() + u"/Templates";
+  if (folded == u"desktop") return core::GetHomeFolder() + u"/Desktop";
+  if (folded == u"mydocuments") return core::GetHomeFolder() + u"/Documents";
+  if (folded == u"templates") return core::GetHomeFolder() + u"/Templates";
   if (folded == u"fonts") return core::GetLocalAppDataFolder() + u"/fonts";
   if (folded == u"appdata") return core::GetLocalAppDataFolder();
   return CString();

@@ -34,6 +34,11 @@ class EnvironmentObject : public core::DispatchObject<EnvironmentObject> {
 };
 
 const core::MemberTable<EnvironmentObject>& EnvironmentObject::Members() {
+  auto count = [](EnvironmentObject&, Args) {
+    std::int32_t entries = 0;
+    for (char** entry = environ; entry && *entry; ++entry) ++entries;
+    return Variant(entries);
+  };
   static const auto table =
       core::MemberTable<EnvironmentObject>()
           .Property(u"Item",
@@ -46,16 +51,8 @@ const core::MemberTable<EnvironmentObject>& EnvironmentObject::Members() {
                       core::RequireArgs(args, 1, 1);
                       ::setenv(ToStr(args[0]).ToUtf8().c_str(), ToStr(value).ToUtf8().c_str(), 1);
                     })
-          .Property(u"Count", [](EnvironmentObject&, Args) {
-            std::int32_t count = 0;
-            for (char** entry = environ; entry && *entry; ++entry) ++count;
-            return Variant(count);
-          })
-          .Property(u"length", [](EnvironmentObject&, Args) {
-            std::int32_t count = 0;
-            for (char** entry = environ; entry && *entry; ++entry) ++count;
-            return Variant(count);
-          })
+          .Property(u"Count", count)
+          .Property(u"length", count)
           .Method(u"Remove", [](EnvironmentObject&, Args args) {
             core::RequireArgs(args, 1, 1);
             ::unsetenv(ToStr(args[0]).ToUtf8().c_str());
@@ -67,15 +64,9 @@ const core::MemberTable<EnvironmentObject>& EnvironmentObject::Members() {
 
 Variant RunCommand(Args args) {
   core::RequireArgs(args, 1, 3);
-  CString command_line = ExpandEnvironment(ToStr(args[0]));
   bool wait = args.size() > 2 && !args[2].IsMissing() && ToBool(args[2]);
-  core::ProcessOptions options;
-  options.argv = SplitCommandLine(command_line);
-  if (options.argv.empty()) Throw(errors::kInvalidCall);
   core::Process process;
-  if (!process.Start(options)) {
-    throw ScriptError(kFileNotFoundHresult, u"The system cannot find the file specified. (" + process.GetError() + u")");
-  }
+  StartCommandLine(process, ToStr(args[0]));
   if (!wait) return Variant(0);
   return Variant(process.Wait());
 }
@@ -158,6 +149,14 @@ Variant RegRead(const CString& name) {
 }
 
 }  // namespace
+
+void StartCommandLine(core::Process& process, const CString& command_line, core::ProcessOptions options) {
+  options.argv = SplitCommandLine(ExpandEnvironment(command_line));
+  if (options.argv.empty()) Throw(errors::kInvalidCall);
+  if (!process.Start(options)) {
+    throw ScriptError(kFileNotFoundHresult, u"The system cannot find the file specified. (" + process.GetError() + u")");
+  }
+}
 
 std::vector<CString> SplitCommandLine(const CString& command_line) {
   std::vector<CString> argv;

@@ -1,6 +1,7 @@
 #pragma once
 // WScript.Shell: running programs, the emulated registry, environment variables.
 #include "platform/core/dispatch.h"
+#include "platform/core/process.h"
 
 namespace pelmaris::script {
 
@@ -13,6 +14,10 @@ class ShellObject : public core::DispatchObject<ShellObject> {
 // Splits a command line the way programs parse theirs: blanks separate arguments, double
 // quotes group, two quotes inside quotes stand for one.
 std::vector<CString> SplitCommandLine(const CString& command_line);
+
+// Starts a command line as Run and Exec do: variables expanded, then split as above. Throws
+// the shell's "file not found" error when the program cannot be started.
+void StartCommandLine(core::Process& process, const CString& command_line, core::ProcessOptions options = {});
 
 // %NAME% replaced by the variable's value; unknown names stay as written.
 CString ExpandEnvironment(const CString& text);

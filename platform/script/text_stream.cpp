@@ -1,9 +1,8 @@
 #include "platform/script/text_stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "platform/core/text_codec.h"
 #include "platform/script/builtin_impl.h"
@@ -21,7 +20,7 @@ constexpr std::size_t kWriteBuffer = 64 * 1024;
     case ENOENT: Throw(errors::kFileNotFound);
     case ENOTDIR: Throw(errors::kPathNotFound);
     case EACCES: case EPERM: case EISDIR: case EROFS: Throw(errors::kPermissionDenied);
-    default: Throw(57);  // Device I/O error
+    default: Throw(errors::kDeviceIoError);
   }
 }
 
@@ -75,18 +74,22 @@ TextStreamObject::~TextStreamObject() {
   }
 }
 
-void TextStreamObject::Flush() {
-  if (!file_ || buffer_.empty()) return;
-  std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+bool TextStreamObject::WriteBuffer() {
+  const bool complete = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
   buffer_.clear();
-  if (written == 0) Throw(61);  // Disk full
+  return complete;
 }
 
+void TextStreamObject::Flush() {
+  if (!WriteBuffer()) Throw(errors::kDiskFull);
+}
+
+// stdio writes its own buffer at fclose, so a full disk may first show there.
 void TextStreamObject::Close() {
   if (!file_) return;
-  Flush();
-  std::fclose(file_);
-  file_ = nullptr;
+  const bool written = WriteBuffer();
+  const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
+  if (!written || !closed) Throw(errors::kDiskFull);
 }
 
 void TextStreamObject::RequireRead() const {
@@ -99,13 +102,8 @@ void TextStreamObject::RequireWrite() const {
 
 void TextStreamObject::Write(const std::u16string& text) {
   RequireWrite();
-  if (unicode_ && std::endian::native == std::endian::little) {
-    buffer_.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-  } else if (unicode_) {
-    for (char16_t ch : text) {
-      buffer_.push_back(static_cast<char>(ch & 0xFF));
-      buffer_.push_back(static_cast<char>(ch >> 8));
-    }
+  if (unicode_) {
+    buffer_ += core::Utf16ToUtf16LeBytes(text);
   } else if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; })) {
     buffer_.append(text.begin(), text.end());  // plain ASCII needs no conversion
   } else {

@@ -25,6 +25,8 @@ class TextStreamObject : public core::DispatchObject<TextStreamObject> {
  private:
   void RequireRead() const;
   void RequireWrite() const;
+  // False when not every buffered byte reached the file.
+  bool WriteBuffer();
   void Flush();
   CString ReadLine();
   CString Read(std::size_t count);

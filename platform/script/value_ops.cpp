@@ -67,8 +67,7 @@ Variant Prepare(const Variant& value) {
 }  // namespace
 
 double RoundHalfEven(double value) {
-  double rounded = std::nearbyint(value);  // default rounding mode is to nearest, ties to even
-  return rounded;
+  return std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
 }
 
 Variant NarrowInteger(std::int64_t value, VarType at_least) {

@@ -27,6 +27,25 @@ TEST(VariantTest, SubtypesKeepTheirAutomationCodes) {
   EXPECT_DOUBLE_EQ(Decimal::FromDouble(-12.345).ToDouble(), -12.345);
 }
 
+TEST(VariantTest, DecimalFromDoubleKeepsFifteenSignificantDigits) {
+  struct Row {
+    double value;
+    int scale;
+    std::uint64_t digits;
+  };
+  const Row rows[] = {
+      {1.25, 2, 125}, {100, 0, 100}, {0.00001, 5, 1}, {-0.000123, 6, 123},
+      {1.0 / 3, 15, 333333333333333}, {1.5e-28, 28, 2}, {1.44e-28, 28, 1}, {1e-30, 28, 0}, {0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    Decimal decimal = Decimal::FromDouble(row.value);
+    EXPECT_EQ(decimal.scale, row.scale);
+    EXPECT_EQ(decimal.lo, row.digits);
+    EXPECT_EQ(decimal.negative, row.value < 0);
+  }
+}
+
 TEST(VariantTest, ArrayOffsetsRunFirstIndexFastestAndPreserveKeepsElements) {
   SafeArray array({{0, 2}, {0, 3}});
   const std::int32_t in_range[] = {1, 2};

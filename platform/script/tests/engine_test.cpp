@@ -110,10 +110,17 @@ TEST(EngineTest, DatesFollowTheFixedLocale) {
       {"d = #3/15/2024 13:45:10# : WScript.Echo FormatDateTime(d, 1) & \"|\" & FormatDateTime(d, 2) & \"|\" & FormatDateTime(d, 3) & \"|\" & FormatDateTime(d, 4)", "Friday, March 15, 2024|3/15/2024|1:45:10 PM|13:45"},
       {"WScript.Echo CDate(\"2024-03-15\"), CDate(\"March 5, 2024\"), IsDate(\"2/30/2024\"), IsDate(\"12:30\"), TimeSerial(25, 0, 0)", "3/15/2024 3/5/2024 False True 12/31/1899 1:00:00 AM"},
       {"WScript.Echo Year(\"3/15/2024\"), Month(#3/15/2024#), Day(45366), TypeName(Date), Date = Int(Now)", "2024 3 15 Date True"},
+      {"WScript.Echo CDate(\"Friday, March 15, 2024 1:05 PM\"), CDate(\"2024 March 5\"), IsDate(\"13:00 PM\"), IsDate(\"1/2/3/4\"), IsDate(\"5 Blue 2024\")", "3/15/2024 1:05:00 PM 3/5/2024 False False False"},
   });
   Outcome invalid = RunSnippet("x = CDate(\"2024-02-30\")");
   EXPECT_EQ(invalid.exit_code, 65);
   EXPECT_NE(invalid.err.find("Type mismatch"), std::string::npos);
+}
+
+TEST(EngineTest, DatesWithoutAYearTakeTheClocksLocalYear) {
+  const core::FixedClock clock = core::FixedClock::AtLocal(2001, 6, 15, 12);
+  core::ScopedClock scope(clock);
+  RunTable({{"WScript.Echo CDate(\"3/4\"), Year(Now)", "3/4/2001 2001"}});
 }
 
 TEST(EngineTest, ConversionsFollowTheUsersLocale) {
@@ -453,6 +460,8 @@ TEST(EngineTest, BadInputEndsInAClearError) {
       {"Dim a(2000000000)", "Out of memory"},
       {"Set f = GetRef(\"NoSuchProcedure\")", "Invalid procedure call or argument"},
       {"x = Eval(\"1 +\")", "t.vbs(1, 1) VBScript runtime error: Expected expression"},
+      {"x = CreateObject(\"Scripting.FileSystemObject\").DriveExists", "Wrong number of arguments"},
+      {"Set t = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(\"/dev/full\")\nt.Write \"x\"\nt.Close", "t.vbs(3, 1) VBScript runtime error: Disk full"},
   };
   for (const BadCase& row : cases) {
     SCOPED_TRACE(row.script);
