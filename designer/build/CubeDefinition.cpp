@@ -38,6 +38,27 @@ CString HeaderCell(const CString& attributes, const CString& href, const CString
   return u"<td" + attributes + u"><a style=\"\"color:blue\"\" href=\"\"" + href + u"\"\">" + text + u"</a></td>";
 }
 
+// The preview's header cells of a dimension: one spanning its columns, one per level and
+// property (a parent-child dimension shows its first level only).
+void AppendPreviewHeaders(const CDimension& dimension, CString& dimension_row, CString& level_row) {
+  const CString header_name = HtmlEscape(dimension.m_strName);
+  CString dimension_cell;
+  dimension_cell.Format(u"%d>", LevelColumnCount(dimension));
+  dimension_row += u"<td  bgcolor=\"\"#50AE50\"\" colspan=" + dimension_cell +
+                   u"<a style=\"\"color:blue\"\" href=\"\"DIMENSION.HTM#dim=" + InLiteral(header_name) + u"\"\">" +
+                   InLiteral(header_name) + u"</a></td>";
+  const int previewed_levels = dimension.m_nType == kDimensionParentChild ? 1 : dimension.m_arrLevels.GetSize();
+  for (int level_idx = 0; level_idx < previewed_levels; ++level_idx) {
+    const CLevel& level = *dimension.m_arrLevels[level_idx];
+    const CString level_href =
+        u"LEVEL.HTM#dim=" + InLiteral(header_name) + u"&level=" + InLiteral(HtmlEscape(level.m_strName));
+    level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(level.m_strName)));
+    for (const auto& property : level.m_arrProperties) {
+      level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(property->m_strName)));
+    }
+  }
+}
+
 }  // namespace
 
 CString LevelColumnName(int dimension_idx, int level_idx, const CLevel& level) {
@@ -62,10 +83,7 @@ CString CubeNumberFormat(const CString& format_text) {
   if (format_text.Left(3) != u"#!#") return kDefaultNumberFormat;
   const int end = format_text.Find(u'#', 3);
   if (end < 0) return kDefaultNumberFormat;
-  int decimals = 0;
-  for (int pos = 3; pos < end && format_text[pos] >= u'0' && format_text[pos] <= u'9'; ++pos) {
-    decimals = decimals * 10 + (format_text[pos] - u'0');
-  }
+  const int decimals = _wtoi(format_text.Mid(3, end - 3));
   const bool thousands = end + 1 < format_text.GetLength() && format_text[end + 1] == u'y';
   CString format = thousands ? u"#,##0" : u"0";
   if (decimals > 0) format += u"." + CString(u'0', decimals);
@@ -82,13 +100,7 @@ void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int
   const CString all_level =
       dimension.m_strAllLevelName.IsEmpty() ? u"All " + dimension.m_strCubeName : dimension.m_strAllLevelName;
   clause += u",LEVEL [" + InLiteral(all_level) + u"] TYPE ALL ";
-
-  CString header_name = HtmlEscape(dimension.m_strName);
-  CString dimension_cell;
-  dimension_cell.Format(u"%d>", LevelColumnCount(dimension));
-  definition.dimension_row += u"<td  bgcolor=\"\"#50AE50\"\" colspan=" + dimension_cell +
-                              u"<a style=\"\"color:blue\"\" href=\"\"DIMENSION.HTM#dim=" + InLiteral(header_name) +
-                              u"\"\">" + InLiteral(header_name) + u"</a></td>";
+  AppendPreviewHeaders(dimension, definition.dimension_row, definition.level_row);
 
   if (dimension.m_nType == kDimensionParentChild) {
     // The pre-pass gathers the flattened levels in script variables; the literal is closed
@@ -104,21 +116,12 @@ void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int
     definition.schema.Add(u"  schema.WriteLine \"Col\" & colNumber & \"=\" & val" + number);
     definition.schema.Add(u"  colNumber = colNumber + 1");
     definition.schema.Add(u"next");
+    AppendItem(create, clause);
+    return;
   }
   for (int level_idx = 0; level_idx < dimension.m_arrLevels.GetSize(); ++level_idx) {
     const CLevel& level = *dimension.m_arrLevels[level_idx];
     const CString level_name = InLiteral(level.m_strName);
-    const CString level_href = u"LEVEL.HTM#dim=" + InLiteral(header_name) + u"&level=" + InLiteral(HtmlEscape(level.m_strName));
-    const bool previewed = dimension.m_nType != kDimensionParentChild || level_idx == 0;
-    if (previewed) {
-      definition.level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(level.m_strName)));
-      for (const auto& property : level.m_arrProperties) {
-        definition.level_row +=
-            HeaderCell(u" bgcolor=\"\"#70CE70\"\"", level_href, InLiteral(HtmlEscape(property->m_strName)));
-      }
-    }
-    if (dimension.m_nType == kDimensionParentChild) continue;
-
     clause += u",LEVEL [" + level_name + u"] ";
     if (dimension.m_nType == kDimensionTime && level.m_strLevelType != u"REGULAR") {
       clause += u"TYPE " + InLiteral(level.m_strLevelType);
@@ -143,18 +146,33 @@ void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int
       definition.schema.Add(u"colNumber = colNumber + 1");
     }
   }
-  if (!create.IsEmpty()) create += u",";
-  create += clause;
+  AppendItem(create, clause);
+}
+
+void CCubeScriptGenerator::AppendDataFileSchema(CStringArray& lines, const CString& variable,
+                                                const CString& data_file) {
+  lines.Add(u"Dim " + variable);
+  lines.Add(u"set " + variable + u"=fso.CreateTextFile(mydatapath & \"/schema.ini\",True,True)");
+  // Same layout as WriteField writes: quoted texts separated by ";", UTF-16.
+  for (const CString& line : {u"[" + data_file + u"]", CString(u"Format=Delimited(;)"), CString(u"ColNameHeader=False"),
+                              CString(u"MaxScanRows=25"), CString(u"CharacterSet=UNICODE")}) {
+    lines.Add(variable + u".WriteLine \"" + line + u"\"");
+  }
+}
+
+CString CCubeScriptGenerator::CubeConnection(const CString& data_source, const CString& cube_name,
+                                             const CString& create, const CString& insert, const CString& select,
+                                             const CString& data_file) {
+  return u"PROVIDER=MSOLAP.2; DATA SOURCE=" + data_source + u"; " +
+         u"SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & mydatapath & "
+         u"\";Extended Properties=text\"\"; " +
+         u" CreateCube=CREATE CUBE [" + cube_name + u"] ( " + create + u"); " + u" InsertInto=\"\"INSERT INTO [" +
+         cube_name + u"](" + insert + u") " + u"SELECT " + select + u" FROM [" + data_file + u"] as Cube\"\"; ";
 }
 
 CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition() const {
   CubeDefinition definition;
-  definition.schema.Add(u"Dim schema");
-  definition.schema.Add(u"set schema=fso.CreateTextFile(mydatapath & \"/schema.ini\",True,True)");
-  for (const char16_t* line : {u"[cube.txt]", u"Format=Delimited(;)", u"ColNameHeader=False", u"MaxScanRows=25",
-                               u"CharacterSet=UNICODE"}) {
-    definition.schema.Add(u"schema.WriteLine \"" + CString(line) + u"\"");
-  }
+  AppendDataFileSchema(definition.schema, u"schema", u"cube.txt");
   definition.schema.Add(u"colNumber = 1");
 
   CString create;
@@ -205,11 +223,7 @@ CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition()
   }
   definition.schema.Add(u"schema.Close");
 
-  definition.connection = u"PROVIDER=MSOLAP.2; DATA SOURCE=" + InLiteral(m_doc.GetCubePath()) + u"; " +
-                          u"SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & mydatapath & "
-                          u"\";Extended Properties=text\"\"; " +
-                          u" CreateCube=CREATE CUBE [" + cube_name + u"] ( " + create + u"); " +
-                          u" InsertInto=\"\"INSERT INTO [" + cube_name + u"](" + insert + u") " + u"SELECT " + select +
-                          u" FROM [cube.txt] as Cube\"\"; ";
+  definition.connection =
+      CubeConnection(InLiteral(m_doc.GetCubePath()), cube_name, create, insert, select, u"cube.txt");
   return definition;
 }

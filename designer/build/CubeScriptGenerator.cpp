@@ -22,12 +22,6 @@ constexpr int kComputerNameLength = 15;
 // The error a missing embedded resource reports.
 constexpr int kResourceNotFound = 1813;
 
-CString TransformationKey(int query_idx, int table_idx, int field_idx) {
-  CString key;
-  key.Format(u"%d_%d_%d", query_idx, table_idx, field_idx);
-  return key;
-}
-
 CString OsVersionLine() {
   int major = 0;
   int minor = 0;
@@ -131,8 +125,7 @@ void CCubeScriptGenerator::AppendHeader(CStringArray& lines) const {
 void CCubeScriptGenerator::AppendTransformationDeclarations(CStringArray& lines) const {
   ForEachTransformedField(m_doc, [&](int query_idx, int table_idx, int field_idx, const CQuery& query,
                                      const CField& field) {
-    const CString reference = u"{" + field.m_pTable->m_strDisplayName + u"}.{" + field.m_strName + u"}";
-    if (!m_doc.IsReferencedInQuery(&query, reference, nullptr)) return;
+    if (!m_doc.IsReferencedInQuery(&query, FieldReferenceText(field), nullptr)) return;
     field.AppendTransformationDeclarations(lines, TransformationKey(query_idx, table_idx, field_idx), -1);
   });
 }

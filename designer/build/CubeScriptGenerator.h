@@ -40,6 +40,14 @@ class CCubeScriptGenerator {
   CubeDefinition BuildCubeDefinition() const;
   void AppendDimensionClause(CubeDefinition& definition, int dimension_idx, CString& create, CString& insert,
                              CString& select) const;
+  // Creates schema.ini in the work folder as the script object variable and writes the head of
+  // data_file's section; the column lines follow.
+  static void AppendDataFileSchema(CStringArray& lines, const CString& variable, const CString& data_file);
+  // The text inside the connection literal that builds cube_name from a data file in the work
+  // folder: CREATE CUBE with the clauses of create, INSERT INTO its columns of insert from
+  // the data file's columns of select.
+  static CString CubeConnection(const CString& data_source, const CString& cube_name, const CString& create,
+                                const CString& insert, const CString& select, const CString& data_file);
 
   // Rows of the queries.
   void AppendQueries(CStringArray& lines, const CubeDefinition& definition);
@@ -51,6 +59,9 @@ class CCubeScriptGenerator {
   void AppendTransformedValues(CStringArray& lines, int query_idx, const CString& recordset,
                                const CDimension* dimension) const;
   void AppendRowValues(CStringArray& lines, int query_idx, const CString& recordset) const;
+  // Every level and property expression of dimension, each written to stream.
+  void AppendDimensionValues(CStringArray& lines, int query_idx, const CDimension& dimension, const CString& recordset,
+                             const CString& stream) const;
   void AppendLoopTail(CStringArray& lines, int query_idx, const Source& source, bool has_statement) const;
 
   // Parent-child dimensions.

@@ -44,16 +44,7 @@ void CCubeScriptGenerator::AppendParentChildPrepass(CStringArray& lines) {
       const bool has_statement = AppendSourceAndLoopHead(lines, query_idx, source, &dimension, false, false);
       AppendTransformedValues(lines, query_idx, recordset, &dimension);
       lines.Add(u"\t\tOn Error Resume Next");
-      for (const auto& level : dimension.m_arrLevels) {
-        lines.Add(u"value=\"\"");
-        m_doc.AppendWriteFieldCode(query_idx, &query, level->GetExpression(&query), recordset, lines, u"oData" + p,
-                                   true);
-        for (const auto& property : level->m_arrProperties) {
-          lines.Add(u"value=\"\"");
-          m_doc.AppendWriteFieldCode(query_idx, &query, property->GetExpression(query.GetIdentifier()), recordset,
-                                     lines, u"oData" + p, true);
-        }
-      }
+      AppendDimensionValues(lines, query_idx, dimension, recordset, u"oData" + p);
       lines.Add(u"\t\tOn Error Goto 0");
       lines.Add(u"\t\toData" + p + u".WriteLine");
       lines.Add(u"\t\tIf (count Mod 500)=0 Then");
@@ -98,21 +89,15 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
     description.Format(u"Col%d =\"\"", property_idx + 2);
     columns.Add(description + InLiteral(column) + u"\"\" " + property.GetValueTypeName(true));
   }
-  create += u" ROOT_MEMBER_IF ROOT_IF_PARENT_IS_BLANK_OR_SELF_OR_MISSING,MEASURE [MEASUREPC] FUNCTION COUNT TYPE DBTYPE_I4); ";
+  create +=
+      u" ROOT_MEMBER_IF ROOT_IF_PARENT_IS_BLANK_OR_SELF_OR_MISSING,MEASURE [MEASUREPC] FUNCTION COUNT TYPE DBTYPE_I4";
   insert += u",[MEASURES].MEASUREPC";
   select += u",Cube.[" + level_column + u"]";
-  const CString connection = u"PROVIDER=MSOLAP.2; DATA SOURCE=\" & mydatapath & \"cube" + p + u".cub; " +
-                             u"SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & mydatapath & "
-                             u"\";Extended Properties=text\"\"; " +
-                             u" CreateCube=CREATE CUBE [cube" + p + u"] ( " + create + u" InsertInto=\"\"INSERT INTO [cube" +
-                             p + u"](" + insert + u") SELECT " + select + u" FROM [cube" + p + u".txt] as Cube\"\"; ";
+  const CString data_file = u"cube" + p + u".txt";
+  const CString connection =
+      CubeConnection(u"\" & mydatapath & \"cube" + p + u".cub", u"cube" + p, create, insert, select, data_file);
 
-  lines.Add(u"Dim schema" + p);
-  lines.Add(u"set schema" + p + u"=fso.CreateTextFile(mydatapath & \"/schema.ini\",True,True)");
-  lines.Add(u"schema" + p + u".WriteLine \"[cube" + p + u".txt]\"");
-  for (const char16_t* line : {u"Format=Delimited(;)", u"ColNameHeader=False", u"MaxScanRows=25", u"CharacterSet=UNICODE"}) {
-    lines.Add(u"schema" + p + u".WriteLine \"" + CString(line) + u"\"");
-  }
+  AppendDataFileSchema(lines, u"schema" + p, data_file);
   for (const CString& column : columns) lines.Add(u"schema" + p + u".WriteLine \"" + column + u"\"");
   lines.Add(u"schema" + p + u".Close");
   lines.Add(u"Set dico" + p + u" = CreateObject(\"Scripting.dictionary\")");

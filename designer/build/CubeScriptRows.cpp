@@ -186,8 +186,7 @@ void CCubeScriptGenerator::AppendTransformedValues(CStringArray& lines, int quer
     for (int field_idx = 0; field_idx < table.m_arrFields.GetSize(); ++field_idx) {
       const CField& field = *table.m_arrFields[field_idx];
       if (!field.IsTransformed() || !m_doc.IsReferencedInQuery(&query, FieldReferenceText(field), dimension)) continue;
-      CString key;
-      key.Format(u"%d_%d_%d", query_idx, table_idx, field_idx);
+      const CString key = TransformationKey(query_idx, table_idx, field_idx);
       const bool ranges = field.GetLastTransformationType() == kTransformRanges;
       lines.Add(u"transformation_" + key + u"=\"undefined\"");
       if (ranges) lines.Add(u"transformationSort_" + key + u"=\"undefined\"");
@@ -228,20 +227,26 @@ void CCubeScriptGenerator::AppendRowValues(CStringArray& lines, int query_idx, c
       }
       continue;
     }
-    for (const auto& level : dimension.m_arrLevels) {
-      lines.Add(u"value=\"\"");
-      m_doc.AppendWriteFieldCode(query_idx, &query, level->GetExpression(&query), recordset, lines, u"oData", true);
-      for (const auto& property : level->m_arrProperties) {
-        lines.Add(u"value=\"\"");
-        m_doc.AppendWriteFieldCode(query_idx, &query, property->GetExpression(query.GetIdentifier()), recordset, lines,
-                                   u"oData", true);
-      }
-    }
+    AppendDimensionValues(lines, query_idx, dimension, recordset, u"oData");
   }
   for (const auto& measure : m_doc.m_arrMeasures) {
     if (measure->m_nKind != kMeasureStored) continue;
     lines.Add(u"value=0.0");
     m_doc.AppendWriteFieldCode(query_idx, &query, measure->GetExpression(&query), recordset, lines, u"oData", true);
+  }
+}
+
+void CCubeScriptGenerator::AppendDimensionValues(CStringArray& lines, int query_idx, const CDimension& dimension,
+                                                 const CString& recordset, const CString& stream) const {
+  const CQuery& query = *m_doc.m_arrQueries[query_idx];
+  for (const auto& level : dimension.m_arrLevels) {
+    lines.Add(u"value=\"\"");
+    m_doc.AppendWriteFieldCode(query_idx, &query, level->GetExpression(&query), recordset, lines, stream, true);
+    for (const auto& property : level->m_arrProperties) {
+      lines.Add(u"value=\"\"");
+      m_doc.AppendWriteFieldCode(query_idx, &query, property->GetExpression(query.GetIdentifier()), recordset, lines,
+                                 stream, true);
+    }
   }
 }
 

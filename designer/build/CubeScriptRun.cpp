@@ -70,8 +70,8 @@ pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const
 std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
                                                             int preview) {
   CCubeScriptGenerator generator(doc, folder, preview != 0);
-  const CStringArray lines = generator.Generate();
-  WriteScriptFile(folder + u"/cube.vbs", lines);
+  const CString script_path = folder + u"/cube.vbs";
+  WriteScriptFile(script_path, generator.Generate());
 
   const CString log_path = batch ? doc.m_strBuildLogPath : CString();
   auto process = std::make_unique<pelmaris::core::Process>();
@@ -81,7 +81,7 @@ std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, c
   CWaitBuildDlg dialog(process.get(), process->GetId());
   dialog.m_strLogFile = folder + u"/cube.log";
   dialog.m_strErrorFile = folder + u"/cube.err";
-  dialog.m_strScriptFile = folder + u"/cube.vbs";
+  dialog.m_strScriptFile = script_path;
   dialog.m_strSql = generator.GetSqlText();
   if (RunWaitBuildDialog(dialog) == IDOK) OpenCubeInBrowser(doc);
   return process;

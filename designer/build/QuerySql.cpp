@@ -229,10 +229,6 @@ CString BuildColumnList(const CTarnwickDoc& doc, CQuery& query, bool alias, cons
 
 }  // namespace
 
-CString FieldReferenceText(const CField& field) {
-  return u"{" + field.m_pTable->m_strDisplayName + u"}.{" + field.m_strName + u"}";
-}
-
 bool IsTableUsed(const CTarnwickDoc& doc, const CQuery* query, const CTable* table, const CDimension* dimension) {
   for (const auto& field : table->m_arrFields) {
     const CString reference = FieldReferenceText(*field);

@@ -24,6 +24,3 @@ CString ExpandFieldReferences(const CQuery* query, const CString& text, bool ali
 // True when one of table's fields is referenced by the query's expressions (of dimension
 // alone when given), or, without a dimension, by one of the query's filter criteria.
 bool IsTableUsed(const CTarnwickDoc& doc, const CQuery* query, const CTable* table, const CDimension* dimension);
-
-// "{" display name "}.{" field name "}": how expressions name a field.
-CString FieldReferenceText(const CField& field);

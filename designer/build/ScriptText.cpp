@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "designer/model/TransformationGroupBase.h"
+
 namespace {
 
 CString Lower(CString text) {
@@ -33,21 +35,12 @@ bool ClosesProcedure(const CString& lower) {
 CString InLiteral(const CString& text) {
   CString result;
   for (int pos = 0; pos < text.GetLength(); ++pos) {
-    const char16_t ch = text[pos];
-    if (ch == u'"') {
-      result += u"\"\"";
-    } else if (ch == u'\r' && pos + 1 < text.GetLength() && text[pos + 1] == u'\n') {
-      result += u"\" & vbCrLf & \"";
-      ++pos;
-    } else if (ch == u'\r') {
-      result += u"\" & vbCr & \"";
-    } else if (ch == u'\n') {
-      result += u"\" & vbLf & \"";
-    } else if (ch == u'\t') {
-      result += u"\" & vbTab & \"";
-    } else {
-      result += ch;
+    if (const char16_t* constant = ScriptControlConstant(text, pos)) {
+      result += u"\" & " + CString(constant) + u" & \"";
+      continue;
     }
+    result += text[pos];
+    if (text[pos] == u'"') result += text[pos];
   }
   return result;
 }

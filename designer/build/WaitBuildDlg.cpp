@@ -1,13 +1,10 @@
 #include "designer/build/WaitBuildDlg.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "designer/model/AppServices.h"
+#include "designer/model/ScriptHost.h"
 #include "designer/model/SplitArray.h"
-#include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -31,14 +28,6 @@ CString FileLine(const CString& path, int line_number) {
 
 }  // namespace
 
-CString ReadUtf16File(const CString& path) {
-  std::ifstream file(path.ToUtf8(), std::ios::binary);
-  if (!file) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (pelmaris::core::DetectByteOrderMark(bytes).length > 0) return CString(pelmaris::core::DecodeText(bytes));
-  return CString(pelmaris::core::Utf16LeBytesToUtf16(bytes));
-}
-
 CString LastLogLine(CString text) {
   if (text.Right(2) == u"\r\n") text = text.Left(text.GetLength() - 2);
   const int line_feed = text.ReverseFind(u'\n');
@@ -47,23 +36,10 @@ CString LastLogLine(CString text) {
 }
 
 CString ScriptErrorMessage(const CString& error_text, const CString& script_path) {
-  CString line = error_text;
-  const int line_end = line.Find(u"\r\n");
-  if (line_end > 0) line = line.Left(line_end);
-  const int lf = line.Find(u'\n');  // the host may end lines with LF alone
-  if (lf > 0) line = line.Left(lf);
-  if (line.GetLength() <= script_path.GetLength()) return {};
-  line.Trim();
-  if (line.IsEmpty() || line.Left(script_path.GetLength()).CompareNoCase(script_path) != 0) return {};
-
-  const int open = line.Find(u'(', script_path.GetLength());
-  const int comma = open >= 0 ? line.Find(u',', open) : -1;
-  if (comma < 0) return line;
-  const CString line_number = line.Mid(open + 1, comma - open - 1);
-  const int close = line.Find(u')', comma);
-  CString message = close >= 0 ? line.Mid(close + 2) : CString();
-  message.Trim();
-  return message + u"\n\n" + FileLine(script_path, std::atoi(line_number.ToUtf8().c_str()));
+  const auto message = ParseScriptHostMessage(error_text, script_path);
+  if (!message) return {};
+  if (!message->has_position) return message->whole_line;
+  return message->text + u"\n\n" + FileLine(script_path, message->line);
 }
 
 CWaitBuildDlg::CWaitBuildDlg(pelmaris::core::Process* process, pid_t process_id)
@@ -82,10 +58,7 @@ bool CWaitBuildDlg::OnTimer(int timer_id) {
   return HasEnded();
 }
 
-void CWaitBuildDlg::RefreshStatus() {
-  const CString status = LastLogLine(ReadUtf16File(m_strLogFile));
-  if (status != m_strStatus) m_strStatus = status;
-}
+void CWaitBuildDlg::RefreshStatus() { m_strStatus = LastLogLine(ReadUtf16File(m_strLogFile)); }
 
 int CWaitBuildDlg::EndCheck() {
   const CString script_error = ScriptErrorMessage(ReadUtf16File(m_strErrorFile), m_strScriptFile);

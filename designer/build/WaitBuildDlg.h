@@ -48,8 +48,6 @@ class CWaitBuildDlg {
 CString ScriptErrorMessage(const CString& error_text, const CString& script_path);
 // The last line of a log text, its final CR LF dropped.
 CString LastLogLine(CString text);
-// A UTF-16 text file (byte-order mark optional), empty when it cannot be read.
-CString ReadUtf16File(const CString& path);
 
 // Runs the dialog modally; the designer shell installs its windowed runner. Without one the
 // dialog is polled on the calling thread until it ends (no window, no Cancel).

@@ -9,15 +9,6 @@ namespace {
 constexpr const char16_t* kExcelPrefix = u"Excel.Application.";
 constexpr int kExcelPrefixLength = 18;
 
-// The leading decimal number of text (0 when it has none), like _wtoi.
-int LeadingNumber(const CString& text) {
-  int value = 0;
-  for (int pos = 0; pos < text.GetLength() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
-    value = value * 10 + (text[pos] - u'0');
-  }
-  return value;
-}
-
 }  // namespace
 
 int GetExcelVersion() {
@@ -25,7 +16,7 @@ int GetExcelVersion() {
   const auto value = Registry::Current().QueryValue(RegistryRoot::ClassesRoot, u"Excel.Application\\CurVer", u"");
   if (!value || value->type != REG_SZ) return 0;
   if (value->text.Left(kExcelPrefixLength).CompareNoCase(kExcelPrefix) != 0) return 0;
-  return LeadingNumber(value->text.Mid(kExcelPrefixLength));
+  return _wtoi(value->text.Mid(kExcelPrefixLength));
 }
 
 CString GetProductVersion() {

@@ -119,7 +119,7 @@ CString ValueDescription(const CString& op, const CString& value, bool quoted) {
 }  // namespace
 
 CString CCriteria::GetFieldReference() const {
-  return u"{" + m_pField->m_pTable->m_strDisplayName + u"}.{" + m_pField->m_strName + u"}";
+  return FieldReferenceText(*m_pField);
 }
 
 CString CCriteria::GetSqlCondition() const {

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
 
 #include "designer/model/Query.h"
 #include "designer/model/ScriptHost.h"
@@ -12,7 +9,6 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
-#include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -30,7 +26,7 @@ CString Dummy(const CString& reference) {
 void ReplaceFieldReferences(const CQuery& query, CString& script) {
   for (const auto& table : query.m_arrTables) {
     for (const auto& field : table->m_arrFields) {
-      const CString reference = u"{" + table->m_strDisplayName + u"}.{" + field->m_strName + u"}";
+      const CString reference = FieldReferenceText(*field);
       if (field->IsTransformed() && field->GetLastTransformationType() == kTransformRanges) {
         script.Replace(u"#" + reference + u"#", Dummy(u"#" + reference + u"#"));
       }
@@ -55,49 +51,6 @@ bool CheckNotRun(CExpressionEditControl* edit, const CString& reason) {
   return false;
 }
 
-// The first line of the host's error output (UTF-16), or empty when there is none.
-CString ReadFirstLine(const CString& path) {
-  std::ifstream in(path.ToUtf8(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CString text(pelmaris::core::Utf16LeBytesToUtf16(bytes));
-  if (!text.IsEmpty() && text[0] == u'\xFEFF') text = text.Mid(1);
-  const int line_end = text.Find(u"\r\n");
-  if (line_end > 0) text = text.Left(line_end);
-  return text;
-}
-
-int LeadingInt(const CString& text) {
-  CString digits = text;
-  digits.Trim();
-  int value = 0;
-  for (int pos = 0; pos < digits.GetLength() && digits[pos] >= u'0' && digits[pos] <= u'9'; ++pos) {
-    value = value * 10 + (digits[pos] - u'0');
-  }
-  return value;
-}
-
-struct CompilerMessage {
-  int line = 0;
-  int column = 0;
-  CString text;
-};
-
-// "path(line, column) message" about this script; nothing for other output.
-std::optional<CompilerMessage> ParseCompilerMessage(const CString& output, const CString& script_path) {
-  if (output.GetLength() <= script_path.GetLength()) return std::nullopt;
-  if (output.Left(script_path.GetLength()).CompareNoCase(script_path) != 0) return std::nullopt;
-  const int open = script_path.GetLength();
-  const int comma = output.Find(u',', open + 1);
-  if (comma < 0) return std::nullopt;
-  const int close = output.Find(u')', comma);
-  CompilerMessage message;
-  message.line = LeadingInt(output.Mid(open + 1, comma - open - 1));
-  message.column = LeadingInt(close >= 0 ? output.Mid(comma + 1, close - comma - 1) : output.Mid(comma + 1));
-  message.text = close >= 0 ? output.Mid(close + 2) : CString();
-  message.text.Trim();
-  return message;
-}
-
 }  // namespace
 
 bool IsBlankExpression(const CString& text) {
@@ -106,6 +59,13 @@ bool IsBlankExpression(const CString& text) {
   rest.Remove(u' ');
   rest.Remove(u'\t');
   return rest.IsEmpty();
+}
+
+bool AssignsValue(const CString& expression) {
+  CString compact = expression;
+  compact.Remove(u' ');
+  compact.Remove(u'\t');
+  return compact.Left(6).CompareNoCase(u"value=") == 0;
 }
 
 CString GetForbiddenNameCharacters() { return u"[].\\/;:!\"'^%"; }
@@ -117,14 +77,9 @@ bool CheckExpressionSyntax(CTarnwickDoc& doc, const CQuery* query, const CString
   script.Trim();
   if (script.IsEmpty()) return true;
   int column_shift = 0;
-  if (script.Find(u"\r\n") < 0) {
-    CString compact = script;
-    compact.Remove(u' ');
-    compact.Remove(u'\t');
-    if (compact.Left(6).CompareNoCase(u"value=") != 0) {
-      script = u"value=" + script;
-      column_shift = -6;
-    }
+  if (script.Find(u"\r\n") < 0 && !AssignsValue(script)) {
+    script = u"value=" + script;
+    column_shift = -6;
   }
   script.Replace(u"\r\n", u"\n");
   script = CString(u"WScript.Quit\nDim ") + kDummyVariable + u"\n" + script;
@@ -149,11 +104,11 @@ bool CheckExpressionSyntax(CTarnwickDoc& doc, const CQuery* query, const CString
     return CheckNotRun(edit, started ? CString(u"the script host stopped abnormally.")
                                      : u"the script host did not start.\n" + host.GetError());
   }
-  const CString output = ReadFirstLine(output_path);
+  const CString output = ReadUtf16File(output_path);
   std::remove(output_path.ToUtf8().c_str());
 
-  const auto message = ParseCompilerMessage(output, script_path);
-  if (!message) return true;
+  const auto message = ParseScriptHostMessage(output, script_path);
+  if (!message || !message->has_position) return true;
   if (!edit) return false;
   const int caret = edit->LineIndex(message->line - kFirstExpressionLine) + message->column + column_shift - 1;
   edit->SetSel(caret, caret);

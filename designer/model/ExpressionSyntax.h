@@ -25,5 +25,8 @@ bool CheckExpressionSyntax(CTarnwickDoc& doc, const CQuery* query, const CString
                            CExpressionEditControl* edit, const CString& message_template);
 // Empty once blanks, tabs and CR LF pairs are removed.
 bool IsBlankExpression(const CString& text);
+// True when the expression, blanks and tabs removed, starts with "value=" in any case; a
+// one-line expression that does not is its value and gets "value=" put before it.
+bool AssignsValue(const CString& expression);
 // The twelve characters names of dimensions, levels, properties and measures may not hold.
 CString GetForbiddenNameCharacters();

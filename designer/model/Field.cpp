@@ -16,10 +16,6 @@ bool IsDateType(int32_t type) { return type == 7 || type == 64 || (type >= 133 &
 
 constexpr int32_t kAdBoolean = 11;
 
-void WriteRect(CArchive& ar, const CRect& rect) { ar << rect.top << rect.left << rect.bottom << rect.right; }
-
-void ReadRect(CArchive& ar, CRect& rect) { ar >> rect.top >> rect.left >> rect.bottom >> rect.right; }
-
 }  // namespace
 
 CField::CField(const CString& name, int32_t data_type, const CString& date_format, CTable* table)
@@ -176,6 +172,16 @@ void CField::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
     m_arrTransformations.Add(std::move(step));
   }
   ar >> m_strSourceFieldName;
+}
+
+CString FieldReferenceText(const CField& field) {
+  return u"{" + field.m_pTable->m_strDisplayName + u"}.{" + field.m_strName + u"}";
+}
+
+CString TransformationKey(int query_idx, int table_idx, int field_idx) {
+  CString key;
+  key.Format(u"%d_%d_%d", query_idx, table_idx, field_idx);
+  return key;
 }
 
 int CompareFieldOrder(const CField* a, const CField* b) {

@@ -64,6 +64,12 @@ class CField {
   int32_t m_nNumber = -1;  // set by the data preview: column number or transformation key
 };
 
+// "{" display name "}.{" field name "}": how expressions and filters name a field.
+CString FieldReferenceText(const CField& field);
+// "query_table_field" by position in the document: names a transformed field's script
+// objects, functions and row variables.
+CString TransformationKey(int query_idx, int table_idx, int field_idx);
+
 // Sort order of a table's fields (<0, 0, >0): source position, then plain before
 // transformed, then name by code units.
 int CompareFieldOrder(const CField* a, const CField* b);

@@ -2,6 +2,8 @@
 // Points and rectangles of the query diagram, in view pixels (MFC's shapes: right and
 // bottom are exclusive, so a rectangle's width is right - left).
 
+class CArchive;
+
 struct CPoint {
   int x = 0;
   int y = 0;
@@ -31,3 +33,7 @@ struct CRect {
   }
   friend bool operator==(const CRect&, const CRect&) = default;
 };
+
+// A rectangle in a project file: top, left, bottom, right.
+void WriteRect(CArchive& ar, const CRect& rect);
+void ReadRect(CArchive& ar, CRect& rect);

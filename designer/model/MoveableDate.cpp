@@ -6,15 +6,6 @@ namespace {
 
 bool IsMoveable(const CString& text) { return !text.IsEmpty() && text[0] >= u'A' && text[0] <= u'Z'; }
 
-// The leading decimal digits of text as a number (0 when there are none), like _wtoi.
-int LeadingNumber(const CString& text) {
-  int value = 0;
-  for (int pos = 0; pos < text.GetLength() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
-    value = value * 10 + (text[pos] - u'0');
-  }
-  return value;
-}
-
 int HexDigitValue(char16_t ch) {
   if (ch >= u'0' && ch <= u'9') return ch - u'0';
   if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
@@ -87,7 +78,7 @@ int GetMoveableDateOffset(const CString& text) {
 
 COleDateTime EvaluateMoveableDate(const CString& text) {
   if (!IsMoveable(text)) {
-    return Midnight(LeadingNumber(text.Left(4)), LeadingNumber(text.Mid(4, 2)), LeadingNumber(text.Mid(6, 2)));
+    return Midnight(_wtoi(text.Left(4)), _wtoi(text.Mid(4, 2)), _wtoi(text.Mid(6, 2)));
   }
   const COleDateTime now = COleDateTime::GetCurrentTime();
   const char16_t base_letter = text[0];

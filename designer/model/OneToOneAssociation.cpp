@@ -1,5 +1,6 @@
 #include "designer/model/OneToOneAssociation.h"
 
+#include "designer/model/ProjectFileError.h"
 #include "platform/core/archive.h"
 
 void COneToOneAssociation::Serialize(CArchive& ar) {
@@ -8,8 +9,8 @@ void COneToOneAssociation::Serialize(CArchive& ar) {
     for (const CString& value : m_arrValues) ar << value;
     return;
   }
-  int32_t count = 0;
-  ar >> m_strCategory >> count;
+  ar >> m_strCategory;
+  const int32_t count = ReadCount(ar);
   m_arrValues.RemoveAll();
   for (int32_t value_idx = 0; value_idx < count; ++value_idx) m_arrValues.Add(ar.ReadString());
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-void WriteRect(CArchive& ar, const CRect& rect) { ar << rect.top << rect.left << rect.bottom << rect.right; }
-
-void ReadRect(CArchive& ar, CRect& rect) { ar >> rect.top >> rect.left >> rect.bottom >> rect.right; }
-
 // The argument without one pair of identifier quotes, or itself when it has none.
 CString StripIdentifierQuotes(const CString& name) {
   const int length = name.GetLength();

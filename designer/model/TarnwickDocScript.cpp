@@ -1,24 +1,9 @@
 // Script text built from the document: field references of value expressions and the lines
 // that evaluate and write one value per row.
+#include "designer/model/ExpressionSyntax.h"
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/SplitArray.h"
 #include "designer/model/TarnwickDoc.h"
-
-namespace {
-
-CString FieldReference(const CTable& table, const CField& field) {
-  return u"{" + table.m_strDisplayName + u"}.{" + field.m_strName + u"}";
-}
-
-// True when the expression, blanks and tabs removed, starts with "value=" in any case.
-bool AssignsValue(const CString& expression) {
-  CString compact = expression;
-  compact.Remove(u' ');
-  compact.Remove(u'\t');
-  return compact.Left(6).CompareNoCase(u"value=") == 0;
-}
-
-}  // namespace
 
 CString CTarnwickDoc::ExpandScriptFieldReferences(int query_index, const CQuery* query, const CString& expression,
                                                   const CString& recordset) const {
@@ -27,13 +12,13 @@ CString CTarnwickDoc::ExpandScriptFieldReferences(int query_index, const CQuery*
     const CTable& table = *query->m_arrTables[table_idx];
     for (int field_idx = 0; field_idx < table.m_arrFields.GetSize(); ++field_idx) {
       const CField& field = *table.m_arrFields[field_idx];
-      const CString reference = FieldReference(table, field);
+      const CString reference = FieldReferenceText(field);
       CString replacement;
       if (field.IsTransformed()) {
+        const CString key = TransformationKey(query_index, table_idx, field_idx);
         // The sort form contains the plain form, so it goes first.
-        replacement.Format(u"transformationSort_%d_%d_%d", query_index, table_idx, field_idx);
-        expanded.Replace(u"#" + reference + u"#", replacement);
-        replacement.Format(u"transformation_%d_%d_%d", query_index, table_idx, field_idx);
+        expanded.Replace(u"#" + reference + u"#", u"transformationSort_" + key);
+        replacement = u"transformation_" + key;
       } else {
         replacement.Format(u"%s(%s(%d).Value)", field.GetConversionFunction(), recordset, field.m_nColumnPosition);
       }

@@ -56,26 +56,31 @@ CString ScriptStringLiteral(const CString& text) {
     if (!result.IsEmpty()) result += u" & ";
     result += name;
   };
-  const int length = text.GetLength();
-  for (int pos = 0; pos < length; ++pos) {
-    const char16_t ch = text[pos];
-    if (ch == u'\r' && pos + 1 < length && text[pos + 1] == u'\n') {
-      add_constant(u"vbCrLf");
-      ++pos;
-    } else if (ch == u'\r') {
-      add_constant(u"vbCr");
-    } else if (ch == u'\n') {
-      add_constant(u"vbLf");
-    } else if (ch == u'\t') {
-      add_constant(u"vbTab");
-    } else {
-      piece += ch;
-      if (ch == u'"') piece += ch;
-      open_piece = true;
+  for (int pos = 0; pos < text.GetLength(); ++pos) {
+    if (const char16_t* constant = ScriptControlConstant(text, pos)) {
+      add_constant(constant);
+      continue;
     }
+    piece += text[pos];
+    if (text[pos] == u'"') piece += text[pos];
+    open_piece = true;
   }
   flush();
   return result.IsEmpty() ? CString(u"\"\"") : result;
+}
+
+const char16_t* ScriptControlConstant(const CString& text, int& pos) {
+  switch (text[pos]) {
+    case u'\r':
+      if (pos + 1 < text.GetLength() && text[pos + 1] == u'\n') {
+        ++pos;
+        return u"vbCrLf";
+      }
+      return u"vbCr";
+    case u'\n': return u"vbLf";
+    case u'\t': return u"vbTab";
+    default: return nullptr;
+  }
 }
 
 CString ScriptComparisonMode(bool match_case) {

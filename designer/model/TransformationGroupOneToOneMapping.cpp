@@ -1,5 +1,6 @@
 #include "designer/model/TransformationGroupOneToOneMapping.h"
 
+#include "designer/model/ProjectFileError.h"
 #include "platform/core/archive.h"
 
 CTransformationGroupOneToOneMapping::CTransformationGroupOneToOneMapping(
@@ -17,8 +18,7 @@ void CTransformationGroupOneToOneMapping::Serialize(CArchive& ar) {
     ar << m_strDefaultCategory;
     return;
   }
-  int32_t count = 0;
-  ar >> count;
+  const int32_t count = ReadCount(ar);
   m_arrCategories.RemoveAll();
   for (int32_t category_idx = 0; category_idx < count; ++category_idx) {
     auto category = std::make_unique<COneToOneAssociation>();

@@ -1,5 +1,6 @@
 #include "designer/model/TransformationGroupRanges.h"
 
+#include "designer/model/ProjectFileError.h"
 #include "platform/core/archive.h"
 
 CTransformationGroupRanges::CTransformationGroupRanges(const CTransformationGroupRanges& other)
@@ -13,8 +14,7 @@ void CTransformationGroupRanges::Serialize(CArchive& ar) {
     for (const auto& range : m_arrRanges) range->Serialize(ar);
     return;
   }
-  int32_t count = 0;
-  ar >> count;
+  const int32_t count = ReadCount(ar);
   m_arrRanges.RemoveAll();
   for (int32_t range_idx = 0; range_idx < count; ++range_idx) {
     auto range = std::make_unique<CRange>();

@@ -18,9 +18,6 @@ using Args = std::span<Variant>;
 constexpr std::int32_t kProviderError = static_cast<std::int32_t>(0x80004005u);
 constexpr char16_t kSource[] = u"ADOMD";
 
-// Member types as ADOMD numbers them.
-constexpr int kMemberRegular = 1, kMemberAll = 2, kMemberMeasure = 3, kMemberFormula = 4;
-
 [[noreturn]] void Fail(const std::string& text) { throw DispatchError(kProviderError, CString(text), kSource); }
 
 CString Text(std::u16string_view text) { return CString(text); }
@@ -410,10 +407,8 @@ class CatalogObject : public core::DispatchObject<CatalogObject> {
     }
     try {
       cube_ = OpenCubeOfConnection(text.Str());
-    } catch (const CubeError& error) {
-      Fail(error.what());
     } catch (const std::exception& error) {
-      Fail(error.what());  // the connection string's own fault, as the data layer words it
+      Fail(error.what());  // a cube fault, or the connection string's own as the data layer words it
     }
     connection_ = text;
   }

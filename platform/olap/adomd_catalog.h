@@ -13,9 +13,8 @@
 
 namespace pelmaris::olap {
 
-// Unique name of the Measures dimension and the name of its only level.
-inline constexpr std::u16string_view kMeasuresName = u"Measures";
-inline constexpr std::u16string_view kMeasuresLevelName = u"MeasuresLevel";
+// Member.Type as ADOMD numbers it, for catalog and cellset members alike.
+inline constexpr int kMemberRegular = 1, kMemberAll = 2, kMemberMeasure = 3, kMemberFormula = 4;
 
 // A new, unconnected ADOMD.Catalog. Setting its ActiveConnection (a connection string or an
 // ADODB.Connection, whose ConnectionString is used) opens the cube file it names; a

@@ -17,6 +17,7 @@ constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
 // Levels a parent-child hierarchy may reach; deeper means the data is not a hierarchy.
 constexpr int kMaxParentChildDepth = 255;
 
+// A number as the text driver reads one: blanks around it, an optional '+', no "nan" or "inf".
 std::optional<double> ParseNumber(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
@@ -29,7 +30,7 @@ std::optional<double> ParseNumber(std::u16string_view text) {
   }
   double value = 0;
   auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
-  if (error != std::errc() || end != buffer + text.size()) return std::nullopt;
+  if (error != std::errc() || end != buffer + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -389,7 +390,7 @@ class TargetMap {
   void ResolveOne(const InsertTarget& target, int column, std::vector<int>& measure_columns) {
     const auto& parts = target.parts;
     if (parts.size() == 1 && IsKeyword(parts[0], u"SKIPONECOLUMN")) return;
-    if (parts.size() == 2 && EqualsNoCase(parts[0].text, u"Measures")) {
+    if (parts.size() == 2 && EqualsNoCase(parts[0].text, kMeasuresName)) {
       for (std::size_t m = 0; m < definition_.measures.size(); ++m) {
         if (EqualsNoCase(definition_.measures[m].name, parts[1].text)) {
           measure_columns[m] = column;

@@ -416,8 +416,7 @@ struct CubeFileReader::Context {
 
   const SectionIn& Take(SectionKind kind, const char* what) {
     if (next_ >= sections_.size() || sections_[next_].kind != kind) Damaged(path_, std::string("missing ") + what);
-    const SectionIn& section = sections_[next_++];
-    return section;
+    return sections_[next_++];
   }
   void CheckSum(const SectionIn& section, const char* what) {
     if (CubeChecksum(section.data, section.size) != section.checksum) Damaged(path_, std::string("checksum of ") + what);

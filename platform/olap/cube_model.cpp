@@ -1,7 +1,6 @@
 #include "platform/olap/cube_model.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/olap/cube_aggregate.h"
 #include "platform/olap/cube_file.h"

@@ -32,6 +32,10 @@ class CubeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Name of the Measures dimension and of its only level, as catalogs and cellsets show them.
+inline constexpr std::u16string_view kMeasuresName = u"Measures";
+inline constexpr std::u16string_view kMeasuresLevelName = u"MeasuresLevel";
+
 using MemberId = std::uint32_t;
 inline constexpr MemberId kNoMember = 0xFFFFFFFFu;
 

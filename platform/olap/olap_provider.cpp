@@ -35,22 +35,25 @@ OlapConnectionSettings OlapConnectionSettings::From(const data::ConnectionString
   return out;
 }
 
+const std::filesystem::path& OlapConnectionSettings::CubeFile() const {
+  if (data_source.empty()) throw CubeError("The connection names no cube file (DATA SOURCE).");
+  return data_source;
+}
+
 std::shared_ptr<const Cube> OpenOlapConnection(const OlapConnectionSettings& settings, const RowSourceOpener& opener) {
-  if (settings.data_source.empty()) throw CubeError("The connection names no cube file (DATA SOURCE).");
+  const std::filesystem::path& cube_file = settings.CubeFile();
   bool builds = !settings.create_cube.empty() || !settings.insert_into.empty();
   if (builds) {
     if (settings.create_cube.empty() || settings.insert_into.empty()) {
       throw CubeError("Building a cube needs both CreateCube and InsertInto.");
     }
-    BuildCubeFile(settings.create_cube, settings.insert_into, settings.source_dsn, opener, settings.data_source);
+    BuildCubeFile(settings.create_cube, settings.insert_into, settings.source_dsn, opener, cube_file);
   }
-  return Cube::Open(settings.data_source);
+  return Cube::Open(cube_file);
 }
 
 std::shared_ptr<const Cube> OpenCubeOfConnection(std::u16string_view connection_string) {
-  OlapConnectionSettings settings = OlapConnectionSettings::From(data::ConnectionString::Parse(connection_string));
-  if (settings.data_source.empty()) throw CubeError("The connection names no cube file (DATA SOURCE).");
-  return Cube::Open(settings.data_source);
+  return Cube::Open(OlapConnectionSettings::From(data::ConnectionString::Parse(connection_string)).CubeFile());
 }
 
 std::unique_ptr<data::RowSource> OlapSession::Execute(const std::u16string& mdx) {

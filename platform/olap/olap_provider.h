@@ -25,6 +25,8 @@ struct OlapConnectionSettings {
   std::u16string insert_into;
 
   static OlapConnectionSettings From(const data::ConnectionString& settings);
+  // data_source; throws CubeError when the connection names none.
+  const std::filesystem::path& CubeFile() const;
 };
 
 // Builds (when asked) and opens the cube of a connection; throws CubeError or the source's

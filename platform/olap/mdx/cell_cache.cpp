@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <unordered_map>
 
 namespace pelmaris::olap::mdx {
 
 namespace {
 
-// Cells of one Aggregate grid. A batch whose grid would be larger is split in halves; the
-// grid holds every measure per cell, so this keeps one pass under ~100 MB.
+// Cells of one Aggregate grid. A batch whose grid would be larger, or hold more values than
+// one Aggregate computes (kMaxAggregateCells), is split in halves; the grid holds every
+// measure per cell, so this keeps one pass under ~100 MB.
 constexpr std::size_t kMaxBatchCells = std::size_t{1} << 20;
 
 }  // namespace
@@ -78,20 +78,20 @@ void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::
     }
     std::unordered_map<MemberId, std::uint32_t> slot;
     for (std::uint32_t i = 0; i < members.size(); ++i) slot[members[i]] = i;
-    grid *= members.size();
+    grid = std::min(grid * members.size(), kMaxAggregateCells + 1);  // saturates: many wide axes cannot wrap
     slots.push_back(std::move(slot));
     axis_dims.push_back(static_cast<int>(d));
     request.axes.push_back({static_cast<int>(d), std::move(members)});
   }
-  if (grid > kMaxBatchCells && end - begin > 1) {
+  for (std::size_t k = begin; k < end; ++k) request.measures.push_back(wanted[k].measure);
+  std::sort(request.measures.begin(), request.measures.end());
+  request.measures.erase(std::unique(request.measures.begin(), request.measures.end()), request.measures.end());
+  if ((grid > kMaxBatchCells || grid * request.measures.size() > kMaxAggregateCells) && end - begin > 1) {
     const std::size_t middle = begin + (end - begin) / 2;
     FetchGroup(wanted, begin, middle);
     FetchGroup(wanted, middle, end);
     return;
   }
-  for (std::size_t k = begin; k < end; ++k) request.measures.push_back(wanted[k].measure);
-  std::sort(request.measures.begin(), request.measures.end());
-  request.measures.erase(std::unique(request.measures.begin(), request.measures.end()), request.measures.end());
   const AggregateResult result = cube_.Aggregate(request);
   ++scans_;
   const std::size_t measure_count = cube_.Measures().size();

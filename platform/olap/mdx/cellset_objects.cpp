@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/olap/adomd_catalog.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/flat_rowset.h"
 #include "platform/olap/mdx/open_cubes.h"
@@ -20,11 +21,6 @@ using Args = std::span<Variant>;
 constexpr std::int32_t kProviderFailure = static_cast<std::int32_t>(0x80004005u);
 constexpr int kStateClosed = 0;
 constexpr int kStateOpen = 1;
-// Member types scripts compare against.
-constexpr int kMemberRegular = 1;
-constexpr int kMemberAll = 2;
-constexpr int kMemberMeasure = 3;
-constexpr int kMemberFormula = 4;
 
 [[noreturn]] void OutOfRange() {
   throw DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
@@ -112,7 +108,7 @@ class MemberObject : public core::DispatchObject<MemberObject> {
  private:
   int Type() const {
     if (member_.calculated) return kMemberFormula;
-    if (member_.dimension_name.CompareNoCase(u"Measures") == 0) return kMemberMeasure;
+    if (member_.dimension_name.CompareNoCase(kMeasuresName.data()) == 0) return kMemberMeasure;
     if (member_.level_depth == 0 && member_.level_name == CString(u"(All)")) return kMemberAll;
     return kMemberRegular;
   }

@@ -12,8 +12,6 @@ using olap::EqualsNoCase;  // the UTF-16 overload beside ours
 
 namespace {
 
-constexpr std::u16string_view kMeasures = u"Measures";
-
 std::string SegmentText(const std::vector<NameSegment>& segments) {
   std::string text;
   for (const NameSegment& segment : segments) {
@@ -108,7 +106,7 @@ Coordinate Evaluator::With(const Coordinate& context, const Tuple& tuple) const 
 }
 
 std::u16string Evaluator::DimensionName(int dimension) const {
-  if (dimension == MeasuresDimension()) return std::u16string(kMeasures);
+  if (dimension == MeasuresDimension()) return std::u16string(kMeasuresName);
   return std::u16string(cube_.GetDimension(dimension).Name());
 }
 
@@ -123,7 +121,7 @@ std::u16string Evaluator::MemberUniqueName(const Member& member) const {
   if (member.IsCalculated()) return calculated_[member.calc].unique_name;
   if (member.IsRoot() || member.IsNull()) return Bracket(DimensionName(member.dimension));
   if (member.dimension == MeasuresDimension()) {
-    return Bracket(kMeasures) + u"." + Bracket(cube_.Measures()[member.id].name);
+    return Bracket(kMeasuresName) + u"." + Bracket(cube_.Measures()[member.id].name);
   }
   return cube_.GetDimension(member.dimension).MemberUniqueName(member.id);
 }
@@ -140,7 +138,7 @@ int Evaluator::LevelDepth(const Member& member) const {
 }
 
 std::u16string Evaluator::LevelName(const Member& member) const {
-  if (member.dimension == MeasuresDimension()) return u"MeasuresLevel";
+  if (member.dimension == MeasuresDimension()) return std::u16string(kMeasuresLevelName);
   const Dimension& dim = cube_.GetDimension(member.dimension);
   const int depth = LevelDepth(member);
   if (member.IsRoot() || depth >= dim.LevelCount()) return {};
@@ -174,7 +172,7 @@ bool Evaluator::IsLeaf(const Member& member) const {
 
 int Evaluator::FindDimensionNamed(std::string_view name) const {
   const std::u16string wide = FromUtf8(name);
-  if (EqualsNoCase(wide, kMeasures)) return MeasuresDimension();
+  if (EqualsNoCase(wide, kMeasuresName)) return MeasuresDimension();
   return cube_.FindDimension(wide);
 }
 

@@ -10,8 +10,6 @@
 
 namespace pelmaris::olap::mdx {
 
-using olap::EqualsNoCase;  // the UTF-16 overload beside ours
-
 namespace {
 
 [[noreturn]] void Fail(const std::string& text, SourcePos pos) { throw MdxError(text + Where(pos) + "."); }
@@ -273,21 +271,24 @@ Member Evaluator::AncestorAt(const Member& member, int depth) const {
   return at;
 }
 
+// A missing end (PrevMember of the first member, ...) opens the range to that end of the level.
 Set Evaluator::Range(const Member& from, const Member& to, SourcePos pos) const {
+  if (from.IsNull() && to.IsNull()) return {};
+  const Member& known = from.IsNull() ? to : from;
   if (from.dimension != to.dimension || from.IsCalculated() || to.IsCalculated() || from.IsRoot() || to.IsRoot() ||
-      LevelDepth(from) != LevelDepth(to)) {
+      (!from.IsNull() && !to.IsNull() && LevelDepth(from) != LevelDepth(to))) {
     Fail("Both ends of a range must be members of the same level", pos);
   }
-  Set set;
-  if (from.dimension == MeasuresDimension()) {
-    for (MemberId id = std::min(from.id, to.id); id <= std::max(from.id, to.id); ++id) set.push_back({{from.dimension, id, -1}});
-    return set;
-  }
-  const Dimension& dim = cube_.GetDimension(from.dimension);
-  const auto& level = dim.GetLevel(dim.MemberLevel(from.id)).members;
-  std::uint32_t a = dim.LevelPosition(from.id), b = dim.LevelPosition(to.id);
+  // Measures stand in id order; other members in their level's order.
+  const Dimension* dim = known.dimension == MeasuresDimension() ? nullptr : &cube_.GetDimension(known.dimension);
+  const std::vector<MemberId>* level = dim ? &dim->GetLevel(dim->MemberLevel(known.id)).members : nullptr;
+  const std::size_t size = level ? level->size() : cube_.Measures().size();
+  auto position = [&](const Member& member) -> std::size_t { return dim ? dim->LevelPosition(member.id) : member.id; };
+  std::size_t a = from.IsNull() ? 0 : position(from);
+  std::size_t b = to.IsNull() ? size - 1 : position(to);
   if (a > b) std::swap(a, b);
-  for (std::uint32_t i = a; i <= b; ++i) set.push_back({{from.dimension, level[i], -1}});
+  Set set;
+  for (std::size_t i = a; i <= b; ++i) set.push_back({{known.dimension, level ? (*level)[i] : static_cast<MemberId>(i), -1}});
   return set;
 }
 
@@ -674,8 +675,14 @@ Value Evaluator::EvaluateProperty(const Expr& expr, const Coordinate& context) {
     if (name == "item") {
       const double at = number_arg(1);
       if (object.kind == Value::Kind::kSet) {
-        if (at < 0 || at >= static_cast<double>(object.set->size())) return Value::OfMember(Member::Null(-1));
-        return Value::OfTuple((*object.set)[static_cast<std::size_t>(at)]);
+        if (at >= 0 && at < static_cast<double>(object.set->size())) {
+          return Value::OfTuple((*object.set)[static_cast<std::size_t>(at)]);
+        }
+        // Past the end: a tuple of missing members shaped like the set's, whose cell is empty.
+        if (object.set->empty()) return Value::OfSet({});
+        Tuple missing;
+        for (const Member& member : object.set->front()) missing.push_back(Member::Null(member.dimension));
+        return Value::OfTuple(std::move(missing));
       }
       if (at < 0 || at >= static_cast<double>(object.tuple.size())) Fail("Item is outside the tuple", pos);
       return Value::OfMember(object.tuple[static_cast<std::size_t>(at)]);

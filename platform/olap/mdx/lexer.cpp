@@ -1,6 +1,7 @@
 #include "platform/olap/mdx/lexer.h"
 
-#include <cstdlib>
+#include "platform/core/cstring.h"
+#include "platform/core/text_codec.h"
 
 namespace pelmaris::olap::mdx {
 
@@ -132,7 +133,7 @@ class Scanner {
       while (IsDigit(Peek())) Advance();
     }
     token.text = std::string(text_.substr(start, at_ - start));
-    token.number = std::strtod(token.text.c_str(), nullptr);
+    token.number = _wtof(core::Utf8ToUtf16(token.text).c_str());  // '.' whatever the process locale
   }
 
   void ReadIdentifier(Token& token) {

@@ -59,8 +59,7 @@ std::shared_ptr<const Cube> OpenCubeOfConnection(const CString& connection_strin
   static OpenCubes open_cubes;
   const OlapConnectionSettings settings =
       OlapConnectionSettings::From(data::ConnectionString::Parse(connection_string.Str()));
-  if (settings.data_source.empty()) throw CubeError("The connection names no cube file (DATA SOURCE).");
-  return open_cubes.Open(std::filesystem::absolute(settings.data_source));
+  return open_cubes.Open(std::filesystem::absolute(settings.CubeFile()));
 }
 
 }  // namespace pelmaris::olap::mdx

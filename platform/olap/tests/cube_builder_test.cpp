@@ -300,6 +300,22 @@ TEST(CubeBuilder, NoRowsGiveACubeWithoutFacts) {
   EXPECT_EQ(result.Value(0, 0), 0);
 }
 
+// "nan" and "inf" are texts to the text driver, so they neither sort as numbers nor poison a sum.
+TEST(CubeBuilder, NonFiniteNumberTextsAreTexts) {
+  TempFolder folder;
+  VectorSource rows({u"a", u"b"}, {{u"10", u"1"}, {u"Infinity", u"nan"}, {u"9", u"inf"}, {u"NaN", u"2"}, {u"b", u"-inf"}});
+  auto cube = BuildAndOpen(folder,
+                           u"CREATE CUBE [c] ( DIMENSION [D],LEVEL [L] OPTIONS(SORTBYNAME) ,MEASURE [s] FUNCTION SUM"
+                           u",MEASURE [high] FUNCTION MAX)",
+                           u"INSERT INTO [c]([D].[L],Measures.[s],Measures.[high]) SELECT a,b,b FROM [t]", rows);
+  EXPECT_EQ(MemberNames(cube->GetDimension(0)), (Names{u"9", u"10", u"b", u"Infinity", u"NaN"}));
+  AggregateRequest request;
+  request.measures = {0, 1};
+  AggregateResult total = cube->Aggregate(request);
+  EXPECT_DOUBLE_EQ(total.Value(0, 0), 3);
+  EXPECT_DOUBLE_EQ(total.Value(0, 1), 2);
+}
+
 TEST(CubeBuilder, DefinitionsTheRowsCannotFillAreRefused) {
   struct Case {
     std::u16string create;

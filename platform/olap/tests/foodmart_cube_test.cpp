@@ -11,6 +11,7 @@
 #include "platform/data/connection_string.h"
 #include "platform/olap/olap_provider.h"
 #include "platform/olap/olap_text.h"
+#include "platform/olap/tests/foodmart_data.h"
 #include "platform/olap/tests/olap_test_support.h"
 #include "platform/olap/text_table_source.h"
 
@@ -20,13 +21,8 @@ namespace {
 using testing::TempFolder;
 using Names = std::vector<std::u16string>;
 
-const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
-
-using testing::Csv;
 using testing::CsvRow;
 using testing::Utf16Writer;
-
-Csv ReadCsv(const std::string& name) { return testing::ReadCsv(kFoodMart / name); }
 
 constexpr std::u16string_view kCreateCube =
     u"CREATE CUBE [FoodMart] ( DIMENSION [Product],LEVEL [All Product] TYPE ALL ,LEVEL [Product Family]  "
@@ -54,25 +50,15 @@ const char* const kColumns[] = {
     "C2_Store Cost Double"};
 
 void WriteBuildFolder(const std::filesystem::path& folder) {
-  Csv product = ReadCsv("product.csv"), product_class = ReadCsv("product_class.csv"), store = ReadCsv("store.csv"),
-      time = ReadCsv("time_by_day.csv"), sales = ReadCsv("sales_fact_1997.csv");
-  std::map<std::string, const CsvRow*> class_of, product_of, store_of, time_of;
-  for (const auto& row : product_class.rows) class_of[product_class.At(row, "product_class_id")] = &row;
-  for (const auto& row : product.rows) product_of[product.At(row, "product_id")] = &row;
-  for (const auto& row : store.rows) store_of[store.At(row, "store_id")] = &row;
-  for (const auto& row : time.rows) time_of[time.At(row, "time_id")] = &row;
-
+  const testing::FoodMartCsvs csvs;
   Utf16Writer data(folder / "cube.txt");
-  for (const auto& fact : sales.rows) {
-    const CsvRow& p = *class_of.at(product.At(*product_of.at(sales.At(fact, "product_id")), "product_class_id"));
-    const CsvRow& s = *store_of.at(sales.At(fact, "store_id"));
-    const CsvRow& t = *time_of.at(sales.At(fact, "time_id"));
-    for (const char* column : {"product_family", "product_department", "product_category"}) data.WriteField(product_class.At(p, column));
-    for (const char* column : {"store_country", "store_state", "store_city"}) data.WriteField(store.At(s, column));
-    for (const char* column : {"the_year", "quarter", "the_month", "month_of_year"}) data.WriteField(time.At(t, column));
-    for (const char* column : {"unit_sales", "store_sales", "store_cost"}) data.WriteField(sales.At(fact, column));
+  csvs.ForEachSale([&](const CsvRow& fact, const CsvRow& p, const CsvRow& s, const CsvRow& t) {
+    for (const char* column : {"product_family", "product_department", "product_category"}) data.WriteField(csvs.product_class.At(p, column));
+    for (const char* column : {"store_country", "store_state", "store_city"}) data.WriteField(csvs.store.At(s, column));
+    for (const char* column : {"the_year", "quarter", "the_month", "month_of_year"}) data.WriteField(csvs.time.At(t, column));
+    for (const char* column : {"unit_sales", "store_sales", "store_cost"}) data.WriteField(csvs.sales.At(fact, column));
     data.Write("\r\n");
-  }
+  });
   Utf16Writer schema(folder / "schema.ini");
   schema.Write("[cube.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=False\r\nMaxScanRows=25\r\nCharacterSet=UNICODE\r\n");
   int number = 1;
@@ -111,27 +97,7 @@ class FoodMartCube : public ::testing::Test {
 
   static void LoadSqlite() {
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    for (const char* name : {"store", "sales_fact_1997"}) {
-      Csv csv = ReadCsv(std::string(name) + ".csv");
-      std::vector<std::string> names(csv.column.size());
-      for (const auto& [column, index] : csv.column) names[index] = column;
-      std::string create = std::string("CREATE TABLE ") + name + "(", insert = std::string("INSERT INTO ") + name + " VALUES(";
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        create += (i ? "," : "") + names[i];
-        insert += i ? ",?" : "?";
-      }
-      ASSERT_EQ(sqlite3_exec(db_, (create + ")").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-      sqlite3_stmt* statement = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &statement, nullptr), SQLITE_OK);
-      for (const auto& row : csv.rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) sqlite3_bind_text(statement, static_cast<int>(i + 1), row[i].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-      }
-      sqlite3_finalize(statement);
-      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (const char* name : {"store", "sales_fact_1997"}) testing::LoadSqliteTable(db_, name, testing::ReadFoodMartCsv(name));
   }
 
   // Rows of a query as text, columns joined by "|".

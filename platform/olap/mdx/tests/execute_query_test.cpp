@@ -239,6 +239,12 @@ TEST_F(SalesCube, SetExpressions) {
       {"{[Product].[All Products].[Drink].&[Beer]}", "Beer"},
       {"Head([Product].[Category].Members, 1e300)", "Beer,Wine,Bread"},
       {"{[Time].[1997].[Q1].Lag(-1e300)}", ""},
+      // A missing end (PrevMember of the first member, ...) opens the range to that end of the level.
+      {"{[Time].[1997].[Q1].PrevMember : [Time].[1997].[Q2]}", "Q1,Q2"},
+      {"{[Time].[1997].[Q2] : [Time].[1998].[Q1].NextMember}", "Q2,Q1"},
+      {"{[Region].[North].PrevMember : [Region].[North]}", "North"},
+      {"{[Measures].[Sales].PrevMember : [Measures].[Units]}", "Sales,Units"},
+      {"{[Time].[1997].[Q1].PrevMember : [Time].[1997].[Q1].PrevMember}", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
@@ -282,6 +288,11 @@ TEST_F(SalesCube, ScalarExpressions) {
       {"IIf([Time].[1997].Parent IS [Time].[All Time], 5, 6)", "5"},
       {"IIf([Time].[1997] IS [Time].[1998], 5, 6)", "6"},
       {"Generate({[Beer], [Wine]}, [Product].CurrentMember.Name, ', ')", "Beer, Wine"},
+      // Item past the end of a set is a missing member of the set's dimensions: an empty cell.
+      {"([Measures].[Sales], {[Beer], [Wine]}.Item(2))", ""},
+      {"([Measures].[Sales], {([Beer], [Time].[1997])}.Item(1))", ""},
+      {"([Measures].[Sales], {[Beer], [Wine]}.Item(1))", "50"},
+      {"IsEmpty(Filter([Product].[Category].Members, [Measures].[Sales] > 1000).Item(0))", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);

@@ -9,16 +9,14 @@
 
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
+#include "platform/olap/tests/foodmart_data.h"
 #include "platform/olap/tests/olap_test_support.h"
 
 namespace pelmaris::olap::mdx {
 namespace {
 
-using olap::testing::Csv;
 using olap::testing::CsvRow;
 using olap::testing::TempFolder;
-
-const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
 
 constexpr std::u16string_view kCreateCube =
     u"CREATE CUBE [FoodMart] ( DIMENSION [Product],LEVEL [All Product] TYPE ALL ,LEVEL [Product Family]  "
@@ -51,24 +49,20 @@ class FoodMartMdx : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    Csv product = Load("product"), product_class = Load("product_class"), store = Load("store"),
-        time = Load("time_by_day"), sales = Load("sales_fact_1997");
-    std::map<std::string, const CsvRow*> class_of, product_of, store_of, time_of;
-    for (const auto& row : product_class.rows) class_of[product_class.At(row, "product_class_id")] = &row;
-    for (const auto& row : product.rows) product_of[product.At(row, "product_id")] = &row;
-    for (const auto& row : store.rows) store_of[store.At(row, "store_id")] = &row;
-    for (const auto& row : time.rows) time_of[time.At(row, "time_id")] = &row;
+    const olap::testing::FoodMartCsvs csvs;
+    const std::pair<const char*, const olap::testing::Csv*> tables[] = {
+        {"product", &csvs.product}, {"product_class", &csvs.product_class}, {"store", &csvs.store},
+        {"time_by_day", &csvs.time}, {"sales_fact_1997", &csvs.sales}};
+    for (const auto& [name, csv] : tables) olap::testing::LoadSqliteTable(db_, name, *csv);
     std::vector<std::vector<std::u16string>> rows;
-    for (const auto& fact : sales.rows) {
-      const CsvRow& p = *class_of.at(product.At(*product_of.at(sales.At(fact, "product_id")), "product_class_id"));
-      const CsvRow& s = *store_of.at(sales.At(fact, "store_id"));
-      const CsvRow& t = *time_of.at(sales.At(fact, "time_id"));
-      rows.push_back({FromUtf8(product_class.At(p, "product_family")), FromUtf8(product_class.At(p, "product_department")),
-                      FromUtf8(store.At(s, "store_country")), FromUtf8(store.At(s, "store_state")),
-                      FromUtf8(store.At(s, "store_city")), FromUtf8(time.At(t, "the_year")),
-                      FromUtf8(time.At(t, "quarter")), FromUtf8(sales.At(fact, "unit_sales")),
-                      FromUtf8(sales.At(fact, "store_sales")), FromUtf8(sales.At(fact, "store_cost"))});
-    }
+    csvs.ForEachSale([&](const CsvRow& fact, const CsvRow& p, const CsvRow& s, const CsvRow& t) {
+      rows.push_back({FromUtf8(csvs.product_class.At(p, "product_family")),
+                      FromUtf8(csvs.product_class.At(p, "product_department")), FromUtf8(csvs.store.At(s, "store_country")),
+                      FromUtf8(csvs.store.At(s, "store_state")), FromUtf8(csvs.store.At(s, "store_city")),
+                      FromUtf8(csvs.time.At(t, "the_year")), FromUtf8(csvs.time.At(t, "quarter")),
+                      FromUtf8(csvs.sales.At(fact, "unit_sales")), FromUtf8(csvs.sales.At(fact, "store_sales")),
+                      FromUtf8(csvs.sales.At(fact, "store_cost"))});
+    });
     olap::testing::VectorSource source({u"f", u"d", u"c", u"s", u"t", u"y", u"q", u"u", u"ss", u"sc"}, std::move(rows));
     cube_ = olap::testing::BuildAndOpen(*folder_, kCreateCube, kInsertInto, source, "FoodMart.cub");
     // One flat table joined as the cube's rows are.
@@ -84,30 +78,6 @@ class FoodMartMdx : public ::testing::Test {
     delete folder_;
   }
 
-  static Csv Load(const std::string& name) {
-    Csv csv = olap::testing::ReadCsv(kFoodMart / (name + ".csv"));
-    std::vector<std::string> names(csv.column.size());
-    for (const auto& [column, index] : csv.column) names[index] = column;
-    std::string create = "CREATE TABLE " + name + "(", insert = "INSERT INTO " + name + " VALUES(";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      create += (i ? "," : "") + names[i];
-      insert += i ? ",?" : "?";
-    }
-    Exec(create + ")");
-    Exec("BEGIN");
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &statement, nullptr);
-    for (const auto& row : csv.rows) {
-      for (std::size_t i = 0; i < row.size(); ++i) {
-        sqlite3_bind_text(statement, static_cast<int>(i + 1), row[i].c_str(), -1, SQLITE_TRANSIENT);
-      }
-      sqlite3_step(statement);
-      sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    Exec("COMMIT");
-    return csv;
-  }
   static void Exec(const std::string& sql) {
     char* error = nullptr;
     ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
