@@ -151,11 +151,16 @@ class MemberTable {
 template <class T>
 class DispatchObject : public Dispatch {
  public:
-  DispId GetIdOfName(const CString& name) override { return T::Members().Find(name.Str()); }
+  DispId GetIdOfName(const CString& name) override { return members_->Find(name.Str()); }
   Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) override {
-    return T::Members().Invoke(static_cast<T&>(*this), id, kind, args);
+    return members_->Invoke(static_cast<T&>(*this), id, kind, args);
   }
-  const void* MemberTableKey() const override { return &T::Members(); }
+  const void* MemberTableKey() const override { return members_; }
+
+ private:
+  // Looked up once per object: T::Members() pays a guard check on every call, and member
+  // calls are the hot path of script loops.
+  const MemberTable<T>* members_ = &T::Members();
 };
 
 // Checks the number of arguments a member got; throws the language's error otherwise.

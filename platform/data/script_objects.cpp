@@ -58,7 +58,8 @@ Variant CollectionOrItem(const Variant& collection, Args args) {
 
 class ScriptConnection;
 
-// A Recordset's field, read at the time of the call: after MoveNext it shows the new row.
+// A Recordset's field, read at the time of the call: after MoveNext it shows the new row, so
+// one object per column serves every row.
 class ScriptField : public AdoObject<ScriptField> {
  public:
   static constexpr const char16_t* kSource = u"ADODB.Field";
@@ -106,9 +107,13 @@ class ScriptFields : public AdoObject<ScriptFields> {
                                   .Default(u"Item");
     return table;
   }
+  // rs(i).Value runs once per column and row: the field objects are made once and reused.
   Variant Item(Args args) {
     core::RequireArgs(args, 1, 1);
-    return Wrap<ScriptField>(recordset_, FieldIndex(*recordset_, args[0]));
+    const auto index = static_cast<size_t>(FieldIndex(*recordset_, args[0]));
+    if (index >= items_.size()) items_.resize(index + 1);
+    if (items_[index].IsEmpty()) items_[index] = Wrap<ScriptField>(recordset_, static_cast<int>(index));
+    return items_[index];
   }
   std::unique_ptr<core::Enumerator> NewEnum() override {
     struct Items : core::Enumerator {
@@ -127,6 +132,7 @@ class ScriptFields : public AdoObject<ScriptFields> {
 
  private:
   std::shared_ptr<Recordset> recordset_;
+  std::vector<Variant> items_;  // by ordinal; Empty until first asked for
 };
 
 class ScriptRecordset : public AdoObject<ScriptRecordset> {
@@ -137,13 +143,19 @@ class ScriptRecordset : public AdoObject<ScriptRecordset> {
   CString TypeName() const override { return u"Recordset"; }
   static const MemberTable<ScriptRecordset>& Members();
 
-  // rs(i) and rs("name") are the field; rs.Fields alone the collection.
-  Variant Fields(Args args) { return CollectionOrItem(Wrap<ScriptFields>(recordset_), args); }
+  // rs(i) and rs("name") are the field; rs.Fields alone the collection, one for the
+  // recordset's life as in ADO.
+  Variant Fields(Args args) {
+    if (!fields_) fields_ = std::make_shared<ScriptFields>(recordset_);
+    if (!args.empty()) return fields_->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, args);
+    return Variant(std::static_pointer_cast<Dispatch>(fields_));
+  }
   void Open(Args args);
 
   std::shared_ptr<Recordset> recordset_;
   std::shared_ptr<Connection> own_connection_;  // opened from a connection string
   std::shared_ptr<Connection> connection_;      // keeps the session alive while rows stream
+  std::shared_ptr<ScriptFields> fields_;
 };
 
 class ScriptConnection : public AdoObject<ScriptConnection> {

@@ -321,19 +321,33 @@ class SqliteRowSource : public RowSource {
       out = IntegerVariant(type == adVarWChar ? adInteger : type, sqlite3_column_int64(statement_, i));
     } else if (storage == SQLITE_FLOAT) {
       out = RealVariant(type == adVarWChar ? adDouble : type, sqlite3_column_double(statement_, i));
+    } else if ((type == adVarWChar || type == adLongVarWChar) && ReadAsciiText(i, out)) {
+      return;
     } else {
       const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
       const std::u16string_view view(text, sqlite3_column_bytes16(statement_, i) / 2);
       if (type == adVarWChar || type == adLongVarWChar) {
-        if (out.IsString()) {
-          out.GetString().Str().assign(view);
-        } else {
-          out = core::Variant(CString(view));
-        }
+        if (!out.IsString()) out = core::Variant(CString());
+        out.GetString().Str().assign(view);
       } else {
         ConvertTextValue(view, type, out);
       }
     }
+  }
+
+  // Most text is ASCII: widened here straight from the stored bytes, it spares SQLite a
+  // converted copy per value. False (out unusable) for any other text.
+  bool ReadAsciiText(int i, core::Variant& out) {
+    const auto* bytes = sqlite3_column_text(statement_, i);
+    const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_, i));
+    if (!out.IsString()) out = core::Variant(CString());
+    std::u16string& text = out.GetString().Str();
+    text.resize(size);
+    for (size_t k = 0; k < size; ++k) {
+      if (bytes[k] >= 0x80) return false;
+      text[k] = bytes[k];
+    }
+    return true;
   }
 
   std::shared_ptr<sqlite3> db_;
@@ -357,8 +371,16 @@ std::u16string QuoteSqliteName(std::u16string_view name) {
 }
 
 SqliteEngine::SqliteEngine() {
+  // SQLite's memory statistics take a process-wide mutex on every allocation, and text
+  // conversion allocates per value. Nothing here reads the statistics. The setting only
+  // takes before SQLite's first use in the process; later it is refused, which is harmless.
+  static const int statistics_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)statistics_off;
   sqlite3* db = nullptr;
-  if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+  // One connection's own database, used by one thread at a time: SQLite's per-connection
+  // mutex would only cost time on every call.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(":memory:", &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     ThrowDataError(u"The SQL engine could not start.");
   }

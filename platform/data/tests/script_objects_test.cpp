@@ -70,6 +70,30 @@ TEST_F(ScriptObjectsTest, LoopsACsvFolderAndASqliteDatabase) {
             u"Ann Long\r\n");
 }
 
+// Field objects are reused between calls: one kept across MoveNext, or asked for again after
+// the recordset was reopened with other columns, must show the current row and columns.
+TEST_F(ScriptObjectsTest, FieldObjectsFollowTheCurrentRow) {
+  folder_.WriteBytes("t.csv", "id,name\r\n1,Ann\r\n2,Bob\r\n");
+  const auto out = Run(
+      u"Dim c, rs, f, byName\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & FOLDER & \";Extended Properties=text\"\r\n"
+      u"Set rs = CreateObject(\"ADODB.Recordset\")\r\n"
+      u"rs.Open \"SELECT id, name FROM [t.csv] ORDER BY id\", c\r\n"
+      u"Set f = rs(1) : Set byName = rs.Fields(\"id\")\r\n"
+      u"Do While Not rs.EOF\r\n"
+      u"  WScript.Echo f.Value & \" \" & byName & \" \" & rs(1).Value\r\n"
+      u"  rs.MoveNext\r\n"
+      u"Loop\r\n"
+      u"rs.Close\r\n"
+      u"rs.Open \"SELECT name FROM [t.csv] ORDER BY id DESC\", c\r\n"
+      u"WScript.Echo rs(0).Name & \" \" & rs(0) & \" \" & rs.Fields.Count\r\n"
+      u"On Error Resume Next\r\n"
+      u"WScript.Echo rs(1).Value\r\n"
+      u"WScript.Echo Hex(Err.Number)\r\n");
+  EXPECT_EQ(out, u"Ann 1 Ann\r\nBob 2 Bob\r\nname Bob 1\r\n800A0CC1\r\n");
+}
+
 TEST_F(ScriptObjectsTest, StreamAndCatalog) {
   folder_.WriteBytes("a.csv", "x,y\r\n1,2\r\n");  // page.txt, written below, is the second table
   const auto out = Run(

@@ -39,7 +39,7 @@ TEST(TextFormatsTest, LayoutsFromSchemaIni) {
       {"ColNameHeader=False\r\nCharacterSet=UTF-8\r\n", "\xEF\xBB\xBFK\xC3\xB6ln,\r\n", {u"K\u00f6ln", u"<null>"}},
       {"ColNameHeader=False\r\nCharacterSet=ANSI\r\n", "\x80 5,x\r\n", {u"\u20ac 5", u"x"}},
       {"ColNameHeader=True\r\n", "", {}},
-      {"ColNameHeader=False\r\nCol1=A Text\r\n", "\r\n\"\"\r\nx\r\n", {u"<null>"}},  // "" is a row  // no columns: still a recordset, with no fields
+      {"ColNameHeader=False\r\nCol1=A Text\r\n", "\r\n\"\"\r\nx\r\n", {u"<null>"}},  // "" is a row
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.section);

@@ -120,7 +120,7 @@ TEST_F(TextProviderTest, GuessesTypesWithoutSchemaIni) {
 // The SQL the query builder emits: aliases, brackets, criteria, DATESERIAL, DISTINCT.
 TEST_F(TextProviderTest, RunsGeneratedSqlThroughTheEngine) {
   WriteSales();
-  folder_.WriteBytes("regions.csv", "Region,Manager\r\nNorth,Ann\r\nSouth; \"far\",Bob\r\nEast,O'Neil\r\n");
+  folder_.WriteBytes("regions.csv", "Region,Manager\r\nNorth,Ann\r\nSouth; \"far\",Bob\r\nWest,Zo\xEB\r\nEast,O'Neil\r\n");
   OpenFolder();
   struct Case {
     std::u16string sql;
@@ -134,6 +134,8 @@ TEST_F(TextProviderTest, RunsGeneratedSqlThroughTheEngine) {
       {u"SELECT [Region] FROM [sales.csv] WHERE  ([Amount] is null) OR ([Region] in ('East'))", {u"South; \"far\"", u"East"}},
       {u"SELECT [Manager] FROM [regions.csv] WHERE  ([Manager]='O''Neil')", {u"O'Neil"}},
       {u"SELECT [Manager] FROM [regions.csv] WHERE  ([Manager] like'A%')", {u"Ann"}},
+      // ASCII and other text in turn through the same row buffer
+      {u"SELECT [Manager] FROM [regions.csv] WHERE [Region]<>'North'", {u"Bob", u"Zo\u00eb", u"O'Neil"}},
       {u"SELECT DISTINCT T1.[Units] FROM [sales.csv] T1 WHERE T1.[Units] is not null ORDER BY 1", {u"2", u"3"}},
       {u"SELECT DATESERIAL(2004,14,0) FROM [regions.csv] WHERE [Manager]='Ann'", {u"2005-01-31"}},
   };

@@ -24,8 +24,8 @@ Rows ReadAll(const TempFolder& folder, std::u16string_view table, std::vector<st
   return rows;
 }
 
-// The same text as UTF-16 (read in place) and as UTF-8 (read by the provider's record
-// reader) must give the same fields.
+// The same text as UTF-16 (read in place) and as UTF-8 (decoded in chunks) must give the
+// same fields.
 TEST(TextTableSource, Utf16InPlaceReadsLikeTheRecordReader) {
   struct Case {
     const char* text;
@@ -36,6 +36,9 @@ TEST(TextTableSource, Utf16InPlaceReadsLikeTheRecordReader) {
       {"\"1\";\"2\"\r\n\r\n\"3\";\"4\"\n5;6", {{u"1", u"2"}, {u"3", u"4"}, {u"5", u"6"}}},
       {"\"multi\r\nline\";\"ü €\"\r\n\"open", {{u"multi\r\nline", u"ü €"}, {u"open"}}},
       {"", {}},
+      // Only a line without any character is blank: "" alone is a row of one empty field, as
+      // a one-column data file writes an empty value.
+      {"\"\"\r\n\r\n\"x\";\r\n\"\"", {{u""}, {u"x", u""}, {u""}}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
