@@ -1,6 +1,8 @@
 // The cube's definition (CREATE CUBE, INSERT INTO ... SELECT) and the layout of cube.txt in
 // schema.ini. All three walk the sorted dimensions, then the sorted stored measures, in the
 // same order, so they agree column for column.
+#include <algorithm>
+
 #include "designer/build/CubeScriptGenerator.h"
 #include "designer/build/ScriptText.h"
 
@@ -79,11 +81,15 @@ CString MeasureColumnName(int measure_number, const CMeasure& measure) {
   return InLiteral(name);
 }
 
+// The measure dialog stores whatever digits were typed; more decimals than a spreadsheet
+// shows only bloat the format (a typed 1000000000 would ask for a 1 GB string).
+constexpr int kMaxFormatDecimals = 30;
+
 CString CubeNumberFormat(const CString& format_text) {
   if (format_text.Left(3) != u"#!#") return kDefaultNumberFormat;
   const int end = format_text.Find(u'#', 3);
   if (end < 0) return kDefaultNumberFormat;
-  const int decimals = _wtoi(format_text.Mid(3, end - 3));
+  const int decimals = std::min(_wtoi(format_text.Mid(3, end - 3)), kMaxFormatDecimals);
   const bool thousands = end + 1 < format_text.GetLength() && format_text[end + 1] == u'y';
   CString format = thousands ? u"#,##0" : u"0";
   if (decimals > 0) format += u"." + CString(u'0', decimals);

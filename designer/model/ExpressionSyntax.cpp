@@ -108,7 +108,15 @@ bool CheckExpressionSyntax(CTarnwickDoc& doc, const CQuery* query, const CString
   std::remove(output_path.ToUtf8().c_str());
 
   const auto message = ParseScriptHostMessage(output, script_path);
-  if (!message || !message->has_position) return true;
+  if (!message || !message->has_position) {
+    // The test script quits before anything runs, so any other exit means the host never
+    // compiled it (e.g. could not read it): that is no pass.
+    const int exit_code = host.GetExitCode().value_or(255);
+    if (exit_code == 0) return true;
+    CString reason;
+    reason.Format(u"the script host ended with code %d.\n%s", exit_code, output);
+    return CheckNotRun(edit, reason);
+  }
   if (!edit) return false;
   const int caret = edit->LineIndex(message->line - kFirstExpressionLine) + message->column + column_shift - 1;
   edit->SetSel(caret, caret);

@@ -124,6 +124,7 @@ TEST(CubeScript, NumberFormats) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"#!#2#y", u"#,##0.00"}, {u"#!#0#n", u"0"}, {u"#!#3#n", u"0.000"},
       {u"", u"#,##0.00"},       {u"#!#x#y", u"#,##0"}, {u"Currency", u"#,##0.00"},
+      {u"#!#1000000000#n", u"0.000000000000000000000000000000"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(CString(text).ToUtf8());

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "designer/model/ExpressionSyntax.h"
@@ -91,6 +93,22 @@ TEST_F(ModelSyntaxCheckTest, AMissingHostIsAFailedCheck) {
   ASSERT_EQ(TakeMessages().size(), 1u);
   FakeEdit edit(u"1 + 1");
   EXPECT_THROW(CheckExpressionSyntax(doc_, query_, u"1 + 1", &edit, u""), CUserException);
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+// A host that cannot read the test script prints no positioned message: that is a failed
+// check, not a pass.
+TEST_F(ModelSyntaxCheckTest, AHostThatDidNotCompileIsAFailedCheck) {
+  const std::filesystem::path host = std::filesystem::path(doc_.GetTempFolder().ToUtf8()).parent_path() / "fake-host";
+  {
+    std::ofstream out(host);
+    out << "#!/bin/sh\necho 'Input Error: Can not read script file' >&2\nexit 66\n";
+  }
+  std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+  SetScriptHostPath(CString(host.string()));
+  EXPECT_FALSE(CheckExpressionSyntax(doc_, query_, u"1 + 1", nullptr, u""));
+  ASSERT_EQ(TakeMessages().size(), 1u);
+  std::filesystem::remove(host);
   EXPECT_TRUE(TempFolderIsEmpty());
 }
 
