@@ -2,6 +2,7 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/data/ado_types.h"
@@ -43,12 +44,13 @@ class AccessRowSource : public RowSource {
     if (!mdb_fetch_row(table_)) return false;
     for (size_t i = 0; i < selection_.size(); ++i) {
       const size_t index = selection_[i];
-      const int length = lengths_[index];
-      if (length <= 0 || columns_[i].type == adLongVarBinary || columns_[i].type == adBinary) {
+      // Clamped to the buffer, whatever length the library reports.
+      const size_t length = std::min<size_t>(std::max(lengths_[index], 0), buffers_[index].size() - 1);
+      if (length == 0 || columns_[i].type == adLongVarBinary || columns_[i].type == adBinary) {
         values_[i] = core::Variant::Null();
         continue;
       }
-      buffers_[index][static_cast<size_t>(length)] = '\0';
+      buffers_[index][length] = '\0';
       const CString text(buffers_[index].data());
       ConvertTextValue(text.Str(), columns_[i].type, values_[i]);
     }

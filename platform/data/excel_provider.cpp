@@ -107,7 +107,7 @@ core::Variant CellValue(const Cell& cell, int type) {
 std::u16string ColumnName(const Cell& cell, size_t index) {
   if (cell.kind == Cell::Kind::Text) return cell.text;
   if (cell.kind == Cell::Kind::Number) return CString(CellValue(cell, adVarWChar).GetString()).Str();
-  return u"F" + CString(std::to_string(index + 1)).Str();
+  return DefaultColumnName(index);
 }
 
 Sheet ReadSheet(const void* handle, bool header) {
@@ -131,7 +131,7 @@ Sheet ReadSheet(const void* handle, bool header) {
   }
   Sheet sheet;
   for (size_t column = 0; column < columns; ++column) {
-    const auto name = header ? ColumnName(names[column], column) : u"F" + CString(std::to_string(column + 1)).Str();
+    const auto name = header ? ColumnName(names[column], column) : DefaultColumnName(column);
     const int type = ColumnType(cells, column);
     sheet.columns.push_back({name, type, type == adVarWChar ? 255 : 0});
   }

@@ -4,10 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/data/ado_types.h"
@@ -40,40 +38,53 @@ std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
   return text;
 }
 
+// Frees an environment or connection handle, also when a constructor using it throws.
+class OdbcHandle {
+ public:
+  OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) {
+      handle_ = SQL_NULL_HANDLE;
+      return;
+    }
+    // An environment must declare its ODBC version before a connection is made from it.
+    if (type == SQL_HANDLE_ENV) SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  }
+  ~OdbcHandle() {
+    if (handle_) SQLFreeHandle(type_, handle_);
+  }
+  OdbcHandle(const OdbcHandle&) = delete;
+  OdbcHandle& operator=(const OdbcHandle&) = delete;
+  SQLHANDLE get() const { return handle_; }
+
+ private:
+  SQLSMALLINT type_;
+  SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
 // Shared by a connection and the statements it runs, so a recordset outlives nothing it uses.
 class OdbcConnection {
  public:
   OdbcConnection(const std::u16string& connection_text, const std::u16string& secret) : secret_(secret) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
-      ThrowDataError(u"The ODBC driver manager could not start.");
-    }
-    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    if (!dbc()) ThrowDataError(u"The ODBC driver manager could not start.");
     SQLWCHAR out[1024];
     SQLSMALLINT out_length = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(connection_text), SQL_NTS, out, 1024, &out_length,
+    const SQLRETURN rc = SQLDriverConnectW(dbc(), nullptr, Wide(connection_text), SQL_NTS, out, 1024, &out_length,
                                            SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, dbc_);
-    connected_ = true;
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, dbc());
   }
-  ~OdbcConnection() {
-    if (connected_) SQLDisconnect(dbc_);
-    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-  }
+  // Runs only for a connection that opened; the handles free themselves either way.
+  ~OdbcConnection() { SQLDisconnect(dbc()); }
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
-  SQLHDBC dbc() const { return dbc_; }
-  [[noreturn]] void Fail(SQLSMALLINT handle_type, SQLHANDLE handle) const {
-    ThrowDataError(HideSecret(Diagnostic(handle_type, handle), secret_));
-  }
+  SQLHDBC dbc() const { return dbc_.get(); }
+  [[noreturn]] void Fail(SQLSMALLINT handle_type, SQLHANDLE handle) const { Throw(Diagnostic(handle_type, handle)); }
+  [[noreturn]] void Throw(std::u16string diagnostic) const { ThrowDataError(HideSecret(std::move(diagnostic), secret_)); }
 
  private:
-  SQLHENV env_ = SQL_NULL_HENV;
-  SQLHDBC dbc_ = SQL_NULL_HDBC;
-  bool connected_ = false;
   std::u16string secret_;
+  OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
+  OdbcHandle dbc_{SQL_HANDLE_DBC, env_.get()};  // after env_: made from it, freed before it
 };
 
 int AdoTypeFromOdbc(SQLSMALLINT odbc_type, bool is_unsigned) {
@@ -355,7 +366,7 @@ class OdbcSession : public ProviderSession {
   [[noreturn]] void FailAndFree(SQLHSTMT statement) {
     const auto text = Diagnostic(SQL_HANDLE_STMT, statement);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    ThrowDataError(text);
+    connection_->Throw(text);
   }
 
   // Runs a catalog function on a fresh statement (some drivers need one per call).
@@ -468,6 +479,19 @@ std::u16string FindInstalledDriver(std::u16string_view word) {
   return {};
 }
 
+// A value already in ODBC's braces ("{SQLite3 ODBC Driver}"): every "}" inside doubled, so
+// the value cannot close early and smuggle in further keys ("{x};DSN={y}" is not one).
+bool IsBracedValue(std::u16string_view value) {
+  if (value.size() < 2 || value.front() != u'{' || value.back() != u'}') return false;
+  const auto inside = value.substr(1, value.size() - 2);
+  for (size_t pos = 0; pos < inside.size(); ++pos) {
+    if (inside[pos] != u'}') continue;
+    if (pos + 1 == inside.size() || inside[pos + 1] != u'}') return false;
+    ++pos;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string OdbcConnectionText(const ConnectionString& settings) {
@@ -475,9 +499,8 @@ std::u16string OdbcConnectionText(const ConnectionString& settings) {
   for (const auto& [key, value] : settings.Items()) {
     text += key;
     text += u'=';
-    const bool already_braced = value.size() >= 2 && value.front() == u'{' && value.back() == u'}';
-    const bool braces = !already_braced && (value.find_first_of(u";{}") != std::u16string::npos ||
-                        (!value.empty() && (value.front() == u' ' || value.back() == u' ')));
+    const bool braces = !IsBracedValue(value) && (value.find_first_of(u";{}") != std::u16string::npos ||
+                                                  (!value.empty() && (value.front() == u' ' || value.back() == u' ')));
     if (braces) {
       text += u'{';
       for (char16_t ch : value) {

@@ -43,6 +43,15 @@ struct Registry {
   }
 };
 
+// The position of a schema rowset's column (the first when a provider lacks it).
+size_t ColumnIndex(const RowSource& rows, std::u16string_view name) {
+  const auto& columns = rows.Columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return i;
+  }
+  return 0;
+}
+
 Registry& GetRegistry() {
   static Registry registry;
   return registry;
@@ -53,12 +62,8 @@ Registry& GetRegistry() {
 std::vector<ProviderSession::CatalogTable> ProviderSession::CatalogTables() {
   std::vector<CatalogTable> tables;
   auto rows = OpenSchema(adSchemaTables, {});
-  const auto& columns = rows->Columns();
-  size_t name_index = 0, type_index = 0;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].name == u"TABLE_NAME") name_index = i;
-    if (columns[i].name == u"TABLE_TYPE") type_index = i;
-  }
+  const size_t name_index = ColumnIndex(*rows, u"TABLE_NAME");
+  const size_t type_index = ColumnIndex(*rows, u"TABLE_TYPE");
   while (rows->Next()) {
     const auto& name = rows->Value(name_index);
     const auto& type = rows->Value(type_index);
@@ -71,12 +76,8 @@ std::vector<ProviderSession::CatalogTable> ProviderSession::CatalogTables() {
 std::vector<ColumnInfo> ProviderSession::CatalogColumns(const std::u16string& table) {
   std::vector<ColumnInfo> result;
   auto rows = OpenSchema(adSchemaColumns, {core::Variant(), core::Variant(), core::Variant(CString(table))});
-  const auto& columns = rows->Columns();
-  size_t name_index = 0, type_index = 0;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].name == u"COLUMN_NAME") name_index = i;
-    if (columns[i].name == u"DATA_TYPE") type_index = i;
-  }
+  const size_t name_index = ColumnIndex(*rows, u"COLUMN_NAME");
+  const size_t type_index = ColumnIndex(*rows, u"DATA_TYPE");
   while (rows->Next()) {
     const auto& name = rows->Value(name_index);
     const auto& type = rows->Value(type_index);

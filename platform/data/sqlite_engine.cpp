@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/data/ado_types.h"
@@ -17,6 +18,8 @@
 
 namespace pelmaris::data {
 namespace {
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 struct DeclaredType {
   int type;
@@ -213,6 +216,17 @@ void RegisterJetFunctions(sqlite3* db) {
   sqlite3_create_function(db, "LCASE", 1, kFlags, nullptr, CaseFunction, nullptr, nullptr);
 }
 
+// One statement per call, as Jet runs them: a second one is refused, never silently dropped.
+// Blanks and comments after the first are no statement.
+bool StatementFollows(sqlite3* db, const std::u16string& sql, const void* tail) {
+  const auto* rest = static_cast<const char16_t*>(tail);
+  const auto rest_bytes = static_cast<int>((sql.data() + sql.size() - rest) * 2);
+  sqlite3_stmt* next = nullptr;
+  const int rc = sqlite3_prepare16_v2(db, rest, rest_bytes, &next, nullptr);
+  sqlite3_finalize(next);
+  return rc != SQLITE_OK || next != nullptr;
+}
+
 void BindValue(sqlite3_stmt* statement, int index, const core::Variant& value) {
   using core::VarType;
   switch (value.Type()) {
@@ -243,22 +257,22 @@ void BindValue(sqlite3_stmt* statement, int index, const core::Variant& value) {
 
 class SqliteRowSource : public RowSource {
  public:
-  SqliteRowSource(std::shared_ptr<sqlite3> db, sqlite3_stmt* statement) : db_(std::move(db)), statement_(statement) {
-    const int count = sqlite3_column_count(statement_);
+  // Owns the statement from here on, also when the first step fails.
+  SqliteRowSource(std::shared_ptr<sqlite3> db, sqlite3_stmt* statement)
+      : db_(std::move(db)), statement_(statement, sqlite3_finalize) {
+    const int count = sqlite3_column_count(statement_.get());
     // The first row is fetched now: a computed column shows its type only through a value.
     Step();
     for (int i = 0; i < count; ++i) {
       ColumnInfo column;
-      column.name = static_cast<const char16_t*>(sqlite3_column_name16(statement_, i));
-      column.type = TypeFromDeclared(static_cast<const char16_t*>(sqlite3_column_decltype16(statement_, i)));
+      column.name = static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), i));
+      column.type = TypeFromDeclared(static_cast<const char16_t*>(sqlite3_column_decltype16(statement_.get(), i)));
       if (column.type == 0) column.type = has_row_ ? TypeOfValue(i) : adVarWChar;
       if (column.type == adVarWChar) column.defined_size = 255;
       columns_.push_back(std::move(column));
     }
     values_.resize(count);
   }
-  ~SqliteRowSource() override { sqlite3_finalize(statement_); }
-
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
 
   bool Next() override {
@@ -280,52 +294,52 @@ class SqliteRowSource : public RowSource {
       has_row_ = false;
       return;
     }
-    const int rc = sqlite3_step(statement_);
+    const int rc = sqlite3_step(statement_.get());
     has_row_ = rc == SQLITE_ROW;
     if (rc == SQLITE_DONE) done_ = true;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqliteError(db_.get());
   }
 
   int TypeOfValue(int i) {
-    switch (sqlite3_column_type(statement_, i)) {
+    switch (sqlite3_column_type(statement_.get(), i)) {
       case SQLITE_INTEGER: {
-        const auto value = sqlite3_column_int64(statement_, i);
+        const auto value = sqlite3_column_int64(statement_.get(), i);
         return value >= INT32_MIN && value <= INT32_MAX ? adInteger : adBigInt;
       }
       case SQLITE_FLOAT: return adDouble;
       case SQLITE_TEXT: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
-        return ParseIsoDate(text, sqlite3_column_bytes16(statement_, i) / 2) ? adDate : adVarWChar;
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_.get(), i));
+        return ParseIsoDate(text, sqlite3_column_bytes16(statement_.get(), i) / 2) ? adDate : adVarWChar;
       }
       default: return adVarWChar;
     }
   }
 
   void ReadValue(int i, int type, core::Variant& out) {
-    const int storage = sqlite3_column_type(statement_, i);
+    const int storage = sqlite3_column_type(statement_.get(), i);
     if (storage == SQLITE_NULL) {
       out = core::Variant::Null();
       return;
     }
     if (IsDateType(type)) {
       if (storage == SQLITE_TEXT) {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
-        const auto parts = ParseDateText(std::u16string_view(text, sqlite3_column_bytes16(statement_, i) / 2));
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_.get(), i));
+        const auto parts = ParseDateText(std::u16string_view(text, sqlite3_column_bytes16(statement_.get(), i) / 2));
         out = parts ? core::Variant::Date(SerialFromParts(*parts)) : core::Variant::Null();
       } else {
-        out = core::Variant::Date(sqlite3_column_double(statement_, i));
+        out = core::Variant::Date(sqlite3_column_double(statement_.get(), i));
       }
       return;
     }
     if (storage == SQLITE_INTEGER) {
-      out = IntegerVariant(type == adVarWChar ? adInteger : type, sqlite3_column_int64(statement_, i));
+      out = IntegerVariant(type == adVarWChar ? adInteger : type, sqlite3_column_int64(statement_.get(), i));
     } else if (storage == SQLITE_FLOAT) {
-      out = RealVariant(type == adVarWChar ? adDouble : type, sqlite3_column_double(statement_, i));
+      out = RealVariant(type == adVarWChar ? adDouble : type, sqlite3_column_double(statement_.get(), i));
     } else if ((type == adVarWChar || type == adLongVarWChar) && ReadAsciiText(i, out)) {
       return;
     } else {
-      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, i));
-      const std::u16string_view view(text, sqlite3_column_bytes16(statement_, i) / 2);
+      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_.get(), i));
+      const std::u16string_view view(text, sqlite3_column_bytes16(statement_.get(), i) / 2);
       if (type == adVarWChar || type == adLongVarWChar) {
         if (!out.IsString()) out = core::Variant(CString());
         out.GetString().Str().assign(view);
@@ -338,8 +352,8 @@ class SqliteRowSource : public RowSource {
   // Most text is ASCII: widened here straight from the stored bytes, it spares SQLite a
   // converted copy per value. False (out unusable) for any other text.
   bool ReadAsciiText(int i, core::Variant& out) {
-    const auto* bytes = sqlite3_column_text(statement_, i);
-    const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_, i));
+    const auto* bytes = sqlite3_column_text(statement_.get(), i);
+    const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_.get(), i));
     if (!out.IsString()) out = core::Variant(CString());
     std::u16string& text = out.GetString().Str();
     text.resize(size);
@@ -351,7 +365,7 @@ class SqliteRowSource : public RowSource {
   }
 
   std::shared_ptr<sqlite3> db_;
-  sqlite3_stmt* statement_;
+  StatementPtr statement_;
   std::vector<ColumnInfo> columns_;
   std::vector<core::Variant> values_;
   bool has_row_ = false;
@@ -424,14 +438,11 @@ void SqliteEngine::LoadTable(const std::u16string& name, RowSource& rows) {
   Execute(u"BEGIN");
   try {
     Execute(create);
-  } catch (...) {
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare16_v2(db_.get(), insert.c_str(), -1, &statement, nullptr) != SQLITE_OK) ThrowSqliteError(db_.get());
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
-  try {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare16_v2(db_.get(), insert.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      ThrowSqliteError(db_.get());
+    }
+    StatementPtr guard(statement, sqlite3_finalize);
     while (rows.Next()) {
       for (size_t i = 0; i < columns.size(); ++i) BindValue(statement, static_cast<int>(i + 1), rows.Value(i));
       if (sqlite3_step(statement) != SQLITE_DONE) ThrowSqliteError(db_.get());
@@ -439,11 +450,9 @@ void SqliteEngine::LoadTable(const std::u16string& name, RowSource& rows) {
     }
   } catch (...) {
     // Rolling back drops the half-loaded table, so it cannot answer later statements.
-    guard.reset();
     sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  guard.reset();
   Execute(u"COMMIT");
 }
 
@@ -454,6 +463,10 @@ std::unique_ptr<RowSource> SqliteEngine::Execute(const std::u16string& sql) {
     ThrowSqliteError(db_.get());
   }
   if (!statement) return std::make_unique<MemoryRowSource>(std::vector<ColumnInfo>{});
+  if (StatementFollows(db_.get(), sql, tail)) {
+    sqlite3_finalize(statement);
+    ThrowDataError(u"Characters found after end of SQL statement.");
+  }
   auto rows = std::make_unique<SqliteRowSource>(db_, statement);
   if (!rows->IsRowset()) {
     while (rows->Next()) {

@@ -24,15 +24,18 @@ std::u16string CharsetName(Charset charset) {
 
 std::u16string PathText(const std::filesystem::path& path) { return path.u16string(); }
 
+// what: "opened" or "read"; the reason is the system's, from errno.
+[[noreturn]] void ThrowFileError(const std::filesystem::path& path, std::u16string_view what) {
+  ThrowDataError(u"The file '" + PathText(path) + u"' cannot be " + std::u16string(what) + u": " +
+                 CString(std::strerror(errno)).Str());
+}
+
 }  // namespace
 
 TextRecordReader::TextRecordReader(const std::filesystem::path& path, const TextFormat& format)
     : path_(path), format_(format) {
   file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) {
-    ThrowDataError(u"The file '" + PathText(path) + u"' cannot be opened: " +
-                   std::u16string(CString(std::strerror(errno)).Str()));
-  }
+  if (!file_) ThrowFileError(path, u"opened");
   std::string head(4, '\0');
   head.resize(std::fread(head.data(), 1, head.size(), file_));
   CheckCharset(head);
@@ -97,6 +100,8 @@ bool TextRecordReader::Refill() {
   pos_ = 0;
   std::string bytes(kChunkBytes, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file_));
+  // A failed read must not pass for the end of the file: the table would come out short.
+  if (bytes.empty() && std::ferror(file_)) ThrowFileError(path_, u"read");
   if (bytes.empty()) {
     eof_ = true;
     decoder_->Finish(buffer_);

@@ -89,10 +89,6 @@ class TypeGuess {
   bool seen_ = false, integer_ = true, real_ = true, date_ = true;
 };
 
-std::u16string DefaultColumnName(size_t index) {
-  return u"F" + std::u16string(CString(std::to_string(index + 1)).Str());
-}
-
 class TextRowSource : public RowSource {
  public:
   TextRowSource(const TextTableLayout& layout, std::vector<size_t> selection)
@@ -139,6 +135,8 @@ class TextRowSource : public RowSource {
 };
 
 }  // namespace
+
+std::u16string DefaultColumnName(size_t index) { return u"F" + CString(std::to_string(index + 1)).Str(); }
 
 core::Variant IntegerVariant(int type, long long value) {
   switch (type) {

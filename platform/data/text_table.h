@@ -25,6 +25,9 @@ TextTableLayout DescribeTextTable(const std::filesystem::path& path);
 // order given.
 std::unique_ptr<RowSource> OpenTextRows(const TextTableLayout& layout, std::vector<size_t> selection);
 
+// "F1", "F2" ...: the name a file source gives a column that has none (index from 0).
+std::u16string DefaultColumnName(size_t index);
+
 // The value of a field of a column of this type: Null for an empty field or one that does not
 // read as the type (as the text driver does), else the Variant subtype of the type.
 void ConvertTextValue(std::u16string_view text, int type, core::Variant& out);

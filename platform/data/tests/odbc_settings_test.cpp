@@ -21,6 +21,9 @@ TEST(OdbcSettingsTest, TranslatesAdoKeys) {
       {u"Provider=MSDASQL;DSN=Sales;", u"", u"", false, u"DSN=Sales;"},
       {u"Provider=MSDASQL;DSN=Sales;UID=sa;PWD=\"p;w\";", u"", u"", false, u"DSN=Sales;UID=sa;PWD={p;w};"},
       {u"Provider=MSDASQL;DSN=Sales;", u"bob", u"pw", false, u"DSN=Sales;UID=bob;PWD=pw;"},
+      // A braced-looking value that would close early is wrapped whole, so it adds no key.
+      {u"Provider=MSDASQL;DSN=Sales;", u"bob", u"{p};DSN={Other}", false, u"DSN=Sales;UID=bob;PWD={{p}};DSN={Other}}};"},
+      {u"Driver={Odd}}Name};DSN=Sales", u"", u"", false, u"Driver={Odd}}Name};DSN=Sales;"},
       {u"Driver={SQLite3};Database=/x/a b.db", u"", u"", false, u"Driver={SQLite3};Database=/x/a b.db;FKSupport=1;"},
       {u"Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=h\"", u"", u"", false,
        u"DRIVER={PostgreSQL Unicode};SERVER=h;"},

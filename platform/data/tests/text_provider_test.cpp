@@ -228,6 +228,7 @@ TEST_F(TextProviderTest, BadInputGivesClearErrors) {
       {u"", u"SELECT * FROM [missing.csv]", u"could not find the object 'missing.csv'"},
       {u"", u"SELECT [Nope] FROM [sales.csv]", u"No value given for one or more required parameters."},
       {u"", u"SELECT FROM WHERE", u"syntax error"},
+      {u"", u"SELECT * FROM [sales.csv]; DELETE FROM [sales.csv]", u"Characters found after end of SQL statement."},
       {u"[sales.csv]\r\nFormat=Delimited(;)\r\nCol1=\"Region\" Txet\r\n", u"SELECT * FROM [sales.csv]",
        u"line 3: unknown column type \"Txet\""},
       {u"[sales.csv]\r\nCharacterSet=EBCDIC\r\n", u"SELECT * FROM [sales.csv]", u"unknown CharacterSet"},

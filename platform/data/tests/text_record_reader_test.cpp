@@ -67,5 +67,20 @@ TEST(TextRecordReaderTest, OddSizedUnicodeFileIsAnError) {
   EXPECT_THROW(ReadAll(folder.path() / "t.txt", format), _com_error);
 }
 
+// A read that fails is reported, not taken for the end of the file (a folder opens but
+// cannot be read).
+TEST(TextRecordReaderTest, ReadFailureIsAnError) {
+  testing::TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "t.txt");
+  TextFormat format;
+  format.delimiter = u';';
+  try {
+    ReadAll(folder.path() / "t.txt", format);
+    FAIL() << "no error";
+  } catch (const _com_error& error) {
+    EXPECT_NE(error.Description().Str().find(u"cannot be read"), std::u16string::npos) << error.Description().ToUtf8();
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::data
