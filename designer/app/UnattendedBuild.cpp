@@ -35,11 +35,7 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   try {
     const CString folder = doc.CreateWorkFolder();
     auto process = GenerateCubeScript(doc, folder, 1, 0);
-    if (!process) {
-      AfxMessageBox(u"The cube could not be built: the script host could not be started.", MB_OK | MB_ICONERROR);
-      return kUnattendedFailure;
-    }
-    return process->Wait();
+    return process ? process->Wait() : kUnattendedFailure;
   } catch (const CException& error) {
     // The generator has reported a refused statement already; a file error has not.
     if (!dynamic_cast<const CUserException*>(&error)) AfxMessageBox(error.GetErrorMessage(), MB_OK | MB_ICONERROR);

@@ -44,7 +44,5 @@ void OnBuildCube(CTarnwickDoc& doc, const ValidateBeforeBuild& validate) {
   CWaitCursor wait;
   if (validate) validate();
   const CString folder = doc.CreateWorkFolder();
-  if (!GenerateCubeScript(doc, folder, 0, 0)) {
-    AfxMessageBox(u"The cube could not be built: the script host could not be started.", MB_OK | MB_ICONERROR);
-  }
+  GenerateCubeScript(doc, folder, 0, 0);
 }

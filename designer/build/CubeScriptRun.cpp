@@ -75,7 +75,10 @@ std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, c
 
   const CString log_path = batch ? doc.m_strBuildLogPath : CString();
   auto process = std::make_unique<pelmaris::core::Process>();
-  if (!process->Start(ScriptProcessOptions(folder, log_path))) return nullptr;
+  if (!process->Start(ScriptProcessOptions(folder, log_path))) {
+    AfxMessageBox(u"The cube could not be built: the script host could not be started.", MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
   if (batch || preview) return process;
 
   CWaitBuildDlg dialog(process.get(), process->GetId());

@@ -15,8 +15,8 @@ pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const
 
 // Writes folder/cube.vbs for the document and starts it. Interactive (batch and preview 0):
 // runs the build progress dialog and opens the built cube in the browser when it ends with
-// OK. Returns the started process (ended by then when interactive), or null when the host
-// could not be started. Throws CUserException when a statement is refused and CFileException
+// OK. Returns the started process (ended by then when interactive), or null, after telling
+// the user, when the host could not be started. Throws CUserException when a statement is refused and CFileException
 // when the script cannot be written; nothing is started then.
 std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
                                                             int preview);

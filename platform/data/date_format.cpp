@@ -2,14 +2,13 @@
 
 #include <array>
 
+#include "platform/core/ascii.h"
 #include "platform/data/connection_string.h"
 
 namespace pelmaris::data {
 namespace {
 
 char16_t Lower(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? ch + 32 : ch; }
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-bool IsLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
 bool IsCode(char16_t ch) {
   ch = Lower(ch);
   return ch == u'y' || ch == u'm' || ch == u'd' || ch == u'h' || ch == u'n' || ch == u's';
@@ -50,9 +49,9 @@ class FormattedDateReader {
     follows_code_ = false;
     ++f_;
     if (t_ >= text_.size()) return false;
-    if (IsLetter(ch)) return Lower(text_[t_++]) == Lower(ch);
+    if (core::IsAsciiLetter(ch)) return Lower(text_[t_++]) == Lower(ch);
     // A separator of the format matches any one separator of the text.
-    if (IsDigit(text_[t_]) || IsLetter(text_[t_])) return false;
+    if (core::IsAsciiDigit(text_[t_]) || core::IsAsciiLetter(text_[t_])) return false;
     ++t_;
     return true;
   }
@@ -67,7 +66,7 @@ class FormattedDateReader {
     const size_t widest = packed ? run : (code == u'y' ? 4 : 2);
     size_t digits = 0;
     int value = 0;
-    while (digits < widest && t_ < text_.size() && IsDigit(text_[t_])) {
+    while (digits < widest && t_ < text_.size() && core::IsAsciiDigit(text_[t_])) {
       value = value * 10 + (text_[t_++] - u'0');
       ++digits;
     }
@@ -92,7 +91,7 @@ class FormattedDateReader {
 
   bool ReadMonthName() {
     const size_t start = t_;
-    while (t_ < text_.size() && IsLetter(text_[t_])) ++t_;
+    while (t_ < text_.size() && core::IsAsciiLetter(text_[t_])) ++t_;
     parts_.month = MonthFromName(text_.substr(start, t_ - start));
     after_hour_ = false;
     return parts_.month != 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/ascii.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
 #include "platform/data/date_format.h"
@@ -12,8 +13,6 @@
 namespace pelmaris::data {
 namespace {
 
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-bool IsLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
 
 struct DateItem {
   bool number;
@@ -27,14 +26,14 @@ std::vector<DateItem> SplitDate(std::u16string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     const char16_t ch = text[pos];
-    const bool digit = IsDigit(ch);
-    if (!digit && !IsLetter(ch)) {
+    const bool digit = core::IsAsciiDigit(ch);
+    if (!digit && !core::IsAsciiLetter(ch)) {
       if (!items.empty() && ch != u' ') items.back().separator_after = ch;
       ++pos;
       continue;
     }
     size_t end = pos;
-    while (end < text.size() && (digit ? IsDigit(text[end]) : IsLetter(text[end]))) ++end;
+    while (end < text.size() && (digit ? core::IsAsciiDigit(text[end]) : core::IsAsciiLetter(text[end]))) ++end;
     DateItem item{digit, std::u16string(text.substr(pos, end - pos))};
     if (digit) {
       for (char16_t c : item.text) item.value = std::min(item.value * 10 + (c - u'0'), 1000000);

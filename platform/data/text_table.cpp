@@ -37,11 +37,9 @@ bool ParseInteger(std::u16string_view text, long long& value) {
 }
 
 bool ParseReal(std::u16string_view text, double& value) {
-  char buffer[64];
-  size_t length = 0;
-  if (!AsciiNumber(text, buffer, length)) return false;
-  const auto result = std::from_chars(buffer, buffer + length, value);
-  return result.ec == std::errc() && result.ptr == buffer + length && std::isfinite(value);
+  const auto number = ParseTextReal(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 bool ParseBoolean(std::u16string_view text, bool& value) {
@@ -253,6 +251,16 @@ TextTableLayout DescribeTextTable(const std::filesystem::path& path) {
 
 std::unique_ptr<RowSource> OpenTextRows(const TextTableLayout& layout, std::vector<size_t> selection) {
   return std::make_unique<TextRowSource>(layout, std::move(selection));
+}
+
+std::optional<double> ParseTextReal(std::u16string_view text) {
+  char buffer[64];
+  size_t length = 0;
+  if (!AsciiNumber(text, buffer, length)) return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(buffer, buffer + length, value);
+  if (result.ec != std::errc() || result.ptr != buffer + length || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace pelmaris::data

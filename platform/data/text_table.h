@@ -3,6 +3,7 @@
 // and a scan of the first rows) and a streaming cursor over its typed rows.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ std::u16string DefaultColumnName(size_t index);
 // The value of a field of a column of this type: Null for an empty field or one that does not
 // read as the type (as the text driver does), else the Variant subtype of the type.
 void ConvertTextValue(std::u16string_view text, int type, core::Variant& out);
+
+// A number field as the text driver reads it: ASCII, blanks around it and a leading "+"
+// allowed, finite only; empty when the text is no such number.
+std::optional<double> ParseTextReal(std::u16string_view text);
 
 // A Variant of the subtype ADO gives a column of this type, from an integer or a double.
 core::Variant IntegerVariant(int type, long long value);

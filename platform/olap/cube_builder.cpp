@@ -1,12 +1,12 @@
 #include "platform/olap/cube_builder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/data/text_table.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -17,27 +17,10 @@ constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
 // Levels a parent-child hierarchy may reach; deeper means the data is not a hierarchy.
 constexpr int kMaxParentChildDepth = 255;
 
-// A number as the text driver reads one: blanks around it, an optional '+', no "nan" or "inf".
-std::optional<double> ParseNumber(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == u'+') text.remove_prefix(1);
-  char buffer[64];
-  if (text.empty() || text.size() >= sizeof buffer) return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] > 0x7F) return std::nullopt;
-    buffer[i] = static_cast<char>(text[i]);
-  }
-  double value = 0;
-  auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
-  if (error != std::errc() || end != buffer + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // Numbers before texts, numbers by value, texts without regard to case.
 int CompareValues(std::u16string_view a, std::u16string_view b) {
-  auto number_a = ParseNumber(a);
-  auto number_b = ParseNumber(b);
+  auto number_a = data::ParseTextReal(a);
+  auto number_b = data::ParseTextReal(b);
   if (number_a && number_b) return *number_a < *number_b ? -1 : *number_a > *number_b ? 1 : 0;
   if (number_a || number_b) return number_a ? -1 : 1;
   std::size_t count = std::min(a.size(), b.size());
@@ -469,7 +452,7 @@ class FactTable {
         value += text.empty() ? 0 : 1;
         continue;
       }
-      std::optional<double> number = ParseNumber(text);
+      std::optional<double> number = data::ParseTextReal(text);
       if (!number) continue;  // an empty or non-numeric field has no value, as the text driver reads it
       switch (functions_[m]) {
         case AggregateFunction::kMin: value = std::isnan(value) ? *number : std::min(value, *number); break;

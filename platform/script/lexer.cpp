@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/ascii.h"
 #include "platform/core/dispatch.h"
 #include "platform/script/script_error.h"
 
@@ -12,10 +13,9 @@ std::u16string FoldCase(std::u16string_view text) { return core::FoldMemberName(
 namespace {
 
 bool IsIdentStart(char16_t ch) {
-  return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch != 0xD7 && ch != 0xF7 && ch < 0x2000);
+  return core::IsAsciiLetter(ch) || (ch >= 0xC0 && ch != 0xD7 && ch != 0xF7 && ch < 0x2000);
 }
-bool IsIdentPart(char16_t ch) { return IsIdentStart(ch) || (ch >= u'0' && ch <= u'9') || ch == u'_'; }
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+bool IsIdentPart(char16_t ch) { return IsIdentStart(ch) || core::IsAsciiDigit(ch) || ch == u'_'; }
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == 0xA0 || ch == 0xFEFF; }
 
 class Lexer {
@@ -48,7 +48,7 @@ class Lexer {
         }
       } else if (ch == u'[') {
         ReadBracketed(token);
-      } else if (IsDigit(ch) || (ch == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && !AfterOperand())) {
+      } else if (core::IsAsciiDigit(ch) || (ch == u'.' && pos_ + 1 < text_.size() && core::IsAsciiDigit(text_[pos_ + 1]) && !AfterOperand())) {
         ReadNumber(token);
       } else if (ch == u'&' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'H' || text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'O' || text_[pos_ + 1] == u'o')) {
         ReadRadixNumber(token);
@@ -162,18 +162,18 @@ class Lexer {
   void ReadNumber(Token& token) {
     std::size_t start = pos_;
     bool real = false;
-    while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && core::IsAsciiDigit(text_[pos_])) ++pos_;
     if (pos_ < text_.size() && text_[pos_] == u'.') {
       real = true;
       ++pos_;
-      while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+      while (pos_ < text_.size() && core::IsAsciiDigit(text_[pos_])) ++pos_;
     }
     if (pos_ < text_.size() && (text_[pos_] == u'e' || text_[pos_] == u'E')) {
       std::size_t save = pos_++;
       if (pos_ < text_.size() && (text_[pos_] == u'+' || text_[pos_] == u'-')) ++pos_;
-      if (pos_ < text_.size() && IsDigit(text_[pos_])) {
+      if (pos_ < text_.size() && core::IsAsciiDigit(text_[pos_])) {
         real = true;
-        while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && core::IsAsciiDigit(text_[pos_])) ++pos_;
       } else {
         pos_ = save;
       }
@@ -200,7 +200,7 @@ class Lexer {
     while (pos_ < text_.size()) {
       char16_t ch = text_[pos_];
       int digit = -1;
-      if (IsDigit(ch)) digit = ch - u'0';
+      if (core::IsAsciiDigit(ch)) digit = ch - u'0';
       else if (hex && ch >= u'a' && ch <= u'f') digit = ch - u'a' + 10;
       else if (hex && ch >= u'A' && ch <= u'F') digit = ch - u'A' + 10;
       if (digit < 0 || (!hex && digit > 7)) break;
