@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "designer/build/CubeScriptRun.h"
+#include "designer/cube_build/CubeScriptRun.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 

@@ -1,13 +1,13 @@
 // The interactive Build command without its window: the checks, then the real build.
-#include "designer/build/BuildCommand.h"
+#include "designer/cube_build/BuildCommand.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "designer/build/Launchers.h"
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/Launchers.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/ScriptHost.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/registry.h"

@@ -10,9 +10,9 @@
 
 #include <sqlite3.h>
 
-#include "designer/build/CubeScriptRun.h"
-#include "designer/build/WaitBuildDlg.h"
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/CubeScriptRun.h"
+#include "designer/cube_build/WaitBuildDlg.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/ScriptHost.h"
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"

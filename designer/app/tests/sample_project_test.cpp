@@ -2,7 +2,7 @@
 // the generator makes now.
 #include <gtest/gtest.h>
 
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "samples/foodmart/foodmart_project.h"
 
 namespace {

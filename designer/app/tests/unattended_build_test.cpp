@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/process.h"
 #include "samples/foodmart/foodmart_project.h"
 

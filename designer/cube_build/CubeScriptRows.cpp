@@ -1,8 +1,8 @@
 // The rows of each query: open its source, run its statement (with a fallback notation where
 // the source may want it), and write one line of cube.txt per row.
-#include "designer/build/CubeScriptGenerator.h"
-#include "designer/build/QuerySql.h"
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
+#include "designer/cube_build/QuerySql.h"
+#include "designer/cube_build/ScriptText.h"
 #include "designer/model/SchemaIni.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "designer/build/BuildCommand.h"
+#include "designer/cube_build/BuildCommand.h"
 
-#include "designer/build/CubeScriptRun.h"
+#include "designer/cube_build/CubeScriptRun.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/process.h"
 #include "platform/core/profile.h"

@@ -1,4 +1,4 @@
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/ScriptText.h"
 
 #include <set>
 

@@ -2,8 +2,8 @@
 // text provider: the cube query with its filter, and the distinct-values statement.
 #include <gtest/gtest.h>
 
-#include "designer/build/QuerySql.h"
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/QuerySql.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/IdentifierQuoting.h"
 #include "platform/core/clock.h"
 #include "platform/data/connection.h"

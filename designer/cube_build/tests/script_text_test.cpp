@@ -1,8 +1,8 @@
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/ScriptText.h"
 
 #include <gtest/gtest.h>
 
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 
 namespace {
 

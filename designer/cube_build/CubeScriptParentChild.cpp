@@ -2,8 +2,8 @@
 // true parent-child dimension is built from it, and walking that cube gives the flattened
 // levels (texts the main cube definition splices in) and a dictionary from each member key to
 // its flattened name and key fields.
-#include "designer/build/CubeScriptGenerator.h"
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
+#include "designer/cube_build/ScriptText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "designer/build/QuerySql.h"
+#include "designer/cube_build/QuerySql.h"
 
 #include <algorithm>
 #include <vector>

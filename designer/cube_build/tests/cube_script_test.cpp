@@ -1,10 +1,10 @@
-#include "designer/build/CubeScriptGenerator.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "designer/build/CubeScriptRun.h"
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/CubeScriptRun.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_codec.h"
 

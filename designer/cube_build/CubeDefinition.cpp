@@ -3,8 +3,8 @@
 // same order, so they agree column for column.
 #include <algorithm>
 
-#include "designer/build/CubeScriptGenerator.h"
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
+#include "designer/cube_build/ScriptText.h"
 
 namespace {
 

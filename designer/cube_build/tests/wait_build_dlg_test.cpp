@@ -1,8 +1,8 @@
-#include "designer/build/WaitBuildDlg.h"
+#include "designer/cube_build/WaitBuildDlg.h"
 
 #include <gtest/gtest.h>
 
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 

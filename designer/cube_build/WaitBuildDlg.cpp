@@ -1,4 +1,4 @@
-#include "designer/build/WaitBuildDlg.h"
+#include "designer/cube_build/WaitBuildDlg.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "designer/build/CubeScriptGenerator.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "designer/build/ScriptText.h"
+#include "designer/cube_build/ScriptText.h"
 #include "designer/model/AppServices.h"
 #include "designer/model/ScriptLibrary.h"
 #include "designer/model/SplitArray.h"

@@ -1,8 +1,8 @@
-#include "designer/build/QuerySql.h"
+#include "designer/cube_build/QuerySql.h"
 
 #include <gtest/gtest.h>
 
-#include "designer/build/tests/build_fixtures.h"
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 

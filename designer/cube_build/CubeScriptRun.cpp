@@ -1,4 +1,4 @@
-#include "designer/build/CubeScriptRun.h"
+#include "designer/cube_build/CubeScriptRun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "designer/build/CubeScriptGenerator.h"
-#include "designer/build/Launchers.h"
-#include "designer/build/WaitBuildDlg.h"
+#include "designer/cube_build/CubeScriptGenerator.h"
+#include "designer/cube_build/Launchers.h"
+#include "designer/cube_build/WaitBuildDlg.h"
 #include "designer/model/ScriptHost.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folders.h"

@@ -1,4 +1,4 @@
-#include "designer/build/Launchers.h"
+#include "designer/cube_build/Launchers.h"
 
 #include <sys/stat.h>
 
