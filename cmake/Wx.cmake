@@ -11,5 +11,12 @@ function(pelmaris_use_wx target)
     target_precompile_headers(pelmaris_wx_pch PUBLIC <wx/wx.h>)
   endif()
   target_link_libraries(${target} PRIVATE pelmaris_wx_pch)
+  # The header is compiled -fPIC (a library); an executable compiled -fPIE could not use it
+  # and would silently parse wx again for every source file.
+  get_target_property(target_type ${target} TYPE)
+  if(target_type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
   target_precompile_headers(${target} REUSE_FROM pelmaris_wx_pch)
 endfunction()

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "bench/common/bench_support.h"
-#include "designer/build/QuerySql.h"
+#include "designer/cube_build/QuerySql.h"
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"

@@ -51,6 +51,14 @@ std::string PythonText(const fs::path& output, long rows) {
          "        o.write('\\r\\n')\n";
 }
 
+// CPU seconds of this process, or of its finished children: a fair ratio on a busy machine.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakRssKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -68,9 +76,11 @@ int main(int argc, char** argv) {
   pelmaris::script::RunOptions options;
   options.script_path = u"bench.vbs";
   long rss_before = PeakRssKb();
+  double cpu_before = CpuSeconds(RUSAGE_SELF);
   auto start = pelmaris::bench::Clock::now();
   pelmaris::script::RunResult result = pelmaris::script::RunScript(CString(ScriptText(folder / "engine.txt", rows)).Str(), host, options);
   double engine_seconds = pelmaris::bench::SecondsSince(start);
+  double engine_cpu = CpuSeconds(RUSAGE_SELF) - cpu_before;
   if (result.exit_code != 0) {
     std::fprintf(stderr, "script failed: %s\n", host.err.ToUtf8().c_str());
     return 1;
@@ -81,13 +91,15 @@ int main(int argc, char** argv) {
   start = pelmaris::bench::Clock::now();
   int python_status = std::system(command.c_str());
   double python_seconds = pelmaris::bench::SecondsSince(start);
+  double python_cpu = CpuSeconds(RUSAGE_CHILDREN);
 
   bool same = fs::file_size(folder / "engine.txt") == fs::file_size(folder / "python.txt");
   std::printf("rows                 %ld\n", rows);
   std::printf("engine rows/s        %.0f  (%.2f s)\n", rows / engine_seconds, engine_seconds);
   if (python_status == 0) {
     std::printf("python3 rows/s       %.0f  (%.2f s)\n", rows / python_seconds, python_seconds);
-    std::printf("engine / python3     %.2f\n", python_seconds / engine_seconds);
+    std::printf("engine / python3     %.2f  (CPU time: %.2f s / %.2f s = %.2f)\n", python_seconds / engine_seconds,
+                python_cpu, engine_cpu, python_cpu / engine_cpu);
   } else {
     std::printf("python3              not available\n");
   }

@@ -4,12 +4,13 @@
 #include <ctime>
 #include <vector>
 
-#include "designer/app/InteractiveStart.h"
 #include "designer/app/UnattendedBuild.h"
+#include "designer/shell/ui/WindowedDesigner.h"
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
+#include "platform/script/spreadsheet/spreadsheet_registration.h"
 
 int main(int argc, char** argv) {
   // Random work-folder names draw from it.
@@ -20,11 +21,13 @@ int main(int argc, char** argv) {
   // The cube engine is built into this installation's script host, which runs every build:
   // where the host is, the provider is installed.
   if (pelmaris::core::FindSiblingProgram(u"cscript")) pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
+  // The spreadsheet stand-in lives in the script host too.
+  if (pelmaris::core::FindSiblingProgram(u"wscript")) pelmaris::spreadsheet::RegisterClassesRoot();
 
   std::vector<CString> arguments;
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
   if (info.m_bBuild) return RunUnattendedBuild(info);
-  return RunInteractive(argc, argv, info);
+  return RunWindowedDesigner(argc, argv, info);
 }

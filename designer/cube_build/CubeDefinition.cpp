@@ -29,11 +29,18 @@ CString SortOptions(const CLevel& level) {
   if (level.m_strSortBy.Left(9) != u"Property ") return {};
   const CString property = level.m_strSortBy.Mid(9);
   if (property.CompareNoCase(u"KEY") == 0) return u" OPTIONS(SORTBYKEY)";
-  return u" OPTIONS(SORTBYPROPERTY [" + InLiteral(property) + u"])";
+  return u" OPTIONS(SORTBYPROPERTY " + InBrackets(property) + u")";
 }
 
 CString SchemaColumnLine(const CString& column_name, const CString& type_name) {
   return u"schema.WriteLine \"Col\" & colNumber & \"=\"\"" + column_name + u"\"\" " + type_name + u"\"";
+}
+
+// A data-file column (already in literal form) between brackets, "]" doubled.
+CString DataColumnInBrackets(const CString& column) {
+  CString doubled = column;
+  doubled.Replace(u"]", u"]]");
+  return u"[" + doubled + u"]";
 }
 
 CString HeaderCell(const CString& attributes, const CString& href, const CString& text) {
@@ -66,19 +73,19 @@ void AppendPreviewHeaders(const CDimension& dimension, CString& dimension_row, C
 CString LevelColumnName(int dimension_idx, int level_idx, const CLevel& level) {
   CString name;
   name.Format(u"C%d_%d_%s_name", dimension_idx, level_idx, level.GetEscapedName());
-  return InLiteral(name);
+  return InLiteral(DataColumnName(name));
 }
 
 CString PropertyColumnName(int dimension_idx, int level_idx, int property_idx, const CLevelProperty& property) {
   CString name;
   name.Format(u"C%d_%d_%d_%s", dimension_idx, level_idx, property_idx, property.GetEscapedName());
-  return InLiteral(name);
+  return InLiteral(DataColumnName(name));
 }
 
 CString MeasureColumnName(int measure_number, const CMeasure& measure) {
   CString name;
   name.Format(u"C%d_%s", measure_number, measure.GetEscapedCaption());
-  return InLiteral(name);
+  return InLiteral(DataColumnName(name));
 }
 
 // The measure dialog stores whatever digits were typed; more decimals than a spreadsheet
@@ -99,13 +106,13 @@ CString CubeNumberFormat(const CString& format_text) {
 void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int dimension_idx, CString& create,
                                                  CString& insert, CString& select) const {
   const CDimension& dimension = *m_doc.m_arrDimensions[dimension_idx];
-  const CString dimension_name = InLiteral(dimension.m_strCubeName);
-  CString clause = u"DIMENSION [" + dimension_name + u"]";
+  const CString dimension_name = InBrackets(dimension.m_strCubeName);
+  CString clause = u"DIMENSION " + dimension_name;
   if (dimension.m_nType == kDimensionTime) clause += u" TYPE TIME";
   if (dimension.m_nMembersWithSameName) clause += u" OPTIONS(ALLOWSIBLINGSWITHSAMENAME)";
   const CString all_level =
       dimension.m_strAllLevelName.IsEmpty() ? u"All " + dimension.m_strCubeName : dimension.m_strAllLevelName;
-  clause += u",LEVEL [" + InLiteral(all_level) + u"] TYPE ALL ";
+  clause += u",LEVEL " + InBrackets(all_level) + u" TYPE ALL ";
   AppendPreviewHeaders(dimension, definition.dimension_row, definition.level_row);
 
   if (dimension.m_nType == kDimensionParentChild) {
@@ -127,27 +134,27 @@ void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int
   }
   for (int level_idx = 0; level_idx < dimension.m_arrLevels.GetSize(); ++level_idx) {
     const CLevel& level = *dimension.m_arrLevels[level_idx];
-    const CString level_name = InLiteral(level.m_strName);
-    clause += u",LEVEL [" + level_name + u"] ";
+    const CString level_name = InBrackets(level.m_strName);
+    clause += u",LEVEL " + level_name + u" ";
     if (dimension.m_nType == kDimensionTime && level.m_strLevelType != u"REGULAR") {
       clause += u"TYPE " + InLiteral(level.m_strLevelType);
     }
     clause += SortOptions(level);
     if (level.m_nHideBlankMembers) clause += u" HIDE_MEMBER_IF BLANK_NAME";
     for (const auto& property : level.m_arrProperties) {
-      if (!property->IsKeyOrParent()) clause += u",PROPERTY [" + InLiteral(property->m_strName) + u"] TYPE Regular ";
+      if (!property->IsKeyOrParent()) clause += u",PROPERTY " + InBrackets(property->m_strName) + u" TYPE Regular ";
     }
 
     const CString level_column = LevelColumnName(dimension_idx, level_idx, level);
-    AppendItem(select, u"Cube.[" + level_column + u"]");
-    AppendItem(insert, u"[" + dimension_name + u"].[" + level_name + u"]" + (level.HasProperty(u"key") ? u".NAME" : u""));
+    AppendItem(select, u"Cube." + DataColumnInBrackets(level_column));
+    AppendItem(insert, dimension_name + u"." + level_name + (level.HasProperty(u"key") ? u".NAME" : u""));
     definition.schema.Add(SchemaColumnLine(level_column, level.GetValueTypeName(true)));
     definition.schema.Add(u"colNumber = colNumber + 1");
     for (int property_idx = 0; property_idx < level.m_arrProperties.GetSize(); ++property_idx) {
       const CLevelProperty& property = *level.m_arrProperties[property_idx];
       const CString property_column = PropertyColumnName(dimension_idx, level_idx, property_idx, property);
-      AppendItem(select, u"Cube.[" + property_column + u"]");
-      AppendItem(insert, u"[" + dimension_name + u"].[" + level_name + u"].[" + InLiteral(property.m_strName) + u"]");
+      AppendItem(select, u"Cube." + DataColumnInBrackets(property_column));
+      AppendItem(insert, dimension_name + u"." + level_name + u"." + InBrackets(property.m_strName));
       definition.schema.Add(SchemaColumnLine(property_column, property.GetValueTypeName(true)));
       definition.schema.Add(u"colNumber = colNumber + 1");
     }
@@ -169,11 +176,13 @@ void CCubeScriptGenerator::AppendDataFileSchema(CStringArray& lines, const CStri
 CString CCubeScriptGenerator::CubeConnection(const CString& data_source, const CString& cube_name,
                                              const CString& create, const CString& insert, const CString& select,
                                              const CString& data_file) {
-  return u"PROVIDER=MSOLAP.2; DATA SOURCE=" + data_source + u"; " +
-         u"SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & mydatapath & "
-         u"\";Extended Properties=text\"\"; " +
-         u" CreateCube=CREATE CUBE [" + cube_name + u"] ( " + create + u"); " + u" InsertInto=\"\"INSERT INTO [" +
-         cube_name + u"](" + insert + u") " + u"SELECT " + select + u" FROM [" + data_file + u"] as Cube\"\"; ";
+  const CString source_dsn =
+      u"ConnectionValue(\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & ConnectionValue(mydatapath) & "
+      u"\";Extended Properties=text\")";
+  return u"\"PROVIDER=MSOLAP.2; DATA SOURCE=\" & ConnectionValue(\"" + data_source + u"\") & \"; SOURCE_DSN=\" & " +
+         source_dsn + u" & \"; CreateCube=\" & ConnectionValue(\"CREATE CUBE " + cube_name + u" ( " + create +
+         u")\") & \"; InsertInto=\" & ConnectionValue(\"INSERT INTO " + cube_name + u"(" + insert + u") SELECT " +
+         select + u" FROM [" + data_file + u"] as Cube\") & \"; \"";
 }
 
 CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition() const {
@@ -189,20 +198,24 @@ CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition()
     AppendDimensionClause(definition, dimension_idx, create, insert, select);
   }
 
-  const CString cube_name = InLiteral(m_doc.GetCubeName());
+  const CString cube_name = InBrackets(m_doc.GetCubeName());
   int stored_count = 0;
   for (const auto& measure : m_doc.m_arrMeasures) {
     if (measure->m_nKind != kMeasureStored) continue;
     CString aggregate = measure->m_strAggregate;
     aggregate.MakeUpper();
-    const CString caption = InLiteral(measure->GetCubeCaption());
-    create += u",MEASURE [" + caption + u"] FUNCTION " + InLiteral(aggregate) + u" FORMAT '" +
-              CubeNumberFormat(measure->m_strFormat) + u"' TYPE DBTYPE_R8";
+    const CString caption = InBrackets(measure->GetCubeCaption());
+    // Counts are whole numbers: stored as I4 and shown without decimals unless asked for.
+    const bool count = aggregate == u"COUNT";
+    const bool formatted = measure->m_strFormat.Left(3) == u"#!#";
+    create += u",MEASURE " + caption + u" FUNCTION " + InLiteral(aggregate) + u" FORMAT '" +
+              (count && !formatted ? CString(u"#,##0") : CubeNumberFormat(measure->m_strFormat)) + u"' TYPE " +
+              (count ? u"DBTYPE_I4" : u"DBTYPE_R8");
     if (measure->m_nHidden) create += u" HIDDEN";
     const CString column = MeasureColumnName(stored_count, *measure);
-    AppendItem(select, u"Cube.[" + column + u"]");
-    AppendItem(insert, u"Measures.[" + caption + u"]");
-    const CString type_name = aggregate == u"COUNT" ? measure->GetValueTypeName(true) : CString(u"Double");
+    AppendItem(select, u"Cube." + DataColumnInBrackets(column));
+    AppendItem(insert, u"Measures." + caption);
+    const CString type_name = count ? measure->GetValueTypeName(true) : CString(u"Double");
     definition.schema.Add(SchemaColumnLine(column, type_name));
     definition.schema.Add(u"colNumber = colNumber + 1");
     definition.level_row += HeaderCell(u" bgcolor=\"\"#70CE70\"\"", u"MEASURE.HTM#m=" + InLiteral(HtmlEscape(measure->GetCaption())),
@@ -221,11 +234,10 @@ CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition()
     formula = InLiteral(formula);
     for (const auto& measure : m_doc.m_arrMeasures) {
       if (measure->m_nKind != kMeasureStored) continue;
-      formula.Replace(u"[" + InLiteral(measure->GetCaption()) + u"]",
-                      u"[Measures].[" + InLiteral(measure->GetCubeCaption()) + u"]");
+      formula.Replace(InBrackets(measure->GetCaption()), u"[Measures]." + InBrackets(measure->GetCubeCaption()));
     }
-    create += u",COMMAND (CREATE MEMBER [" + cube_name + u"].Measures.[" + InLiteral(member->GetCubeCaption()) +
-              u"] AS '" + formula + u"', FORMAT_STRING = '" + CubeNumberFormat(member->m_strFormat) + u"')";
+    create += u",COMMAND (CREATE MEMBER " + cube_name + u".Measures." + InBrackets(member->GetCubeCaption()) +
+              u" AS '" + formula + u"', FORMAT_STRING = '" + CubeNumberFormat(member->m_strFormat) + u"')";
   }
   definition.schema.Add(u"schema.Close");
 

@@ -10,7 +10,7 @@
 #include "designer/cube_build/ScriptText.h"
 #include "designer/model/AppServices.h"
 #include "designer/model/ScriptLibrary.h"
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
@@ -150,6 +150,11 @@ void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
     lines.Add(u"\tobj.Write \"\"\";\"");
   }
   lines.Add(u"End Sub");
+  // Every value of the cube's connection goes through this: names, paths and the data folder
+  // may hold ";", "=" or quotes, which would otherwise split the value into keys.
+  lines.Add(u"Function ConnectionValue(text)");
+  lines.Add(u"\tConnectionValue = \"\"\"\" & Replace(text,\"\"\"\",\"\"\"\"\"\") & \"\"\"\"");
+  lines.Add(u"End Function");
   for (const char16_t* line : {
            u"Sub BrowseMembers(mymember,remaining,parentstring,mydictionary)",
            u"  Dim strRemaining",
@@ -188,7 +193,7 @@ void CCubeScriptGenerator::AppendCube(CStringArray& lines, const CubeDefinition&
   lines.Add(u"If count>0 Then");
   lines.Add(u"\tWScript.Echo FormatNumber(count,0) & \" rows added. Compacting cube...\"");
   lines.Add(u"\tSet cnCube = CreateObject(\"ADODB.Connection\")");
-  lines.Add(u"\tcnCube.Open \"" + definition.connection + u"\"");
+  lines.Add(u"\tcnCube.Open " + definition.connection);
   lines.Add(u"Else");
   lines.Add(u"\tWScript.Echo \"Error : Cube is empty.\"");
   // An empty cube is not a success for whoever runs the build unattended.

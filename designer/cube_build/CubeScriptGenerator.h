@@ -18,7 +18,7 @@ class CCubeScriptGenerator {
 
  private:
   struct CubeDefinition {
-    CString connection;     // inside the literal after cnCube.Open
+    CString connection;     // the script expression after cnCube.Open
     CStringArray schema;    // lines that write the schema.ini section of cube.txt
     CString dimension_row;  // preview header cells
     CString level_row;
@@ -43,9 +43,10 @@ class CCubeScriptGenerator {
   // Creates schema.ini in the work folder as the script object variable and writes the head of
   // data_file's section; the column lines follow.
   static void AppendDataFileSchema(CStringArray& lines, const CString& variable, const CString& data_file);
-  // The text inside the connection literal that builds cube_name from a data file in the work
-  // folder: CREATE CUBE with the clauses of create, INSERT INTO its columns of insert from
-  // the data file's columns of select.
+  // The script expression of the connection that builds cube_name (bracketed) from a data file
+  // in the work folder: CREATE CUBE with the clauses of create, INSERT INTO its columns of
+  // insert from the data file's columns of select. The pieces are literal text and may
+  // splice script variables; every value is quoted when the script runs.
   static CString CubeConnection(const CString& data_source, const CString& cube_name, const CString& create,
                                 const CString& insert, const CString& select, const CString& data_file);
 

@@ -68,23 +68,24 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
   if (dimension.m_arrLevels.IsEmpty()) return;
   const CLevel& level = *dimension.m_arrLevels[0];
   const CString p = ParentChildSuffix(dimension_idx);
-  const CString level_name = InLiteral(level.m_strName);
-  const CString level_column = InLiteral(u"C_" + level.m_strName + u"_name");
+  const CString level_name = InBrackets(level.m_strName);
+  const CString level_column = InLiteral(DataColumnName(u"C_" + level.m_strName + u"_name"));
+  const CString level_column_bracketed = InBrackets(DataColumnName(u"C_" + level.m_strName + u"_name"));
 
   CString create = u"DIMENSION [DIMPC] DIMENSION_STRUCTURE PARENT_CHILD";
   if (dimension.m_nMembersWithSameName) create += u" OPTIONS(ALLOWSIBLINGSWITHSAMENAME)";
-  create += u" MEMBERS_WITH_DATA_IF NON_LEAF_MEMBERS_HIDDEN,LEVEL [" + level_name + u"] ";
+  create += u" MEMBERS_WITH_DATA_IF NON_LEAF_MEMBERS_HIDDEN,LEVEL " + level_name + u" ";
   CString insert = u"[DIMPC].NAME";
-  CString select = u"Cube.[" + level_column + u"]";
+  CString select = u"Cube." + level_column_bracketed;
   CStringArray columns;
   columns.Add(u"Col1=\"\"" + level_column + u"\"\" " + level.GetValueTypeName(true));
   for (int property_idx = 0; property_idx < level.m_arrProperties.GetSize(); ++property_idx) {
     const CLevelProperty& property = *level.m_arrProperties[property_idx];
-    if (!property.IsKeyOrParent()) create += u",PROPERTY [" + InLiteral(property.m_strName) + u"] TYPE Regular ";
-    insert += u",[DIMPC].[" + InLiteral(property.m_strName) + u"]";
+    if (!property.IsKeyOrParent()) create += u",PROPERTY " + InBrackets(property.m_strName) + u" TYPE Regular ";
+    insert += u",[DIMPC]." + InBrackets(property.m_strName);
     CString column;
-    column.Format(u"C_%d_%s", property_idx, property.m_strName);
-    select += u",Cube.[" + InLiteral(column) + u"]";
+    column.Format(u"C_%d_%s", property_idx, DataColumnName(property.m_strName));
+    select += u",Cube." + InBrackets(column);
     CString description;
     description.Format(u"Col%d =\"\"", property_idx + 2);
     columns.Add(description + InLiteral(column) + u"\"\" " + property.GetValueTypeName(true));
@@ -92,10 +93,10 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
   create +=
       u" ROOT_MEMBER_IF ROOT_IF_PARENT_IS_BLANK_OR_SELF_OR_MISSING,MEASURE [MEASUREPC] FUNCTION COUNT TYPE DBTYPE_I4";
   insert += u",[MEASURES].MEASUREPC";
-  select += u",Cube.[" + level_column + u"]";
+  select += u",Cube." + level_column_bracketed;
   const CString data_file = u"cube" + p + u".txt";
   const CString connection =
-      CubeConnection(u"\" & mydatapath & \"cube" + p + u".cub", u"cube" + p, create, insert, select, data_file);
+      CubeConnection(u"\" & mydatapath & \"cube" + p + u".cub", u"[cube" + p + u"]", create, insert, select, data_file);
 
   AppendDataFileSchema(lines, u"schema" + p, data_file);
   for (const CString& column : columns) lines.Add(u"schema" + p + u".WriteLine \"" + column + u"\"");
@@ -106,11 +107,13 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
     lines.Add(CString(stem) + p + u"=\"\"");
   }
   lines.Add(u"Set cnCube" + p + u" = CreateObject(\"ADODB.Connection\")");
-  lines.Add(u"cnCube" + p + u".Open \"" + connection + u"\"");
+  lines.Add(u"cnCube" + p + u".Open " + connection);
   lines.Add(u"Set cat" + p + u" = CreateObject(\"ADOMD.Catalog\")");
   lines.Add(u"Set cat" + p + u".ActiveConnection = cnCube" + p);
 
-  const CString dim = InLiteral(dimension.m_strCubeName);
+  const CString dim = InBrackets(dimension.m_strCubeName);
+  // Level names of the pre-pass cube, bracketed at run time.
+  const CString level_in_brackets = u"[\" & Replace(level.Name,\"]\",\"]]\") & \"]";
   CString d;
   d.Format(u"%d", dimension_idx);
   const CString option = WalkSortOption(level);
@@ -122,18 +125,18 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
       u"    If dimension.Name=\"DIMPC\" Then",
       u"      For Each hierarchy In dimension.Hierarchies",
       u"        For Each level In hierarchy.Levels",
-      u"          createCube" + p + u" = createCube" + p + u" & \", LEVEL[\" & level.Name & \"] " + option +
+      u"          createCube" + p + u" = createCube" + p + u" & \", LEVEL" + level_in_brackets + u" " + option +
           u" HIDE_MEMBER_IF BLANK_NAME\"",
       u"          If insertInto" + p + u"<>\"\" Then",
       u"            insertInto" + p + u"=insertInto" + p + u" & \",\"",
       u"          End If",
-      u"          insertInto" + p + u" = insertInto" + p + u" & \"[" + dim + u"].[\" & level.Name & \"].NAME\"",
-      u"          insertInto" + p + u" = insertInto" + p + u" & \", [" + dim + u"].[\" & level.Name & \"].KEY\"",
+      u"          insertInto" + p + u" = insertInto" + p + u" & \"" + dim + u"." + level_in_brackets + u".NAME\"",
+      u"          insertInto" + p + u" = insertInto" + p + u" & \", " + dim + u"." + level_in_brackets + u".KEY\"",
       u"          If select" + p + u"<>\"\" Then",
       u"            select" + p + u"=select" + p + u" & \",\"",
       u"          End If",
-      u"          select" + p + u" = select" + p + u" & \"Cube.[C" + d + u"_\" & level.Name & \"_NAME]\"",
-      u"          select" + p + u" = select" + p + u" & \",Cube.[C" + d + u"_\" & level.Name & \"_KEY]\"",
+      u"          select" + p + u" = select" + p + u" & \"Cube.[C" + d + u"_\" & Replace(level.Name,\"]\",\"]]\") & \"_NAME]\"",
+      u"          select" + p + u" = select" + p + u" & \",Cube.[C" + d + u"_\" & Replace(level.Name,\"]\",\"]]\") & \"_KEY]\"",
       u"          If col" + p + u"<>\"\" Then",
       u"            col" + p + u"=col" + p + u" & vbcrlf",
       u"          End If",

@@ -10,6 +10,7 @@
 #include "designer/cube_build/Launchers.h"
 #include "designer/cube_build/WaitBuildDlg.h"
 #include "designer/model/ScriptHost.h"
+#include "designer/model/UnknownFieldReference.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folders.h"
 #include "platform/core/text_codec.h"
@@ -67,8 +68,43 @@ pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const
   return options;
 }
 
+namespace {
+
+// Refuses an expression that names a field its query does not have: left as it stands, the
+// reference would stop the script with a compile error at a line of a deleted file.
+void CheckReference(const CQuery& query, const CString& expression, const CString& owner) {
+  const CString reference = FindUnknownFieldReference(query, expression);
+  if (reference.IsEmpty()) return;
+  AfxMessageBox(u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " + reference +
+                    u", which is not a field of that query.",
+                MB_OK | MB_ICONERROR);
+  AfxThrowUserException();
+}
+
+void CheckFieldReferences(const CTarnwickDoc& doc) {
+  for (const auto& query : doc.m_arrQueries) {
+    for (const auto& dimension : doc.m_arrDimensions) {
+      for (const auto& level : dimension->m_arrLevels) {
+        const CString level_name = u"level \"" + level->m_strName + u"\"";
+        CheckReference(*query, level->GetExpression(query.get()), level_name);
+        for (const auto& property : level->m_arrProperties) {
+          CheckReference(*query, property->GetExpression(query->GetIdentifier()),
+                         u"property \"" + property->m_strName + u"\" of " + level_name);
+        }
+      }
+    }
+    for (const auto& measure : doc.m_arrMeasures) {
+      if (measure->m_nKind != kMeasureStored) continue;
+      CheckReference(*query, measure->GetExpression(query.get()), u"measure \"" + measure->m_strName + u"\"");
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
                                                             int preview) {
+  CheckFieldReferences(doc);
   CCubeScriptGenerator generator(doc, folder, preview != 0);
   const CString script_path = folder + u"/cube.vbs";
   WriteScriptFile(script_path, generator.Generate());

@@ -32,6 +32,26 @@ bool ClosesProcedure(const CString& lower) {
 
 }  // namespace
 
+CString InBrackets(const CString& name) {
+  CString doubled = name;
+  doubled.Replace(u"]", u"]]");
+  return u"[" + InLiteral(doubled) + u"]";
+}
+
+CString DataColumnName(const CString& name) {
+  CString safe;
+  for (int pos = 0; pos < name.GetLength(); ++pos) {
+    if (name[pos] >= u' ') {
+      safe += name[pos];
+      continue;
+    }
+    CString code;
+    code.Format(u"%d", static_cast<int>(name[pos]));
+    safe += code;
+  }
+  return safe;
+}
+
 CString InLiteral(const CString& text) {
   CString result;
   for (int pos = 0; pos < text.GetLength(); ++pos) {

@@ -1,22 +1,15 @@
 #include "designer/cube_build/WaitBuildDlg.h"
 
-#include <thread>
-
 #include "designer/model/AppServices.h"
 #include "designer/model/ScriptHost.h"
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
 
 namespace {
 
 // The script ran to its end; anything else that is not an explained failure is still one.
 constexpr int kScriptCompleted = 102;
-constexpr int kProgressWrap = 100;
-
-WaitBuildDialogRunner& InstalledRunner() {
-  static WaitBuildDialogRunner runner;
-  return runner;
-}
+constexpr int kProgressWrap = CWaitBuildDlg::kProgressRange;
 
 CString FileLine(const CString& path, int line_number) {
   const CSplitArray lines(ReadUtf16File(path));
@@ -43,19 +36,23 @@ CString ScriptErrorMessage(const CString& error_text, const CString& script_path
 }
 
 CWaitBuildDlg::CWaitBuildDlg(pelmaris::core::Process* process, pid_t process_id)
-    : m_pProcess(process), m_nProcessId(process_id) {}
+    : CDialogLogic(IDD), m_pProcess(process), m_nProcessId(process_id) {}
 
-void CWaitBuildDlg::OnInitDialog() { m_nPosition = 0; }
+bool CWaitBuildDlg::OnInitDialog() {
+  m_nPosition = 0;
+  SetTimer(kTimerId, kTimerMilliseconds);
+  return true;
+}
 
-bool CWaitBuildDlg::OnTimer(int timer_id) {
-  if (timer_id != kTimerId || HasEnded()) return HasEnded();
+void CWaitBuildDlg::OnTimer(UINT_PTR timer_id) {
+  if (timer_id != kTimerId || HasEnded()) return;
   if (m_pProcess && !m_pProcess->IsRunning()) {
-    m_nResult = EndCheck();
+    KillTimer(kTimerId);
+    EndDialog(EndCheck());
     m_pProcess = nullptr;
   }
   RefreshStatus();
   m_nPosition = (m_nPosition + 1) % kProgressWrap;
-  return HasEnded();
 }
 
 void CWaitBuildDlg::RefreshStatus() { m_strStatus = LastLogLine(ReadUtf16File(m_strLogFile)); }
@@ -82,22 +79,15 @@ int CWaitBuildDlg::EndCheck() {
   return IDOK;
 }
 
-void CWaitBuildDlg::OnCancel() {
+bool CWaitBuildDlg::OnCancel() {
   TerminateChildScripts(m_nProcessId);
   // The host is started directly here; whatever still runs under another name ends too.
   if (m_pProcess && m_pProcess->IsRunning()) m_pProcess->Terminate();
   if (m_pProcess) m_pProcess->Wait();
   m_pProcess = nullptr;
-  m_nResult = IDCANCEL;
+  KillTimer(kTimerId);
+  EndDialog(IDCANCEL);
+  return true;
 }
 
-void SetWaitBuildDialogRunner(WaitBuildDialogRunner runner) { InstalledRunner() = std::move(runner); }
-
-int RunWaitBuildDialog(CWaitBuildDlg& dialog) {
-  if (InstalledRunner()) return InstalledRunner()(dialog);
-  dialog.OnInitDialog();
-  while (!dialog.OnTimer()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(CWaitBuildDlg::kTimerMilliseconds));
-  }
-  return dialog.GetResult();
-}
+int RunWaitBuildDialog(CWaitBuildDlg& dialog) { return RunModal(dialog); }

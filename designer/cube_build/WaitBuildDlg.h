@@ -1,28 +1,29 @@
 #pragma once
 // The build progress dialog without its window: polls the script process, shows the last line
 // the script printed, and when the process has ended decides the outcome from the script's
-// files (a script error with its line, an empty cube with the SQL, or success). The designer
-// shell puts a window around it (progress bar 1253, status text 1254, Cancel) and calls
-// OnTimer every 500 ms.
-#include <functional>
-
+// files (a script error with its line, an empty cube with the SQL, or success). Its window
+// (progress bar 1253, status text 1254, Cancel) lives in the designer's ui folder; RunModal
+// shows it.
+#include "platform/core/dialog_logic.h"
 #include "platform/core/process.h"
 
-class CWaitBuildDlg {
+class CWaitBuildDlg : public CDialogLogic {
  public:
-  static constexpr int kTimerId = 1;
-  static constexpr int kTimerMilliseconds = 500;
+  static constexpr UINT IDD = 305;
+  static constexpr int IDC_PROGRESS = 1253;
+  static constexpr int IDC_STATUS = 1254;
+  static constexpr UINT_PTR kTimerId = 1;
+  static constexpr unsigned kTimerMilliseconds = 500;
+  static constexpr int kProgressRange = 100;
 
   CWaitBuildDlg(pelmaris::core::Process* process, pid_t process_id);
 
-  void OnInitDialog();
-  // One tick of timer 1. True when the dialog has ended; GetResult() then tells how.
-  bool OnTimer(int timer_id = kTimerId);
-  // Ends the script host and the dialog with IDCANCEL.
-  void OnCancel();
+  bool OnInitDialog() override;
+  // One tick of timer 1: ends the dialog once the process has ended.
+  void OnTimer(UINT_PTR timer_id) override;
+  // Ends the script host; the dialog closes with IDCANCEL.
+  bool OnCancel() override;
 
-  bool HasEnded() const { return m_nResult != 0; }
-  int GetResult() const { return m_nResult; }
   const CString& GetStatus() const { return m_strStatus; }
   int GetProgressPosition() const { return m_nPosition; }
 
@@ -39,7 +40,6 @@ class CWaitBuildDlg {
   pid_t m_nProcessId;
   int m_nPosition = 0;
   CString m_strStatus = u"Static";
-  int m_nResult = 0;
 };
 
 // The first line of the host's error output when it is a script message ("path(line, col)
@@ -49,8 +49,5 @@ CString ScriptErrorMessage(const CString& error_text, const CString& script_path
 // The last line of a log text, its final CR LF dropped.
 CString LastLogLine(CString text);
 
-// Runs the dialog modally; the designer shell installs its windowed runner. Without one the
-// dialog is polled on the calling thread until it ends (no window, no Cancel).
-using WaitBuildDialogRunner = std::function<int(CWaitBuildDlg&)>;
-void SetWaitBuildDialogRunner(WaitBuildDialogRunner runner);
+// Runs the dialog modally (RunModal: the window in the designer, polled headless elsewhere).
 int RunWaitBuildDialog(CWaitBuildDlg& dialog);

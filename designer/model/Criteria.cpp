@@ -1,11 +1,13 @@
 #include "designer/model/Criteria.h"
 
-#include <regex>
+#include <optional>
 
 #include "designer/model/Field.h"
+#include "designer/model/IdentifierQuoting.h"
 #include "designer/model/IdentityMap.h"
 #include "designer/model/MoveableDate.h"
-#include "designer/model/SplitArray.h"
+#include "designer/model/ProjectFileError.h"
+#include "platform/core/split_array.h"
 #include "designer/model/Table.h"
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
@@ -16,6 +18,19 @@ constexpr int kDateRangeLength = 17;  // from-date, "-", to-date
 
 bool IsNullTest(const CString& op) { return op == u"is null" || op == u"is not null"; }
 
+// Every operator the filter dialog offers, for any type of field.
+bool IsKnownOperator(const CString& op) {
+  static const char16_t* const kOperators[] = {
+      u"equals", u"does not equal", u"begins with", u"does not begin with", u"ends with", u"does not end with",
+      u"contains", u"does not contain", u"is one of", u"is not one of", u"is null", u"is not null",
+      u"is greater than", u"is greater than or equal to", u"is less than", u"is less than or equal to",
+      u"interval", u"from", u"up to"};
+  for (const char16_t* known : kOperators) {
+    if (op == known) return true;
+  }
+  return false;
+}
+
 bool IsOneOf(const CString& op) { return op == u"is one of" || op == u"is not one of"; }
 
 // A SQL text literal's content: every apostrophe doubled.
@@ -24,10 +39,37 @@ CString QuotesDoubled(CString text) {
   return text;
 }
 
-// Values end up in SQL as written, so they must be numbers and nothing else.
+bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// Advances position past a run of digits; true when there was at least one.
+bool SkipDigits(const CString& text, int& position) {
+  const int start = position;
+  while (position < text.GetLength() && IsDigit(text[position])) ++position;
+  return position > start;
+}
+
+// Values end up in SQL as written, so they must be numbers and nothing else:
+// [+-] (digits [. digits] | . digits) [(e|E) [+-] digits]. A plain scan, so any length is safe.
 bool IsNumberText(const CString& text) {
-  static const std::regex kNumber(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-  return std::regex_match(text.ToUtf8(), kNumber);
+  int position = 0;
+  const int length = text.GetLength();
+  auto skip_sign = [&] {
+    if (position < length && (text[position] == u'+' || text[position] == u'-')) ++position;
+  };
+  skip_sign();
+  const bool whole = SkipDigits(text, position);
+  bool fraction = false;
+  if (position < length && text[position] == u'.') {
+    ++position;
+    fraction = SkipDigits(text, position);
+  }
+  if (!whole && !fraction) return false;
+  if (position < length && (text[position] == u'e' || text[position] == u'E')) {
+    ++position;
+    skip_sign();
+    if (!SkipDigits(text, position)) return false;
+  }
+  return position == length;
 }
 
 CString CheckedNumber(const CString& value, const CString& reference) {
@@ -40,39 +82,72 @@ CString CheckedNumber(const CString& value, const CString& reference) {
   return number;
 }
 
-CString TextCondition(const CString& reference, const CString& op, const CString& value) {
-  if (IsOneOf(op)) {
-    CString list = QuotesDoubled(value);
-    list.Replace(u"\r\n", u"','");
-    return reference + (op == u"is one of" ? u" in " : u" not in ") + u"('" + list + u"')";
-  }
-  CString text = QuotesDoubled(value);
-  if (op != u"equals" && op != u"does not equal") {
-    text.Replace(u"%", u"\\%");
-    text.Replace(u"_", u"\\_");
-  }
-  if (op == u"equals") return reference + u"='" + text + u"'";
-  if (op == u"does not equal") return reference + u"<>'" + text + u"'";
+// The LIKE pattern of a text operator; empty for the operators that compare whole values.
+CString LikePattern(const CString& reference, const CString& op, const CString& text) {
   if (op == u"begins with") return reference + u" like'" + text + u"%'";
   if (op == u"does not begin with") return reference + u" not like '" + text + u"%'";
   if (op == u"ends with") return reference + u" like '%" + text + u"'";
   if (op == u"does not end with") return reference + u" not like '%" + text + u"'";
   if (op == u"contains") return reference + u" like '%" + text + u"%'";
   if (op == u"does not contain") return reference + u" not like '%" + text + u"%'";
-  return reference;
+  return {};
 }
 
-CString NumericCondition(const CString& reference, const CString& op, const CString& value) {
+// File sources take the backslash as LIKE's escape character by default; databases such as
+// SQL Server and Oracle have none unless told, and would look for the backslash itself.
+bool NeedsEscapeClause(const CTable& table) { return table.m_nSourceKind == kSourceDatabase; }
+
+CString TextCondition(const CString& reference, const CString& op, const CString& value, const CTable& table) {
+  if (IsOneOf(op)) {
+    CString list = QuotesDoubled(value);
+    list.Replace(u"\r\n", u"','");
+    return reference + (op == u"is one of" ? u" in " : u" not in ") + u"('" + list + u"')";
+  }
+  CString text = QuotesDoubled(value);
+  if (op == u"equals") return reference + u"='" + text + u"'";
+  if (op == u"does not equal") return reference + u"<>'" + text + u"'";
+  text.Replace(u"%", u"\\%");
+  text.Replace(u"_", u"\\_");
+  const CString pattern = LikePattern(reference, op, text);
+  if (pattern.IsEmpty()) return reference;
+  return NeedsEscapeClause(table) ? pattern + u" ESCAPE '\\'" : pattern;
+}
+
+// SQL Server is the one database that is linked with brackets, and it has no TRUE or FALSE.
+bool HasBooleanLiterals(const CTable& table) {
+  return !(table.m_nSourceKind == kSourceDatabase && table.m_nQuoteStyle == kQuoteBrackets);
+}
+
+// True and False in any case, or -1, 0 and 1, as the dialect writes them.
+CString CheckedBoolean(const CString& value, const CString& reference, const CTable& table) {
+  CString word = value;
+  word.Trim();
+  std::optional<bool> truth;
+  if (word.CompareNoCase(u"True") == 0 || word == u"-1" || word == u"1") truth = true;
+  if (word.CompareNoCase(u"False") == 0 || word == u"0") truth = false;
+  if (!truth) {
+    throw CException(u"The filter value \"" + value + u"\" of " + reference +
+                     u" is not a Boolean: True or False is expected.");
+  }
+  if (!HasBooleanLiterals(table)) return *truth ? u"1" : u"0";
+  return *truth ? u"TRUE" : u"FALSE";
+}
+
+CString NumericCondition(const CString& reference, const CString& op, const CString& value, const CField& field) {
+  auto checked = [&](const CString& item) {
+    return field.m_nDataType == kAdBoolean ? CheckedBoolean(item, reference, *field.m_pTable)
+                                           : CheckedNumber(item, reference);
+  };
   if (IsOneOf(op)) {
     const CSplitArray items(value);
     CString list;
     for (int item_idx = 0; item_idx < items.GetSize(); ++item_idx) {
       if (item_idx > 0) list += u",";
-      list += CheckedNumber(items[item_idx], reference);
+      list += checked(items[item_idx]);
     }
     return reference + (op == u"is one of" ? u" in " : u" not in ") + u"(" + list + u")";
   }
-  const CString number = CheckedNumber(value, reference);
+  const CString number = checked(value);
   if (op == u"equals") return reference + u"=" + number;
   if (op == u"does not equal") return reference + u"<>" + number;
   if (op == u"is greater than") return reference + u">" + number;
@@ -129,8 +204,8 @@ CString CCriteria::GetSqlCondition() const {
     return DateCondition(reference, m_strOperator, m_strValue, m_pField->m_pTable->m_nDateStyle);
   }
   if (IsNullTest(m_strOperator)) return reference + u" " + m_strOperator;
-  if (type_class == kTypeClassNumeric) return NumericCondition(reference, m_strOperator, m_strValue);
-  return TextCondition(reference, m_strOperator, m_strValue);
+  if (type_class == kTypeClassNumeric) return NumericCondition(reference, m_strOperator, m_strValue, *m_pField);
+  return TextCondition(reference, m_strOperator, m_strValue, *m_pField->m_pTable);
 }
 
 CString CCriteria::GetDescription() const {
@@ -150,5 +225,7 @@ void CCriteria::SerializeVersioned(CArchive& ar, int version, CIdentityMap& iden
   }
   int32_t field_identity = 0;
   ar >> m_nGroup >> m_strOperator >> m_strValue >> field_identity;
+  // An operator outside the list would turn into no condition, or a broken one.
+  if (!IsKnownOperator(m_strOperator)) ThrowDamagedProject();
   m_pField = identities.FieldOf(field_identity);
 }

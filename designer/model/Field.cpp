@@ -14,8 +14,6 @@ bool IsNumericType(int32_t type) {
 
 bool IsDateType(int32_t type) { return type == 7 || type == 64 || (type >= 133 && type <= 135); }
 
-constexpr int32_t kAdBoolean = 11;
-
 }  // namespace
 
 CField::CField(const CString& name, int32_t data_type, const CString& date_format, CTable* table)
@@ -155,6 +153,7 @@ void CField::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
   int32_t identity = 0;
   int32_t table_identity = 0;
   ar >> identity >> m_strName;
+  RefuseNulCharacter(m_strName);
   identities.RecordField(identity, this);
   ReadRect(ar, m_rectRow);
   ar >> table_identity >> m_nDataType >> m_nWidth >> m_nHidden >> m_strDateFormat;
@@ -172,6 +171,7 @@ void CField::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
     m_arrTransformations.Add(std::move(step));
   }
   ar >> m_strSourceFieldName;
+  RefuseNulCharacter(m_strSourceFieldName);
 }
 
 CString FieldReferenceText(const CField& field) {

@@ -16,6 +16,7 @@ inline constexpr int32_t kFieldTransformed = 2;
 inline constexpr int32_t kAdDouble = 5;
 inline constexpr int32_t kAdDate = 7;
 inline constexpr int32_t kAdVarChar = 200;
+inline constexpr int32_t kAdBoolean = 11;
 
 // Type classes of a data type (also the value types of levels, properties and measures).
 inline constexpr int32_t kTypeClassDate = 1;

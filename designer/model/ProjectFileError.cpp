@@ -4,6 +4,10 @@
 
 void ThrowDamagedProject() { AfxThrowArchiveException(CArchiveException::badSchema); }
 
+void RefuseNulCharacter(const CString& name) {
+  if (name.Find(u'\0') >= 0) ThrowDamagedProject();
+}
+
 int32_t ReadCount(CArchive& ar) {
   int32_t count = 0;
   ar >> count;

@@ -99,6 +99,8 @@ void CTable::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
   identities.RecordTable(identity, this);
   m_pSelectedField = nullptr;
   ar >> m_strDisplayName >> m_strCharacterSet >> m_strConnectionString >> m_strSourceName >> styles;
+  RefuseNulCharacter(m_strDisplayName);
+  RefuseNulCharacter(m_strSourceName);
   m_nQuoteStyle = static_cast<uint16_t>(styles & 0xFFFF);
   m_nDateStyle = static_cast<uint16_t>(styles >> 16);
   ReadRect(ar, m_rectBox);
@@ -112,7 +114,10 @@ void CTable::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
   ar >> m_nSourceKind;
   ar.ReadString();  // reserved
   const int32_t file_count = ReadCount(ar);
-  for (int32_t file_idx = 0; file_idx < file_count; ++file_idx) m_arrSourceFiles.Add(ar.ReadString());
+  for (int32_t file_idx = 0; file_idx < file_count; ++file_idx) {
+    m_arrSourceFiles.Add(ar.ReadString());
+    RefuseNulCharacter(m_arrSourceFiles[file_idx]);
+  }
   int32_t reserved = 0;
   ar >> m_nTextFormat >> m_strFieldDelimiter >> m_strTextDelimiter >> reserved >> m_nColumnNamesInFirstLine >>
       m_strDotText;

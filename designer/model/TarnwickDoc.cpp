@@ -25,6 +25,23 @@ bool IsUsableFolderResult(int result) {
 
 bool Contains(const CString& text, const CString& part) { return text.Find(part) >= 0; }
 
+constexpr LPARAM kHintPathChanged = 5;
+constexpr int kPrivateFileMode = 0600;
+
+// "PWD=..." or "Password=..." among the string's "key=value" parts.
+bool NamesPassword(const CString& connection_string) {
+  int position = 0;
+  for (CString part = connection_string.Tokenize(u";", position); position >= 0;
+       part = connection_string.Tokenize(u";", position)) {
+    const int equals = part.Find(u'=');
+    if (equals < 0) continue;
+    CString key = part.Left(equals);
+    key.Trim();
+    if (key.CompareNoCase(u"PWD") == 0 || key.CompareNoCase(u"Password") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CTarnwickDoc::CTarnwickDoc() = default;
@@ -48,10 +65,26 @@ void CTarnwickDoc::DeleteContents() {
 }
 
 bool CTarnwickDoc::OnNewDocument() {
-  if (!CDocumentBase::OnNewDocument()) return false;
+  if (!CDocument::OnNewDocument()) return false;
   AddDefaultQuery();
   return true;
 }
+
+void CTarnwickDoc::SetPathName(const CString& path, bool add_to_recent) {
+  CDocument::SetPathName(path, add_to_recent);
+  UpdateAllViews(nullptr, kHintPathChanged);
+}
+
+bool CTarnwickDoc::HoldsPassword() const {
+  for (const auto& query : m_arrQueries) {
+    for (const auto& table : query->m_arrTables) {
+      if (NamesPassword(table->m_strConnectionString)) return true;
+    }
+  }
+  return false;
+}
+
+int CTarnwickDoc::GetSaveFileMode() const { return HoldsPassword() ? kPrivateFileMode : -1; }
 
 void CTarnwickDoc::AddDefaultQuery() {
   auto query = std::make_unique<CQuery>(this, true);

@@ -2,7 +2,7 @@
 // that evaluate and write one value per row.
 #include "designer/model/ExpressionSyntax.h"
 #include "designer/model/IdentifierQuoting.h"
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "designer/model/TarnwickDoc.h"
 
 CString CTarnwickDoc::ExpandScriptFieldReferences(int query_index, const CQuery* query, const CString& expression,
@@ -31,13 +31,12 @@ CString CTarnwickDoc::ExpandScriptFieldReferences(int query_index, const CQuery*
 void CTarnwickDoc::AppendWriteFieldCode(int query_index, const CQuery* query, const CString& expression,
                                         const CString& recordset, CStringArray& lines, const CString& stream,
                                         bool write) const {
-  CString text = expression;
   CString trimmed = expression;
   trimmed.Trim();
-  // Judged on the trimmed text like the syntax check, so a trailing line break does not
-  // turn a one-line expression into one that never assigns value.
-  if (trimmed.Find(u"\r\n") < 0 && !IsBlankText(expression) && !AssignsValue(trimmed)) text = u"value=" + text;
-  const CSplitArray script_lines(text);
+  // Judged and built on the trimmed text like the syntax check, so a line break at either
+  // end neither hides a missing assignment nor splits "value=" from its expression.
+  const bool one_line = trimmed.Find(u"\r\n") < 0 && !IsBlankText(expression) && !AssignsValue(trimmed);
+  const CSplitArray script_lines(one_line ? u"value=" + trimmed : expression);
   for (const CString& line : script_lines) {
     lines.Add(ExpandScriptFieldReferences(query_index, query, line, recordset));
   }

@@ -1,6 +1,6 @@
 #include "designer/model/TransformationGroupCustom.h"
 
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "platform/core/archive.h"
 
 void CTransformationGroupCustom::Serialize(CArchive& ar) {

@@ -136,7 +136,8 @@ std::unique_ptr<RowSource> TableStoreSession::OpenSchema(int schema, const std::
       auto rowset = NewColumnsRowset();
       for (const auto& table : ListTables()) {
         if (RestrictionExcludes(restrictions, 2, table.name)) continue;
-        const auto columns = TableColumns(table.name);
+        // Listed names may differ from the stored ones (a file's point shows as "#").
+        const auto columns = CatalogColumns(table.name);
         for (size_t i = 0; i < columns.size(); ++i) {
           if (RestrictionExcludes(restrictions, 3, columns[i].name)) continue;
           rowset->AddRow({core::Variant::Null(), core::Variant::Null(), TextOrNull(table.name),

@@ -140,7 +140,12 @@ struct Program {
   std::vector<std::u16string> global_names;  // by slot
   std::unordered_map<std::u16string, int> global_slots;  // folded name -> slot
   std::vector<int> fixed_arrays;  // global slots declared with bounds (Dim a(3))
+  std::vector<int> implicit_globals;  // global slots made by first use, not declared
   bool option_explicit = false;
+  bool compiles_at_run_time = false;  // uses Execute or ExecuteGlobal
+  // Globals the running engine made room for; slots from here on were added by code compiled
+  // while it runs. -1 before an engine runs the program.
+  int fixed_global_count = -1;
 };
 
 }  // namespace pelmaris::script

@@ -60,18 +60,15 @@ class ProcedureRef : public core::Dispatch {
 };
 
 Variant FnGetRef(Frame& frame, BuiltinArgs args) {
-  std::u16string name = FoldCase(ToStr(*args[0]).Str());
-  for (const auto& procedure : frame.engine->GetProgram().procedures) {
-    if (FoldCase(procedure->name) == name) {
-      return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<ProcedureRef>(*frame.engine, *procedure)));
-    }
-  }
-  Throw(errors::kInvalidCall);
+  const Procedure* procedure = frame.engine->FindProcedure(FoldCase(ToStr(*args[0]).Str()));
+  if (!procedure) Throw(errors::kInvalidCall);
+  return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<ProcedureRef>(*frame.engine, *procedure)));
 }
 
 // Eval(text): the value of an expression in the caller's scope. A text that does not compile
 // is a run-time error of the caller.
 Variant FnEval(Frame& frame, BuiltinArgs args) {
+  CallGuard guard(*frame.engine);  // a text may evaluate itself
   CString text = ToStr(*args[0]);
   ExprPtr expr;
   try {
@@ -82,13 +79,50 @@ Variant FnEval(Frame& frame, BuiltinArgs args) {
   return expr->Eval(frame);
 }
 
+// Execute and ExecuteGlobal: the text runs as statements of the calling procedure (Execute)
+// or of the global code (ExecuteGlobal; also Execute outside procedures). Procedures and
+// classes it defines stay. Its errors are the calling statement's.
+Variant RunCode(Frame& frame, const Variant& text, bool global) {
+  Engine& engine = *frame.engine;
+  CallGuard guard(engine);  // a text may execute itself
+  const Procedure* procedure = global ? nullptr : frame.procedure;
+  RuntimeCode code;
+  try {
+    code = CompileRuntimeCode(ToStr(text).Str(), engine.GetProgram(), procedure);
+  } catch (const CompileError& error) {
+    engine.AddLateGlobals();
+    throw ScriptError(kSyntaxErrorNumber, error.text);
+  }
+  engine.AddLateGlobals();
+  std::vector<Variant*> slots;
+  std::vector<Variant> new_locals;
+  if (procedure) {
+    // The procedure's own slots, then the locals the text declared.
+    slots.assign(frame.slots, frame.slots + procedure->slot_count);
+    new_locals.resize(static_cast<std::size_t>(code.scope->slot_count - procedure->slot_count));
+    for (Variant& local : new_locals) slots.push_back(&local);
+  }
+  Frame inner{&engine, procedure ? slots.data() : nullptr, global ? nullptr : frame.me, code.scope.get(), false};
+  try {
+    ExecBlock(code.block, inner);
+  } catch (ScriptError& error) {
+    error.line = 0;
+    error.column = 0;
+    throw;
+  }
+  return Variant();
+}
+
+Variant FnExecute(Frame& frame, BuiltinArgs args) { return RunCode(frame, *args[0], false); }
+Variant FnExecuteGlobal(Frame& frame, BuiltinArgs args) { return RunCode(frame, *args[0], true); }
+
 }  // namespace
 
 void AddHostFunctions(std::vector<BuiltinFunction>& table) {
   const BuiltinFunction functions[] = {
       {u"createobject", FnCreateObject, 1, 2}, {u"getobject", FnGetObject, 0, 2},
       {u"msgbox", FnMsgBox, 1, 5}, {u"inputbox", FnInputBox, 1, 7}, {u"getref", FnGetRef, 1, 1},
-      {u"eval", FnEval, 1, 1},
+      {u"eval", FnEval, 1, 1}, {u"execute", FnExecute, 1, 1}, {u"executeglobal", FnExecuteGlobal, 1, 1},
   };
   table.insert(table.end(), std::begin(functions), std::end(functions));
 }

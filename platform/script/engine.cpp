@@ -70,29 +70,40 @@ class SlotStorage {
 
 }  // namespace
 
-class CallGuard {
- public:
-  explicit CallGuard(Engine& engine) : engine_(engine) { engine_.EnterCall(); }
-  ~CallGuard() { engine_.LeaveCall(); }
-
- private:
-  Engine& engine_;
-};
-
 Engine::Engine(std::unique_ptr<Program> program)
     : program_(std::move(program)), globals_(program_->global_names.size()), err_(std::make_shared<ErrObject>()) {
+  program_->fixed_global_count = static_cast<int>(globals_.size());
   SetGlobal(u"err", Variant(std::static_pointer_cast<core::Dispatch>(err_)));
 }
 
 Engine::~Engine() {
   // Objects may refer to each other and to the program: release values before the code.
   for (Variant& global : globals_) global = Variant();
+  for (Variant& global : late_globals_) global = Variant();
+}
+
+void Engine::AddLateGlobals() {
+  late_globals_.resize(program_->global_names.size() - globals_.size());
+}
+
+const Procedure* Engine::FindProcedure(const std::u16string& folded_name) const {
+  for (auto it = program_->procedures.rbegin(); it != program_->procedures.rend(); ++it) {
+    if (FoldCase((*it)->name) == folded_name) return it->get();
+  }
+  return nullptr;
+}
+
+ClassDef* Engine::FindClass(const std::u16string& folded_name) const {
+  for (auto it = program_->classes.rbegin(); it != program_->classes.rend(); ++it) {
+    if (FoldCase((*it)->name) == folded_name) return it->get();
+  }
+  return nullptr;
 }
 
 bool Engine::SetGlobal(const std::u16string& name, Variant value) {
   auto found = program_->global_slots.find(FoldCase(name));
   if (found == program_->global_slots.end()) return false;
-  globals_[found->second] = std::move(value);
+  Global(found->second) = std::move(value);
   return true;
 }
 
@@ -152,9 +163,7 @@ std::shared_ptr<ScriptObject> Engine::NewObject(ClassDef& class_def) {
   Frame frame{this, nullptr, object.get(), nullptr, false};
   for (auto& [field, value] : class_def.field_constants) object->Fields()[field] = value->Eval(frame);
   for (auto& [field, bounds] : class_def.field_arrays) {
-    std::vector<core::SafeArray::Bound> array_bounds;
-    for (ExprPtr& bound : bounds) array_bounds.push_back({0, ToLong(bound->Eval(frame)) + 1});
-    object->Fields()[field] = Variant(std::make_shared<core::SafeArray>(std::move(array_bounds)));
+    object->Fields()[field] = Variant(std::make_shared<core::SafeArray>(EvalArrayBounds(bounds, frame)));
   }
   if (class_def.initialize) CallWithValues(*class_def.initialize, object.get(), {});
   return object;

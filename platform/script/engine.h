@@ -2,6 +2,7 @@
 // Runs a compiled program: global variables, procedure calls with ByRef binding, class
 // instances, the Err object and the call-depth guard.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -29,6 +30,16 @@ class Engine {
 
   Program& GetProgram() { return *program_; }
   std::vector<Variant>& Globals() { return globals_; }
+  // Any global by slot, also one that code compiled at run time added.
+  Variant& Global(int slot) {
+    const auto index = static_cast<std::size_t>(slot);
+    return index < globals_.size() ? globals_[index] : late_globals_[index - globals_.size()];
+  }
+  // Makes room for the globals that code compiled at run time added to the program.
+  void AddLateGlobals();
+  // The procedure or class of that folded name defined last, also at run time; nullptr if none.
+  const Procedure* FindProcedure(const std::u16string& folded_name) const;
+  ClassDef* FindClass(const std::u16string& folded_name) const;
   // Sets a named item (host object) by its slot name; false when the name is unknown.
   bool SetGlobal(const std::u16string& name, Variant value);
 
@@ -61,6 +72,7 @@ class Engine {
 
   std::unique_ptr<Program> program_;
   std::vector<Variant> globals_;
+  std::deque<Variant> late_globals_;  // stable addresses while running code holds them
   std::shared_ptr<ErrObject> err_;
   int depth_ = 0;
   std::uintptr_t stack_start_ = 0;
@@ -68,6 +80,19 @@ class Engine {
   std::uint32_t random_seed_ = 0x50000;
   ScriptHost* host_ = nullptr;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+};
+
+// One level of nesting: a procedure call, or code compiled at run time. Too deep raises
+// "Out of stack space".
+class CallGuard {
+ public:
+  explicit CallGuard(Engine& engine) : engine_(engine) { engine_.EnterCall(); }
+  ~CallGuard() { engine_.LeaveCall(); }
+  CallGuard(const CallGuard&) = delete;
+  CallGuard& operator=(const CallGuard&) = delete;
+
+ private:
+  Engine& engine_;
 };
 
 // An instance of a script class; also reachable from C++ through Dispatch.

@@ -11,6 +11,9 @@ namespace pelmaris::olap { void RegisterScriptObjects(); }
 #if PELMARIS_SCRIPT_HAS_MAIL
 namespace pelmaris::mail { void RegisterScriptObjects(); }
 #endif
+#if PELMARIS_SCRIPT_HAS_SPREADSHEET
+namespace pelmaris::spreadsheet { void RegisterScriptObjects(); }
+#endif
 
 namespace pelmaris::script {
 
@@ -31,6 +34,9 @@ static inline int HostProgramMain(int argc, char** argv, bool console) {
 #endif
 #if PELMARIS_SCRIPT_HAS_MAIL
   pelmaris::mail::RegisterScriptObjects();
+#endif
+#if PELMARIS_SCRIPT_HAS_SPREADSHEET
+  pelmaris::spreadsheet::RegisterScriptObjects();
 #endif
   return RunHostProgram(argc, argv, console);
 }

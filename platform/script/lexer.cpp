@@ -16,6 +16,7 @@ bool IsIdentStart(char16_t ch) {
   return core::IsAsciiLetter(ch) || (ch >= 0xC0 && ch != 0xD7 && ch != 0xF7 && ch < 0x2000);
 }
 bool IsIdentPart(char16_t ch) { return IsIdentStart(ch) || core::IsAsciiDigit(ch) || ch == u'_'; }
+bool IsHexDigit(char16_t ch) { return core::IsAsciiDigit(ch) || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F'); }
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == 0xA0 || ch == 0xFEFF; }
 
 class Lexer {
@@ -48,9 +49,9 @@ class Lexer {
         }
       } else if (ch == u'[') {
         ReadBracketed(token);
-      } else if (core::IsAsciiDigit(ch) || (ch == u'.' && pos_ + 1 < text_.size() && core::IsAsciiDigit(text_[pos_ + 1]) && !AfterOperand())) {
+      } else if (core::IsAsciiDigit(ch) || (ch == u'.' && pos_ + 1 < text_.size() && core::IsAsciiDigit(text_[pos_ + 1]) && (space_ || !AfterOperand()))) {
         ReadNumber(token);
-      } else if (ch == u'&' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'H' || text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'O' || text_[pos_ + 1] == u'o')) {
+      } else if (ch == u'&' && RadixNumberFollows()) {
         ReadRadixNumber(token);
       } else if (ch == u'"') {
         ReadString(token);
@@ -191,6 +192,19 @@ class Lexer {
     if (pos_ < text_.size() && IsIdentStart(text_[pos_])) Fail(u"Expected end of statement");
   }
 
+  // "&H1F" is a number, but "&Hex(" and "&height" are '&' and a name: the digits may not run
+  // into a name.
+  bool RadixNumberFollows() const {
+    char16_t kind = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u' ';
+    bool hex = kind == u'H' || kind == u'h';
+    if (!hex && kind != u'O' && kind != u'o') return false;
+    std::size_t end = pos_ + 2;
+    while (end < text_.size() && (hex ? IsHexDigit(text_[end]) : (text_[end] >= u'0' && text_[end] <= u'7'))) ++end;
+    if (end == pos_ + 2) return false;
+    if (end < text_.size() && text_[end] == u'&') ++end;
+    return end >= text_.size() || !IsIdentPart(text_[end]);
+  }
+
   void ReadRadixNumber(Token& token) {
     std::size_t start = pos_;
     pos_ += 2;
@@ -210,9 +224,11 @@ class Lexer {
       ++pos_;
     }
     if (digits == 0) Fail(u"Syntax error");
-    if (pos_ < text_.size() && text_[pos_] == u'&') ++pos_;  // long suffix
-    // Up to 16 bits reads as a signed Integer, up to 32 bits as a signed Long.
-    if (value <= 0xFFFF) {
+    const bool long_suffix = pos_ < text_.size() && text_[pos_] == u'&';
+    if (long_suffix) ++pos_;
+    // Up to 16 bits reads as a signed Integer, up to 32 bits (or with the Long suffix) as a
+    // signed Long: &HFFFF is -1, &HFFFF& is 65535.
+    if (value <= 0xFFFF && !long_suffix) {
       token.number = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     } else {
       token.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -252,13 +268,13 @@ class Lexer {
   }
 
   void ReadOperator(Token& token) {
-    static const char16_t* const kTwoChar[] = {u"<>", u"<=", u">=", u"=<", u"=>"};
+    static const char16_t* const kTwoChar[] = {u"<>", u"<=", u">=", u"=<", u"=>", u"><"};
     token.kind = TokenKind::Operator;
     if (pos_ + 1 < text_.size()) {
       std::u16string pair(text_.substr(pos_, 2));
       for (const char16_t* op : kTwoChar) {
         if (pair == op) {
-          token.text = pair == u"=<" ? u"<=" : pair == u"=>" ? u">=" : pair;
+          token.text = pair == u"=<" ? u"<=" : pair == u"=>" ? u">=" : pair == u"><" ? u"<>" : pair;
           pos_ += 2;
           return;
         }

@@ -16,7 +16,8 @@ constexpr std::size_t kInlineArgs = 6;
 
 class ArgValues {
  public:
-  // Evaluates args in the caller's frame; extra slots (a put's value) start Empty.
+  // Evaluates args in the caller's frame; extra slots (a put's value) start Empty. When an
+  // argument fails, the values made before it are destroyed with the members.
   ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : count_(args.size() + extra) {
     if (count_ > kInlineArgs) {
       heap_.reserve(count_);
@@ -25,19 +26,15 @@ class ArgValues {
       data_ = heap_.data();
       return;
     }
-    data_ = reinterpret_cast<Variant*>(storage_);
+    data_ = inline_.Values();
     for (std::size_t idx = 0; idx < args.size(); ++idx) {
       new (&data_[idx]) Variant(args[idx] ? args[idx]->Eval(frame) : Variant::Missing());
-      constructed_ = idx + 1;
+      inline_.constructed = idx + 1;
     }
     for (std::size_t idx = args.size(); idx < count_; ++idx) {
       new (&data_[idx]) Variant();
-      constructed_ = idx + 1;
+      inline_.constructed = idx + 1;
     }
-  }
-  ~ArgValues() {
-    if (count_ > kInlineArgs) return;
-    for (std::size_t idx = 0; idx < constructed_; ++idx) data_[idx].~Variant();
   }
   ArgValues(const ArgValues&) = delete;
   ArgValues& operator=(const ArgValues&) = delete;
@@ -45,10 +42,20 @@ class ArgValues {
   std::span<Variant> Span() { return {data_, count_}; }
 
  private:
+  // Only the slots in use are constructed; a member, so it is cleaned up even when the
+  // constructor above throws.
+  struct InlineSlots {
+    alignas(Variant) unsigned char storage[kInlineArgs * sizeof(Variant)];
+    std::size_t constructed = 0;
+    Variant* Values() { return reinterpret_cast<Variant*>(storage); }
+    ~InlineSlots() {
+      for (std::size_t idx = 0; idx < constructed; ++idx) Values()[idx].~Variant();
+    }
+  };
+
   std::size_t count_;
-  std::size_t constructed_ = 0;
   Variant* data_ = nullptr;
-  alignas(Variant) unsigned char storage_[kInlineArgs * sizeof(Variant)];
+  InlineSlots inline_;
   std::vector<Variant> heap_;
 };
 
@@ -123,7 +130,12 @@ Variant* VarExpr::Address(Frame& frame) {
   switch (scope) {
     case VarScope::Local: return frame.slots[slot];
     case VarScope::Global: return &frame.engine->Globals()[slot];
-    default: return &frame.me->Fields()[slot];
+    case VarScope::Field: return &frame.me->Fields()[slot];
+    case VarScope::LateGlobal: return &frame.engine->Global(slot);
+    default: {
+      Variant& global = frame.engine->Global(slot);
+      return global.IsEmpty() ? frame.slots[local_slot] : &global;
+    }
   }
 }
 
@@ -131,6 +143,52 @@ void VarExpr::Assign(Frame& frame, Variant value, bool is_set) { StoreValue(*Add
 
 Variant UndefinedExpr::Eval(Frame&) { throw ScriptError(errors::kUndefinedVariable, ErrorText(errors::kUndefinedVariable) + u": '" + CString(name) + u"'"); }
 void UndefinedExpr::Assign(Frame& frame, Variant, bool) { Eval(frame); }
+
+Variant VariableCallExpr::Eval(Frame& frame) {
+  Variant scratch;
+  const Variant& value = variable->EvalRef(frame, scratch);
+  if (!value.IsObject() || !value.GetObject()) throw ScriptError(errors::kTypeMismatch, ErrorText(errors::kTypeMismatch) + u": '" + CString(name) + u"'");
+  std::shared_ptr<core::Dispatch> object = value.GetObject();  // the arguments may replace the variable
+  ArgValues values(args, frame);
+  return object->Invoke(core::kDispIdValue, core::InvokeKind::Method, values.Span());
+}
+
+Variant UndefinedCallExpr::Eval(Frame& frame) {
+  if (Expr* variable = Variable(frame)) return variable->Eval(frame);
+  if (const Procedure* procedure = frame.engine->FindProcedure(FoldCase(name))) {
+    return frame.engine->CallProcedure(*procedure, nullptr, args, frame);
+  }
+  Fail(frame);
+}
+
+void UndefinedCallExpr::Assign(Frame& frame, Variant value, bool is_set) {
+  Expr* variable = Variable(frame);
+  if (!variable) Fail(frame);
+  variable->Assign(frame, std::move(value), is_set);
+}
+
+Expr* UndefinedCallExpr::Variable(Frame& frame) {
+  if (variable_) return variable_.get();
+  const std::u16string folded = FoldCase(name);
+  ExprPtr found;
+  if (frame.procedure) {
+    const std::vector<std::u16string>& names = frame.procedure->slot_names;
+    for (std::size_t slot = 1; slot < names.size() && !found; ++slot) {
+      if (FoldCase(names[slot]) == folded) found = std::make_unique<VarExpr>(position, VarScope::Local, static_cast<int>(slot));
+    }
+  }
+  const Program& program = frame.engine->GetProgram();
+  auto global = program.global_slots.find(folded);
+  if (!found && global != program.global_slots.end()) found = std::make_unique<VarExpr>(position, VarScope::LateGlobal, global->second);
+  if (!found) return nullptr;
+  variable_ = std::make_unique<IndexExpr>(position, std::move(found), std::move(args));
+  return variable_.get();
+}
+
+void UndefinedCallExpr::Fail(Frame& frame) const {
+  const std::int32_t number = frame.engine->GetProgram().option_explicit ? errors::kUndefinedVariable : errors::kTypeMismatch;
+  throw ScriptError(number, ErrorText(number) + u": '" + CString(name) + u"'");
+}
 
 // ---- index / default member ----
 
@@ -410,6 +468,7 @@ std::unique_ptr<Expr> NewExpr::Resolve(Resolver& resolver) {
 }
 
 Variant NewExpr::Eval(Frame& frame) {
+  ClassDef* class_def = this->class_def ? this->class_def : frame.engine->FindClass(FoldCase(class_name));
   if (!class_def && FoldCase(class_name) == u"regexp") return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<RegExpObject>()));
   if (!class_def) Throw(errors::kClassNotDefined);
   return Variant(std::static_pointer_cast<core::Dispatch>(frame.engine->NewObject(*class_def)));

@@ -39,6 +39,7 @@ class NameExpr : public Expr {
   std::u16string name;
   ArgList args;
   bool has_parens = false;
+  bool call_target = false;  // the whole of a call statement
 };
 
 // ".name" inside a With block, before resolution.
@@ -49,11 +50,15 @@ class WithDotExpr : public Expr {
   Variant Eval(Frame&) override;
 };
 
-enum class VarScope { Local, Global, Field };
+// GlobalOrLocal: a name a procedure uses that global code also uses without declaring it.
+// The global once global code gave it a value, else the call's own local (local_slot).
+// LateGlobal: a global that code compiled while the program runs added.
+enum class VarScope { Local, Global, Field, GlobalOrLocal, LateGlobal };
 
 class VarExpr : public Expr {
  public:
-  VarExpr(Position position, VarScope scope, int slot) : Expr(position), scope(scope), slot(slot) {}
+  VarExpr(Position position, VarScope scope, int slot, int local_slot = -1)
+      : Expr(position), scope(scope), slot(slot), local_slot(local_slot) {}
   std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
   Variant Eval(Frame& frame) override { return *Address(frame); }
   const Variant& EvalRef(Frame& frame, Variant&) override { return *Address(frame); }
@@ -62,6 +67,7 @@ class VarExpr : public Expr {
   bool IsPure() const override { return true; }
   VarScope scope;
   int slot;
+  int local_slot;
 };
 
 class UndefinedExpr : public Expr {
@@ -71,6 +77,37 @@ class UndefinedExpr : public Expr {
   Variant Eval(Frame&) override;
   void Assign(Frame&, Variant, bool) override;
   std::u16string name;
+};
+
+// A statement that calls a variable ("n 0"): its object's default member, else an error.
+class VariableCallExpr : public Expr {
+ public:
+  VariableCallExpr(Position position, ExprPtr variable, ArgList args, std::u16string name)
+      : Expr(position), variable(std::move(variable)), args(std::move(args)), name(std::move(name)) {}
+  std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
+  Variant Eval(Frame& frame) override;
+  ExprPtr variable;
+  ArgList args;
+  std::u16string name;
+};
+
+// A call of a name nothing defined where it was compiled ("Foo 1", "x = Foo(1)"): a
+// procedure that code compiled at run time added since, a variable that first use made
+// further on (then indexed like one), else the language's error.
+class UndefinedCallExpr : public Expr {
+ public:
+  UndefinedCallExpr(Position position, std::u16string name, ArgList args) : Expr(position), name(std::move(name)), args(std::move(args)) {}
+  std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
+  Variant Eval(Frame& frame) override;
+  void Assign(Frame& frame, Variant value, bool is_set) override;
+  std::u16string name;
+  ArgList args;
+
+ private:
+  // The variable of that name, indexed by the arguments; nullptr when there is none.
+  Expr* Variable(Frame& frame);
+  [[noreturn]] void Fail(Frame& frame) const;
+  ExprPtr variable_;
 };
 
 // base(args): an array element, or the default member of an object.
@@ -297,6 +334,9 @@ class ExitStmt : public Stmt {
 };
 
 // Dim a(2, 3) and ReDim [Preserve] a(n).
+// The bounds of Dim a(n, m): counts from upper bounds; "Out of memory" beyond the array limit.
+std::vector<core::SafeArray::Bound> EvalArrayBounds(const std::vector<ExprPtr>& bounds, Frame& frame);
+
 class DimArrayStmt : public Stmt {
  public:
   using Stmt::Stmt;

@@ -1,5 +1,6 @@
 #include "platform/script/parser.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "platform/script/date_math.h"
@@ -49,11 +50,34 @@ class Parser {
       program_.option_explicit = true;
       ExpectEndOfStatement();
     }
+    ParseTopLevelStatements();
+  }
+
+  // Statements, procedures and classes up to the end of the text; statements go to block.
+  void ParseTopLevelStatements(Block& block) {
+    Block constants;
+    top_block_ = &block;
+    const_block_ = &constants;
     while (true) {
       SkipEnds();
       if (Cur().kind == TokenKind::EndOfFile) break;
       ParseTopLevel();
     }
+    PrependBlock(block, std::move(constants));
+  }
+  void ParseTopLevelStatements() { ParseTopLevelStatements(program_.global_code); }
+
+  // Statements of code compiled at run time, declaring into scope when it is a procedure's.
+  void ParseRuntimeCode(Block& block, Procedure* scope) {
+    current_procedure_ = scope;
+    ParseTopLevelStatements(block);
+    current_procedure_ = nullptr;
+  }
+
+  static void PrependBlock(Block& block, Block first) {
+    if (first.empty()) return;
+    for (StmtPtr& stmt : block) first.push_back(std::move(stmt));
+    block = std::move(first);
   }
 
  private:
@@ -87,7 +111,16 @@ class Parser {
   }
   void ExpectEndOfStatement() {
     if (single_line_if_ > 0 && IsWord(u"else")) return;
+    if (AtClosingEnd()) return;
     if (!AtEnd()) Fail(u"Expected end of statement");
+  }
+  // "If c Then x = 1 End If" and "Sub s() x = 1 End Sub": the End may follow a statement on
+  // its line.
+  bool AtClosingEnd() const {
+    if (!IsWord(u"end")) return false;
+    const Token& next = PeekAt(1);
+    if (single_line_if_ > 0 && IsWordToken(next, u"if")) return true;
+    return current_procedure_ && (IsWordToken(next, u"sub") || IsWordToken(next, u"function") || IsWordToken(next, u"property"));
   }
 
   const Token& ExpectIdentifier() {
@@ -116,9 +149,16 @@ class Parser {
       ++current_procedure_->slot_count;
       return;
     }
-    if (program_.global_slots.count(name) || global_procedures_.count(name)) FailAt(name_token, u"Name redefined");
+    auto existing = program_.global_slots.find(name);
+    // A global that code run earlier made by first use is declared now, not redefined.
+    if (existing != program_.global_slots.end() && IsImplicitGlobal(existing->second)) return;
+    if (existing != program_.global_slots.end() || global_procedures_.count(name)) FailAt(name_token, u"Name redefined");
     program_.global_slots[name] = static_cast<int>(program_.global_names.size());
     program_.global_names.push_back(name_token.text);
+  }
+
+  bool IsImplicitGlobal(int slot) const {
+    return std::find(program_.implicit_globals.begin(), program_.implicit_globals.end(), slot) != program_.implicit_globals.end();
   }
 
   // A variable just declared with bounds: ReDim refuses it. Class fields with bounds are
@@ -146,24 +186,32 @@ class Parser {
       } else {
         Next();
         if (IsWord(u"const")) {
-          ParseConst(program_.global_code);
+          ParseConst();
           return;
         }
-        ParseDimList(program_.global_code);
+        ParseDimList(*top_block_);
         ExpectEndOfStatement();
         return;
       }
     }
-    if (IsWord(u"sub") || IsWord(u"function")) {
-      Procedure* procedure = ParseProcedure(nullptr, is_public, false);
-      if (global_procedures_.count(FoldCase(procedure->name)) || program_.global_slots.count(FoldCase(procedure->name))) {
-        throw CompileError(procedure->position.line, procedure->position.column, u"Name redefined");
-      }
-      global_procedures_.insert(FoldCase(procedure->name));
-      return;
+    if (IsWord(u"sub") || IsWord(u"function")) return ParseGlobalProcedure(is_public);
+    if (IsWord(u"property") && StartsPropertyProcedure()) Fail(u"Syntax error");
+    ParseStatement(*top_block_);
+  }
+
+  // A procedure of the script (also inside an If block). Defined twice, the later one is
+  // the one called; a variable of that name is a clash.
+  void ParseGlobalProcedure(bool is_public) {
+    Procedure* procedure = ParseProcedure(nullptr, is_public, false);
+    auto existing = program_.global_slots.find(FoldCase(procedure->name));
+    if (existing != program_.global_slots.end() && !IsImplicitGlobal(existing->second)) {
+      throw CompileError(procedure->position.line, procedure->position.column, u"Name redefined");
     }
-    if (IsWord(u"property")) Fail(u"Syntax error");
-    ParseStatement(program_.global_code);
+    global_procedures_.insert(FoldCase(procedure->name));
+  }
+
+  bool StartsPropertyProcedure() const {
+    return IsWordToken(PeekAt(1), u"get") || IsWordToken(PeekAt(1), u"let") || IsWordToken(PeekAt(1), u"set");
   }
 
   Procedure* ParseProcedure(ClassDef* owner, bool is_public, bool is_default) {
@@ -219,8 +267,12 @@ class Parser {
       }
       Next();
     }
-    ExpectEndOfStatement();
+    Block constants;
+    Block* outer_constants = const_block_;
+    const_block_ = &constants;
     procedure->body = ParseBlock({u"end"});
+    const_block_ = outer_constants;
+    PrependBlock(procedure->body, std::move(constants));
     if (!IsWord(u"end")) Fail(u"Expected 'End'");
     Next();
     if (!IsWord(end_word)) {
@@ -391,7 +443,7 @@ class Parser {
         return ExpectEndOfStatement();
       }
       if (word == u"redim") return ParseRedim(block);
-      if (word == u"const") return ParseConst(block);
+      if (word == u"const") return ParseConst();
       if (word == u"exit") return ParseExit(block);
       if (word == u"on") return ParseOnError(block);
       if (word == u"erase") {
@@ -401,7 +453,16 @@ class Parser {
         block.push_back(std::make_unique<EraseStmt>(position, std::make_unique<NameExpr>(Position{name.line, name.column}, name.text)));
         return ExpectEndOfStatement();
       }
-      if (word == u"sub" || word == u"function" || word == u"class" || word == u"property") Fail(u"Syntax error");
+      if (word == u"stop") {  // no debugger to break into
+        Next();
+        return ExpectEndOfStatement();
+      }
+      if ((word == u"sub" || word == u"function") && !current_procedure_ && !current_class_) {
+        return ParseGlobalProcedure(true);
+      }
+      if (word == u"sub" || word == u"function" || word == u"class" || (word == u"property" && StartsPropertyProcedure())) {
+        Fail(u"Syntax error");
+      }
       if (word == u"public" || word == u"private") {
         if (current_procedure_) Fail(u"Syntax error");
       }
@@ -555,14 +616,16 @@ class Parser {
     ExpectEndOfStatement();
   }
 
-  void ParseConst(Block& block) {
+  // Constants are set before the code of their scope runs, so one inside a branch that is
+  // not taken exists too.
+  void ParseConst() {
     Next();
     while (true) {
       const Token& name = ExpectIdentifier();
       Declare(name);
       ExpectOp(u"=", u"Expected '='");
       ExprPtr value = ParseExpression();
-      block.push_back(std::make_unique<AssignStmt>(Position{name.line, name.column},
+      const_block_->push_back(std::make_unique<AssignStmt>(Position{name.line, name.column},
                                                    std::make_unique<NameExpr>(Position{name.line, name.column}, name.text),
                                                    std::move(value), false));
       if (!IsOp(u",")) break;
@@ -861,13 +924,16 @@ class Parser {
       Next();
       return std::make_unique<UnaryExpr>(position, UnaryOp::Not, ParseBinary(7));
     }
+    // A sign binds tighter than every binary operator: -3 ^ 2 is 9.
     if (IsOp(u"-")) {
       Next();
-      return std::make_unique<UnaryExpr>(position, UnaryOp::Negate, ParseBinary(14));
+      NestingGuard guard(*this);
+      return std::make_unique<UnaryExpr>(position, UnaryOp::Negate, ParseUnary());
     }
     if (IsOp(u"+")) {
       Next();
-      return std::make_unique<UnaryExpr>(position, UnaryOp::Plus, ParseBinary(14));
+      NestingGuard guard(*this);
+      return std::make_unique<UnaryExpr>(position, UnaryOp::Plus, ParseUnary());
     }
     return ParsePostfix();
   }
@@ -876,7 +942,7 @@ class Parser {
     ExprPtr expr = ParsePrimary();
     while (true) {
       if (IsOp(u"(")) {
-        if (dynamic_cast<LiteralExpr*>(expr.get()) || dynamic_cast<ParenExpr*>(expr.get())) Fail(u"Expected end of statement");
+        if (dynamic_cast<LiteralExpr*>(expr.get())) Fail(u"Expected end of statement");
         ArgList args = ParseArgs();
         auto* name = dynamic_cast<NameExpr*>(expr.get());
         auto* member = dynamic_cast<MemberExpr*>(expr.get());
@@ -945,7 +1011,8 @@ class Parser {
       case TokenKind::Integer: {
         Next();
         double value = token.number;
-        if (value >= -32768 && value <= 32767) return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int16_t>(value)));
+        const bool long_literal = token.text.size() > 1 && token.text.front() == u'&' && token.text.back() == u'&';
+        if (value >= -32768 && value <= 32767 && !long_literal) return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int16_t>(value)));
         return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int32_t>(value)));
       }
       case TokenKind::Real:
@@ -1013,6 +1080,8 @@ class Parser {
   ClassDef* current_class_ = nullptr;
   std::unordered_set<std::u16string> global_procedures_;
   bool declare_public_ = true;
+  Block* top_block_ = &program_.global_code;  // where statements outside procedures go
+  Block* const_block_ = nullptr;                // where the constants of the current scope go
   int single_line_if_ = 0;
   int for_depth_ = 0;
   int do_depth_ = 0;
@@ -1035,6 +1104,33 @@ std::unique_ptr<Program> CompileScript(std::u16string_view text, const std::vect
   parser.ParseProgram();
   ResolveProgram(*program);
   return program;
+}
+
+RuntimeCode CompileRuntimeCode(std::u16string_view text, Program& program, const Procedure* procedure) {
+  RuntimeCode code;
+  if (procedure) {
+    code.scope = std::make_unique<Procedure>();
+    code.scope->name = procedure->name;
+    code.scope->kind = procedure->kind;
+    code.scope->params = procedure->params;
+    code.scope->owner = procedure->owner;
+    code.scope->slot_count = procedure->slot_count;
+    code.scope->slot_names = procedure->slot_names;
+    code.scope->fixed_arrays = procedure->fixed_arrays;
+  }
+  const std::size_t first_procedure = program.procedures.size();
+  const std::size_t first_class = program.classes.size();
+  try {
+    Parser parser(Tokenize(text), program);
+    parser.ParseRuntimeCode(code.block, code.scope.get());
+    ResolveRuntimeCode(program, code.block, code.scope.get(), first_procedure, first_class);
+  } catch (const CompileError&) {
+    // Nothing of a text that does not compile may be called later.
+    program.procedures.resize(first_procedure);
+    program.classes.resize(first_class);
+    throw;
+  }
+  return code;
 }
 
 ExprPtr CompileRuntimeExpression(std::u16string_view text, Program& program, const Procedure* procedure) {

@@ -18,4 +18,14 @@ std::unique_ptr<Program> CompileScript(std::u16string_view text, const std::vect
 // Empty. Throws CompileError.
 ExprPtr CompileRuntimeExpression(std::u16string_view text, Program& program, const Procedure* procedure);
 
+// The text Execute or ExecuteGlobal runs, compiled while the program runs: its procedures and
+// classes join the program; its statements run in scope, a copy of the running procedure
+// whose new locals follow the procedure's own slots (null for global code). Throws
+// CompileError.
+struct RuntimeCode {
+  Block block;
+  std::unique_ptr<Procedure> scope;
+};
+RuntimeCode CompileRuntimeCode(std::u16string_view text, Program& program, const Procedure* procedure);
+
 }  // namespace pelmaris::script

@@ -1,8 +1,10 @@
 #include "platform/script/regexp_object.h"
 
-#include <regex>
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
-#include "platform/core/text_codec.h"
+#include <optional>
+
 #include "platform/script/builtin_impl.h"
 #include "platform/script/wscript_object.h"
 
@@ -12,43 +14,122 @@ namespace {
 using Args = std::span<core::Variant>;
 using core::Variant;
 
-// Text as UTF-32 for the matcher, with the UTF-16 offset of every code point.
-struct WideText {
-  explicit WideText(const CString& text) : wide(core::Utf16ToWide(text.Str())) {
-    offsets.reserve(wide.size() + 1);
-    std::int32_t offset = 0;
-    for (wchar_t ch : wide) {
-      offsets.push_back(offset);
-      offset += ch > 0xFFFF ? 2 : 1;
+// Backtracking steps one search may take (PCRE2's own default): a pattern that needs more
+// is a run-time error the script can trap, after well under a second of work.
+constexpr std::uint32_t kMatchLimit = 10'000'000;
+// Nested backtracking points of the interpreter, and the heap (KiB) it may use for them.
+constexpr std::uint32_t kDepthLimit = 1'000'000;
+constexpr std::uint32_t kHeapLimitKib = 256 * 1024;
+// The compiled matcher's own stack: grows from the first size up to the second.
+constexpr std::size_t kJitStackStart = 64 * 1024;
+constexpr std::size_t kJitStackMax = 32 * 1024 * 1024;
+
+PCRE2_SPTR16 Units(const std::u16string& text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
+
+[[noreturn]] void ThrowLimit() {
+  throw ScriptError(errors::kOutOfStack, u"Out of stack space: the regular expression needs more backtracking than allowed");
+}
+
+}  // namespace
+
+// A compiled pattern with the context that runs it under the limits above.
+class CompiledPattern {
+ public:
+  CompiledPattern(const CString& pattern, std::uint32_t options) : pattern_(pattern), options_(options) {
+    std::unique_ptr<pcre2_compile_context_16, decltype(&pcre2_compile_context_free_16)> compile_context(
+        pcre2_compile_context_create_16(nullptr), pcre2_compile_context_free_16);
+    if (!compile_context) Throw(errors::kOutOfMemory);
+    // A line ends at LF only, as in the language's own matcher: '.' also matches CR.
+    pcre2_set_newline_16(compile_context.get(), PCRE2_NEWLINE_LF);
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    code_.reset(pcre2_compile_16(Units(pattern.Str()), pattern.Str().size(), options, &error_code, &error_offset,
+                                 compile_context.get()));
+    if (!code_) Throw(errors::kRegExpSyntax);
+    // Without the compiled matcher the interpreter runs, under the same limits.
+    jit_ = pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    pcre2_pattern_info_16(code_.get(), PCRE2_INFO_CAPTURECOUNT, &group_count_);
+    match_context_.reset(pcre2_match_context_create_16(nullptr));
+    if (!match_context_) Throw(errors::kOutOfMemory);
+    pcre2_set_match_limit_16(match_context_.get(), kMatchLimit);
+    pcre2_set_depth_limit_16(match_context_.get(), kDepthLimit);
+    pcre2_set_heap_limit_16(match_context_.get(), kHeapLimitKib);
+    if (jit_) {
+      jit_stack_.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
+      if (jit_stack_) pcre2_jit_stack_assign_16(match_context_.get(), nullptr, jit_stack_.get());
     }
-    offsets.push_back(offset);
   }
-  std::wstring wide;
-  std::vector<std::int32_t> offsets;
+
+  bool Matches(const CString& pattern, std::uint32_t options) const { return options == options_ && pattern == pattern_; }
+  std::uint32_t GroupCount() const { return group_count_; }
+
+  // Searches text from offset; the match's offsets (2 per group, group 0 first, unset ones
+  // PCRE2_UNSET) are in data, or nothing was found.
+  bool Search(const std::u16string& text, std::size_t offset, pcre2_match_data_16* data) const {
+    int result = pcre2_match_16(code_.get(), Units(text), text.size(), offset, 0, data, match_context_.get());
+    if (result >= 0) return true;
+    if (result == PCRE2_ERROR_NOMATCH) return false;
+    if (result == PCRE2_ERROR_NOMEMORY) Throw(errors::kOutOfMemory);
+    ThrowLimit();
+  }
+
+  std::unique_ptr<pcre2_match_data_16, decltype(&pcre2_match_data_free_16)> NewMatchData() const {
+    std::unique_ptr<pcre2_match_data_16, decltype(&pcre2_match_data_free_16)> data(
+        pcre2_match_data_create_from_pattern_16(code_.get(), nullptr), pcre2_match_data_free_16);
+    if (!data) Throw(errors::kOutOfMemory);
+    return data;
+  }
+
+ private:
+  CString pattern_;
+  std::uint32_t options_;
+  std::unique_ptr<pcre2_code_16, decltype(&pcre2_code_free_16)> code_{nullptr, pcre2_code_free_16};
+  std::unique_ptr<pcre2_match_context_16, decltype(&pcre2_match_context_free_16)> match_context_{nullptr, pcre2_match_context_free_16};
+  std::unique_ptr<pcre2_jit_stack_16, decltype(&pcre2_jit_stack_free_16)> jit_stack_{nullptr, pcre2_jit_stack_free_16};
+  std::uint32_t group_count_ = 0;
+  bool jit_ = false;
 };
 
-CString Narrow(const std::wstring& text) { return CString(core::WideToUtf16(text)); }
+namespace {
 
-std::wregex Compile(const RegExpObject& regexp) {
-  auto flags = std::regex_constants::ECMAScript;
-  if (regexp.ignore_case) flags |= std::regex_constants::icase;
-  if (regexp.multi_line) flags |= std::regex_constants::multiline;
-  try {
-    return std::wregex(core::Utf16ToWide(regexp.pattern.Str()), flags);
-  } catch (const std::regex_error&) {
-    Throw(errors::kRegExpSyntax);
+// Every match of one search as offsets into the subject; Match objects are made when asked
+// for, so a million empty matches cost offsets, not objects.
+struct MatchList {
+  std::shared_ptr<const CString> subject;
+  std::size_t stride = 2;                // offsets per match: start and end of each group
+  std::vector<std::int32_t> offsets;     // -1 for a group that took no part; texts stay below 2^31 units
+
+  std::size_t Count() const { return offsets.size() / stride; }
+  const std::int32_t* At(std::size_t match_idx) const { return offsets.data() + match_idx * stride; }
+};
+
+// Runs the search over the subject: once, or over all of it with Global. An empty match
+// moves the next search one unit on, as the language's matcher does.
+template <typename OnMatch>
+void ForEachMatch(const CompiledPattern& compiled, const std::u16string& text, bool global, OnMatch on_match) {
+  auto data = compiled.NewMatchData();
+  std::size_t offset = 0;
+  while (offset <= text.size() && compiled.Search(text, offset, data.get())) {
+    const PCRE2_SIZE* found = pcre2_get_ovector_pointer_16(data.get());
+    on_match(found);
+    if (!global) return;
+    offset = found[1] == found[0] ? found[1] + 1 : found[1];
   }
 }
 
-// A read-only list with Count, Item and For Each.
-class ListObject : public core::DispatchObject<ListObject> {
+CString Slice(const std::u16string& text, std::int32_t start, std::int32_t end) {
+  if (start < 0) return CString();
+  return CString(std::u16string_view(text).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+class SubMatchesObject : public core::DispatchObject<SubMatchesObject> {
  public:
-  ListObject(CString type_name, std::vector<Variant> items) : type_name_(std::move(type_name)), items_(std::move(items)) {}
-  static const core::MemberTable<ListObject>& Members() {
+  explicit SubMatchesObject(std::vector<Variant> items) : items_(std::move(items)) {}
+  static const core::MemberTable<SubMatchesObject>& Members() {
     static const auto table =
-        core::MemberTable<ListObject>()
-            .Property(u"Count", [](ListObject& l, Args) { return Variant(static_cast<std::int32_t>(l.items_.size())); })
-            .Property(u"Item", [](ListObject& l, Args args) {
+        core::MemberTable<SubMatchesObject>()
+            .Property(u"Count", [](SubMatchesObject& l, Args) { return Variant(static_cast<std::int32_t>(l.items_.size())); })
+            .Property(u"Item", [](SubMatchesObject& l, Args args) {
               core::RequireArgs(args, 1, 1);
               std::int32_t index = ToLong(args[0]);
               if (index < 0 || index >= static_cast<std::int32_t>(l.items_.size())) Throw(errors::kInvalidCall);
@@ -57,19 +138,26 @@ class ListObject : public core::DispatchObject<ListObject> {
             .Default(u"Item");
     return table;
   }
-  CString TypeName() const override { return type_name_; }
+  CString TypeName() const override { return u"ISubMatches"; }
   std::unique_ptr<core::Enumerator> NewEnum() override { return EnumerateValues(items_); }
 
  private:
-  CString type_name_;
   std::vector<Variant> items_;
 };
 
 class MatchObject : public core::DispatchObject<MatchObject> {
  public:
-  MatchObject(CString value, std::int32_t first_index, std::vector<Variant> groups)
-      : value_(std::move(value)), first_index_(first_index),
-        sub_matches_(std::make_shared<ListObject>(u"ISubMatches", std::move(groups))) {}
+  MatchObject(const MatchList& list, std::size_t match_idx) {
+    const std::u16string& text = list.subject->Str();
+    const std::int32_t* at = list.At(match_idx);
+    value_ = Slice(text, at[0], at[1]);
+    first_index_ = at[0];
+    std::vector<Variant> groups;
+    for (std::size_t group = 1; group < list.stride / 2; ++group) {
+      groups.push_back(at[2 * group] < 0 ? Variant() : Variant(Slice(text, at[2 * group], at[2 * group + 1])));
+    }
+    sub_matches_ = std::make_shared<SubMatchesObject>(std::move(groups));
+  }
   static const core::MemberTable<MatchObject>& Members() {
     static const auto table =
         core::MemberTable<MatchObject>()
@@ -87,35 +175,148 @@ class MatchObject : public core::DispatchObject<MatchObject> {
 
  private:
   CString value_;
-  std::int32_t first_index_;
-  std::shared_ptr<ListObject> sub_matches_;
+  std::int32_t first_index_ = 0;
+  std::shared_ptr<SubMatchesObject> sub_matches_;
+};
+
+Variant MakeMatch(const MatchList& list, std::size_t match_idx) {
+  return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<MatchObject>(list, match_idx)));
+}
+
+class MatchEnumerator : public core::Enumerator {
+ public:
+  explicit MatchEnumerator(std::shared_ptr<const MatchList> list) : list_(std::move(list)) {}
+  bool Next(Variant& item) override {
+    if (next_ >= list_->Count()) return false;
+    item = MakeMatch(*list_, next_++);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const MatchList> list_;
+  std::size_t next_ = 0;
+};
+
+class MatchCollection : public core::DispatchObject<MatchCollection> {
+ public:
+  explicit MatchCollection(std::shared_ptr<const MatchList> list) : list_(std::move(list)) {}
+  static const core::MemberTable<MatchCollection>& Members() {
+    static const auto table =
+        core::MemberTable<MatchCollection>()
+            .Property(u"Count", [](MatchCollection& c, Args) { return Variant(static_cast<std::int32_t>(c.list_->Count())); })
+            .Property(u"Item", [](MatchCollection& c, Args args) {
+              core::RequireArgs(args, 1, 1);
+              std::int32_t index = ToLong(args[0]);
+              if (index < 0 || static_cast<std::size_t>(index) >= c.list_->Count()) Throw(errors::kInvalidCall);
+              return MakeMatch(*c.list_, static_cast<std::size_t>(index));
+            })
+            .Default(u"Item");
+    return table;
+  }
+  CString TypeName() const override { return u"IMatchCollection2"; }
+  std::unique_ptr<core::Enumerator> NewEnum() override { return std::make_unique<MatchEnumerator>(list_); }
+
+ private:
+  std::shared_ptr<const MatchList> list_;
 };
 
 Variant Execute(RegExpObject& regexp, const CString& input) {
-  std::wregex pattern = Compile(regexp);
-  WideText text(input);
-  std::vector<Variant> matches;
-  for (auto it = std::wsregex_iterator(text.wide.begin(), text.wide.end(), pattern); it != std::wsregex_iterator(); ++it) {
-    const std::wsmatch& match = *it;
-    std::vector<Variant> groups;
-    for (std::size_t group = 1; group < match.size(); ++group) {
-      groups.push_back(match[group].matched ? Variant(Narrow(match[group].str())) : Variant());
+  const CompiledPattern& compiled = regexp.Compiled();
+  auto list = std::make_shared<MatchList>();
+  list->subject = std::make_shared<const CString>(input);
+  list->stride = 2 * (compiled.GroupCount() + 1);
+  ForEachMatch(compiled, input.Str(), regexp.global, [&](const PCRE2_SIZE* found) {
+    for (std::size_t idx = 0; idx < list->stride; ++idx) {
+      list->offsets.push_back(found[idx] == PCRE2_UNSET ? -1 : static_cast<std::int32_t>(found[idx]));
     }
-    std::int32_t first = text.offsets[static_cast<std::size_t>(match.position(0))];
-    matches.push_back(Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<MatchObject>(Narrow(match.str(0)), first, std::move(groups)))));
-    if (!regexp.global) break;
+  });
+  return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<MatchCollection>(std::move(list))));
+}
+
+// The group a "$n" or "$nn" names, and how many digits name it; a number beyond the
+// pattern's groups is no reference, so "$3" of a two-group pattern stays text.
+std::optional<std::pair<std::size_t, std::size_t>> GroupReference(const std::u16string& text, std::size_t digit_at, std::uint32_t groups) {
+  auto digit = [&](std::size_t at) -> int {
+    return at < text.size() && text[at] >= u'0' && text[at] <= u'9' ? text[at] - u'0' : -1;
+  };
+  int first = digit(digit_at);
+  if (first < 0) return std::nullopt;
+  int second = digit(digit_at + 1);
+  if (second >= 0) {
+    std::size_t two = static_cast<std::size_t>(first * 10 + second);
+    if (two >= 1 && two <= groups) return std::make_pair(two, std::size_t{2});
   }
-  return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<ListObject>(u"IMatchCollection2", std::move(matches))));
+  if (first >= 1 && static_cast<std::uint32_t>(first) <= groups) return std::make_pair(static_cast<std::size_t>(first), std::size_t{1});
+  return std::nullopt;
+}
+
+// Appends the replacement with $1..$99, $&, $`, $' and $$ filled in from one match.
+void AppendReplacement(std::u16string& out, const std::u16string& replacement, const std::u16string& subject,
+                       const PCRE2_SIZE* found, std::uint32_t groups) {
+  auto append_range = [&](PCRE2_SIZE start, PCRE2_SIZE end) {
+    if (start != PCRE2_UNSET) out.append(subject, start, end - start);
+  };
+  for (std::size_t idx = 0; idx < replacement.size(); ++idx) {
+    char16_t ch = replacement[idx];
+    if (ch != u'$' || idx + 1 >= replacement.size()) {
+      out.push_back(ch);
+      continue;
+    }
+    char16_t next = replacement[idx + 1];
+    if (next == u'$') {
+      out.push_back(u'$');
+    } else if (next == u'&') {
+      append_range(found[0], found[1]);
+    } else if (next == u'`') {
+      append_range(0, found[0]);
+    } else if (next == u'\'') {
+      append_range(found[1], subject.size());
+    } else if (auto group = GroupReference(replacement, idx + 1, groups)) {
+      append_range(found[2 * group->first], found[2 * group->first + 1]);
+      idx += group->second;
+      continue;
+    } else {
+      out.push_back(ch);
+      continue;
+    }
+    ++idx;
+  }
 }
 
 Variant Replace(RegExpObject& regexp, const CString& input, const CString& replacement) {
-  std::wregex pattern = Compile(regexp);
-  auto flags = regexp.global ? std::regex_constants::format_default : std::regex_constants::format_first_only;
-  std::wstring result = std::regex_replace(core::Utf16ToWide(input.Str()), pattern, core::Utf16ToWide(replacement.Str()), flags);
-  return Variant(Narrow(result));
+  const CompiledPattern& compiled = regexp.Compiled();
+  const std::u16string& text = input.Str();
+  std::u16string result;
+  std::size_t copied = 0;
+  ForEachMatch(compiled, text, regexp.global, [&](const PCRE2_SIZE* found) {
+    result.append(text, copied, found[0] - copied);
+    AppendReplacement(result, replacement.Str(), text, found, compiled.GroupCount());
+    copied = found[1];
+  });
+  result.append(text, copied, std::u16string::npos);
+  return Variant(CString(std::move(result)));
+}
+
+bool Test(RegExpObject& regexp, const CString& input) {
+  const CompiledPattern& compiled = regexp.Compiled();
+  auto data = compiled.NewMatchData();
+  return compiled.Search(input.Str(), 0, data.get());
 }
 
 }  // namespace
+
+RegExpObject::RegExpObject() = default;
+RegExpObject::~RegExpObject() = default;
+
+const CompiledPattern& RegExpObject::Compiled() {
+  // JavaScript's escapes (\uXXXX, \xXX), [^] for any character, a $ that ends the text only
+  // and a back reference to a group that took no part matching nothing.
+  std::uint32_t options = PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF;
+  if (ignore_case) options |= PCRE2_CASELESS;
+  if (multi_line) options |= PCRE2_MULTILINE;
+  if (!compiled_ || !compiled_->Matches(pattern, options)) compiled_ = std::make_shared<CompiledPattern>(pattern, options);
+  return *compiled_;
+}
 
 const core::MemberTable<RegExpObject>& RegExpObject::Members() {
   static const auto table =
@@ -130,8 +331,7 @@ const core::MemberTable<RegExpObject>& RegExpObject::Members() {
                     [](RegExpObject& r, Args, const Variant& value) { r.multi_line = ToBool(value); })
           .Method(u"Test", [](RegExpObject& r, Args args) {
             core::RequireArgs(args, 1, 1);
-            std::wstring text = core::Utf16ToWide(ToStrOrEmpty(args[0]).Str());
-            return Variant(std::regex_search(text, Compile(r)));
+            return Variant(Test(r, ToStrOrEmpty(args[0])));
           })
           .Method(u"Execute", [](RegExpObject& r, Args args) {
             core::RequireArgs(args, 1, 1);

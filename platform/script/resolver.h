@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/script/ast.h"
+#include "platform/script/nodes.h"
 
 namespace pelmaris::script {
 
@@ -17,6 +18,8 @@ class Resolver {
   explicit Resolver(Program& program);
 
   ExprPtr ResolveName(NameExpr& name);
+  // ReDim declares the name it sizes when nothing else does, under Option Explicit too.
+  ExprPtr ResolveDeclaring(NameExpr& name);
   // A variable nobody can name: the holder of a With block's object.
   ExprPtr MakeHiddenVariable(Position position);
   void PushWith(ExprPtr holder_copy_source);
@@ -29,6 +32,10 @@ class Resolver {
 
   void ResolveProcedure(Procedure& procedure, ClassDef* owner);
   void ResolveGlobalCode();
+  void ResolveGlobalCode(Block& block);
+  // Statements run in the scope of a procedure: its names, and new locals after them.
+  void ResolveProcedureCode(Block& block, Procedure& scope);
+  void ResolveClass(ClassDef& class_def);
   // Resolves an expression compiled while the program runs, without creating variables.
   void ResolveRuntimeExpression(ExprPtr& expr, Procedure* procedure);
 
@@ -36,6 +43,11 @@ class Resolver {
   void EnterProcedure(Procedure& procedure, ClassDef* owner);
   void LeaveProcedure();
   ExprPtr Variable(Position position, int scope, int slot, NameExpr& name);
+  ExprPtr GlobalOrLocal(Position position, int global_slot, const std::u16string& folded, NameExpr& name);
+  ExprPtr Unknown(Position position, const std::u16string& folded, NameExpr& name);
+  int NewLocal(const std::u16string& name);
+  bool IsImplicitGlobal(int slot) const;
+  VarScope GlobalScope(int slot) const;
 
   Program& program_;
   std::unordered_map<std::u16string, Procedure*> procedures_;
@@ -43,12 +55,17 @@ class Resolver {
   Procedure* current_procedure_ = nullptr;
   ClassDef* current_class_ = nullptr;
   std::unordered_map<std::u16string, int> locals_;
+  std::unordered_map<std::u16string, int> shadow_locals_;  // GlobalOrLocal names -> local slot
   std::vector<std::pair<int, int>> with_stack_;  // scope, slot
   int hidden_count_ = 0;
   bool runtime_ = false;  // resolving for a running program: no new variables
+  bool declaring_ = false;  // ReDim's name: created even under Option Explicit
 };
 
 void ResolveProgram(Program& program);
+// Code compiled while the program runs: the procedures and classes from the given indices
+// on, and a block of statements in the scope of a procedure (nullptr: global code).
+void ResolveRuntimeCode(Program& program, Block& block, Procedure* scope, std::size_t first_procedure, std::size_t first_class);
 void ResolveRuntimeExpression(ExprPtr& expr, Program& program, const Procedure* procedure);
 
 }  // namespace pelmaris::script

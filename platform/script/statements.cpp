@@ -73,7 +73,17 @@ Flow ExecBlock(const Block& block, Frame& frame) {
   return Flow::Normal;
 }
 
-void CallStmt::Resolve(Resolver& resolver) { ResolveExpr(call, resolver); }
+void CallStmt::Resolve(Resolver& resolver) {
+  auto* name = dynamic_cast<NameExpr*>(call.get());
+  if (!name) return ResolveExpr(call, resolver);
+  name->call_target = true;
+  ExprPtr resolved = name->Resolve(resolver);
+  // "n 0" with a variable n: resolution dropped the arguments of a name without parentheses.
+  if (auto* variable = dynamic_cast<VarExpr*>(resolved.get()); variable && !name->has_parens) {
+    resolved = std::make_unique<VariableCallExpr>(position, std::move(resolved), std::move(name->args), name->name);
+  }
+  call = std::move(resolved);
+}
 
 Flow CallStmt::Exec(Frame& frame) {
   call->Eval(frame);
@@ -220,11 +230,22 @@ bool IsSmallInteger(const Variant& value) {
 
 }  // namespace
 
+namespace {
+
+// A bound or step is read once, as a number: "1" To "10" Step "2" counts, never concatenates.
+Variant LoopNumber(Variant value) {
+  value = LetValue(std::move(value));
+  if (value.IsNull()) Throw(errors::kInvalidNull);
+  if (value.IsString()) return Variant(ToDouble(value));
+  return value;
+}
+
+}  // namespace
+
 Flow ForStmt::Exec(Frame& frame) {
-  Variant start = LetValue(from->Eval(frame));
-  Variant end = LetValue(to->Eval(frame));
-  Variant increment = step ? LetValue(step->Eval(frame)) : Variant(std::int16_t{1});
-  if (start.IsNull() || end.IsNull() || increment.IsNull()) Throw(errors::kInvalidNull);
+  Variant start = LoopNumber(from->Eval(frame));
+  Variant end = LoopNumber(to->Eval(frame));
+  Variant increment = step ? LoopNumber(step->Eval(frame)) : Variant(std::int16_t{1});
   counter->Assign(frame, start, false);
   if (IsSmallInteger(start) && IsSmallInteger(end) && IsSmallInteger(increment)) {
     // Integer counters: no general arithmetic per turn.
@@ -275,6 +296,11 @@ Flow ForEachStmt::Exec(Frame& frame) {
     stop = flow != Flow::Normal;
     return flow;
   };
+  // A loop that runs to its end leaves its variable Empty.
+  auto finish = [&] {
+    element->Assign(frame, Variant(), false);
+    return Flow::Normal;
+  };
   if (source.IsArray()) {
     std::shared_ptr<core::SafeArray> array = source.GetArray();
     for (std::size_t idx = 0; idx < array->Size(); ++idx) {
@@ -282,7 +308,7 @@ Flow ForEachStmt::Exec(Frame& frame) {
       Flow flow = run_body(array->At(idx), stop);
       if (stop) return flow;
     }
-    return Flow::Normal;
+    return finish();
   }
   if (!source.IsObject() || !source.GetObject()) Throw(errors::kNotCollection);
   std::unique_ptr<core::Enumerator> enumerator = source.GetObject()->NewEnum();
@@ -293,7 +319,7 @@ Flow ForEachStmt::Exec(Frame& frame) {
     Flow flow = run_body(item, stop);
     if (stop) return flow;
   }
-  return Flow::Normal;
+  return finish();
 }
 
 void DoStmt::Resolve(Resolver& resolver) {
@@ -321,22 +347,33 @@ Flow DoStmt::Exec(Frame& frame) {
 }
 
 void DimArrayStmt::Resolve(Resolver& resolver) {
-  ResolveExpr(target, resolver);
+  if (auto* name = dynamic_cast<NameExpr*>(target.get()); name && redim) {
+    target = resolver.ResolveDeclaring(*name);
+  } else {
+    ResolveExpr(target, resolver);
+  }
   for (ExprPtr& bound : bounds) ResolveExpr(bound, resolver);
   fixed = redim && resolver.IsFixedArray(*target);
 }
 
+std::vector<core::SafeArray::Bound> EvalArrayBounds(const std::vector<ExprPtr>& bounds, Frame& frame) {
+  std::vector<core::SafeArray::Bound> result;
+  std::size_t total = 1;
+  for (const ExprPtr& bound : bounds) {
+    const std::int64_t upper = ToLong(bound->Eval(frame));
+    if (upper < -1) Throw(errors::kSubscriptOutOfRange);
+    // Counted in 64 bits: an upper bound of 2147483647 has a count no Long holds.
+    const auto count = static_cast<std::size_t>(upper + 1);
+    if (count > kMaxArrayElements || (count > 0 && total > kMaxArrayElements / count)) Throw(errors::kOutOfMemory);
+    total *= count;
+    result.push_back({0, static_cast<std::int32_t>(count)});
+  }
+  return result;
+}
+
 Flow DimArrayStmt::Exec(Frame& frame) {
   if (fixed) Throw(errors::kArrayFixed);
-  std::vector<core::SafeArray::Bound> new_bounds;
-  std::size_t total = 1;
-  for (ExprPtr& bound : bounds) {
-    std::int32_t upper = ToLong(bound->Eval(frame));
-    if (upper < -1) Throw(errors::kSubscriptOutOfRange);
-    new_bounds.push_back({0, upper + 1});
-    total *= static_cast<std::size_t>(upper + 1);
-    if (total > kMaxArrayElements) Throw(errors::kOutOfMemory);
-  }
+  std::vector<core::SafeArray::Bound> new_bounds = EvalArrayBounds(bounds, frame);
   Variant* slot = target->Address(frame);
   if (!slot) Throw(errors::kTypeMismatch);
   if (slot->IsArray() && IsArrayLocked(*slot->GetArray())) Throw(errors::kArrayFixed);

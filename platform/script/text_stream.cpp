@@ -103,7 +103,14 @@ void TextStreamObject::RequireWrite() const {
 void TextStreamObject::Write(const std::u16string& text) {
   RequireWrite();
   if (unicode_) {
-    buffer_ += core::Utf16ToUtf16LeBytes(text);
+    // Little-endian bytes straight into the buffer: this is the cube script's hot path.
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + text.size() * 2);
+    char* out = buffer_.data() + at;
+    for (const char16_t unit : text) {
+      *out++ = static_cast<char>(unit & 0xFF);
+      *out++ = static_cast<char>(unit >> 8);
+    }
   } else if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; })) {
     buffer_.append(text.begin(), text.end());  // plain ASCII needs no conversion
   } else {

@@ -564,7 +564,13 @@ std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool
   // One number, one text: a literal side decides the kind; two variables order numbers first.
   bool text_is_literal = a == Kind::Text ? left_literal : right_literal;
   bool number_is_literal = a == Kind::Number ? left_literal : right_literal;
-  if (number_is_literal) return CompareNumbers(ToDouble(left), ToDouble(right));
+  // A number literal reads the text as a number; a text that is none orders after numbers.
+  if (number_is_literal) {
+    const CString& text = a == Kind::Text ? left.GetString() : right.GetString();
+    std::optional<double> text_number = ParseNumberText(text);
+    if (!text_number) return a == Kind::Number ? -1 : 1;
+    return a == Kind::Number ? CompareNumbers(ToDouble(left), *text_number) : CompareNumbers(*text_number, ToDouble(right));
+  }
   if (text_is_literal) {
     CString number_text = ToStr(a == Kind::Number ? left : right);
     return a == Kind::Number ? CompareText(number_text, right.GetString(), text_compare)

@@ -368,6 +368,53 @@ TEST(CubeBuildEndToEnd, ParentChildDimensionIsFlattened) {
   EXPECT_EQ(output, "8\r\nSheri Nowmer\r\n7\r\nDarren Stanz\r\n");
 }
 
+// Names with brackets, quotes, separators, line breaks and connection-string text, in the
+// model and in the project's folder and file name, reach the cube exactly as written.
+TEST(CubeBuildEndToEnd, NamesThatLookLikeSyntaxBuildACubeWithExactlyThoseNames) {
+  SKIP_WITHOUT("ADOMD.Catalog");
+  Home home;
+  auto doc = MakeStaffProject(home.folder);
+  const CString gender = u"Gen\"d]er;'x\r\nDATA SOURCE=/tmp/evil.cub";
+  const CString sex = u"Se]x;\"\r\n'";
+  const CString salary = u"Sal\"a]ry;DATA SOURCE=evil";
+  doc->m_arrDimensions[1]->m_strName = gender;
+  doc->m_arrDimensions[1]->m_arrLevels[0]->m_strName = sex;
+  doc->m_arrMeasures[0]->m_strName = salary;
+  CQuery* query = doc->m_arrQueries[0];
+  AddMeasure(*doc, u"Head count", u"Count", query, u"{employee.csv}.{salary}");
+  const std::filesystem::path project_folder = home.folder.Path() / "a;b'c DATA SOURCE=x.cub;";
+  std::filesystem::create_directory(project_folder);
+  const CString project = CString((project_folder / "Q\"u]o;t'e.cubproj").string());
+  SaveProjectFile(*doc, project);
+  ASSERT_EQ(home.RunTarnwick({u"/build", project, u"/log:" + home.folder.File("run.log")}), 102)
+      << ReadBytes(home.folder.File("run.log"));
+
+  CString cube = CString((project_folder / "Q\"u]o;t'e.cub").string());
+  cube.Replace(u"\"", u"\"\"");
+  const auto [exit_code, output] = RunScript(
+      home.folder,
+      "Function Show(s)\r\n  Show = Replace(Replace(s, vbCr, \"\\r\"), vbLf, \"\\n\")\r\nEnd Function\r\n"
+      "Set cn = CreateObject(\"ADODB.Connection\")\r\n"
+      "cn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=\" & \"\"\"\" & Replace(\"" + cube.ToUtf8() +
+          "\", \"\"\"\", \"\"\"\"\"\") & \"\"\"\"\r\n"
+          "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
+          "Set c = k.CubeDefs(0)\r\nWScript.Echo \"C:\" & Show(c.Name)\r\n"
+          "For Each d In c.Dimensions\r\n  WScript.Echo \"D:\" & Show(d.Name)\r\n"
+          "  For Each l In d.Hierarchies(0).Levels\r\n    WScript.Echo \"L:\" & Show(l.Name)\r\n"
+          "    If d.Name = \"Measures\" Then\r\n      For Each m In l.Members\r\n"
+          "        WScript.Echo \"M:\" & Show(m.Name)\r\n      Next\r\n    End If\r\n  Next\r\nNext\r\n"
+          "Set cs = CreateObject(\"ADOMD.Cellset\")\r\n"
+          "cs.Open \"SELECT {[Measures].[Head count]} ON COLUMNS FROM [Q\"\"u]]o;t'e]\", cn\r\n"
+          "WScript.Echo \"V:\" & cs(0).Value & \" \" & TypeName(cs(0).Value) & \" \" & cs(0).FormattedValue\r\n");
+  ASSERT_EQ(exit_code, 0) << output;
+  for (const char* line : {"C:Q\"u]o;t'e\r\n", "D:Gen\"d]er;'x\\r\\nDATA SOURCE=/tmp/evil.cub\r\n",
+                           "L:Se]x;\"\\r\\n'\r\n",
+                           "M:Sal\"a]ry;DATA SOURCE=evil\r\n", "M:Head count\r\n", "V:1155 Long 1,155\r\n"}) {
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/evil.cub"));
+}
+
 TEST(CubeBuildEndToEnd, PreviewWritesAtMost201RowsAndItsMarker) {
   SKIP_WITHOUT("ADODB.Connection");
   TempFolder folder;

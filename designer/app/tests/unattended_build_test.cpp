@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/process.h"
@@ -49,6 +50,39 @@ TEST(UnattendedBuild, RefusedStatementIsLoggedAndFails) {
                               home.File("run.log"));
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_NE(run.log.find("You need to add relationships between tables."), std::string::npos) << run.log;
+}
+
+// Damaged but loadable projects end with their reason in the log before any script runs,
+// never with a crash.
+TEST(UnattendedBuild, ProjectsThatCannotBuildSayWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(CTarnwickDoc&)> damage;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"long filter value",
+       [](CTarnwickDoc& doc) { doc.m_arrQueries[0]->m_criterias[0]->m_strValue = CString(u'9', 30000) + u"x"; },
+       "is not a number."},
+      {"unknown field",
+       [](CTarnwickDoc& doc) {
+         doc.m_arrDimensions[0]->m_arrLevels[0]->SetExpression(doc.m_arrQueries[0]->GetIdentifier(),
+                                                               u"{store}.{no_such_field}");
+       },
+       "refers to {store}.{no_such_field}, which is not a field of that query."},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempFolder home;
+    auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    each.damage(*doc);
+    SaveProjectFile(*doc, home.File("sales.cubproj"));
+    const RunResult run = RunTarnwick(home, {u"/build", home.File("sales.cubproj"), u"/log:" + home.File("run.log")},
+                                      home.File("run.log"));
+    EXPECT_EQ(run.exit_code, 255) << run.log;
+    EXPECT_NE(run.log.find(each.logged), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Generating cube"), std::string::npos) << run.log;
+  }
 }
 
 // The script's output is appended to the log named on the command line, and its exit code

@@ -1,12 +1,14 @@
 #include "designer/cube_build/CubeScriptGenerator.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/ui_services.h"
 
 namespace {
 
@@ -72,20 +74,22 @@ std::string CubeOpenLine(const CStringArray& lines) {
 TEST(CubeScript, DimensionClausesFollowSortedOrder) {
   SalesProject p;
   const std::string cube = CubeOpenLine(p.Generate());
-  EXPECT_NE(cube.find("PROVIDER=MSOLAP.2; DATA SOURCE=/data/Sales.cub; SOURCE_DSN=\"\"Provider=Microsoft.Jet.OLEDB.4.0;"
-                      "Data Source=\" & mydatapath & \";Extended Properties=text\"\"; "),
+  // Every value goes through ConnectionValue when the script runs.
+  EXPECT_NE(cube.find("\"PROVIDER=MSOLAP.2; DATA SOURCE=\" & ConnectionValue(\"/data/Sales.cub\") & \"; SOURCE_DSN=\" & "
+                      "ConnectionValue(\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & ConnectionValue(mydatapath) & "
+                      "\";Extended Properties=text\") & \"; "),
             std::string::npos)
       << cube;
   // Date sorts before Product; the document keeps the sorted order.
-  EXPECT_NE(cube.find(" CreateCube=CREATE CUBE [Sales] ( DIMENSION [Date] TYPE TIME,LEVEL [All Date] TYPE ALL ,LEVEL "
+  EXPECT_NE(cube.find("CreateCube=\" & ConnectionValue(\"CREATE CUBE [Sales] ( DIMENSION [Date] TYPE TIME,LEVEL [All Date] TYPE ALL ,LEVEL "
                       "[Year] TYPE YEAR OPTIONS(SORTBYKEY),LEVEL [Month] TYPE MONTH,DIMENSION [Product],LEVEL [All "
                       "Product] TYPE ALL ,LEVEL [Product]  OPTIONS(SORTBYNAME)"),
             std::string::npos)
       << cube;
   EXPECT_EQ(p.doc.m_arrDimensions[0]->m_strName, u"Date");
-  EXPECT_NE(cube.find(" InsertInto=\"\"INSERT INTO [Sales]([Date].[Year],[Date].[Month],[Product].[Product],"
+  EXPECT_NE(cube.find("InsertInto=\" & ConnectionValue(\"INSERT INTO [Sales]([Date].[Year],[Date].[Month],[Product].[Product],"
                       "Measures.[Sales],Measures.[Units]) SELECT Cube.[C0_0_Year_name],Cube.[C0_1_Month_name],"
-                      "Cube.[C1_0_Product_name],Cube.[C0_Sales],Cube.[C1_Units] FROM [cube.txt] as Cube\"\"; "),
+                      "Cube.[C1_0_Product_name],Cube.[C0_Sales],Cube.[C1_Units] FROM [cube.txt] as Cube\") & \"; \""),
             std::string::npos)
       << cube;
 }
@@ -137,7 +141,7 @@ TEST(CubeScript, CalculatedMemberRefersToStoredMeasures) {
   AddCalculatedMember(p.doc, u"Price", u"  [Sales] / [Units] ")->m_strFormat = u"#!#2#y";
   EXPECT_NE(CubeOpenLine(p.Generate())
                 .find(",COMMAND (CREATE MEMBER [Sales].Measures.[Price] AS '[Measures].[Sales] / [Measures].[Units]', "
-                      "FORMAT_STRING = '#,##0.00')); "),
+                      "FORMAT_STRING = '#,##0.00'))\") & "),
             std::string::npos);
 }
 
@@ -154,8 +158,74 @@ TEST(CubeScript, ModelTextsAreEscapedInLiterals) {
                         u"Properties=\"\"Excel 8.0;HDR=Yes\"\"\""),
             0);
   const std::string cube = CubeOpenLine(lines);
-  EXPECT_NE(cube.find("DATA SOURCE=/data/My \"\"Sales\"\".cub; "), std::string::npos) << cube;
+  EXPECT_NE(cube.find("DATA SOURCE=\" & ConnectionValue(\"/data/My \"\"Sales\"\".cub\") & "), std::string::npos) << cube;
   EXPECT_NE(cube.find("DIMENSION [Pro\"\"duct]"), std::string::npos) << cube;
+}
+
+// A "]" in a name cannot end its bracket early, and the data-file columns stay on one line.
+TEST(CubeScript, BracketedNamesDoubleTheClosingBracket) {
+  SalesProject p;
+  p.product_dimension->m_strName = u"Pro]duct";
+  p.product_level->m_strName = u"Item]\r\nName";
+  p.doc.m_arrMeasures[0]->m_strName = u"Un]its";
+  p.doc.SetPathName(u"/data/Sa]les.cubproj");
+  const CStringArray lines = p.Generate();
+  const std::string cube = CubeOpenLine(lines);
+  for (const char* part : {"CREATE CUBE [Sa]]les] ( ", "DIMENSION [Pro]]duct],LEVEL [All Pro]]duct] TYPE ALL ",
+                           "LEVEL [Item]]\" & vbCrLf & \"Name]", ",MEASURE [Un]]its] FUNCTION SUM",
+                           "[Pro]]duct].[Item]]\" & vbCrLf & \"Name]", "Measures.[Un]]its]",
+                           "Cube.[C1_0_Item]]1310Name_name]", "INSERT INTO [Sa]]les]("}) {
+    EXPECT_NE(cube.find(part), std::string::npos) << part << "\n" << cube;
+  }
+  EXPECT_GE(Find(lines, u"schema.WriteLine \"Col\" & colNumber & \"=\"\"C1_0_Item]1310Name_name\"\" Text\""), 0);
+}
+
+// Counts are integers: stored as I4 and shown without decimals unless a format asks for them.
+TEST(CubeScript, CountMeasuresAreIntegers) {
+  SalesProject p;
+  AddMeasure(p.doc, u"Orders", u"Count", p.query, Ref(p.product));
+  AddMeasure(p.doc, u"Priced", u"Count", p.query, Ref(p.amount))->m_strFormat = u"#!#2#y";
+  const std::string cube = CubeOpenLine(p.Generate());
+  EXPECT_NE(cube.find(",MEASURE [Orders] FUNCTION COUNT FORMAT '#,##0' TYPE DBTYPE_I4"), std::string::npos) << cube;
+  EXPECT_NE(cube.find(",MEASURE [Priced] FUNCTION COUNT FORMAT '#,##0.00' TYPE DBTYPE_I4"), std::string::npos) << cube;
+  EXPECT_NE(cube.find(",MEASURE [Sales] FUNCTION SUM FORMAT '#,##0.00' TYPE DBTYPE_R8"), std::string::npos) << cube;
+}
+
+// A reference to a field the query does not have is refused before any script is written,
+// naming what holds it; references inside literals and comments are left alone.
+TEST(CubeScript, UnknownFieldReferencesAreRefusedBeforeTheScript) {
+  struct Case {
+    const char16_t* level;
+    const char16_t* property;
+    const char16_t* measure;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"{Sales}.{State}", nullptr, nullptr,
+       u"The expression of level \"Product\" in query \"Query1\" refers to {Sales}.{State}, which is not a field of that "
+       u"query."},
+      {u"{Sales}.{Product} & \"{a}.{b}\" ' {c}.{d}", u"x = 1\r\nvalue = {Store}.{Color}", nullptr,
+       u"The expression of property \"Color\" of level \"Product\" in query \"Query1\" refers to {Store}.{Color}, "
+       u"which is not a field of that query."},
+      {u"{Sales}.{Product}", nullptr, u"{sales}.{amount} * 2",
+       u"The expression of measure \"Sales\" in query \"Query1\" refers to {sales}.{amount}, which is not a field of "
+       u"that query."},
+  };
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.message).ToUtf8());
+    SalesProject p;
+    p.product_level->SetExpression(p.query->GetIdentifier(), each.level);
+    if (each.property) AddProperty(*p.product_level, u"Color", p.query, each.property);
+    if (each.measure) p.doc.m_arrMeasures[1]->SetExpression(p.query->GetIdentifier(), each.measure);
+    TempFolder folder;
+    ui.ClearMessages();
+    EXPECT_THROW(GenerateCubeScript(p.doc, CString(folder.Path().string()), 1, 0), CUserException);
+    const auto messages = ui.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, CString(each.message));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "cube.vbs"));
+  }
 }
 
 TEST(CubeScript, KeepsOldCubeAndFailsEmptyCube) {
@@ -220,9 +290,9 @@ TEST(CubeScript, ParentChildPrepassDeclaresEachNameOnce) {
   EXPECT_NE(text.find("oConn_pc_1.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + path_pc_1 + "
                       "\"\"\";Extended Properties=text;\""),
             std::string::npos);
-  EXPECT_NE(text.find("InsertInto=\"\"INSERT INTO [cube_pc_1]([DIMPC].NAME,[DIMPC].[key],[DIMPC].[parent],"
+  EXPECT_NE(text.find("InsertInto=\" & ConnectionValue(\"INSERT INTO [cube_pc_1]([DIMPC].NAME,[DIMPC].[key],[DIMPC].[parent],"
                       "[MEASURES].MEASUREPC) SELECT Cube.[C_Employee_name],Cube.[C_0_key],Cube.[C_1_parent],"
-                      "Cube.[C_Employee_name] FROM [cube_pc_1.txt] as Cube\"\"; "),
+                      "Cube.[C_Employee_name] FROM [cube_pc_1.txt] as Cube\") & \"; \""),
             std::string::npos);
   EXPECT_NE(text.find("schema_pc_1.WriteLine \"Col2 =\"\"C_0_key\"\" Text\""), std::string::npos);
   EXPECT_NE(text.find("pos=InStrRev(file_pc_1,\"/\")"), std::string::npos);

@@ -17,6 +17,12 @@ pelmaris::core::ProcessOptions Child(std::vector<CString> steps) {
   return options;
 }
 
+// One tick of the dialog's timer; true when the dialog has ended.
+bool Tick(CWaitBuildDlg& dialog) {
+  dialog.OnTimer(CWaitBuildDlg::kTimerId);
+  return dialog.HasEnded();
+}
+
 void WriteUtf16(const CString& path, const CString& text) {
   WriteBytes(path, pelmaris::core::Utf16ToUtf16LeBytes(text.Str()));
 }
@@ -104,7 +110,7 @@ TEST(WaitBuildDlg, EndCheckDecidesFromTheScriptsFiles) {
     dialog.m_strSql = u"SELECT 1";
     ui.ClearMessages();
     dialog.OnInitDialog();
-    EXPECT_TRUE(dialog.OnTimer());
+    EXPECT_TRUE(Tick(dialog));
     EXPECT_EQ(dialog.GetResult(), test.result);
     const auto messages = ui.GetMessages();
     if (test.message.IsEmpty()) {
@@ -126,12 +132,12 @@ TEST(WaitBuildDlg, ShowsProgressWhileRunningAndCancelStopsTheScript) {
   dialog.m_strErrorFile = files.err;
   dialog.m_strScriptFile = files.script;
   dialog.OnInitDialog();
-  for (int tick = 0; tick < 99; ++tick) EXPECT_FALSE(dialog.OnTimer());
+  for (int tick = 0; tick < 99; ++tick) EXPECT_FALSE(Tick(dialog));
   EXPECT_EQ(dialog.GetProgressPosition(), 99);
-  EXPECT_FALSE(dialog.OnTimer());
+  EXPECT_FALSE(Tick(dialog));
   EXPECT_EQ(dialog.GetProgressPosition(), 0);  // wraps and keeps moving
   EXPECT_EQ(dialog.GetStatus(), u"500 rows added");
-  dialog.OnCancel();
+  EXPECT_TRUE(dialog.OnCancel());
   EXPECT_EQ(dialog.GetResult(), IDCANCEL);
   EXPECT_FALSE(process.IsRunning());
 }

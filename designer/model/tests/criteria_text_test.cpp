@@ -92,6 +92,89 @@ TEST_F(ModelCriteriaTextTest, NumericConditionsAcceptOnlyNumbers) {
   EXPECT_THROW(Condition(number_, u"is one of", u"1\r\n2)"), CException);
 }
 
+TEST_F(ModelCriteriaTextTest, VeryLongNumericValuesAreJudgedWithoutCrashing) {
+  const CString digits(u'1', 30000);
+  EXPECT_EQ(Condition(number_, u"equals", digits), u"{Orders}.{Amount}=" + digits);
+  EXPECT_EQ(Condition(number_, u"equals", u"." + digits + u"e-5"), u"{Orders}.{Amount}=." + digits + u"e-5");
+  for (const CString& bad : {digits + u"x", u"-" + digits + u".5.", CString(u'.', 30000), digits + u"e"}) {
+    try {
+      Condition(number_, u"equals", bad);
+      ADD_FAILURE() << "accepted a value of " << bad.GetLength() << " characters";
+    } catch (const CException& error) {
+      EXPECT_EQ(error.GetErrorMessage().Right(18), CString(u"} is not a number."));
+    }
+  }
+}
+
+TEST_F(ModelCriteriaTextTest, PatternsOfDatabaseSourcesNameTheirEscapeCharacter) {
+  struct EscapeCase {
+    int32_t source_kind;
+    uint16_t quote_style;
+    const char16_t* op;
+    const char16_t* condition;
+  };
+  const EscapeCase cases[] = {
+      {kSourceDatabase, 0, u"contains", u"{Orders}.{City} like '%10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, 2, u"does not contain", u"{Orders}.{City} not like '%10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, 1, u"begins with", u"{Orders}.{City} like'10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, 0, u"does not begin with", u"{Orders}.{City} not like '10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, 3, u"ends with", u"{Orders}.{City} like '%10\\%' ESCAPE '\\'"},
+      {kSourceDatabase, 0, u"does not end with", u"{Orders}.{City} not like '%10\\%' ESCAPE '\\'"},
+      {kSourceDatabase, 0, u"equals", u"{Orders}.{City}='10%'"},
+      {kSourceDatabase, 0, u"is one of", u"{Orders}.{City} in ('10%')"},
+      // File sources read the backslash without being told.
+      {kSourceTextFiles, 2, u"contains", u"{Orders}.{City} like '%10\\%%'"},
+      {kSourceAccess, 2, u"ends with", u"{Orders}.{City} like '%10\\%'"},
+      {kSourceExcel, 0, u"begins with", u"{Orders}.{City} like'10\\%%'"},
+  };
+  for (const EscapeCase& each : cases) {
+    SCOPED_TRACE(CString(each.condition).ToUtf8());
+    table_->m_nSourceKind = each.source_kind;
+    table_->m_nQuoteStyle = each.quote_style;
+    EXPECT_EQ(Condition(text_, each.op, u"10%"), CString(each.condition));
+  }
+}
+
+TEST_F(ModelCriteriaTextTest, BooleanConditionsTakeTheDialectsLiterals) {
+  CField* paid = AddField(*table_, u"Paid", 11);
+  struct BooleanCase {
+    uint16_t quote_style;
+    const char16_t* op;
+    const char16_t* value;
+    const char16_t* condition;
+  };
+  const BooleanCase cases[] = {
+      {0, u"equals", u"True", u"{Orders}.{Paid}=TRUE"},
+      {0, u"equals", u" fALSE ", u"{Orders}.{Paid}=FALSE"},
+      {1, u"does not equal", u"-1", u"{Orders}.{Paid}<>TRUE"},
+      {0, u"equals", u"0", u"{Orders}.{Paid}=FALSE"},
+      {0, u"is one of", u"1\r\nfalse", u"{Orders}.{Paid} in (TRUE,FALSE)"},
+      {0, u"is null", u"", u"{Orders}.{Paid} is null"},
+      // SQL Server, the one database linked with brackets, has no Boolean literals.
+      {2, u"equals", u"true", u"{Orders}.{Paid}=1"},
+      {2, u"is not one of", u"False\r\n-1", u"{Orders}.{Paid} not in (0,1)"},
+  };
+  table_->m_nSourceKind = kSourceDatabase;
+  for (const BooleanCase& each : cases) {
+    SCOPED_TRACE(CString(each.condition).ToUtf8());
+    table_->m_nQuoteStyle = each.quote_style;
+    EXPECT_EQ(Condition(paid, each.op, each.value), CString(each.condition));
+  }
+  table_->m_nSourceKind = kSourceTextFiles;
+  table_->m_nQuoteStyle = 2;
+  EXPECT_EQ(Condition(paid, u"equals", u"TRUE"), CString(u"{Orders}.{Paid}=TRUE"));
+  for (const char16_t* bad : {u"yes", u"2", u"", u"1.0", u"True or 1=1"}) {
+    SCOPED_TRACE(CString(bad).ToUtf8());
+    try {
+      Condition(paid, u"equals", bad);
+      ADD_FAILURE() << "accepted";
+    } catch (const CException& error) {
+      EXPECT_EQ(error.GetErrorMessage(), u"The filter value \"" + CString(bad) +
+                                           u"\" of {Orders}.{Paid} is not a Boolean: True or False is expected.");
+    }
+  }
+}
+
 TEST_F(ModelCriteriaTextTest, DateConditionsUseTheTableStyleAndToday) {
   FixedClock clock = FixedClock::AtLocal(2024, 3, 15);
   ScopedClock scoped(clock);

@@ -227,6 +227,44 @@ TEST_F(ModelProjectFileTest, DamagedReferencesAreRefused) {
   EXPECT_TRUE(Load(good));
 }
 
+// The fixture with the first stored string equal to from replaced by to (same length).
+std::vector<uint8_t> WithStringReplaced(const std::u16string& from, const std::u16string& to) {
+  auto bytes = BuildProjectFixture();
+  auto utf16 = [](const std::u16string& text) {
+    std::vector<uint8_t> units = {0xFF, 0xFE, 0xFF, static_cast<uint8_t>(text.size())};
+    for (char16_t unit : text) {
+      units.push_back(static_cast<uint8_t>(unit));
+      units.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return units;
+  };
+  const auto old_bytes = utf16(from);
+  const auto new_bytes = utf16(to);
+  auto at = std::search(bytes.begin(), bytes.end(), old_bytes.begin(), old_bytes.end());
+  EXPECT_NE(at, bytes.end());
+  if (at != bytes.end()) std::copy(new_bytes.begin(), new_bytes.end(), at);
+  return bytes;
+}
+
+TEST_F(ModelProjectFileTest, UnknownOperatorsAndNulCharactersInNamesAreRefused) {
+  const std::pair<std::u16string, std::u16string> damages[] = {
+      {u"is greater than", u"is bigger than!"},
+      {u"equals", u"EQUALS"},
+      {u"Orders", std::u16string(u"Ord\0rs", 6)},
+      {u"dbo\nOrders", std::u16string(u"dbo\nOr\0ers", 10)},
+      {u"OrderID", std::u16string(u"Order\0D", 7)},
+      {u"Region", std::u16string(u"Reg\0on", 6)},
+      {u"/data/orders.csv", std::u16string(u"/data/\0rders.csv", 16)},
+  };
+  for (const auto& [from, to] : damages) {
+    SCOPED_TRACE(CString(from.c_str()).ToUtf8());
+    EXPECT_FALSE(Load(WithStringReplaced(from, to)));
+    EXPECT_EQ(doc_.m_arrQueries.GetSize(), 0);
+    EXPECT_EQ(TakeMessages(), std::vector<CString>{kNotValid});
+  }
+  EXPECT_TRUE(Load(BuildProjectFixture()));
+}
+
 TEST_F(ModelProjectFileTest, CopyFromMakesAnIndependentQuery) {
   ASSERT_TRUE(Load(BuildProjectFixture()));
   const CQuery& source = *doc_.m_arrQueries[0];

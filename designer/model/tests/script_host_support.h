@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "designer/model/tests/model_test_support.h"
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/model/ScriptLibrary.h"
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/tests/script_host_support.h"
 #include "designer/model/tests/transformation_builders.h"

@@ -2,7 +2,7 @@
 
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/SchemaIni.h"
-#include "designer/model/SplitArray.h"
+#include "platform/core/split_array.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/TransformationGroupRanges.h"
 #include "designer/model/tests/model_builders.h"
@@ -77,7 +77,10 @@ TEST_F(ModelValueLinesTest, PrefixesOnlySingleLineExpressionsThatDoNotAssign) {
       {u" \t", {u" \t", u"WriteField value,oStream"}},
       {u"", {u"", u"WriteField value,oStream"}},
       // A trailing line break must not hide the missing assignment.
-      {u"3\r\n", {u"value=3", u"", u"WriteField value,oStream"}},
+      {u"3\r\n", {u"value=3", u"WriteField value,oStream"}},
+      // Nor may a leading one split the assignment from its expression.
+      {u"\r\n3", {u"value=3", u"WriteField value,oStream"}},
+      {u" \r\n\t{Sales}.{Amount} ", {u"value=CDbl(oRs_2(3).Value)", u"WriteField value,oStream"}},
   };
   for (const auto& [expression, lines] : cases) {
     SCOPED_TRACE(CString(expression).ToUtf8());

@@ -215,6 +215,31 @@ TEST_F(TextProviderTest, ListsFilesAsTables) {
   EXPECT_TRUE(rs->IsEOF());
 }
 
+TEST_F(TextProviderTest, ListsTheColumnsOfAPlainCsvFolder) {
+  folder_.WriteBytes("data.csv", "id,name\r\n1,a\r\n");
+  folder_.WriteBytes("more.txt", "x\r\n2\r\n");
+  OpenFolder();
+  struct Row {
+    std::u16string table;
+    std::u16string column;
+    int position;
+  };
+  const std::vector<Row> all = {{u"data#csv", u"id", 1}, {u"data#csv", u"name", 2}, {u"more#txt", u"x", 1}};
+  const core::Variant any;
+  for (const auto& [restriction, expected] :
+       {std::pair{any, all}, std::pair{core::Variant(u"data#csv"), std::vector<Row>(all.begin(), all.begin() + 2)}}) {
+    auto rs = connection_.OpenSchema(adSchemaColumns, {any, any, restriction, any});
+    for (const Row& row : expected) {
+      ASSERT_FALSE(rs->IsEOF());
+      EXPECT_EQ(rs->GetField(u"TABLE_NAME").Value(), core::Variant(row.table));
+      EXPECT_EQ(rs->GetField(u"COLUMN_NAME").Value(), core::Variant(row.column));
+      EXPECT_EQ(rs->GetField(u"ORDINAL_POSITION").Value(), core::Variant(row.position));
+      rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->IsEOF());
+  }
+}
+
 TEST_F(TextProviderTest, BadInputGivesClearErrors) {
   WriteSales();
   folder_.WriteBytes("latin.csv", "name\r\nK\xF6ln\r\n");

@@ -2,8 +2,8 @@
 
 namespace pelmaris::olap::mdx {
 
-Cellset::Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells)
-    : axes_(std::move(axes)), cells_(std::move(cells)) {}
+Cellset::Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties)
+    : axes_(std::move(axes)), cells_(std::move(cells)), cell_properties_(std::move(cell_properties)) {}
 
 const CellsetCell* Cellset::Item(std::span<const int> positions) const {
   if (positions.size() != axes_.size()) return nullptr;

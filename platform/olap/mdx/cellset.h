@@ -3,6 +3,7 @@
 // position per axis (axis 0 first) or by ordinal (axis 0 varies fastest).
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/core/cstring.h"
@@ -20,6 +21,9 @@ struct CellsetMember {
   int level_depth = 0;
   std::uint32_t child_count = 0;
   bool calculated = false;
+  // What the axis's DIMENSION PROPERTIES asked for, by name as written; Empty where the
+  // member's level lacks the property.
+  std::vector<std::pair<CString, core::Variant>> properties;
 };
 
 struct CellsetPosition {
@@ -39,14 +43,18 @@ struct CellsetCell {
   // calculation such as a division by zero.
   core::Variant value;
   CString formatted_value;
+  CString format_string;  // the format that made formatted_value; empty when none applies
 };
 
 class Cellset {
  public:
   Cellset() = default;
-  Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells);
+  Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties = {});
 
   const std::vector<CellsetAxis>& Axes() const { return axes_; }
+  // The CELL PROPERTIES of the query (VALUE, FORMATTED_VALUE, FORMAT_STRING, CELL_ORDINAL);
+  // empty without the clause. Properties left out stay empty in every cell.
+  const std::vector<CString>& CellProperties() const { return cell_properties_; }
   std::size_t CellCount() const { return cells_.size(); }
   // The cell at one position per axis; nullptr when the count or a position is out of range.
   const CellsetCell* Item(std::span<const int> positions) const;
@@ -55,6 +63,7 @@ class Cellset {
  private:
   std::vector<CellsetAxis> axes_;
   std::vector<CellsetCell> cells_;
+  std::vector<CString> cell_properties_;
 };
 
 }  // namespace pelmaris::olap::mdx

@@ -84,6 +84,41 @@ Variant ListOrItem(std::shared_ptr<ListObject> list, Args args) {
   return list->Item(IndexArg(args));
 }
 
+// A member or cell property: Name, and Value as the default.
+class PropertyObject : public core::DispatchObject<PropertyObject> {
+ public:
+  PropertyObject(CString name, Variant value) : name_(std::move(name)), value_(std::move(value)) {}
+  static const core::MemberTable<PropertyObject>& Members() {
+    static const auto table = core::MemberTable<PropertyObject>()
+                                  .Property(u"Name", [](PropertyObject& self, Args) { return Variant(self.name_); })
+                                  .Property(u"Value", [](PropertyObject& self, Args) { return self.value_; })
+                                  .Default(u"Value");
+    return table;
+  }
+  CString TypeName() const override { return u"Property"; }
+
+ private:
+  CString name_;
+  Variant value_;
+};
+
+using PropertyList = std::vector<std::pair<CString, Variant>>;
+
+// Properties, Properties(index) or Properties("name"); names ignore case.
+Variant PropertiesOf(PropertyList list, Args args) {
+  auto shared = std::make_shared<const PropertyList>(std::move(list));
+  auto make = [shared](int i) {
+    const auto& [name, value] = (*shared)[i];
+    return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<PropertyObject>(name, value)));
+  };
+  auto collection = std::make_shared<ListObject>(u"Properties", static_cast<int>(shared->size()), make);
+  if (args.size() != 1 || !args[0].IsString()) return ListOrItem(std::move(collection), args);
+  for (std::size_t i = 0; i < shared->size(); ++i) {
+    if ((*shared)[i].first.CompareNoCase(args[0].GetString()) == 0) return make(static_cast<int>(i));
+  }
+  throw DispatchError(core::dispatch_errors::kInvalidCall, u"The collection has no property " + args[0].GetString() + u".");
+}
+
 class MemberObject : public core::DispatchObject<MemberObject> {
  public:
   MemberObject(CellsetPtr cellset, const CellsetMember& member) : cellset_(std::move(cellset)), member_(member) {}
@@ -100,6 +135,7 @@ class MemberObject : public core::DispatchObject<MemberObject> {
             .Property(u"Description", [](MemberObject&, Args) { return Variant(CString()); })
             .Property(u"DrilledDown", [](MemberObject&, Args) { return Variant(false); })
             .Property(u"ParentSameAsPrev", [](MemberObject&, Args) { return Variant(false); })
+            .Property(u"Properties", [](MemberObject& self, Args args) { return PropertiesOf(self.member_.properties, args); })
             .Default(u"Name");
     return table;
   }
@@ -176,12 +212,19 @@ class CellObject : public core::DispatchObject<CellObject> {
             .Property(u"Value", [](CellObject& self, Args) { return self.cell_.value; })
             .Property(u"FormattedValue", [](CellObject& self, Args) { return Variant(self.cell_.formatted_value); })
             .Property(u"Ordinal", [](CellObject& self, Args) { return Variant(self.cell_.ordinal); })
+            .Property(u"Properties", [](CellObject& self, Args args) { return PropertiesOf(self.PropertyValues(), args); })
             .Default(u"Value");
     return table;
   }
   CString TypeName() const override { return u"Cell"; }
 
  private:
+  PropertyList PropertyValues() const {
+    return {{u"VALUE", cell_.value},
+            {u"FORMATTED_VALUE", Variant(cell_.formatted_value)},
+            {u"FORMAT_STRING", Variant(cell_.format_string)},
+            {u"CELL_ORDINAL", Variant(cell_.ordinal)}};
+  }
   CellsetPtr cellset_;
   const CellsetCell& cell_;
 };

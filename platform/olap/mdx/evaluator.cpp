@@ -168,6 +168,84 @@ bool Evaluator::IsLeaf(const Member& member) const {
   return cube_.GetDimension(member.dimension).IsLeaf(member.id);
 }
 
+namespace {
+
+// Intrinsic member properties; the MEMBER_ forms name the same values.
+enum class Intrinsic { kKey, kName, kCaption, kUniqueName, kLevelNumber, kLevelUniqueName, kParentUniqueName,
+                       kChildrenCardinality, kOrdinal };
+
+std::optional<Intrinsic> FindIntrinsic(std::string_view name) {
+  static constexpr std::pair<std::string_view, Intrinsic> kNames[] = {
+      {"KEY", Intrinsic::kKey},
+      {"MEMBER_KEY", Intrinsic::kKey},
+      {"NAME", Intrinsic::kName},
+      {"MEMBER_NAME", Intrinsic::kName},
+      {"CAPTION", Intrinsic::kCaption},
+      {"MEMBER_CAPTION", Intrinsic::kCaption},
+      {"UNIQUE_NAME", Intrinsic::kUniqueName},
+      {"MEMBER_UNIQUE_NAME", Intrinsic::kUniqueName},
+      {"LEVEL_NUMBER", Intrinsic::kLevelNumber},
+      {"LEVEL_UNIQUE_NAME", Intrinsic::kLevelUniqueName},
+      {"PARENT_UNIQUE_NAME", Intrinsic::kParentUniqueName},
+      {"CHILDREN_CARDINALITY", Intrinsic::kChildrenCardinality},
+      {"MEMBER_ORDINAL", Intrinsic::kOrdinal},
+  };
+  for (const auto& [text, which] : kNames) {
+    if (mdx::EqualsNoCase(text, name)) return which;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Scalar> Evaluator::MemberProperty(const Member& member, std::string_view name) const {
+  const bool stored = !member.IsCalculated() && !member.IsRoot() && !member.IsNull();
+  const bool in_dimension = stored && member.dimension != MeasuresDimension();
+  if (const std::optional<Intrinsic> which = FindIntrinsic(name)) {
+    switch (*which) {
+      case Intrinsic::kKey:
+        if (in_dimension) return Scalar::Text(ToUtf8(cube_.GetDimension(member.dimension).MemberKey(member.id)));
+        return Scalar::Text(ToUtf8(MemberName(member)));
+      case Intrinsic::kName:
+      case Intrinsic::kCaption: return Scalar::Text(ToUtf8(MemberName(member)));
+      case Intrinsic::kUniqueName: return Scalar::Text(MemberText(member));
+      case Intrinsic::kLevelNumber: return Scalar::Number(LevelDepth(member), true);
+      case Intrinsic::kLevelUniqueName: {
+        if (!in_dimension) return Scalar::Text(ToUtf8(Bracket(DimensionName(member.dimension)) + u"." + Bracket(LevelName(member))));
+        const Dimension& dim = cube_.GetDimension(member.dimension);
+        return Scalar::Text(ToUtf8(dim.GetLevel(dim.MemberLevel(member.id)).unique_name));
+      }
+      case Intrinsic::kParentUniqueName: {
+        const Member parent = ParentOf(member);
+        return Scalar::Text(parent.IsNull() || parent.IsRoot() ? std::string() : MemberText(parent));
+      }
+      case Intrinsic::kChildrenCardinality: return Scalar::Number(static_cast<double>(ChildCount(member)), true);
+      case Intrinsic::kOrdinal: return Scalar::Number(stored ? static_cast<double>(member.id) : -1.0, true);
+    }
+  }
+  if (!in_dimension) return std::nullopt;
+  const Dimension& dim = cube_.GetDimension(member.dimension);
+  const auto& names = dim.GetLevel(dim.MemberLevel(member.id)).property_names;
+  const std::u16string wide = FromUtf8(name);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (EqualsNoCase(names[i], wide)) return Scalar::Text(ToUtf8(dim.PropertyValue(member.id, static_cast<int>(i))));
+  }
+  return std::nullopt;
+}
+
+bool Evaluator::LevelsHaveProperty(int dimension, std::string_view name) const {
+  if (FindIntrinsic(name)) return true;
+  if (dimension == MeasuresDimension()) return false;
+  const Dimension& dim = cube_.GetDimension(dimension);
+  const std::u16string wide = FromUtf8(name);
+  for (int depth = 0; depth < dim.LevelCount(); ++depth) {
+    for (const std::u16string& property : dim.GetLevel(depth).property_names) {
+      if (EqualsNoCase(property, wide)) return true;
+    }
+  }
+  return false;
+}
+
 // ---- names ----
 
 int Evaluator::FindDimensionNamed(std::string_view name) const {
@@ -185,7 +263,7 @@ int Evaluator::FindCalculated(int dimension, std::string_view name) const {
   return -1;
 }
 
-std::optional<Set> Evaluator::FindNamedSet(std::string_view name) {
+std::shared_ptr<const Set> Evaluator::FindNamedSet(std::string_view name) {
   const std::string key = LowerAscii(name);
   if (auto found = named_sets_.find(key); found != named_sets_.end()) return found->second;
   for (const NamedSetDef& def : query_.sets) {
@@ -194,14 +272,14 @@ std::optional<Set> Evaluator::FindNamedSet(std::string_view name) {
     const bool was_recording = recording_;
     const std::size_t misses = misses_;
     recording_ = false;
-    named_sets_[key] = {};  // a set that names itself sees an empty set, not endless recursion
-    Set set = EvaluateSet(def.formula, SlicerCoordinate());
+    named_sets_[key] = std::make_shared<const Set>();  // a set that names itself sees an empty set, not endless recursion
+    auto set = std::make_shared<const Set>(EvaluateSet(def.formula, SlicerCoordinate()));
     recording_ = was_recording;
     misses_ = misses;
     named_sets_[key] = set;
     return set;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::vector<MemberId> Evaluator::ChildIds(int dimension, MemberId parent) const {
@@ -256,7 +334,7 @@ Value Evaluator::ResolveFirst(const std::vector<NameSegment>& segments, std::siz
 }
 
 Value Evaluator::ResolveSingle(const NameSegment& segment) {
-  if (auto set = FindNamedSet(segment.text)) return Value::OfSet(std::move(*set));
+  if (auto set = FindNamedSet(segment.text)) return Value::OfSharedSet(std::move(set));
   if (const int calc = FindCalculated(-1, segment.text); calc >= 0) {
     return Value::OfMember({calculated_[calc].dimension, kNoMember, calc});
   }
@@ -434,6 +512,7 @@ Value Evaluator::Evaluate(const ExprPtr& expr, const Coordinate& context) {
     case ExprKind::kSet: return EvaluateBraces(*expr, context);
     case ExprKind::kBinary: return EvaluateBinary(*expr, context);
     case ExprKind::kUnary: return EvaluateUnary(*expr, context);
+    case ExprKind::kOmitted: return {};
   }
   return {};
 }
@@ -510,6 +589,7 @@ bool Evaluator::Prefetch(const std::function<void()>& pass) {
     clean = false;  // may come from the missing values; the real pass shows it if it is real
   }
   recording_ = false;
+  std::erase_if(rank_indexes_, [](const auto& index) { return index->provisional; });
   clean = clean && misses_ == 0;
   cache_.FetchPending();
   return clean;

@@ -4,6 +4,7 @@
 // One Evaluator serves one query on one thread; the cube itself is shared read-only.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +72,14 @@ class Evaluator {
   bool IsLeaf(const Member& member) const;
   std::string MemberText(const Member& member) const;  // unique name, UTF-8, for messages
 
+  // A member property by name: an intrinsic one (KEY, NAME, CAPTION, UNIQUE_NAME, LEVEL_NUMBER,
+  // ...) or a property of the member's level; nullopt when the member has none of that name.
+  std::optional<Scalar> MemberProperty(const Member& member, std::string_view name) const;
+  // Whether members of the dimension can have the property: an intrinsic one or a level's.
+  bool LevelsHaveProperty(int dimension, std::string_view name) const;
+
+  int FindDimensionNamed(std::string_view name) const;  // Measures too; -1 when absent
+
   Member DefaultMember(int dimension) const;
   Coordinate With(const Coordinate& context, const Tuple& tuple) const;
 
@@ -90,11 +99,50 @@ class Evaluator {
   Value Step(const Value& current, const NameSegment& segment);
   Value ResolveSingle(const NameSegment& segment);
   int FindCalculated(int dimension, std::string_view name) const;
-  int FindDimensionNamed(std::string_view name) const;
-  std::optional<Set> FindNamedSet(std::string_view name);
+  std::shared_ptr<const Set> FindNamedSet(std::string_view name);  // null when no set has the name
   MemberId FindByKey(int dimension, std::span<const MemberId> candidates, std::string_view key) const;
   std::vector<MemberId> ChildIds(int dimension, MemberId parent) const;
   [[noreturn]] void NotFound(const Expr& expr) const;
+
+  // Arguments of a call; they throw MdxError naming the argument's place.
+  Set SetArg(const Expr& call, std::size_t index, const Coordinate& context);
+  Member MemberArg(const Expr& call, std::size_t index, const Coordinate& context);
+  double NumberArg(const Expr& call, std::size_t index, const Coordinate& context);
+  std::string FlagArg(const Expr& call, std::size_t index) const;  // empty when not given
+
+  // Groups of functions, each in its own file; nullopt when the name is not theirs.
+  using CallResult = std::optional<Value>;
+  CallResult EvaluateTimeCall(const std::string& name, const Expr& call, const Coordinate& context);
+  CallResult EvaluateStatisticCall(const std::string& name, const Expr& call, const Coordinate& context);
+  CallResult EvaluateSetCall(const std::string& name, const Expr& call, const Coordinate& context);
+  CallResult EvaluateTextCall(const std::string& name, const Expr& call, const Coordinate& context);
+
+  // Time series (time_functions.cpp).
+  Member TimeMemberArg(const Expr& call, std::size_t index, const Coordinate& context);
+  int LevelArg(const Expr& call, std::size_t index, const Coordinate& context, int dimension);
+  int LevelOfType(int dimension, LevelType type, const char* level_word, const Expr& call) const;
+  Set PeriodsToDate(const Member& member, int depth) const;
+  Member CousinUnder(const Member& member, const Member& ancestor) const;
+
+  // Ranks (statistics.cpp).
+  struct RankIndex {
+    const Expr* call = nullptr;
+    Coordinate context;  // the call's context with the set's dimensions cleared
+    std::shared_ptr<const Set> set;
+    std::map<Tuple, std::size_t, TupleLess> position;  // first position of each tuple
+    std::vector<Scalar> sorted;                        // the numeric values, largest first
+    bool provisional = false;                          // built while recording: cells may be missing
+  };
+  std::shared_ptr<const RankIndex> RankIndexFor(const Expr& call, const Coordinate& context);
+  Scalar Rank(const Expr& call, const Coordinate& context);
+
+  // Drilling (set_functions.cpp).
+  Set DrillDownLevel(const Set& set, int dimension, int depth, std::size_t count, const ExprPtr& by, bool top,
+                     const Coordinate& context);
+  Set DrillDownMember(const Set& set, const Set& targets, bool recursive) const;
+  Set DrillUpMember(const Set& set, const Set& targets) const;
+  bool IsAncestorOf(const Member& ancestor, const Member& member) const;
+  bool IsGeneration(const Member& member, int generation) const;
 
   // Expressions (functions.cpp holds the calls and member functions).
   Value EvaluateBinary(const Expr& expr, const Coordinate& context);
@@ -126,7 +174,10 @@ class Evaluator {
   CellCache cache_;
   std::vector<CalculatedDef> calculated_;
   std::vector<std::string> measure_formats_;  // UTF-8 copies of the stored measures' formats
-  std::map<std::string, Set> named_sets_;  // by lower-cased name, filled on first use
+  std::map<std::string, std::shared_ptr<const Set>> named_sets_;  // by lower-cased name, filled on first use
+  std::vector<std::shared_ptr<const RankIndex>> rank_indexes_;
+  std::map<std::pair<int, int>, std::shared_ptr<const Set>> level_sets_;  // Level.Members by dimension and depth
+  std::map<std::string, ExprPtr> parsed_texts_;  // StrToMember & co., by text; they outlive the query's cells
   bool recording_ = false;
   std::size_t misses_ = 0;  // stored cells a recording pass did not have
   int calc_depth_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/olap/mdx/evaluator.h"
@@ -49,6 +50,7 @@ class QueryRun {
     const Coordinate base = evaluator_.SlicerCoordinate();
     for (const AxisDef& axis : query_.axes) sets_.push_back(EvaluateAxis(axis, base));
     CheckAxesDimensions();
+    for (const AxisDef& axis : query_.axes) axis_properties_.push_back(ResolveProperties(axis));
     const std::size_t count = CellCount();
     std::vector<CellResult> cells(count);
     auto pass = [&] {
@@ -78,6 +80,57 @@ class QueryRun {
         }
         owner[member.dimension] = static_cast<int>(axis);
       }
+    }
+  }
+
+  // A DIMENSION PROPERTIES entry: the property name, and the dimension and level the path
+  // before it names (-1: any).
+  struct AxisProperty {
+    std::string name;
+    int dimension = -1;
+    int level = -1;
+  };
+
+  std::vector<AxisProperty> ResolveProperties(const AxisDef& axis) const {
+    std::vector<AxisProperty> out;
+    for (const PropertyRef& ref : axis.dimension_properties) {
+      AxisProperty property;
+      property.name = ref.path.back();
+      if (ref.path.size() >= 2) {
+        property.dimension = evaluator_.FindDimensionNamed(ref.path[0]);
+        if (property.dimension < 0) {
+          throw MdxError("The name [" + ref.path[0] + "]" + Where(ref.pos) + " names no dimension of the cube.");
+        }
+      }
+      if (ref.path.size() >= 3 && property.dimension != evaluator_.MeasuresDimension()) {
+        const Dimension& dim = evaluator_.GetCube().GetDimension(property.dimension);
+        for (int depth = 0; depth < dim.LevelCount(); ++depth) {
+          if (olap::EqualsNoCase(dim.GetLevel(depth).name, FromUtf8(ref.path[1]))) property.level = depth;
+        }
+        if (property.level < 0) {
+          throw MdxError("The name [" + ref.path[1] + "]" + Where(ref.pos) + " names no level of the dimension [" +
+                         ref.path[0] + "].");
+        }
+      }
+      bool known = false;
+      for (int d = 0; d < evaluator_.DimensionCountWithMeasures() && !known; ++d) {
+        known = (property.dimension < 0 || property.dimension == d) && evaluator_.LevelsHaveProperty(d, property.name);
+      }
+      if (!known) throw MdxError("Unknown member property '" + property.name + "'" + Where(ref.pos) + ".");
+      out.push_back(std::move(property));
+    }
+    return out;
+  }
+
+  void AddProperties(const Member& member, const std::vector<AxisProperty>& properties, CellsetMember& info) const {
+    for (const AxisProperty& property : properties) {
+      if (property.dimension >= 0 && property.dimension != member.dimension) continue;
+      if (property.dimension < 0 && !evaluator_.LevelsHaveProperty(member.dimension, property.name)) continue;
+      std::optional<Scalar> value;
+      if (property.level < 0 || property.level == evaluator_.LevelDepth(member)) {
+        value = evaluator_.MemberProperty(member, property.name);
+      }
+      info.properties.emplace_back(CString(property.name), value ? ToVariant(*value) : core::Variant());
     }
   }
 
@@ -150,7 +203,10 @@ class QueryRun {
       for (std::size_t p : kept[axis]) {
         CellsetPosition position;
         position.ordinal = static_cast<int>(axes[axis].positions.size());
-        for (const Member& member : sets_[axis][p]) position.members.push_back(Describe(member));
+        for (const Member& member : sets_[axis][p]) {
+          position.members.push_back(Describe(member));
+          AddProperties(member, axis_properties_[axis], position.members.back());
+        }
         axes[axis].positions.push_back(std::move(position));
       }
       count *= kept[axis].size();
@@ -164,16 +220,26 @@ class QueryRun {
         stride *= sets_[axis].size();
       }
       out[ordinal].ordinal = static_cast<int>(ordinal);
-      out[ordinal].value = ToVariant(cells[source].value);
-      out[ordinal].formatted_value = FormatCell(cells[source], symbols_);
+      if (Wants("VALUE")) out[ordinal].value = ToVariant(cells[source].value);
+      if (Wants("FORMATTED_VALUE")) out[ordinal].formatted_value = FormatCell(cells[source], symbols_);
+      if (Wants("FORMAT_STRING") && cells[source].format) out[ordinal].format_string = CString(*cells[source].format);
     }
-    return Cellset(std::move(axes), std::move(out));
+    std::vector<CString> cell_properties;
+    for (const std::string& name : query_.cell_properties) cell_properties.emplace_back(name);
+    return Cellset(std::move(axes), std::move(out), std::move(cell_properties));
+  }
+
+  // Without CELL PROPERTIES a cell has its value, formatted value and format string.
+  bool Wants(std::string_view property) const {
+    return query_.cell_properties.empty() ||
+           std::find(query_.cell_properties.begin(), query_.cell_properties.end(), property) != query_.cell_properties.end();
   }
 
   const Query& query_;
   Evaluator evaluator_;
   const NumberSymbols& symbols_;
   std::vector<Set> sets_;
+  std::vector<std::vector<AxisProperty>> axis_properties_;
   std::map<std::tuple<int, MemberId, int>, CellsetMember> members_;
 };
 

@@ -11,7 +11,8 @@ namespace pelmaris::olap::mdx {
 
 // Throws MdxError for a syntax error (with line and column), an unknown cube, dimension,
 // member or function, or a result that is too large; CubeError for a damaged cube file.
-// Axes marked NON EMPTY lose the positions whose cells are all empty.
+// Axes marked NON EMPTY lose the positions whose cells are all empty. DIMENSION PROPERTIES
+// come back on the axis members, CELL PROPERTIES decide what each cell carries.
 Cellset ExecuteQuery(const Cube& cube, std::string_view mdx, const NumberSymbols& symbols);
 Cellset ExecuteQuery(const Cube& cube, std::string_view mdx);  // the locale's symbols
 

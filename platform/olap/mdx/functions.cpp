@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/olap/mdx/call_support.h"
 #include "platform/olap/mdx/evaluator.h"
 #include "platform/olap/mdx/parser.h"
 #include "platform/olap/olap_text.h"
@@ -11,22 +12,6 @@
 namespace pelmaris::olap::mdx {
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& text, SourcePos pos) { throw MdxError(text + Where(pos) + "."); }
-
-void CheckArgs(const Expr& call, std::size_t min, std::size_t max) {
-  const std::size_t count = call.args.size();
-  if (count < min || count > max) {
-    Fail("Wrong number of arguments for " + call.text, call.pos);
-  }
-}
-
-void CheckSize(std::size_t size, SourcePos pos) {
-  if (size > kMaxSetTuples) {
-    Fail("The set is too large: " + std::to_string(size) + " tuples (the limit is " + std::to_string(kMaxSetTuples) + ")",
-         pos);
-  }
-}
 
 bool SameShape(const Tuple& a, const Tuple& b) {
   if (a.size() != b.size()) return false;
@@ -45,50 +30,6 @@ void AppendChecked(Set& out, const Set& items, SourcePos pos) {
     out.push_back(tuple);
   }
   CheckSize(out.size(), pos);
-}
-
-struct TupleLess {
-  bool operator()(const Tuple& a, const Tuple& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Member& x, const Member& y) {
-      return std::tie(x.dimension, x.id, x.calc) < std::tie(y.dimension, y.id, y.calc);
-    });
-  }
-};
-
-Set Distinct(const Set& set) {
-  std::set<Tuple, TupleLess> seen;
-  Set out;
-  for (const Tuple& tuple : set) {
-    if (seen.insert(tuple).second) out.push_back(tuple);
-  }
-  return out;
-}
-
-// Ordering of values for Order and Top/Bottom: errors lowest, then numbers (empty as 0),
-// then texts.
-int CompareForSort(const Scalar& a, const Scalar& b) {
-  auto rank = [](const Scalar& s) { return s.IsError() ? 0 : s.kind == Scalar::Kind::kString ? 2 : 1; };
-  if (rank(a) != rank(b)) return rank(a) < rank(b) ? -1 : 1;
-  if (rank(a) == 2) return a.text < b.text ? -1 : a.text > b.text ? 1 : 0;
-  const double x = a.IsNumeric() ? a.number : 0, y = b.IsNumeric() ? b.number : 0;
-  return x < y ? -1 : x > y ? 1 : 0;
-}
-
-// A count or offset argument as an integer; NaN and huge values are clamped so that no
-// conversion overflows (no level or set comes near a billion members).
-int ClampInt(double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int>(std::clamp(value, -1e9, 1e9));
-}
-
-// How many of size items a count argument asks for.
-std::size_t CountOf(double wanted, std::size_t size) {
-  if (std::isnan(wanted) || wanted <= 0) return 0;
-  return wanted >= static_cast<double>(size) ? size : static_cast<std::size_t>(wanted);
-}
-
-bool IsFlag(const Expr& expr) {
-  return expr.kind == ExprKind::kName && expr.segments.size() == 1 && !expr.segments[0].bracketed;
 }
 
 }  // namespace
@@ -498,15 +439,29 @@ Scalar Evaluator::AggregateOver(const std::string& function, const Expr& call, c
 
 // ---- function calls ----
 
+Set Evaluator::SetArg(const Expr& call, std::size_t index, const Coordinate& context) {
+  return EvaluateSet(call.args[index], context);
+}
+
+Member Evaluator::MemberArg(const Expr& call, std::size_t index, const Coordinate& context) {
+  return ToMember(Evaluate(call.args[index], context), call.args[index]->pos);
+}
+
+double Evaluator::NumberArg(const Expr& call, std::size_t index, const Coordinate& context) {
+  return ToNumber(Evaluate(call.args[index], context), context, call.args[index]->pos);
+}
+
+std::string Evaluator::FlagArg(const Expr& call, std::size_t index) const {
+  if (call.args.size() <= index) return {};
+  if (!IsFlag(*call.args[index])) Fail("A flag such as ALL or DESC was expected", call.args[index]->pos);
+  return call.args[index]->segments[0].text;
+}
+
 Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
   const std::string name = LowerAscii(call.text);
-  auto set_arg = [&](std::size_t i) { return EvaluateSet(call.args[i], context); };
-  auto member_arg = [&](std::size_t i) { return ToMember(Evaluate(call.args[i], context), call.args[i]->pos); };
-  auto flag_arg = [&](std::size_t i) -> std::string {
-    if (call.args.size() <= i) return {};
-    if (!IsFlag(*call.args[i])) Fail("A flag such as ALL or DESC was expected", call.args[i]->pos);
-    return call.args[i]->segments[0].text;
-  };
+  auto set_arg = [&](std::size_t i) { return SetArg(call, i, context); };
+  auto member_arg = [&](std::size_t i) { return MemberArg(call, i, context); };
+  auto flag_arg = [&](std::size_t i) { return FlagArg(call, i); };
   if (name == "crossjoin") {
     CheckArgs(call, 2, 64);
     Set set = set_arg(0);
@@ -544,12 +499,22 @@ Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
   }
   if (name == "hierarchize") {
     CheckArgs(call, 1, 2);
+    const std::string order = LowerAscii(flag_arg(1));
+    if (!order.empty() && order != "pre" && order != "post") Fail("Hierarchize accepts PRE or POST", call.args[1]->pos);
     Set set = set_arg(0);
+    // POST puts children before their parent: a member sorts by the end of its subtree, the
+    // deeper of two members with the same end first.
+    auto stored_key = [&](const Member& m) -> double {
+      if (m.IsRoot()) return order == "post" ? 1e18 : -1.0;
+      if (order != "post" || m.IsNull() || m.dimension == MeasuresDimension()) return static_cast<double>(m.id);
+      const Dimension& dim = cube_.GetDimension(m.dimension);
+      return static_cast<double>(dim.SubtreeEnd(m.id)) * 1024.0 - dim.MemberLevel(m.id);
+    };
     auto key = [&](const Member& m) {
       // Member ids run in hierarchy order; a calculated member follows its parent.
-      if (!m.IsCalculated()) return std::make_pair(m.IsRoot() ? -1.0 : static_cast<double>(m.id), 0);
+      if (!m.IsCalculated()) return std::make_pair(stored_key(m), 0);
       const Member& parent = calculated_[m.calc].parent;
-      return std::make_pair(parent.IsRoot() ? -1.0 : static_cast<double>(parent.id) + 0.5, m.calc + 1);
+      return std::make_pair(parent.IsRoot() ? -1.0 : stored_key(parent) + (order == "post" ? -0.5 : 0.5), m.calc + 1);
     };
     std::stable_sort(set.begin(), set.end(), [&](const Tuple& a, const Tuple& b) {
       for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -603,10 +568,19 @@ Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
     const Member member = member_arg(0);
     if (call.args.size() == 1) return Value::OfSet(Descendants(member, 0, "self_before_after"));
     const Value where = Evaluate(call.args[1], context);
+    if (where.kind == Value::Kind::kLevel && where.dimension != member.dimension) {
+      Fail("The level and the member of Descendants belong to different dimensions", call.args[1]->pos);
+    }
     const int depth = where.kind == Value::Kind::kLevel
                           ? where.level
                           : LevelDepth(member) + ClampInt(ToNumber(where, context, call.args[1]->pos));
-    return Value::OfSet(Descendants(member, depth, flag_arg(2)));
+    const std::string flag = flag_arg(2);
+    static constexpr std::string_view kFlags[] = {"self", "after", "before", "before_and_after", "self_and_after",
+                                                  "self_and_before", "self_before_after", "leaves"};
+    if (!flag.empty() && std::find(std::begin(kFlags), std::end(kFlags), LowerAscii(flag)) == std::end(kFlags)) {
+      Fail("Descendants does not know the flag " + flag, call.args[2]->pos);
+    }
+    return Value::OfSet(Descendants(member, depth, flag));
   }
   if (name == "ancestor") {
     CheckArgs(call, 2, 2);
@@ -642,6 +616,10 @@ Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
     }
     return {};
   }
+  for (auto group : {&Evaluator::EvaluateTimeCall, &Evaluator::EvaluateStatisticCall, &Evaluator::EvaluateSetCall,
+                     &Evaluator::EvaluateTextCall}) {
+    if (CallResult result = (this->*group)(name, call, context)) return std::move(*result);
+  }
   Fail("Unknown function " + call.text, call.pos);
 }
 
@@ -660,7 +638,12 @@ Value Evaluator::EvaluateProperty(const Expr& expr, const Coordinate& context) {
     return ToMember(object, pos).dimension;
   };
   if (object.kind == Value::Kind::kLevel) {
-    if (name == "members" || name == "allmembers") return Value::OfSet(LevelMembers(object.dimension, object.level));
+    if (name == "members" || name == "allmembers") {
+      // Kept for the query: a report asks for the same level once per cell (Rank, Filter, ...).
+      auto& shared = level_sets_[{object.dimension, object.level}];
+      if (!shared) shared = std::make_shared<const Set>(LevelMembers(object.dimension, object.level));
+      return Value::OfSharedSet(shared);
+    }
     if (name == "ordinal") return Value::Of(Scalar::Number(object.level, true));
     if (object.dimension != MeasuresDimension()) {
       const Level& level = cube_.GetDimension(object.dimension).GetLevel(object.level);
@@ -734,6 +717,15 @@ Value Evaluator::EvaluateProperty(const Expr& expr, const Coordinate& context) {
   if (name == "level") return Value::OfLevel(member.dimension, LevelDepth(member));
   if (name == "name" || name == "caption") return Value::Of(Scalar::Text(ToUtf8(MemberName(member))));
   if (name == "uniquename") return Value::Of(Scalar::Text(ToUtf8(MemberUniqueName(member))));
+  if (name == "ordinal") return Value::Of(*MemberProperty(member, "MEMBER_ORDINAL"));  // hierarchy order
+  if (name == "properties") {
+    if (expr.args.size() < 2 || expr.args.size() > 3) Fail("Properties needs the name of a property", pos);
+    const std::string property = ToText(Evaluate(expr.args[1], context), context);
+    if (member.IsNull()) return Value::Of({});
+    std::optional<Scalar> value = MemberProperty(member, property);
+    if (!value) Fail("The member " + MemberText(member) + " has no property '" + property + "'", expr.args[1]->pos);
+    return Value::Of(std::move(*value));
+  }
   Fail("Unknown member function ." + expr.text, pos);
 }
 

@@ -75,6 +75,10 @@ class Parser {
     ExpectKeyword("FROM");
     query.cube_name = ParseCubeName();
     if (AcceptKeyword("WHERE")) query.slicer = ParseExpr();
+    if (AcceptKeyword("CELL")) {
+      ExpectKeyword("PROPERTIES");
+      query.cell_properties = ParseCellProperties();
+    }
     ExpectEnd();
     OrderAxes(query);
     return query;
@@ -178,9 +182,10 @@ class Parser {
         def.format_string = value.text;
         Next();
       } else if (EqualsNoCase(property, "SOLVE_ORDER")) {
-        if (value.kind != TokenKind::kNumber) Fail("a number");
-        def.solve_order = static_cast<int>(value.number);
-        Next();
+        const bool negative = AcceptSymbol("-");
+        if (Peek().kind != TokenKind::kNumber) Fail("a number");
+        const double number = std::clamp(Next().number, -1e6, 1e6);
+        def.solve_order = static_cast<int>(negative ? -number : number);
       } else {
         ParseExpr();  // other cell properties are accepted and have no effect here
       }
@@ -207,17 +212,54 @@ class Parser {
     axis.set = ParseExpr();
     if (AcceptKeyword("DIMENSION")) {
       ExpectKeyword("PROPERTIES");
-      SkipPropertyList();
+      axis.dimension_properties = ParsePropertyList();
     }
     ExpectKeyword("ON");
     axis.number = ParseAxisNumber();
     return axis;
   }
 
-  void SkipPropertyList() {
+  std::vector<PropertyRef> ParsePropertyList() {
+    std::vector<PropertyRef> list;
     do {
-      ParsePostfix();
+      PropertyRef property;
+      property.pos = Peek().pos;
+      if (!FlattenName(*ParsePostfix(), property.path)) {
+        throw SyntaxError(property.pos, "expected the name of a member property");
+      }
+      list.push_back(std::move(property));
     } while (AcceptSymbol(","));
+    return list;
+  }
+
+  // [Dim].[Level].Name parses as a member function; as a property it is a plain path.
+  static bool FlattenName(const Expr& expr, std::vector<std::string>& path) {
+    if (expr.kind == ExprKind::kName) {
+      for (const NameSegment& segment : expr.segments) path.push_back(segment.text);
+      return true;
+    }
+    if (expr.kind != ExprKind::kProperty || expr.has_parens || !FlattenName(*expr.args[0], path)) return false;
+    path.push_back(expr.text);
+    return true;
+  }
+
+  std::vector<std::string> ParseCellProperties() {
+    static constexpr std::array<std::string_view, 4> kCellProperties = {"VALUE", "FORMATTED_VALUE", "FORMAT_STRING",
+                                                                        "CELL_ORDINAL"};
+    std::vector<std::string> names;
+    do {
+      const Token& token = Peek();
+      if (token.kind != TokenKind::kIdentifier && token.kind != TokenKind::kBracketed) Fail("a cell property name");
+      const auto known = std::find_if(kCellProperties.begin(), kCellProperties.end(),
+                                      [&](std::string_view name) { return EqualsNoCase(name, token.text); });
+      if (known == kCellProperties.end()) {
+        throw SyntaxError(token.pos, "unknown cell property '" + token.text +
+                                         "' (known are VALUE, FORMATTED_VALUE, FORMAT_STRING and CELL_ORDINAL)");
+      }
+      names.emplace_back(*known);
+      Next();
+    } while (AcceptSymbol(","));
+    return names;
   }
 
   int ParseAxisNumber() {
@@ -421,11 +463,19 @@ class Parser {
     expr = copy;
   }
 
-  // '(' already next; reads arguments up to the closing ')'.
+  // '(' already next; reads arguments up to the closing ')'. An argument may be left out
+  // between two commas.
   void ParseArguments(std::vector<ExprPtr>& args) {
     ExpectSymbol("(");
     if (AcceptSymbol(")")) return;
     do {
+      if (IsSymbol(Peek(), ",")) {
+        auto omitted = std::make_shared<Expr>();
+        omitted->kind = ExprKind::kOmitted;
+        omitted->pos = Peek().pos;
+        args.push_back(omitted);
+        continue;
+      }
       args.push_back(ParseExpr());
     } while (AcceptSymbol(","));
     ExpectSymbol(")");

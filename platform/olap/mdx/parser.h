@@ -1,6 +1,6 @@
 #pragma once
-// MDX parser: SELECT with 0 to 3 axes, NON EMPTY, FROM, WHERE, WITH MEMBER / SET with
-// quoted or plain formulas. Keywords ignore case.
+// MDX parser: SELECT with 0 to 3 axes, NON EMPTY, DIMENSION PROPERTIES, FROM, WHERE, CELL
+// PROPERTIES, WITH MEMBER / SET with quoted or plain formulas. Keywords ignore case.
 #include <string>
 #include <string_view>
 

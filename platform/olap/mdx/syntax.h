@@ -40,6 +40,7 @@ enum class ExprKind {
   kSet,       // {a, b, ...}
   kBinary,    // args[0] text args[1]; text is the operator in upper case (+ - * / : = <> < > <= >= IS AND OR XOR)
   kUnary,     // text args[0]; text is "-" or "NOT"
+  kOmitted,   // an argument left out between commas: DrilldownLevel(set, , 1)
 };
 
 struct Expr;
@@ -69,10 +70,18 @@ struct NamedSetDef {
   SourcePos pos;
 };
 
+// A member property asked for by DIMENSION PROPERTIES: the name's parts as written
+// ([Store].[Store City].[Store Type], MEMBER_CAPTION); the last part names the property.
+struct PropertyRef {
+  std::vector<std::string> path;
+  SourcePos pos;
+};
+
 struct AxisDef {
   int number = 0;
   bool non_empty = false;
   ExprPtr set;
+  std::vector<PropertyRef> dimension_properties;
 };
 
 struct Query {
@@ -81,6 +90,8 @@ struct Query {
   std::vector<AxisDef> axes;  // ordered by number, numbers 0..n-1
   std::string cube_name;
   ExprPtr slicer;  // null without WHERE
+  // CELL PROPERTIES names in upper case, as written; empty without the clause.
+  std::vector<std::string> cell_properties;
 };
 
 }  // namespace pelmaris::olap::mdx

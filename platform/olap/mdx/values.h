@@ -1,8 +1,10 @@
 #pragma once
 // What MDX expressions evaluate to: members, tuples, sets, levels, dimensions and scalars.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/olap/cube_model.h"
@@ -25,6 +27,15 @@ struct Member {
 
 using Tuple = std::vector<Member>;
 using Set = std::vector<Tuple>;
+
+// Any fixed order of tuples, for sets and maps of them.
+struct TupleLess {
+  bool operator()(const Tuple& a, const Tuple& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Member& x, const Member& y) {
+      return std::tie(x.dimension, x.id, x.calc) < std::tie(y.dimension, y.id, y.calc);
+    });
+  }
+};
 
 // A plain value; numbers remember whether they are 32-bit integers (counts, IsLeaf).
 struct Scalar {
@@ -55,10 +66,11 @@ struct Value {
   static Value Of(Scalar scalar) { Value v; v.scalar = std::move(scalar); return v; }
   static Value OfMember(const Member& member) { Value v; v.kind = Kind::kMember; v.tuple = {member}; return v; }
   static Value OfTuple(Tuple tuple) { Value v; v.kind = Kind::kTuple; v.tuple = std::move(tuple); return v; }
-  static Value OfSet(Set set) {
+  static Value OfSet(Set set) { return OfSharedSet(std::make_shared<const Set>(std::move(set))); }
+  static Value OfSharedSet(std::shared_ptr<const Set> set) {
     Value v;
     v.kind = Kind::kSet;
-    v.set = std::make_shared<const Set>(std::move(set));
+    v.set = std::move(set);
     return v;
   }
   static Value OfLevel(int dimension, int level) { Value v; v.kind = Kind::kLevel; v.dimension = dimension; v.level = level; return v; }

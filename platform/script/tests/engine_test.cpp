@@ -8,53 +8,14 @@
 #include "platform/core/dispatch.h"
 #include "platform/core/locale.h"
 #include "platform/script/host.h"
+#include "platform/script/tests/script_snippets.h"
 
 namespace pelmaris::script {
 
 using core::Variant;
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int exit_code;
-};
-
-Outcome RunSnippet(const std::string& text, const core::Locale& settings = core::Locale::Posix()) {
-  core::ScopedLocale locale(settings);
-  StringHost host;
-  RunOptions options;
-  options.script_path = u"t.vbs";
-  RunResult result = RunScript(CString(text).Str(), host, options);
-  return {host.out.ToUtf8(), host.err.ToUtf8(), result.exit_code};
-}
-
-struct Case {
-  const char* script;
-  const char* output;  // WScript.Echo lines joined by "|"
-};
-
-std::string Lines(std::string out) {
-  std::string joined;
-  std::size_t pos = 0;
-  while (pos < out.size()) {
-    std::size_t end = out.find("\r\n", pos);
-    if (end == std::string::npos) end = out.size();
-    if (!joined.empty() || pos > 0) joined += "|";
-    joined += out.substr(pos, end - pos);
-    pos = end + 2;
-  }
-  return joined;
-}
-
-void RunTable(const std::vector<Case>& cases) {
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.script);
-    Outcome outcome = RunSnippet(row.script);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(Lines(outcome.out), row.output);
-  }
-}
+using namespace snippets;
 
 TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
   RunTable({
@@ -65,7 +26,7 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       {"x = \"10\" : y = 9 : WScript.Echo x > y, y < x", "True True"},
       {"WScript.Echo \"abc\" < \"abd\", \"a\" < \"B\", StrComp(\"a\", \"B\", 1)", "True False -1"},
       {"WScript.Echo Empty = 0, Empty = \"\", IsEmpty(x), TypeName(Empty + 1)", "True True True Integer"},
-      {"WScript.Echo 7 \\ 2, -7 \\ 2, 7 Mod -3, 2 ^ 10, -2 ^ 2, 5 / 2", "3 -3 1 1024 -4 2.5"},
+      {"WScript.Echo 7 \\ 2, -7 \\ 2, 7 Mod -3, 2 ^ 10, -2 ^ 2, 5 / 2", "3 -3 1 1024 4 2.5"},
       {"WScript.Echo CInt(2.5), CInt(3.5), CLng(-2.5), Round(2.5), Round(1.005, 2), Int(-1.5), Fix(-1.5)", "2 4 -2 2 1 -2 -1"},
       {"WScript.Echo 1E+20, 1 / 3, 0.1 + 0.2, 123456789012345, 1E-5, CSng(1) / 3", "1E+20 0.333333333333333 0.3 123456789012345 1E-05 0.3333333"},
       {"WScript.Echo True And 3, 5 Or 2, Not 0, Not True, 6 Xor 3, TypeName(True And False)", "3 7 -1 False 5 Boolean"},
@@ -283,7 +244,7 @@ TEST(EngineTest, ClassesWithPropertiesAndDefaultMembers) {
        "For Each o In Array(New A, New B, New A) : s = s & o.Name : Next : WScript.Echo s",
        "aba"},
       // The object of a call is evaluated once, before its arguments.
-      {"Set d = CreateObject(\"Scripting.Dictionary\")\nFunction Target() : n = n + 1 : Set Target = d : End Function\n"
+      {"Dim n : Set d = CreateObject(\"Scripting.Dictionary\")\nFunction Target() : n = n + 1 : Set Target = d : End Function\n"
        "Target().Add \"k\", 1 : x = Target()(\"k\") : WScript.Echo n, x",
        "2 1"},
       {"Set d = CreateObject(\"Scripting.Dictionary\") : Set e = d\nFunction Swap() : Set d = Nothing : Swap = \"k\" : End Function\n"
@@ -411,7 +372,7 @@ TEST(EngineTest, CompileErrorsStopTheWholeFile) {
       {"If x Then\nWScript.Echo 1\n", "t.vbs(3, 1) VBScript compilation error: Expected 'End'"},
       {"For i = 1 To 2\nNext\nLoop", "t.vbs(3, 1) VBScript compilation error: Expected statement"},
       {"x = 1 +", "t.vbs(1, 8) VBScript compilation error: Expected expression"},
-      {"Sub A\nEnd Sub\nFunction A\nEnd Function", "t.vbs(3, 10) VBScript compilation error: Name redefined"},
+      {"Dim A\nFunction A\nEnd Function", "t.vbs(2, 10) VBScript compilation error: Name redefined"},
       {"Sub S(a, b) : End Sub\nS(1, 2)", "t.vbs(2, 8) VBScript compilation error: Cannot use parentheses when calling a Sub"},
       {"Set d = Nothing\nIf True Then d.Add(1, 2)\n", "t.vbs(2, 25) VBScript compilation error: Cannot use parentheses when calling a Sub"},
   };

@@ -163,5 +163,27 @@ TEST_F(CellsetObjects, OpenFailuresCarryTheMessage) {
   }
 }
 
+// Member properties asked for by DIMENSION PROPERTIES and the cell's properties, by name
+// (any case) or by index.
+TEST_F(CellsetObjects, MemberAndCellProperties) {
+  const Variant cellset(script::CreateRegisteredObject(u"ADOMD.Cellset"));
+  Call(cellset, u"Open",
+       {Variant(u"SELECT {[Beer]} DIMENSION PROPERTIES MEMBER_KEY, LEVEL_NUMBER ON 0 FROM [Sales] "
+                u"CELL PROPERTIES VALUE, FORMAT_STRING"),
+        Variant(connection_)});
+  const Variant positions = Call(Call(Call(cellset, u"Axes"), u"Item", {Variant(0)}), u"Positions");
+  const Variant member = Call(Call(Call(positions, u"Item", {Variant(0)}), u"Members"), u"Item", {Variant(0)});
+  EXPECT_EQ(Call(Call(member, u"Properties"), u"Count").GetI4(), 2);
+  EXPECT_EQ(Call(Call(member, u"Properties", {Variant(u"member_key")}), u"Value").GetString().ToUtf8(), "Beer");
+  const Variant level = Call(member, u"Properties", {Variant(1)});
+  EXPECT_EQ(Call(level, u"Name").GetString().ToUtf8(), "LEVEL_NUMBER");
+  EXPECT_EQ(Call(level, u"Value").GetI4(), 2);
+  EXPECT_THROW(Call(member, u"Properties", {Variant(u"Colour")}), core::DispatchError);
+  const Variant cell = Call(cellset, u"Item", {Variant(0)});
+  EXPECT_EQ(Call(Call(cell, u"Properties", {Variant(u"FORMAT_STRING")}), u"Value").GetString().ToUtf8(), "#,##0.00");
+  EXPECT_TRUE(Call(Call(cell, u"Properties", {Variant(u"FORMATTED_VALUE")}), u"Value").GetString().IsEmpty());
+  EXPECT_DOUBLE_EQ(Call(cell, u"Value").GetR8(), 130);
+}
+
 }  // namespace
 }  // namespace pelmaris::olap::mdx

@@ -383,5 +383,253 @@ TEST_F(SalesCube, ConcurrentQueriesAgree) {
   for (const auto& result : results) EXPECT_EQ(result, expected);
 }
 
+
+// Report functions on the small cube. Sales by quarter: 1997 Q1 150, Q2 100; 1998 Q1 20.
+// By category: Beer 130 (13 units), Wine 50 (5), Bread 90 (9); two facts each.
+TEST_F(SalesCube, ReportSetFunctions) {
+  struct Case {
+    const char* set;
+    const char* names;
+  } cases[] = {
+      {"YTD([Time].[1997].[Q2])", "Q1,Q2"},
+      {"YTD([Time].[All Time])", ""},
+      {"QTD([Time].[1997].[Q2])", "Q2"},
+      {"Generate({[Time].[1998].[Q1]}, PeriodsToDate([Time].Levels(0)))", "Q1,Q2,Q1"},
+      {"Generate({[Time].[1997].[Q2]}, YTD())", "Q1,Q2"},
+      {"PeriodsToDate([Time].[Year], [Time].[1998].[Q1])", "Q1"},
+      {"PeriodsToDate([Time].[Quarter], [Time].[1997])", ""},
+      {"{ParallelPeriod([Time].[Year], 1, [Time].[1998].[Q1])}", "Q1"},
+      {"{ParallelPeriod([Time].[Year], 1, [Time].[1997].[Q2])}", ""},
+      {"{ParallelPeriod([Time].[Quarter], 1, [Time].[1997])}", ""},
+      {"{ParallelPeriod([Time].[Year], -1, [Time].[1997].[Q2])}", ""},
+      {"{OpeningPeriod([Time].[Quarter], [Time].[1997]), ClosingPeriod([Time].[Quarter], [Time].[1997])}", "Q1,Q2"},
+      {"{OpeningPeriod([Time].[Year], [Time].[1997].[Q1])}", ""},
+      {"{ClosingPeriod([Time].[Quarter], [Time].[1997].[Q2].NextMember.NextMember)}", ""},
+      {"LastPeriods(2, [Time].[1998].[Q1])", "Q2,Q1"},
+      {"LastPeriods(-2, [Time].[1997].[Q2])", "Q2,Q1"},
+      {"LastPeriods(5, [Time].[1997].[Q2])", "Q1,Q2"},
+      {"LastPeriods(0, [Time].[1997].[Q2])", ""},
+      {"{Cousin([Time].[1997].[Q1], [Time].[1998]), Cousin([Time].[1997].[Q2], [Time].[1998])}", "Q1"},
+      {"NonEmptyCrossJoin([Product].[Category].Members, [Region].Children)", "North,North,South,North,South"},
+      {"NonEmptyCrossJoin({[Time].[1998]}, [Product].[Category].Members, 1)", "1998"},
+      {"NonEmptyCrossJoin({[Time].[1998].[Q1].NextMember}, [Region].Children)", ""},
+      {"Extract(NonEmptyCrossJoin([Product].[Category].Members, [Region].Children), [Region])", "North,South"},
+      {"Intersect({[Beer], [Wine], [Beer]}, {[Wine], [Bread], [Beer]})", "Beer,Wine"},
+      {"Distinct({[Beer], [Wine], [Beer]})", "Beer,Wine"},
+      {"Subset([Product].[Category].Members, 1, 5)", "Wine,Bread"},
+      {"Subset([Product].[Category].Members, 1)", "Wine,Bread"},
+      {"Subset([Product].[Category].Members, -1, 2)", ""},
+      {"Subset([Product].[Category].Members, 1, -2)", ""},
+      {"Ascendants([Beer])", "Beer,Drink,All Products"},
+      {"Siblings([Wine])", "Beer,Wine"},
+      {"Descendants([Product].[All Products], 1, AFTER)", "Beer,Wine,Bread"},
+      {"Descendants([Product].[All Products], 1, BEFORE)", "All Products"},
+      {"Descendants([Product].[All Products], 1, BEFORE_AND_AFTER)", "All Products,Beer,Wine,Bread"},
+      {"Descendants([Product].[All Products], [Product].[Family], SELF_AND_AFTER)", "Drink,Beer,Wine,Food,Bread"},
+      {"Descendants([Product].[All Products], 1, SELF_BEFORE_AFTER)", "All Products,Drink,Beer,Wine,Food,Bread"},
+      {"Descendants([Product].[All Products], 1, LEAVES)", "Drink,Food"},
+      {"Descendants([Drink], 1e12, LEAVES)", "Beer,Wine"},
+      {"Descendants([Drink], -3)", ""},
+      {"Descendants([Drink], 1e300)", ""},
+      {"DrilldownLevel({[Drink], [Food]})", "Drink,Beer,Wine,Food,Bread"},
+      {"DrilldownLevel({[Product].[All Products], [Drink]})", "All Products,Drink,Beer,Wine"},
+      {"DrilldownLevel({[Product].[All Products], [Drink]}, [Product].Levels(0))", "All Products,Drink"},
+      {"DrilldownLevel({[Drink], [Beer], [Food]})", "Drink,Beer,Food"},
+      {"DrilldownLevel({([Drink], [Time].[1997])}, [Time].[Year])", "1997,Q1,Q2"},
+      {"DrilldownLevelTop({[Drink], [Food]}, 1, [Product].[Family], [Measures].[Sales])", "Drink,Beer,Food,Bread"},
+      {"DrilldownLevelBottom({[Drink], [Food]}, 1, [Product].[Family], [Measures].[Sales])", "Drink,Wine,Food,Bread"},
+      {"DrilldownLevelTop({[Drink]}, -4)", "Drink"},
+      {"DrilldownLevelTop({[Drink], [Food]}, 1, , [Measures].[Units])", "Drink,Beer,Food,Bread"},
+      {"DrilldownLevel({([Drink], [Time].[1997])}, , 1)", "1997,Q1,Q2"},
+      {"DrilldownMember({[Drink], [Food]}, {[Food]})", "Drink,Food,Bread"},
+      {"DrilldownMember({[Product].[All Products]}, {[Product].[All Products], [Drink]})", "All Products,Drink,Food"},
+      {"DrilldownMember({[Product].[All Products]}, {[Product].[All Products], [Drink]}, RECURSIVE)",
+       "All Products,Drink,Beer,Wine,Food"},
+      {"DrillupLevel({[Drink], [Beer], [Wine], [Food]})", "Drink,Food"},
+      {"DrillupLevel({[Product].[All Products], [Drink], [Beer]}, [Product].[Family])", "All Products,Drink"},
+      {"DrillupMember({[Drink], [Beer], [Wine], [Food], [Bread]}, {[Drink]})", "Drink,Food,Bread"},
+      {"ToggleDrillState({[Drink], [Beer], [Wine], [Food]}, {[Drink], [Food]})", "Drink,Food,Bread"},
+      {"Hierarchize({[Beer], [Food], [Drink], [Bread], [Product].[All Products]}, POST)",
+       "Beer,Drink,Bread,Food,All Products"},
+      {"Hierarchize({[Bread], [Beer], [Drink]}, PRE)", "Drink,Beer,Bread"},
+      {"Hierarchize({[Beer]}.Item(3), POST)", ""},
+      {"StrToSet('{[Beer], [Wine]}')", "Beer,Wine"},
+      {"{StrToMember('[Product].[All Products].[Food]')}", "Food"},
+      {"{StrToTuple('([Beer], [Time].[1997])')}", "1997"},
+      {"StrToSet('[Time].[1997].Children')", "Q1,Q2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    const Cellset result = Run(std::string("SELECT ") + c.set + " ON 0 FROM [Sales]");
+    EXPECT_EQ(Captions(result.Axes()[0]), c.names);
+  }
+}
+
+TEST_F(SalesCube, RanksStatisticsAndTexts) {
+  struct Case {
+    const char* formula;
+    const char* formatted;
+  } cases[] = {
+      {"Sum(YTD([Time].[1997].[Q2]), [Measures].[Sales])", "250"},
+      {"Sum(PeriodsToDate([Time].Levels(0), [Time].[1998].[Q1]), [Measures].[Sales])", "270"},
+      {"(ParallelPeriod([Time].[Year], 1, [Time].[1998].[Q1]), [Measures].[Sales])", "150"},
+      {"(ParallelPeriod([Time].[Year], 1, [Time].[1997].[Q1]), [Measures].[Sales])", ""},
+      {"(ParallelPeriod([Time].[Year], 1, [Time].[All Time]), [Measures].[Sales])", ""},
+      {"(ParallelPeriod(), [Measures].[Sales])", ""},
+      {"(ParallelPeriod(, 1, [Time].[1998].[Q1]), [Measures].[Sales])", "150"},
+      {"(ParallelPeriod(, , [Time].[1997].[Q2]), [Measures].[Sales])", ""},
+      {"(ParallelPeriod([Time].[Quarter], 1, ParallelPeriod([Time].[Quarter], 1, [Time].[1998].[Q1])), [Measures].[Sales])",
+       "150"},
+      {"(ClosingPeriod([Time].[Quarter], [Time].[1997]), [Measures].[Sales])", "100"},
+      {"Rank([Wine], [Product].[Category].Members)", "2"},
+      {"Rank([Drink], [Product].[Category].Members)", "0"},
+      {"Rank([Bread], [Product].[Category].Members, [Measures].[Sales])", "2"},
+      {"Rank([Drink], [Product].[Category].Members, [Measures].[Sales])", "0"},
+      {"Rank([Wine], [Product].[Category].Members, [Measures].[Rows])", "1"},
+      {"Rank([Wine], {[Beer], [Wine], [Drink]}, [Measures].[Units])", "3"},
+      {"Rank(([Wine], [Time].[1998]), {[Beer], [Wine]} * {[Time].[1998]})", "2"},
+      {"Median({[Beer], [Wine], [Bread], [Drink]}, [Measures].[Sales])", "110"},
+      {"Median([Product].[Category].Members, [Measures].[Sales])", "90"},
+      {"Median(Filter([Product].[Category].Members, 1 = 0), [Measures].[Sales])", ""},
+      {"Stdev({[Beer], [Wine]}, [Measures].[Units])", "5.65685424949238"},
+      {"StdevP({[Beer], [Wine]}, [Measures].[Sales])", "40"},
+      {"Var({[Beer], [Wine]}, [Measures].[Sales])", "3200"},
+      {"VarP({[Beer], [Wine]}, [Measures].[Sales])", "1600"},
+      {"Stddev({[Beer]}, [Measures].[Sales])", ""},
+      {"Var({}, [Measures].[Sales])", ""},
+      {"Correlation([Product].[Category].Members, [Measures].[Sales], [Measures].[Units])", "1"},
+      {"Covariance({[Beer], [Wine]}, [Measures].[Sales], [Measures].[Units])", "160"},
+      {"CovarianceN({[Beer], [Wine]}, [Measures].[Sales], [Measures].[Units])", "320"},
+      {"LinRegSlope([Product].[Category].Members, [Measures].[Sales], [Measures].[Units])", "10"},
+      {"LinRegIntercept([Product].[Category].Members, [Measures].[Sales], [Measures].[Units])", "0"},
+      {"LinRegR2([Product].[Category].Members, [Measures].[Sales], [Measures].[Units])", "1"},
+      {"LinRegPoint(20, [Product].[Category].Members, [Measures].[Sales], [Measures].[Units])", "200"},
+      {"LinRegSlope([Product].[Category].Members, [Measures].[Sales])", "-20"},
+      {"LinRegSlope({}, [Measures].[Sales])", ""},
+      {"CoalesceEmpty(Median({}, [Measures].[Sales]), -1)", "-1"},
+      {"MemberToStr([Beer])", "[Product].[All Products].[Drink].[Beer]"},
+      {"TupleToStr(([Beer], [Time].[1997]))", "([Product].[All Products].[Drink].[Beer], [Time].[All Time].[1997])"},
+      {"SetToStr({[Beer], [Region].[North].Parent.Parent})", "{[Product].[All Products].[Drink].[Beer]}"},
+      {"StrToValue('1 + 2')", "3"},
+      {"(StrToMember('[Beer]'), [Measures].[Sales])", "130"},
+      {"(StrToMember(MemberToStr([Wine])), [Measures].[Sales])", "50"},
+      {"[Beer].Properties('KEY') + '/' + [Beer].Properties('Caption') + '/' + [Beer].Properties('NAME')", "Beer/Beer/Beer"},
+      {"[Beer].Properties('LEVEL_NUMBER') + 1", "3"},
+      {"[Beer].Properties('UNIQUE_NAME')", "[Product].[All Products].[Drink].[Beer]"},
+      {"[Beer].Ordinal", "2"},
+      {"[Beer].Level.Ordinal", "2"},
+      {"IsAncestor([Drink], [Beer])", "1"},
+      {"IsAncestor([Beer], [Drink])", "0"},
+      {"IsAncestor([Product].[All Products], [Beer])", "1"},
+      {"IsSibling([Beer], [Wine])", "1"},
+      {"IsSibling([Beer], [Bread])", "0"},
+      {"IsGeneration([Drink], 1)", "1"},
+      {"IsGeneration([Beer], 0)", "1"},
+      {"IsGeneration([Drink], 0)", "0"},
+      {"IsLeaf([Beer])", "1"},
+      {"IsEmpty(([Measures].[Sales], [Time].[1998], [Beer]))", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    std::string quoted;
+    for (const char* ch = c.formula; *ch; ++ch) quoted += *ch == '\'' ? std::string("''") : std::string(1, *ch);
+    const Cellset result = Run("WITH MEMBER [Measures].[x] AS '" + quoted +
+                               "' SELECT FROM [Sales] WHERE ([Measures].[x])");
+    EXPECT_EQ(Cells(result), c.formatted);
+  }
+}
+
+// Each cell's rank among the categories: ties share a rank; the next rank is skipped.
+TEST_F(SalesCube, RankPerCellWithTies) {
+  const Cellset result = Run(
+      "WITH SET [ByUnits] AS 'Order([Product].[Category].Members, [Measures].[Rows], BDESC)' "
+      "MEMBER [Measures].[R] AS 'Rank([Product].CurrentMember, [ByUnits], [Measures].[Units])' "
+      "MEMBER [Measures].[T] AS 'Rank([Product].CurrentMember, [ByUnits], [Measures].[Rows])' "
+      "SELECT {[Measures].[R], [Measures].[T]} ON 0, {[Product].[Category].Members, [Drink]} ON 1 FROM [Sales]");
+  EXPECT_EQ(Cells(result), "1|1|3|1|2|1|0|0");
+}
+
+TEST_F(SalesCube, QueryClauses) {
+  // CELL PROPERTIES: the cells carry what was asked for, nothing else.
+  const Cellset cells = Run("SELECT {[Measures].[Sales]} ON 0 FROM [Sales] CELL PROPERTIES VALUE, FORMAT_STRING");
+  ASSERT_EQ(cells.CellCount(), 1u);
+  EXPECT_DOUBLE_EQ(cells.Item(0)->value.GetR8(), 270);
+  EXPECT_EQ(cells.Item(0)->formatted_value.ToUtf8(), "");
+  EXPECT_EQ(cells.Item(0)->format_string.ToUtf8(), "#,##0.00");
+  ASSERT_EQ(cells.CellProperties().size(), 2u);
+  EXPECT_EQ(cells.CellProperties()[1].ToUtf8(), "FORMAT_STRING");
+  const Cellset plain =
+      Run("SELECT {[Measures].[Sales]} ON 0 FROM [Sales] WHERE [Time].[1997] cell properties cell_ordinal, formatted_value");
+  EXPECT_TRUE(plain.Item(0)->value.IsEmpty());
+  EXPECT_EQ(plain.Item(0)->formatted_value.ToUtf8(), "250.00");
+
+  // DIMENSION PROPERTIES: values on the axis members, by the name as written.
+  const Cellset axis = Run(
+      "SELECT {[Beer], [Drink]} DIMENSION PROPERTIES MEMBER_KEY, [Product].[Category].LEVEL_NUMBER ON 0 FROM [Sales]");
+  const auto& beer = axis.Axes()[0].positions[0].members[0].properties;
+  ASSERT_EQ(beer.size(), 2u);
+  EXPECT_EQ(beer[0].first.ToUtf8(), "MEMBER_KEY");
+  EXPECT_EQ(beer[0].second.GetString().ToUtf8(), "Beer");
+  EXPECT_EQ(beer[1].second.GetI4(), 2);
+  const auto& drink = axis.Axes()[0].positions[1].members[0].properties;
+  ASSERT_EQ(drink.size(), 2u);
+  EXPECT_TRUE(drink[1].second.IsEmpty());  // Drink is not on the Category level
+
+  // Calculated-member properties, and a calculated member of the slicer's dimension.
+  const Cellset calc = Run(
+      "WITH MEMBER [Measures].[Twice] AS '[Measures].[Sales] * 2', FORMAT_STRING = '0.0', SOLVE_ORDER = -1, "
+      "NON_EMPTY_BEHAVIOR = [Measures].[Sales] "
+      "MEMBER [Time].[Firsts] AS 'Aggregate({[Time].[1997].[Q1], [Time].[1998].[Q1]})' "
+      "SELECT {[Measures].[Sales], [Measures].[Twice]} ON 0 FROM [Sales] WHERE ([Time].[Firsts])");
+  EXPECT_EQ(Cells(calc), "170.00|340.0");
+}
+
+TEST_F(SalesCube, ReportFunctionErrors) {
+  struct Case {
+    const char* mdx;
+    const char* error;
+  } cases[] = {
+      {"SELECT {StrToMember('[Product].[Nope]')} ON 0 FROM [Sales]",
+       "StrToMember cannot turn '[Product].[Nope]' into a member (line 1, column 9): The name [Product].[Nope] (line 1, "
+       "column 1) names no dimension, level, member or set of the cube 'Sales'."},
+      {"SELECT StrToSet('SELECT {[Beer]} ON 0 FROM [Sales]') ON 0 FROM [Sales]",
+       "StrToSet cannot turn 'SELECT {[Beer]} ON 0 FROM [Sales]' into a set (line 1, column 8): Syntax error at line 1, "
+       "column 1: expected an expression instead of 'SELECT'"},
+      {"WITH MEMBER [Measures].[x] AS '[Beer].Properties(\"Colour\")' SELECT FROM [Sales] WHERE ([Measures].[x])",
+       "The member [Product].[All Products].[Drink].[Beer] has no property 'Colour' (line 1, column 50)."},
+      {"SELECT {[Beer]} DIMENSION PROPERTIES [Product].[Colour] ON 0 FROM [Sales]",
+       "Unknown member property 'Colour' (line 1, column 38)."},
+      {"SELECT {[Beer]} DIMENSION PROPERTIES [Product].[Shelf].[KEY] ON 0 FROM [Sales]",
+       "The name [Shelf] (line 1, column 38) names no level of the dimension [Product]."},
+      {"SELECT FROM [Sales] CELL PROPERTIES VALUE, BACK_COLOR",
+       "Syntax error at line 1, column 44: unknown cell property 'BACK_COLOR' (known are VALUE, FORMATTED_VALUE, "
+       "FORMAT_STRING and CELL_ORDINAL)"},
+      {"SELECT MTD([Time].[1997]) ON 0 FROM [Sales]",
+       "MTD needs a month level, which the dimension [Time] does not have (line 1, column 8)."},
+      {"SELECT PeriodsToDate([Product].[Family], [Time].[1997]) ON 0 FROM [Sales]",
+       "The level and the member of PeriodsToDate belong to different dimensions (line 1, column 22)."},
+      {"SELECT YTD([Beer]) ON 0 FROM [Sales]",
+       "YTD needs a year level, which the dimension [Product] does not have (line 1, column 8)."},
+      {"SELECT Descendants([Beer], [Time].[Year]) ON 0 FROM [Sales]",
+       "The level and the member of Descendants belong to different dimensions (line 1, column 28)."},
+      {"SELECT Extract({[Beer]}, [Time]) ON 0 FROM [Sales]",
+       "The set has no member of the dimension [Time] (line 1, column 26)."},
+      {"SELECT Rank([Beer]) ON 0 FROM [Sales]", "Wrong number of arguments for Rank (line 1, column 8)."},
+      {"SELECT Descendants([Drink], 1, UNDER) ON 0 FROM [Sales]",
+       "Descendants does not know the flag UNDER (line 1, column 32)."},
+      {"SELECT LinRegSlope2({}) ON 0 FROM [Sales]", "Unknown function LinRegSlope2 (line 1, column 8)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mdx);
+    EXPECT_EQ(Error(c.mdx), c.error);
+  }
+  // Nesting past the parser's limit is refused; below it the chain simply runs out of periods.
+  std::string nested = "[Time].[1998].[Q1]";
+  for (int i = 0; i < 60; ++i) nested = "ParallelPeriod([Time].[Quarter], 1, " + nested + ")";
+  EXPECT_EQ(Captions(Run("SELECT {" + nested + "} ON 0 FROM [Sales]").Axes()[0]), "");
+  for (int i = 0; i < 200; ++i) nested = "ParallelPeriod([Time].[Quarter], 1, " + nested + ")";
+  EXPECT_NE(Error("SELECT {" + nested + "} ON 0 FROM [Sales]").find("nested too deeply"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pelmaris::olap::mdx

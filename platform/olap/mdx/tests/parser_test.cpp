@@ -46,6 +46,7 @@ std::string Show(const ExprPtr& expr) {
     }
     case ExprKind::kBinary: return "(" + Show(expr->args[0]) + " " + expr->text + " " + Show(expr->args[1]) + ")";
     case ExprKind::kUnary: return "(" + expr->text + " " + Show(expr->args[0]) + ")";
+    case ExprKind::kOmitted: return "_";
   }
   return "?";
 }
@@ -184,6 +185,32 @@ TEST(MdxParser, NumbersIgnoreTheProcessLocale) {
   std::setlocale(LC_NUMERIC, "C");
   EXPECT_DOUBLE_EQ(expr->args[0]->number, 1.5);
   EXPECT_DOUBLE_EQ(expr->args[1]->number, 25);
+}
+
+// The clauses after the axes and after WHERE, and the calculated members' properties.
+TEST(MdxParser, PropertyClauses) {
+  const Query query = ParseQuery(
+      "WITH MEMBER [Measures].[P] AS '1', SOLVE_ORDER = -2, NON_EMPTY_BEHAVIOR = {[Measures].[a]} "
+      "SELECT {[x]} DIMENSION PROPERTIES [Store].[Store City].[Store Type], MEMBER_CAPTION, [Store].[City].Name ON 0 "
+      "FROM [c] WHERE ([y]) CELL PROPERTIES value, [FORMAT_STRING], Cell_Ordinal");
+  EXPECT_EQ(query.members[0].solve_order, -2);
+  const auto& properties = query.axes[0].dimension_properties;
+  ASSERT_EQ(properties.size(), 3u);
+  EXPECT_EQ(properties[0].path, (std::vector<std::string>{"Store", "Store City", "Store Type"}));
+  EXPECT_EQ(properties[0].pos.column, 126);
+  EXPECT_EQ(properties[1].path, (std::vector<std::string>{"MEMBER_CAPTION"}));
+  EXPECT_EQ(properties[2].path, (std::vector<std::string>{"Store", "City", "Name"}));
+  EXPECT_EQ(query.cell_properties, (std::vector<std::string>{"VALUE", "FORMAT_STRING", "CELL_ORDINAL"}));
+  EXPECT_TRUE(ParseQuery("SELECT FROM [c]").cell_properties.empty());
+  EXPECT_EQ(Show(ParseExpression("DrilldownLevel(s, , 1)")), "DrilldownLevel(s,_,1)");
+  EXPECT_EQ(Show(ParseExpression("ParallelPeriod(, , m)")), "ParallelPeriod(_,_,m)");
+  for (const char* bad : {"SELECT {[x]} DIMENSION PROPERTIES ON 0 FROM [c]",
+                          "SELECT {[x]} DIMENSION PROPERTIES Foo(1) ON 0 FROM [c]",
+                          "SELECT FROM [c] CELL PROPERTIES", "SELECT FROM [c] CELL PROPERTIES VALUE,",
+                          "SELECT Head(s, ) ON 0 FROM [c]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseQuery(bad), MdxError);
+  }
 }
 
 }  // namespace

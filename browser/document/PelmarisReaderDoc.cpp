@@ -1,0 +1,301 @@
+#include "browser/document/PelmarisReaderDoc.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "browser/document/AutomationCall.h"
+#include "browser/document/PelmarisReaderApp.h"
+#include "platform/core/folders.h"
+#include "platform/core/locale.h"
+#include "platform/core/profile.h"
+#include "platform/core/ui_services.h"
+#include "platform/data/connection_string.h"
+
+using pelmaris::core::DispatchError;
+using pelmaris::core::Variant;
+
+namespace {
+
+// The face field of a font record holds 31 characters and its end.
+constexpr int kMaxFaceNameLength = 31;
+
+int MulDiv(int number, int numerator, int denominator) {
+  return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
+}
+
+ChartFont MakeChartFont() {
+  ChartFont font;
+  const int size = _wtoi(CPelmarisReaderApp::GetFontSizeSetting());
+  font.lfHeight = -MulDiv(size, CPelmarisReaderApp::ScreenLogPixelsY()(), 72);
+  font.lfFaceName = CPelmarisReaderApp::GetFontFamilySetting().Left(kMaxFaceNameLength);
+  return font;
+}
+
+CString MakeExportScriptPath() {
+  const CString folder = pelmaris::core::GetProductFolder() + u"/Temp";
+  pelmaris::core::CreateDirectoryRecursive(folder);  // a failure shows when the script is written
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  return folder + u"/export_" + pelmaris::core::RandomCapitals(8) + u".vbs";
+}
+
+CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
+
+}  // namespace
+
+CPelmarisReaderDoc::CPelmarisReaderDoc() {
+  SetMeasureIndex(0, false);
+  SetViewType(2, false);
+  SetStateOption(1, false);
+  m_LogFont = MakeChartFont();
+  const auto& locale = pelmaris::core::Locale::Current();
+  m_strDecimalSeparator = locale.decimal_symbol;
+  m_strThousandsSeparator = locale.thousands_symbol;
+  m_strExportScriptPath = MakeExportScriptPath();
+  m_bShowRank = pelmaris::core::GetProfileInt(u"Settings", u"Rank", 1);
+  RegisterCommands();
+}
+
+CPelmarisReaderDoc::~CPelmarisReaderDoc() {
+  if (m_ExportScriptFile) m_ExportScriptFile->Abort();
+  ::unlink(m_strExportScriptPath.ToUtf8().c_str());  // gone already is fine
+}
+
+bool CPelmarisReaderDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+void CPelmarisReaderDoc::Serialize(CArchive&) {}
+
+void CPelmarisReaderDoc::DeleteContents() {
+  m_strLastMdx.Empty();
+  ClearState();
+  m_MeasureNames.RemoveAll();
+  m_mapFavoriteProperties.RemoveAll();
+  m_History.RemoveAll();
+  m_Dimensions.RemoveAll();
+  CDocument::DeleteContents();
+}
+
+CString CPelmarisReaderDoc::GetConnectionString(const CString& path) {
+  return u"Provider=MSOLAP.2;DATA SOURCE=" + CString(pelmaris::data::QuoteConnectionValue(path.Str()));
+}
+
+bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {
+  SetRowsAxis(CString(), false);
+  SetColumnsAxis(kAxisEmpty, false);
+  CFileStatus status;
+  if (!CFile::GetStatus(path, status)) {
+    AfxMessageBox(path + u" was not found.");
+    return false;
+  }
+  DeleteContents();
+  CWaitCursor wait;
+  try {
+    ReadCatalog(path);
+  } catch (const DispatchError& error) {
+    ReportOpenFailure(path, error.Description());
+    return false;
+  } catch (const std::exception& error) {
+    ReportOpenFailure(path, CString(error.what()));
+    return false;
+  }
+  // A rebuilt cube may have other leaves: flags of the previous file are not kept.
+  m_mapLeafQueried.RemoveAll();
+  m_mapLeafFlags.RemoveAll();
+  if (!ApplyFavoritesAtOpen(path)) MakeFirstLayout(path);
+  PushHistory();
+  SetPathName(path);
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CPelmarisReaderDoc::ReportOpenFailure(const CString& path, const CString& reason) {
+  DeleteContents();
+  SetPathName(CString(), false);
+  AfxMessageBox(path + u" could not be opened:\r\n" + reason);
+}
+
+void CPelmarisReaderDoc::ReadCatalog(const CString& path) {
+  const Variant catalog = browser::CreateAutomationObject(u"ADOMD.Catalog");
+  browser::PutProperty(catalog, u"ActiveConnection", Variant(GetConnectionString(path)));
+  const Variant cube_defs = browser::Invoke(catalog, u"CubeDefs");
+  const int cube_count = browser::CountOf(cube_defs);
+  browser::Invoke(cube_defs, u"Refresh");
+  for (int cube_idx = 0; cube_idx < cube_count; ++cube_idx) {
+    const Variant cube_def = browser::ItemAt(cube_defs, cube_idx);
+    m_strCubeName = TextOf(browser::Invoke(cube_def, u"Name"));
+    const Variant dimensions = browser::Invoke(cube_def, u"Dimensions");
+    const int dimension_count = browser::CountOf(dimensions);
+    for (int dimension_idx = 0; dimension_idx < dimension_count; ++dimension_idx) {
+      const Variant dimension = browser::ItemAt(dimensions, dimension_idx);
+      const CString name = TextOf(browser::Invoke(dimension, u"Name"));
+      CDimension* target = nullptr;
+      if (name != u"Measures") target = m_Dimensions.GetAt(m_Dimensions.Add(std::make_unique<CDimension>(name)));
+      const Variant hierarchies = browser::Invoke(dimension, u"Hierarchies");
+      if (browser::CountOf(hierarchies) <= 0) continue;
+      const Variant levels = browser::Invoke(browser::ItemAt(hierarchies, 0), u"Levels");
+      const int level_count = browser::CountOf(levels);
+      for (int level_idx = 0; level_idx < level_count; ++level_idx) {
+        const Variant level = browser::ItemAt(levels, level_idx);
+        const CString level_name = TextOf(browser::Invoke(level, u"Name"));
+        const Variant members = browser::Invoke(level, u"Members");
+        if (!target) {
+          const int member_count = browser::CountOf(members);
+          for (int member_idx = 0; member_idx < member_count; ++member_idx) {
+            m_MeasureNames.Add(TextOf(browser::Invoke(browser::ItemAt(members, member_idx), u"Name")));
+          }
+          continue;
+        }
+        if (level_name == u"(All)" && browser::CountOf(members) > 0) {
+          target->m_strAllMember = TextOf(browser::Invoke(browser::ItemAt(members, 0), u"Name"));
+        }
+        target->m_Levels.Add(std::make_unique<CLevel>(level_name));
+      }
+    }
+  }
+}
+
+bool CPelmarisReaderDoc::ApplyFavoritesAtOpen(const CString& path) {
+  const CString favorites_path = GetFavoritesPathOf(path);
+  CFileStatus status;
+  if (favorites_path.IsEmpty() || !CFile::GetStatus(favorites_path, status)) return false;
+  CCubeFavorites favorites;
+  favorites.Load(favorites_path);  // a damaged file still offers the states read whole
+  bool applied = false;
+  if (!favorites.m_States.IsEmpty()) {
+    const CCubeState* chosen = favorites.m_States.GetAt(0);
+    for (const auto& state : favorites.m_States) {
+      if (state->m_bDefault) {
+        chosen = state.get();
+        break;
+      }
+    }
+    CCubeState safe;
+    safe.CopyFrom(*chosen);
+    SanitizeState(safe);
+    ApplyState(safe, false);
+    applied = true;
+  }
+  m_mapFavoriteProperties.RemoveAll();
+  for (const auto& [key, value] : favorites.m_Properties) m_mapFavoriteProperties.SetAt(key, value);
+  return applied;
+}
+
+void CPelmarisReaderDoc::MakeFirstLayout(const CString& path) {
+  SetMeasureIndex(0, false);
+  CFileStatus status;
+  if (!CFile::GetStatus(path, status) || !IsFirstLayoutSize(status.m_size) || m_Dimensions.IsEmpty()) return;
+  SetRowsAxis(m_Dimensions.GetAt(0)->GetUniqueName(), false);
+}
+
+CString CPelmarisReaderDoc::GetFavoritesPathOf(const CString& cube_path) {
+  if (cube_path.Right(4) != u".cub") return {};
+  return cube_path + u".fv";
+}
+
+void CPelmarisReaderDoc::SanitizeState(CCubeState& state) const {
+  for (CString* axis : {&state.m_strRows, &state.m_strColumns, &state.m_strSubrows}) {
+    if (!IsAxisValueOfThisCube(*axis)) *axis = kAxisEmpty;
+  }
+  for (int filter_idx = state.m_Filters.GetSize() - 1; filter_idx >= 0; --filter_idx) {
+    const CString& member = state.m_Filters.GetAt(filter_idx)->m_strMember;
+    if (!IsWellFormedUniqueName(member) || !FindDimensionOfMember(member)) state.m_Filters.RemoveAt(filter_idx);
+  }
+}
+
+bool CPelmarisReaderDoc::IsAxisValueOfThisCube(const CString& value) const {
+  if (value.IsEmpty() || value == kAxisEmpty || value == kAxisMeasures) return true;
+  return IsWellFormedUniqueName(value) && FindDimensionOfMember(value) != nullptr;
+}
+
+void CPelmarisReaderDoc::LoadLeafFlags(const CString& member) {
+  if (member.CompareNoCase(kAxisEmpty) == 0 || member.CompareNoCase(kAxisMeasures) == 0) return;
+  if (m_mapLeafQueried.Find(member)) return;
+  int end = 0;
+  const int length = member.GetLength();
+  while (end < length) {
+    if (member[end] == u']') {
+      if (end + 1 < length && member[end + 1] == u']') {
+        end += 2;
+        continue;
+      }
+      break;
+    }
+    ++end;
+  }
+  const CString dimension_part = member.Left(end + 1);
+  const CString mdx = u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + dimension_part +
+                      u".CurrentMember)' Select {" + member + u".Children} ON 0 From " + BracketName(m_strCubeName) +
+                      u" Where (Measures.[__ISLEAF__])";
+  Variant connection;
+  Variant records;
+  try {
+    connection = browser::CreateAutomationObject(u"ADODB.Connection");
+    browser::Invoke(connection, u"Open", {Variant(GetConnectionString(GetPathName())), Variant(u""), Variant(u"")});
+    records = browser::Invoke(connection, u"Execute", {Variant(mdx), Variant::Missing(), Variant(-1)});
+  } catch (const DispatchError&) {
+    AfxThrowUserException();  // the view's refresh ends quietly and tries again next time
+  }
+  try {
+    while (!browser::Invoke(records, u"EOF").GetBool()) {
+      const Variant fields = browser::Invoke(records, u"Fields");
+      const int field_count = browser::CountOf(fields);
+      for (int field_idx = 0; field_idx < field_count; ++field_idx) {
+        const Variant field = browser::ItemAt(fields, field_idx);
+        const Variant value = browser::Invoke(field, u"Value");
+        if (value.Type() != pelmaris::core::VarType::I4) continue;
+        m_mapLeafFlags.SetAt(TextOf(browser::Invoke(field, u"Name")),
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(value.GetI4() == 1 ? 1 : 0)));
+      }
+      try {
+        browser::Invoke(records, u"MoveNext");
+      } catch (const DispatchError&) {
+        break;  // what was read stands
+      }
+    }
+    browser::Invoke(records, u"Close");
+    browser::Invoke(connection, u"Close");
+  } catch (const DispatchError&) {
+    return;  // not marked as queried: the next refresh asks again
+  }
+  m_mapLeafQueried.SetAt(member, nullptr);
+}
+
+bool CPelmarisReaderDoc::IsMeasureName(const CString& name) const {
+  if (name.Left(11).CompareNoCase(u"[measures].") == 0) return true;
+  void* const* flag = m_mapLeafFlags.Find(name);
+  return flag && *flag == reinterpret_cast<void*>(static_cast<std::intptr_t>(1));
+}
+
+void CPelmarisReaderDoc::QueryMemberCaptions(const CStringArray& members, CStringArray& captions) {
+  CString list;
+  for (int member_idx = 0; member_idx < members.GetSize(); ++member_idx) {
+    if (member_idx > 0) list += u", ";
+    list += members[member_idx];
+  }
+  const CString mdx = u" Select {" + list + u"} ON 0 From " + BracketName(m_strCubeName);
+  Variant cellset;
+  try {
+    cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");
+    browser::Invoke(cellset, u"Open", {Variant(mdx), Variant(GetConnectionString(GetPathName()))});
+  } catch (const DispatchError&) {
+    AfxMessageBox(mdx + u" failed");
+    AfxThrowUserException();
+  }
+  try {
+    const Variant axes = browser::Invoke(cellset, u"Axes");
+    if (browser::CountOf(axes) != 1) return;
+    const Variant positions = browser::Invoke(browser::ItemAt(axes, 0), u"Positions");
+    const int position_count = browser::CountOf(positions);
+    for (int position_idx = 0; position_idx < position_count; ++position_idx) {
+      const Variant position_members = browser::Invoke(browser::ItemAt(positions, position_idx), u"Members");
+      const int member_count = browser::CountOf(position_members);
+      for (int member_idx = 0; member_idx < member_count; ++member_idx) {
+        captions.Add(TextOf(browser::Invoke(browser::ItemAt(position_members, member_idx), u"Caption")));
+      }
+    }
+  } catch (const DispatchError&) {
+    // The captions gathered so far are the answer, as the views expect.
+  }
+}

@@ -1,0 +1,145 @@
+// What leaves the browser: the Excel export script, the workbook script and its runs, and
+// the dashboard hand-over record.
+#include <memory>
+
+#include "brisova_document_resources.h"
+#include "browser/document/CommandIds.h"
+#include "browser/document/PelmarisReaderApp.h"
+#include "browser/document/PelmarisReaderDoc.h"
+#include "browser/document/QueryWorker.h"
+#include "browser/document/RefreshWorkbooksDlg.h"
+#include "browser/document/ScriptCommands.h"
+#include "platform/core/folders.h"
+#include "platform/core/process.h"
+#include "platform/core/program_folder.h"
+#include "platform/core/split_array.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+bool FileExists(const CString& path) {
+  CFileStatus status;
+  return !path.IsEmpty() && CFile::GetStatus(path, status);
+}
+
+void WriteBytes(CFile& file, const std::string& bytes) {
+  file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+}  // namespace
+
+void CPelmarisReaderDoc::OpenExportScript() {
+  if (m_ExportScriptFile) m_ExportScriptFile->Abort();
+  m_ExportScriptFile.reset();
+  try {
+    auto file = std::make_unique<pelmaris::core::AtomicFile>(m_strExportScriptPath, 0600);
+    WriteBytes(*file, "\xFF\xFE");
+    m_ExportScriptFile = std::move(file);
+  } catch (const CException&) {
+    // Harmless: Export to Excel runs only a complete script, and the last one stays.
+  }
+}
+
+void CPelmarisReaderDoc::WriteExportScriptLine(const CString& line) {
+  if (!m_ExportScriptFile) return;
+  try {
+    WriteBytes(*m_ExportScriptFile, pelmaris::core::Utf16ToUtf16LeBytes((line + u"\r\n").Str()));
+  } catch (const CException&) {
+    m_ExportScriptFile->Abort();  // an incomplete script never replaces the last one
+    m_ExportScriptFile.reset();
+  }
+}
+
+void CPelmarisReaderDoc::CloseExportScript() {
+  if (!m_ExportScriptFile) return;
+  try {
+    m_ExportScriptFile->Commit();
+  } catch (const CException&) {
+    m_ExportScriptFile->Abort();  // the previous script stays in place
+  }
+  m_ExportScriptFile.reset();
+}
+
+void CPelmarisReaderDoc::OnExportToExcel() {
+  if (!FileExists(m_strExportScriptPath)) return;
+  pelmaris::core::ProcessOptions options;
+  options.argv = ExportScriptArguments(m_strExportScriptPath);
+  pelmaris::core::Process host;
+  if (!host.Start(options)) return;  // the host in batch mode would not have shown anything either
+  host.Wait();
+}
+
+void CPelmarisReaderDoc::OnExcel() {
+  if (CPelmarisReaderApp::GetExcelVersion() <= 9) AfxMessageBox(u"This feature requires Excel 2002 or later.");
+}
+
+CString CPelmarisReaderDoc::GetOpenCubeScriptPath() {
+  const CString folder = pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp";
+  const int created = pelmaris::core::CreateDirectoryRecursive(folder);
+  if (created != pelmaris::core::ERROR_SUCCESS && created != pelmaris::core::ERROR_ALREADY_EXISTS &&
+      created != pelmaris::core::ERROR_FILE_EXISTS) {
+    AfxMessageBox(u"Could not create the following temporary directory :\n" + folder);
+    AfxThrowUserException();
+  }
+  const CString path = folder + u"/opencube.vbs";
+  if (m_bRewriteOpenCubeScript) {
+    m_bRewriteOpenCubeScript = 0;
+    ::unlink(path.ToUtf8().c_str());  // written anew once a run
+  }
+  if (FileExists(path)) return path;
+  const auto resource = brisova_document_resources::Find("opencube.vbs");
+  if (resource.empty()) return path;
+  std::string text(resource.begin(), resource.end());
+  // The script is kept with either line end; it is written with CR LF.
+  CString script = pelmaris::core::Windows1252ToUtf16(text);
+  script.Replace(u"\r\n", u"\n");
+  script.Replace(u"\n", u"\r\n");
+  CStdioFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+  std::string bytes;
+  for (const CString& line : CSplitArray(script)) bytes += pelmaris::core::Utf16ToWindows1252(line.Str()) + "\r\n";
+  WriteBytes(file, bytes);
+  file.Close();
+  return path;
+}
+
+void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
+  if (!FileExists(GetPathName())) return;
+  pelmaris::core::StartDetached(OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName()));
+}
+
+void CPelmarisReaderDoc::OnRefreshWorkbooks() {
+  if (GetPathName().IsEmpty()) return;
+  const CString list_path = GetWorkbookListPath();
+  CRefreshWorkbooksDlg dialog;
+  // A list not read whole is shown but never written over.
+  const bool whole = dialog.m_WorkbookList.Load(list_path);
+  const int answer = RunModal(dialog);
+  if (whole) {
+    if (!dialog.m_WorkbookList.Save(list_path)) AfxMessageBox(u"Could not save " + list_path + u".");
+  } else {
+    AfxMessageBox(u"The workbook list " + list_path + u" could not be read; it was left unchanged.");
+  }
+  if (answer != IDOK) return;
+  for (const auto& workbook : dialog.m_WorkbookList.m_Workbooks) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = RefreshWorkbookArguments(GetOpenCubeScriptPath(), dialog.m_bQuickRefresh, workbook->m_strPath);
+    pelmaris::core::Process host;
+    if (!host.Start(options)) continue;
+    ProcessWaitable waitable(host);
+    RunWaitStep(waitable);
+  }
+}
+
+std::vector<std::uint8_t> CPelmarisReaderDoc::ClipboardReportRecord() const {
+  CMemFile memory(1024);
+  CArchive archive(&memory, CArchive::store, 4096);
+  archive << std::int32_t{1} << std::int32_t{GetViewType()} << GetPathName() << m_strLastMdx;
+  archive.Close();
+  const std::vector<std::uint8_t>& bytes = memory.Bytes();
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  std::vector<std::uint8_t> record{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                                   static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+  record.insert(record.end(), bytes.begin(), bytes.end());
+  return record;
+}

@@ -1,0 +1,78 @@
+// Queries on a worker thread and the wait step after two seconds.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "browser/document/AutomationCall.h"
+#include "browser/document/QueryWorker.h"
+#include "browser/document/tests/browser_test_support.h"
+
+namespace {
+
+using browser_test::BrowserTest;
+
+class QueryWorkerTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    doc_ = OpenDocument(browser_test::BuildSalesCube(folder_));
+    SetWaitStep([this](Waitable& handle, const CString&) {
+      ++wait_steps_;
+      if (release_) release_();
+      while (!handle.WaitFor(std::chrono::milliseconds(50))) {
+      }
+    });
+  }
+  void TearDown() override { SetWaitStep(nullptr); }
+
+  browser_test::TempFolder folder_;
+  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  int wait_steps_ = 0;
+  std::function<void()> release_;
+};
+
+TEST_F(QueryWorkerTest, QuickQueryNeedsNoWaitStep) {
+  const CString mdx = u"SELECT {[Measures].[Sales]} ON 0 FROM [Sales]";
+  const CellsetQueryResult result = RunCellsetQuery(*doc_, mdx);
+  ASSERT_TRUE(result.Succeeded()) << result.error.ToUtf8();
+  EXPECT_EQ(wait_steps_, 0);
+  EXPECT_EQ(doc_->m_strLastMdx, mdx);
+  const auto cell = browser::Invoke(result.cellset, u"Item", {pelmaris::core::Variant(0)});
+  EXPECT_EQ(CPelmarisReaderDoc::VariantToDouble(browser::Invoke(cell, u"Value")), 82);
+}
+
+TEST_F(QueryWorkerTest, SyntaxErrorCarriesTheEnginesMessage) {
+  const CellsetQueryResult result = RunCellsetQuery(*doc_, u"SELECT {[Measures].[Sales] ON 0 FROM [Sales]");
+  EXPECT_TRUE(result.started);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_NE(result.result, 0);
+  EXPECT_FALSE(result.error.IsEmpty());
+  EXPECT_EQ(doc_->m_strLastMdx, CString(u"SELECT {[Measures].[Sales] ON 0 FROM [Sales]"));
+}
+
+// A worker that ends only when the wait step has started: the step is shown once.
+TEST_F(QueryWorkerTest, LongWorkShowsTheWaitStepOnce) {
+  std::promise<void> go;
+  std::promise<void> ended;
+  release_ = [&go] { go.set_value(); };
+  std::thread worker([&] {
+    go.get_future().wait();
+    ended.set_value();
+  });
+  class Handle : public Waitable {
+   public:
+    explicit Handle(std::shared_future<void> done) : done_(std::move(done)) {}
+    bool WaitFor(std::chrono::milliseconds timeout) override {
+      return done_.wait_for(timeout) == std::future_status::ready;
+    }
+
+   private:
+    std::shared_future<void> done_;
+  } handle(ended.get_future().share());
+  WaitForWorkerThread(handle);
+  worker.join();
+  EXPECT_EQ(wait_steps_, 1);
+}
+
+}  // namespace

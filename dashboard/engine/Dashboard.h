@@ -1,0 +1,20 @@
+#pragma once
+// The dashboard's own properties: the report type "395", the page template, and the
+// properties its template's tags create.
+#include "dashboard/engine/PropertyArray.h"
+
+class CDashboard : public CPropertyArray {
+ public:
+  // Rebuilds group, colour and text properties from "General:Template", prunes those whose
+  // tags are gone, then applies the pending values.
+  void RefreshProperties() override;
+  // Empties the render strings, recreates the declared properties and refreshes. The pending
+  // values are kept.
+  void SetDefaults();
+};
+
+// The default page template of a new dashboard.
+CString DefaultDashboardTemplate();
+
+// The positions ("main_row1" ...) of the dashboard's groups in template order.
+void ListPortletPositions(CStringArray& positions, const CDashboard& dashboard);

@@ -1,0 +1,61 @@
+#pragma once
+// The dashboard document: the dashboard, its reports, variables and embedded files, a private
+// folder everything is rendered into, and the ".dashboard" file.
+#include <memory>
+
+#include "dashboard/engine/Dashboard.h"
+#include "dashboard/engine/FileDependency.h"
+#include "dashboard/engine/MyReport.h"
+#include "dashboard/engine/Variable.h"
+#include "dashboard/engine/VariableMap.h"
+#include "platform/core/document.h"
+#include "platform/graphics/text_measurer.h"
+
+class CDashboardDoc : public CDocument {
+ public:
+  static constexpr std::uint32_t kMagic = 0x0CB3871F;
+  static constexpr std::int32_t kVersion = 1;
+
+  // Makes the private folder <local data>/Pelmaris/Temp/<guid> (0700); it is never removed.
+  CDashboardDoc();
+
+  void Serialize(CArchive& ar) override;
+  void DeleteContents() override;
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const CString& path) override;
+
+  // The title without a final ".dashboard" (any case).
+  CString GetProjectName() const;
+  void BuildVariableMap(VariableMap& variables);
+  // Renders every report, logs failures ("Report "<name>": <error>" + CR LF), writes
+  // "result.htm", extracts the embedded files and updates the views. A page that cannot be
+  // written throws CFileException.
+  void RenderAll(VariableMap& variables, const CString& log_path);
+  void GenerateDashboardPage(VariableMap& variables);
+  void OnRefreshAll();
+
+  // Layout metrics of the charts (tests use fixed ones).
+  void SetTextMeasurer(const pelmaris::graphics::TextMeasurer* measurer) { m_pMeasurer = measurer; }
+
+  CString m_strTempFolder;
+  CStringArray m_arrPortletPositions;
+  CMapStringToString m_mapCubeProjects;
+  CMyReport* m_pReportToSelect = nullptr;
+  CPropertyArray* m_pShownItem = nullptr;
+  COwningArray<CVariable> m_arrVariables;
+  COwningArray<CMyReport> m_arrReports;
+  COwningArray<CFileDependency> m_arrFileDependencies;
+  CDashboard m_dashboard;
+
+ private:
+  void ExtractDependencies(const CString& log_path);
+  const pelmaris::graphics::TextMeasurer* m_pMeasurer = &pelmaris::graphics::DefaultTextMeasurer();
+};
+
+// The task-mode load: no refresh, no render, no message of its own; false when the file cannot
+// be opened or read (the document is then emptied).
+bool OpenDocumentForTask(CDashboardDoc& document, const CString& path);
+
+// Appends the portlets of the reports placed at cell_name, side by side or stacked.
+void BuildPortletCell(const CDashboardDoc& document, const CString& cell_name, bool side_by_side,
+                      const CString& padding, CString& output);

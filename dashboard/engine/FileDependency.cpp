@@ -1,0 +1,92 @@
+#include "dashboard/engine/FileDependency.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/clock.h"
+#include "platform/core/ctime.h"
+
+namespace {
+
+// Data are read in pieces, so a damaged size cannot make us allocate more than the file holds.
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+void ReadData(CArchive& ar, std::vector<std::uint8_t>& data, int size) {
+  data.clear();
+  while (static_cast<int>(data.size()) < size) {
+    const std::size_t piece = std::min(kReadPiece, static_cast<std::size_t>(size) - data.size());
+    const std::size_t old_size = data.size();
+    data.resize(old_size + piece);
+    if (ar.Read(data.data() + old_size, static_cast<unsigned>(piece)) != piece) {
+      AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+  }
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t count) {
+  const auto* next = static_cast<const std::uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t written = ::write(fd, next, count);
+    if (written <= 0) return false;
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+CFileDependency::CFileDependency(const CString& name, const CString& source_path, int kind)
+    : m_nKind(kind), m_time(pelmaris::core::CurrentTimeT()), m_strName(name) {
+  std::ifstream in(source_path.ToUtf8(), std::ios::binary);
+  if (!in) return;
+  m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  m_nSize = static_cast<int>(m_data.size());
+}
+
+void CFileDependency::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    // The size written is never more than the bytes held, so the record always reads back.
+    const auto size = std::min(static_cast<std::size_t>(std::max(0, m_nSize)), m_data.size());
+    ar << m_strName << CTime(m_time) << static_cast<std::int32_t>(m_nKind) << static_cast<std::int32_t>(size);
+    ar.Write(m_data.data(), static_cast<unsigned>(size));
+    return;
+  }
+  CTime time;
+  std::int32_t kind = 0;
+  std::int32_t size = 0;
+  ar >> m_strName >> time >> kind >> size;
+  if (size < 0) AfxThrowArchiveException(CArchiveException::badIndex);
+  m_time = time.GetTime();
+  m_nKind = kind;
+  ReadData(ar, m_data, size);
+  m_nSize = size;
+}
+
+CString CFileDependency::Extract(const CString& folder) const {
+  const CString path = folder + u"/" + m_strName;
+  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return path;
+  static const std::uint8_t kUtf16Mark[] = {0xFF, 0xFE};
+  const bool written = (m_nKind != 1 || WriteAll(fd, kUtf16Mark, 2)) &&
+                       WriteAll(fd, m_data.data(), static_cast<std::size_t>(std::max(0, m_nSize)));
+  // The stored moment itself, both access and modification.
+  const timespec times[2] = {{static_cast<time_t>(m_time), 0}, {static_cast<time_t>(m_time), 0}};
+  if (written) ::futimens(fd, times);
+  ::close(fd);
+  return path;
+}
+
+bool IsPlainFileName(const CString& name) {
+  if (name.IsEmpty() || name.Find(u"..") >= 0) return false;
+  for (int pos = 0; pos < name.GetLength(); ++pos) {
+    const char16_t ch = name[pos];
+    if (ch == u'/' || ch == u'\\' || ch < 0x20 || ch == 0x7F) return false;
+  }
+  return true;
+}

@@ -1,0 +1,254 @@
+// The CDO script that mails a dashboard ("sendemail") or posts its reports by mail ("blogger").
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dashboard/engine/HtmlTemplate.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/RunTask.h"
+#include "platform/core/split_array.h"
+#include "platform/core/text_codec.h"
+
+namespace {
+
+constexpr const char16_t* kConfigNamespace = u"http://schemas.microsoft.com/cdo/configuration/";
+
+CString Value(const TaskMap& task, const char16_t* key) {
+  CString value;
+  task.Lookup(key, value);
+  return value;
+}
+
+CString Trimmed(CString text) {
+  text.Trim();
+  return text;
+}
+
+CString WithVariables(CString text, const VariableMap& variables) {
+  ReplaceVariableTags(text, variables);
+  return text;
+}
+
+CString ConfigLine(const char16_t* leaf, const CString& value, const char16_t* equals = u" = ") {
+  return u"objMailConfig.Fields.Item(" + ScriptQuote(CString(kConfigNamespace) + leaf) + u")" + equals + value;
+}
+
+CString FlagValue(const CString& value) { return value == u"1" ? CString(u"1") : CString(u"0"); }
+
+CString MailPort(const TaskMap& task) {
+  const CString port = Trimmed(Value(task, u"port"));
+  if (!port.IsEmpty()) return port;
+  return Value(task, u"ssl") == u"1" ? u"465" : u"25";
+}
+
+// The port goes into the script unquoted, so it must be a number; the server must be a name.
+bool CheckServer(const TaskMap& task, CString& error) {
+  const CString port = MailPort(task);
+  bool digits = !port.IsEmpty() && port.GetLength() <= 5;
+  for (char16_t c : port.Str()) digits = digits && c >= u'0' && c <= u'9';
+  if (!digits || port.ToUtf8() == "0" || std::stoi(port.ToUtf8()) > 65535) {
+    error = u"The port is not valid: \"" + port + u"\"";
+    return false;
+  }
+  const CString server = Value(task, u"server");
+  bool name = !server.IsEmpty();
+  for (char16_t c : server.Str()) {
+    name = name && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_');
+  }
+  if (!name) error = u"The server name is not valid: \"" + server + u"\"";
+  return name;
+}
+
+void AddConfiguration(const TaskMap& task, CStringArray& lines) {
+  const CString port = MailPort(task);
+  lines.Add(u"Set objCDO =CreateObject(\"CDO.Message\")");
+  lines.Add(u"Set objMailConfig =objCDO.Configuration");
+  lines.Add(ConfigLine(u"sendusing", u"2"));
+  lines.Add(ConfigLine(u"smtpserver", ScriptQuote(Value(task, u"server"))));
+  lines.Add(ConfigLine(u"smtpserverport", port));
+  if (Value(task, u"noAuthentication") == u"1") {
+    lines.Add(ConfigLine(u"smtpauthenticate", u"0"));
+  } else {
+    lines.Add(ConfigLine(u"smtpauthenticate", u"1"));
+    lines.Add(ConfigLine(u"sendusername", ScriptQuote(Value(task, u"username"))));
+    lines.Add(ConfigLine(u"sendpassword", ScriptQuote(Value(task, u"password")), u" =   "));
+  }
+  lines.Add(ConfigLine(u"smtpusessl", FlagValue(Value(task, u"ssl"))));
+  lines.Add(u"objMailConfig.Fields.Update");
+  lines.Add(u"set objCDO.Configuration=objMailConfig");
+  lines.Add(u"objCDO.MimeFormatted = True");
+  lines.Add(u"objCDO.From = " + ScriptQuote(Value(task, u"from") + u" <" + Value(task, u"replyTo") + u">"));
+  lines.Add(u"objCDO.ReplyTo = " + ScriptQuote(Value(task, u"replyTo")));
+}
+
+void AddLineBreaks(CStringArray& lines) {
+  lines.Add(u"contents = Replace(contents,\"<table \",vbCrLf & \"<table \")");
+  lines.Add(u"contents = Replace(contents,\"<tr \",vbcrlf & \"<tr \")");
+  lines.Add(u"contents = Replace(contents,\"<td \",vbcrlf & \"<td \")");
+  lines.Add(u"contents = Replace(contents,\"</tr>\",\"</tr>\" & vbCrLf)");
+  lines.Add(u"contents = Replace(contents,\"</td>\",\"</td>\" & vbCrLf)");
+}
+
+bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
+
+void AddRelatedPart(int k, const CString& path, const CString& name, CStringArray& lines) {
+  CString id;
+  id.Format(u"objBP_%d", k);
+  CString url = path;
+  url.Replace(u"\\", u"/");
+  lines.Add(u"Set " + id + u" = objCDO.AddRelatedBodyPart(" + ScriptQuote(u"file://" + url) + u"," + ScriptQuote(name) + u", CdoReferenceTypeName)");
+  lines.Add(id + u".Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = " + ScriptQuote(u"<" + name + u">"));
+  lines.Add(id + u".Fields.Update");
+}
+
+// The recipients, with a bracketed file path read line by line; false with error set when
+// there is no recipient to send to.
+bool ExpandRecipients(const TaskMap& task, CString& recipients, CString& error) {
+  recipients = Trimmed(Value(task, u"to"));
+  if (recipients.GetLength() >= 2 && recipients[0] == u'[' && recipients[recipients.GetLength() - 1] == u']') {
+    const CString path = recipients.Mid(1, recipients.GetLength() - 2);
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    if (!in) {
+      error = u"Could not find the recipients file: " + path;
+      return false;
+    }
+    CString joined;
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!first) joined += u"; ";
+      joined += CString(pelmaris::core::IsValidUtf8(line) ? pelmaris::core::Utf8ToUtf16(line) : pelmaris::core::Windows1252ToUtf16(line));
+      first = false;
+    }
+    recipients = joined;
+  }
+  CString probe = recipients;
+  probe.Remove(u';');
+  probe.Remove(u',');
+  if (Trimmed(probe).IsEmpty()) {
+    error = u"No recipients.";
+    return false;
+  }
+  return true;
+}
+
+bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
+  CString recipients;
+  if (!ExpandRecipients(task, recipients, error)) return false;
+  const CString method = Value(task, u"sendMethod");
+  if (method == u"1") {
+    lines.Add(u"objCDO.Bcc = " + ScriptQuote(recipients));
+    lines.Add(u"objCDO.Send");
+    return true;
+  }
+  if (method != u"2") {
+    lines.Add(u"objCDO.To = " + ScriptQuote(recipients));
+    lines.Add(u"objCDO.Send");
+    return true;
+  }
+  recipients.Replace(u";", u",");
+  recipients.Replace(u"\r\n", u",");
+  recipients.Replace(u"\n", u",");
+  recipients.Replace(u"\r", u",");
+  const CSplitArray pieces(recipients, u",");
+  for (int i = 0; i < pieces.GetSize(); ++i) {
+    const CString address = Trimmed(pieces[i]);
+    if (address.IsEmpty()) continue;
+    lines.Add(u"objCDO.To = " + ScriptQuote(address));
+    lines.Add(u"objCDO.Send");
+  }
+  return true;
+}
+
+bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+  const CString subject = WithVariables(Value(task, u"subject"), variables);
+  lines.Add(u"Const CdoReferenceTypeName = 1");
+  lines.Add(u"Dim contents");
+  lines.Add(u"Set stream = CreateObject(\"ADODB.Stream\")");
+  lines.Add(u"stream.Open");
+  lines.Add(u"stream.Type = 2");
+  lines.Add(u"stream.Charset = \"UTF-8\"");
+  lines.Add(u"stream.LoadFromFile " + ScriptQuote(document->m_strTempFolder + u"/result.htm"));
+  lines.Add(u"contents = stream.ReadText(-1)");
+  lines.Add(u"stream.Close");
+  AddLineBreaks(lines);
+  AddConfiguration(task, lines);
+  lines.Add(u"objCDO.Subject = " + ScriptQuote(subject));
+  lines.Add(u"objCDO.HTMLBody = contents");
+  int k = 0;
+  for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
+    const CFileDependency& file = *document->m_arrFileDependencies[i];
+    if (file.m_data.empty() || file.m_nSize <= 0 || !IsPlainFileName(file.m_strName)) continue;
+    AddRelatedPart(k++, document->m_strTempFolder + u"/" + file.m_strName, file.m_strName, lines);
+  }
+  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
+    const CMyReport& report = *document->m_arrReports[i];
+    if (IsChartReport(report)) AddRelatedPart(k++, report.m_strImagePath, report.m_strImageFileName, lines);
+  }
+  if (!AddSendLines(task, lines, error)) return false;
+  lines.Add(u"WScript.Quit 1");
+  return true;
+}
+
+bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+  CString recipients;
+  if (!ExpandRecipients(task, recipients, error)) return false;
+  lines.Add(u"Const CdoReferenceTypeName = 1");
+  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
+    const CMyReport& report = *document->m_arrReports[i];
+    CString title = report.GetValueByName(u"Portlet:title");
+    if (title.IsEmpty()) title = report.GetValue(IDS_NAME);
+    title = WithVariables(title, variables);
+    const CString description = WithVariables(report.GetValueByName(u"Portlet:description"), variables);
+    AddConfiguration(task, lines);
+    lines.Add(u"objCDO.To = " + ScriptQuote(Value(task, u"to")));
+    lines.Add(u"objCDO.Subject = " + ScriptQuote(title));
+    if (IsChartReport(report)) {
+      lines.Add(u"objCDO.AddAttachment " + ScriptQuote(report.m_strImagePath));
+      lines.Add(u"contents = " + ScriptQuote(description));
+    } else {
+      lines.Add(u"contents = " + ScriptQuote(report.m_strTableHtml) + u" & \"<BR>\" & " + ScriptQuote(description));
+    }
+    AddLineBreaks(lines);
+    lines.Add(u"objCDO.HTMLBody = contents");
+    lines.Add(u"objCDO.Send");
+    lines.Add(u"Set objCDO= Nothing");
+    lines.Add(u"Set objMailConfig=Nothing");
+    lines.Add(u"'" + CString(u'*', 51));
+  }
+  lines.Add(u"WScript.Quit 1");
+  return true;
+}
+
+}  // namespace
+
+CString ScriptQuote(const CString& text) {
+  CString out = u"\"";
+  const int length = text.GetLength();
+  for (int i = 0; i < length; ++i) {
+    const char16_t c = text[i];
+    if (c == u'"') {
+      out += u"\"\"";
+    } else if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') {
+      out += u"\" & vbCrLf & \"";
+      ++i;
+    } else if (c == u'\r') {
+      out += u"\" & vbCr & \"";
+    } else if (c == u'\n') {
+      out += u"\" & vbLf & \"";
+    } else if (c == u'\t') {
+      out += u"\" & vbTab & \"";
+    } else {
+      out += c;
+    }
+  }
+  return out + u"\"";
+}
+
+bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+  lines.RemoveAll();
+  if (!CheckServer(task, error)) return false;
+  if (Value(task, u"typetask") == u"blogger") return BuildBlogger(variables, document, task, lines, error);
+  return BuildSendEmail(variables, document, task, lines, error);
+}

@@ -1,0 +1,65 @@
+#include "dashboard/engine/ReportQuery.h"
+
+#include <cmath>
+
+#include "dashboard/engine/HtmlTemplate.h"
+#include "dashboard/engine/ReportIds.h"
+#include "platform/data/connection_string.h"
+#include "platform/olap/mdx/execute_query.h"
+#include "platform/olap/mdx/open_cubes.h"
+
+using pelmaris::core::VarType;
+
+CString CubeConnectionString(const CString& cube_path) {
+  return u"Provider=MSOLAP.2;DATA SOURCE=" + CString(pelmaris::data::QuoteConnectionValue(cube_path.Str()));
+}
+
+std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& variables) {
+  CString mdx = report.GetValue(IDS_MDX_QUERY);
+  ReplaceVariableTags(mdx, variables);
+  try {
+    const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(report.GetValue(IDS_CUBE_PATH)));
+    return pelmaris::olap::mdx::ExecuteQuery(*cube, mdx.ToUtf8());
+  } catch (const std::exception& error) {
+    report.m_strError = error.what();
+    return std::nullopt;
+  }
+}
+
+double VariantToDouble(const pelmaris::core::Variant& value) {
+  switch (value.Type()) {
+    case VarType::I1:
+    case VarType::I2:
+    case VarType::I4: return static_cast<double>(value.Int());
+    case VarType::UI1:
+    case VarType::UI2: return static_cast<double>(value.Int());
+    case VarType::UI4: return static_cast<double>(value.GetUI4());
+    case VarType::UI8: return static_cast<double>(value.GetUI8());
+    case VarType::R4:
+    case VarType::R8: return value.Real();
+    default: return 0.0;
+  }
+}
+
+bool IsNumericCell(const pelmaris::core::Variant& value) {
+  switch (value.Type()) {
+    case VarType::I1:
+    case VarType::I2:
+    case VarType::I4:
+    case VarType::UI1:
+    case VarType::UI2:
+    case VarType::UI4:
+    case VarType::UI8: return true;
+    case VarType::R4:
+    case VarType::R8: return std::isfinite(value.Real());
+    default: return false;
+  }
+}
+
+CString PositionCaption(const CellsetPosition& position) {
+  return position.members.empty() ? CString() : position.members.back().caption;
+}
+
+CString PositionUniqueName(const CellsetPosition& position) {
+  return position.members.empty() ? CString() : position.members.back().unique_name;
+}

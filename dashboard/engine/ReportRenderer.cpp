@@ -1,0 +1,95 @@
+#include "dashboard/engine/ReportRenderer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dashboard/engine/AxisCharts.h"
+#include "dashboard/engine/FileDependency.h"
+#include "dashboard/engine/HtmlTemplate.h"
+#include "dashboard/engine/HtmlText.h"
+#include "dashboard/engine/PieChart.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/TableReport.h"
+#include "platform/core/percent_encoding.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ProduceContent(CMyReport* report, VariableMap& variables, const pelmaris::graphics::TextMeasurer& measurer) {
+  const CString& image = report->m_strImagePath;
+  switch (report->GetInt(IDS_REPORT_TYPE)) {
+    case IDS_TABLE_REPORT: return BuildTableHtml(variables, report);
+    case IDS_PIE_REPORT: return RenderPieChart(report, variables, image, measurer);
+    case IDS_COLUMN_REPORT: return RenderColumnChart(report, variables, image, measurer);
+    case IDS_BAR_REPORT: return RenderBarChart(report, variables, image, measurer);
+    case IDS_LINE_REPORT: return RenderLineChart(report, variables, image, measurer);
+    default: return true;
+  }
+}
+
+CString PortletBody(const CMyReport& report, const VariableMap& variables) {
+  CString body = report.GetValue(IDS_PORTLET_TEMPLATE);
+  if (body.IsEmpty()) body = kReportTag;
+  const CHtmlTemplate portlet(body);
+  for (const auto& tag : portlet.m_arrTags) {
+    if (tag->m_nKind == kTagColor) {
+      ReplaceTemplateTag(body, kColorTagStart + tag->m_strName, report.GetHtmlColor(u"Portlet:" + tag->m_strName));
+    } else if (tag->m_nKind == kTagText) {
+      ReplaceTemplateTag(body, kTextTagStart + tag->m_strName, report.GetValueByName(u"Portlet:" + tag->m_strName));
+    }
+  }
+  ReplaceVariableTags(body, variables);
+  const CString content = report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT
+                              ? report.m_strTableHtml
+                              : u"<img border=0 src=\"" + HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
+  body.Replace(kReportTag, content);
+  return body;
+}
+
+}  // namespace
+
+bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variables,
+                  const pelmaris::graphics::TextMeasurer& measurer) {
+  CString image_name = report->GetValue(IDS_IMAGE_FILENAME);
+  ReplaceVariableTags(image_name, *variables);
+  report->m_strPagePath = folder + u"/" + image_name + u".htm";
+  report->m_strImageFileName = image_name + u".png";
+  report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
+  if (!IsPlainFileName(image_name)) {
+    report->m_strError = u"the image file name \"" + image_name + u"\" is not a plain file name";
+    return false;
+  }
+  if (!ProduceContent(report, *variables, measurer)) return false;
+  report->m_strPortletHtml = PortletBody(*report, *variables);
+  WriteHtmlPage(report->m_strPagePath, u"<html><body background=\"res://dashboard/background.gif\">" +
+                                           report->m_strPortletHtml + u"</body></html>");
+  return true;
+}
+
+void WriteHtmlPage(const CString& path, const CString& text) {
+  const std::string bytes = "\xEF\xBB\xBF" + text.ToUtf8();
+  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, path);
+  const bool written = WriteAll(fd, bytes);
+  const int write_error = errno;
+  if (::close(fd) != 0 || !written) throw CFileException(CFileException::hardIO, written ? errno : write_error, path);
+}
+
+void AppendToLog(const CString& log_path, const CString& text) {
+  if (log_path.IsEmpty()) return;
+  const int fd = ::open(log_path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  WriteAll(fd, text.ToUtf8());  // a log that cannot take the text loses it; the render goes on
+  ::close(fd);
+}

@@ -1,0 +1,324 @@
+#include "dashboard/engine/RunTask.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "dashboard/engine/HtmlTemplate.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/ReportRenderer.h"
+#include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/engine/TaskRequest.h"
+#include "dashboard/engine/Variable.h"
+#include "platform/core/percent_encoding.h"
+#include "platform/core/split_array.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+WaitRunner& InteractiveWaitRunner() {
+  static WaitRunner runner;
+  return runner;
+}
+
+CString& CurlOverride() {
+  static CString path;
+  return path;
+}
+
+CString Value(const TaskMap& task, const char16_t* key) {
+  CString value;
+  task.Lookup(key, value);
+  return value;
+}
+
+bool IsOn(const TaskMap& task, const char16_t* key) { return Value(task, key) == u"1"; }
+
+CString WithVariables(CString text, const VariableMap& variables) {
+  ReplaceVariableTags(text, variables);
+  return text;
+}
+
+void Report(const CString& text, const CString& logPath, bool unattended) {
+  if (unattended) {
+    AppendToLog(logPath, text + u"\r\n");
+  } else {
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+CString FolderPart(const CString& path, char16_t separator) {
+  const int slash = path.ReverseFind(separator);
+  return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
+
+bool HasData(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
+
+bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
+  const CString destination = WithVariables(Value(task, u"destFile"), variables);
+  const CString folder = FolderPart(destination, u'/');
+  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
+    const CMyReport& report = *document->m_arrReports[i];
+    if (!IsChartReport(report)) continue;
+    if (!CopyFileOrReport(report.m_strImagePath, folder + report.m_strImageFileName, logPath, unattended)) return false;
+  }
+  if (IsOn(task, u"copyDependenciesToo")) {
+    for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
+      const CFileDependency& file = *document->m_arrFileDependencies[i];
+      if (!HasData(file) || !IsPlainFileName(file.m_strName)) continue;
+      if (!CopyFileOrReport(document->m_strTempFolder + u"/" + file.m_strName, folder + file.m_strName, logPath, unattended)) return false;
+    }
+  }
+  return CopyFileOrReport(document->m_strTempFolder + u"/result.htm", destination, logPath, unattended);
+}
+
+bool IsHostName(const CString& server) {
+  if (server.IsEmpty()) return false;
+  for (char16_t c : server.Str()) {
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+                    c == u'-' || c == u'_' || c == u':' || c == u'[' || c == u']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsPort(const CString& port) {
+  if (port.IsEmpty() || port.GetLength() > 5) return false;
+  for (char16_t c : port.Str()) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  const int value = std::atoi(port.ToUtf8().c_str());
+  return value >= 1 && value <= 65535;
+}
+
+bool HasControlCharacter(const CString& text) {
+  for (char16_t c : text.Str()) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// A value in curl's config syntax: quoted, with backslash and double quote escaped.
+std::string ConfigQuote(const CString& text) {
+  std::string out = "\"";
+  for (char c : text.ToUtf8()) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+CString EncodePath(const CString& path) {
+  CString out;
+  int start = 0;
+  while (start <= path.GetLength()) {
+    int slash = path.Find(u'/', start);
+    if (slash < 0) slash = path.GetLength();
+    out += pelmaris::core::PercentEncode(path.Mid(start, slash - start));
+    if (slash < path.GetLength()) out += u"/";
+    start = slash + 1;
+  }
+  return out;
+}
+
+bool FtpUpload(const CString& curl, const TaskMap& task, const CString& local, const CString& remote, const CString& caption,
+               CDashboardDoc* document, const CString& logPath, bool unattended) {
+  const CurlUpload upload = BuildCurlUpload(curl, task, local, remote);
+  if (!upload.error.IsEmpty()) {
+    Report(upload.error, logPath, unattended);
+    return false;
+  }
+  pelmaris::core::ProcessOptions options;
+  options.argv = upload.argv;
+  options.stdin_text = upload.config;
+  options.stdout_file = document->m_strTempFolder + u"/curl.log";
+  options.stderr_to_stdout = true;
+  const int code = RunCommandWithWait(caption, options, unattended);
+  if (code == 0) return true;
+  Report(CurlExitText(code), logPath, unattended);
+  return false;
+}
+
+bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
+  CString curl = FindCurlProgram();
+  if (curl.IsEmpty()) {
+    // Unattended runs go on: the failed start is then reported like any curl failure.
+    curl = CurlOverride().IsEmpty() ? CString(u"curl") : CurlOverride();
+    Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
+    if (!unattended) return false;
+  }
+  const CString destination = WithVariables(Value(task, u"destFile"), variables);
+  CString slashed = destination;
+  slashed.Replace(u"\\", u"/");
+  const CString folder = FolderPart(slashed, u'/');
+  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
+    const CMyReport& report = *document->m_arrReports[i];
+    if (!IsChartReport(report)) continue;
+    const CString caption = u"Uploading " + report.GetValue(IDS_NAME) + u"...";
+    if (!FtpUpload(curl, task, report.m_strImagePath, folder + report.m_strImageFileName, caption, document, logPath, unattended)) return false;
+  }
+  if (IsOn(task, u"uploadDependencies")) {
+    for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
+      const CFileDependency& file = *document->m_arrFileDependencies[i];
+      if (!HasData(file) || !IsPlainFileName(file.m_strName)) continue;
+      if (!FtpUpload(curl, task, document->m_strTempFolder + u"/" + file.m_strName, folder + file.m_strName,
+                     u"Uploading " + file.m_strName + u"...", document, logPath, unattended)) {
+        return false;
+      }
+    }
+  }
+  return FtpUpload(curl, task, document->m_strTempFolder + u"/result.htm", slashed, u"Uploading dashboard...", document, logPath, unattended);
+}
+
+// Writes the script as UTF-16LE with its mark, readable by this user only.
+bool WriteScript(const CString& path, const CStringArray& lines) {
+  std::string bytes = "\xFF\xFE";
+  for (int i = 0; i < lines.GetSize(); ++i) bytes += pelmaris::core::Utf16ToUtf16LeBytes((lines[i] + u"\r\n").Str());
+  ::unlink(path.ToUtf8().c_str());
+  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && written;
+}
+
+CString StripScriptError(CString text, const CString& scriptPath) {
+  if (text.Left(scriptPath.GetLength()) == scriptPath) text = text.Mid(scriptPath.GetLength());
+  const int close = text.Find(u')');
+  if (close >= 1 && close <= 12) text = text.Mid(close + 1);
+  text.Trim();
+  return text;
+}
+
+bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
+  CStringArray lines;
+  CString error;
+  if (!BuildMailScript(variables, document, task, lines, error)) {
+    Report(error, logPath, unattended);
+    return false;
+  }
+  const CString script = document->m_strTempFolder + u"/task.vbs";
+  const CString sendLog = document->m_strTempFolder + u"/send.log";
+  if (!WriteScript(script, lines)) {
+    Report(u"Could not start the mail script: could not write " + script, logPath, unattended);
+    return false;
+  }
+  ::unlink(sendLog.ToUtf8().c_str());
+  pelmaris::core::ProcessOptions options;
+  options.argv = {GetVariableScriptHost(), u"//U", u"//nologo", script};
+  options.stdout_file = sendLog;
+  options.stdout_append = true;
+  options.stderr_to_stdout = true;
+  pelmaris::core::Process process;
+  if (!process.Start(options)) {
+    ::unlink(script.ToUtf8().c_str());
+    Report(u"Could not start the mail script: " + process.GetError(), logPath, unattended);
+    return false;
+  }
+  const WaitRunner& runner = InteractiveWaitRunner();
+  const int code = !unattended && runner ? runner(u"Running task...", process) : process.Wait();
+  ::unlink(script.ToUtf8().c_str());
+  if (code == 1) return true;
+  CString text = StripScriptError(ReadTextFile(sendLog, u"Unicode"), script);
+  if (text.IsEmpty()) text.Format(u"The mail script ended with exit code %d.", code);
+  Report(text, logPath, unattended);
+  return false;
+}
+
+void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
+  if (AfxMessageBox(u"Success!\r\n\r\nWould you like to run this task automatically at the time you specify?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (document->GetPathName().IsEmpty()) {
+    if (AfxMessageBox(u"You need to save the dashboard project first.", MB_OKCANCEL) != IDOK) return;
+    if (!document->DoFileSave()) return;
+  }
+  CreateTaskRequest(document, task);
+}
+
+}  // namespace
+
+bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
+  const CString type = Value(task, u"typetask");
+  bool done = false;
+  if (type == u"sendemail" || type == u"blogger") {
+    done = MailBranch(variables, document, task, logPath, unattended);
+  } else if (type == u"ftp") {
+    done = FtpBranch(variables, document, task, logPath, unattended);
+  } else if (type == u"copy") {
+    done = CopyBranch(variables, document, task, logPath, unattended);
+  } else {
+    Report(u"Unknown task type: " + type, logPath, unattended);
+    return false;
+  }
+  if (done && !unattended) ClosingStep(document, task);
+  return done;
+}
+
+bool CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath, bool unattended) {
+  std::error_code error;
+  std::filesystem::copy_file(std::filesystem::path(source.ToUtf8()), std::filesystem::path(destination.ToUtf8()),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (!error) return true;
+  CString text;
+  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", source.GetString(), destination.GetString(), error.value());
+  Report(text + GetSystemErrorText(error.value()), logPath, unattended);
+  return false;
+}
+
+CString GetSystemErrorText(int code) { return CString(std::string(std::strerror(code))); }
+
+void SetInteractiveWaitRunner(WaitRunner runner) { InteractiveWaitRunner() = std::move(runner); }
+
+int RunCommandWithWait(const CString& caption, const pelmaris::core::ProcessOptions& options, bool unattended) {
+  pelmaris::core::Process process;
+  if (!process.Start(options)) return -1;
+  const WaitRunner& runner = InteractiveWaitRunner();
+  if (!unattended && runner) return runner(caption, process);
+  return process.Wait();
+}
+
+CString FindCurlProgram() {
+  if (!CurlOverride().IsEmpty()) return ::access(CurlOverride().ToUtf8().c_str(), X_OK) == 0 ? CurlOverride() : CString();
+  const char* path = std::getenv("PATH");
+  const CSplitArray folders(CString(path ? path : "/usr/bin:/bin"), u":");
+  for (int i = 0; i < folders.GetSize(); ++i) {
+    const CString candidate = folders[i] + u"/curl";
+    if (!folders[i].IsEmpty() && ::access(candidate.ToUtf8().c_str(), X_OK) == 0) return candidate;
+  }
+  return CString();
+}
+
+void SetCurlProgram(const CString& path) { CurlOverride() = path; }
+
+CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
+  CurlUpload upload;
+  const CString server = Value(task, u"server");
+  const CString port = Value(task, u"port");
+  const CString user = Value(task, u"username");
+  const CString password = Value(task, u"password");
+  if (!IsHostName(server)) {
+    upload.error = u"The server name is not valid: \"" + server + u"\"";
+    return upload;
+  }
+  if (!port.IsEmpty() && !IsPort(port)) {
+    upload.error = u"The port is not valid: \"" + port + u"\"";
+    return upload;
+  }
+  if (HasControlCharacter(user) || HasControlCharacter(password)) {
+    upload.error = u"The user name or password holds a line break.";
+    return upload;
+  }
+  if (!user.IsEmpty()) upload.config = "user = " + ConfigQuote(user + u":" + password) + "\n";
+  CString url = IsOn(task, u"ssl") ? u"ftps://" : u"ftp://";
+  url += server;
+  if (!port.IsEmpty()) url += u":" + port;
+  url += EncodePath(remotePath);
+  upload.argv = {curl, u"-sS", u"-K", u"-", u"-T", localFile, u"--", url};
+  return upload;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// File and text helpers shared by the dashboard program's parts.
+#include "platform/core/collections.h"
+#include "platform/core/cstring.h"
+
+// <local data>/Pelmaris/Dashboard/Styles, created (0700) when missing.
+CString GetStylesFolder();
+// The whole text of a file: the charset given, else the one its byte-order mark names, else
+// 8-bit text. A file that cannot be read gives the empty text.
+CString ReadTextFile(const CString& path, const CString& charset);
+// Appends to found every new file reference of an HTML or CSS text that ends with one of the
+// profile's dependency extensions.
+void CollectFileReferences(const CString& text, CStringArray& found);
+// A full path among the known files for a bare file name (the same name first, then the name
+// in a known file's folder); empty when none.
+CString FindKnownFile(const CString& name, const CStringArray& known_files);
+// 32 lower-case hexadecimal digits of a new GUID.
+CString CreateGuidString();
+// The product version with "." separators ("1.0.0.0").
+CString GetProductVersion();

@@ -1,0 +1,111 @@
+#include "dashboard/engine/TaskRequest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/SharedHelpers.h"
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/core/process.h"
+#include "platform/core/program_folder.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+ChooseProjectFile& ProjectChooser() {
+  static ChooseProjectFile chooser;
+  return chooser;
+}
+
+bool Exists(const CString& path) { return !path.IsEmpty() && std::filesystem::exists(std::filesystem::path(path.ToUtf8())); }
+
+void FindProjectOf(CDashboardDoc* document, const CString& cube) {
+  CString stored;
+  if (document->m_mapCubeProjects.Lookup(cube, stored)) {
+    if (Exists(stored)) return;
+    document->m_mapCubeProjects.RemoveKey(cube);
+  }
+  CString cubproj;
+  CString olap;
+  const int dot = cube.ReverseFind(u'.');
+  if (dot > 0) {
+    cubproj = cube.Left(dot) + u".cubproj";
+    olap = cube.Left(dot) + u".olap";
+  }
+  for (const CString& candidate : {cubproj, olap}) {
+    if (Exists(candidate)) {
+      document->m_mapCubeProjects.SetAt(cube, candidate);
+      return;
+    }
+  }
+  AfxMessageBox(u"Could not find the project file for this cube:\r\n" + cube +
+                u"\r\n\r\nIt is required to create the new task. Please select the project file manually.");
+  CString chosen;
+  if (ProjectChooser() && ProjectChooser()(cubproj, chosen)) {
+    document->m_mapCubeProjects.SetAt(cube, chosen);
+    return;
+  }
+  AfxMessageBox(u"It will not be possible to rebuild this cube in the scheduled task:\r\n" + cube);
+}
+
+void StartSibling(const CString& name, const std::vector<CString>& arguments) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {pelmaris::core::GetSiblingProgramPath(name)};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  pelmaris::core::Process process;
+  process.Start(options);  // a failed start is silent; the child runs on by itself
+}
+
+}  // namespace
+
+void SetChooseProjectFile(ChooseProjectFile chooser) { ProjectChooser() = std::move(chooser); }
+
+void FindCubeProjects(CDashboardDoc* document) {
+  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
+    FindProjectOf(document, document->m_arrReports[i]->GetValue(IDS_CUBE_PATH));
+  }
+}
+
+CString CreateTaskFile(CDashboardDoc* document, const TaskMap& task) {
+  const CString path = document->m_strTempFolder + u"/" + CreateGuidString() + u".createtask";
+  // Created private and exclusive: the request holds the task's password.
+  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return CString();
+  ::close(fd);
+  try {
+    CFile file(path, CFile::modeReadWrite);
+    CArchive ar(&file, CArchive::store, 4096);
+    ar << document->GetPathName();
+    FindCubeProjects(document);
+    ar << static_cast<std::int32_t>(document->m_mapCubeProjects.GetCount());
+    for (const auto& [cube, project] : document->m_mapCubeProjects) ar << project;
+    ar << static_cast<std::int32_t>(task.GetCount());
+    for (const auto& [key, value] : task) ar << key << value;
+    ar.Close();
+  } catch (const CException&) {
+    ::unlink(path.ToUtf8().c_str());
+    return CString();
+  }
+  return path;
+}
+
+void CreateTaskRequest(CDashboardDoc* document, const TaskMap& task) {
+  const CString path = CreateTaskFile(document, task);
+  if (!path.IsEmpty()) StartSibling(u"task", {path});
+}
+
+void LaunchBrowser() {
+  const CString path = pelmaris::core::GetSiblingProgramPath(u"brisova");
+  if (!pelmaris::core::FindSiblingProgram(u"brisova")) {
+    AfxMessageBox(u"Could not find:\r\n" + path);
+    return;
+  }
+  StartSibling(u"brisova", {});
+}
+
+void LaunchDesigner() { StartSibling(u"tarnwick", {}); }
+
+void LaunchTaskProgram() { StartSibling(u"task", {}); }

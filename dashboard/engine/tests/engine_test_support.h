@@ -1,0 +1,44 @@
+#pragma once
+// A private home for the engine's tests: XDG folders in a temporary folder, removed afterwards.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dashboard/engine/tests/test_printers.h"
+#include "platform/core/cstring.h"
+
+class TempHome {
+ public:
+  TempHome() {
+    char pattern[] = "/tmp/pelmaris-dashboard-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    ::setenv("XDG_DATA_HOME", (path_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+    std::filesystem::create_directories(path_ / "data");
+    std::filesystem::create_directories(path_ / "config");
+  }
+  ~TempHome() { std::filesystem::remove_all(path_); }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  CString File(const std::string& name) const { return CString((path_ / name).string()); }
+  const std::filesystem::path& Path() const { return path_; }
+  CString Folder() const { return CString(path_.string()); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadBytes(const CString& path) {
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const CString& path, const std::string& bytes) {
+  std::ofstream(path.ToUtf8(), std::ios::binary) << bytes;
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/RunTask.h"
+#include "dashboard/resources/DashboardStrings.h"
+#include "dashboard/engine/tests/engine_test_support.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+TaskMap Task(std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
+  TaskMap task;
+  for (const auto& [key, value] : values) task.SetAt(key, value);
+  return task;
+}
+
+TEST(CurlUpload, ArgvAndConfigTable) {
+  const struct {
+    TaskMap task;
+    const char16_t* remote;
+    const char16_t* url;
+    const char* config;
+  } cases[] = {
+      {Task({{u"server", u"ftp.test"}}), u"/a.htm", u"ftp://ftp.test/a.htm", ""},
+      {Task({{u"server", u"ftp.test"}, {u"port", u"2121"}, {u"username", u"u"}, {u"password", u"p w\"\\"}}), u"/a.htm",
+       u"ftp://ftp.test:2121/a.htm", "user = \"u:p w\\\"\\\\\"\n"},
+      {Task({{u"server", u"127.0.0.1"}, {u"ssl", u"1"}}), u"/Sales Q1/#1.htm", u"ftps://127.0.0.1/Sales%20Q1/%231.htm", ""},
+  };
+  for (const auto& c : cases) {
+    const CurlUpload upload = BuildCurlUpload(u"/usr/bin/curl", c.task, u"/tmp/page.htm", c.remote);
+    EXPECT_TRUE(upload.error.IsEmpty()) << upload.error.ToUtf8();
+    const std::vector<CString> argv{u"/usr/bin/curl", u"-sS", u"-K", u"-", u"-T", u"/tmp/page.htm", u"--", c.url};
+    EXPECT_EQ(upload.argv, argv) << CString(c.url).ToUtf8();
+    EXPECT_EQ(upload.config, c.config);
+  }
+}
+
+TEST(CurlUpload, BadValuesAreRefusedBeforeCurlRuns) {
+  const struct {
+    TaskMap task;
+    const char* error;
+  } cases[] = {
+      {Task({{u"server", u"ftp.test"}, {u"port", u"21x"}}), "The port is not valid: \"21x\""},
+      {Task({{u"server", u"ftp.test"}, {u"port", u"70000"}}), "The port is not valid: \"70000\""},
+      {Task({{u"server", u"ftp.test/x"}}), "The server name is not valid: \"ftp.test/x\""},
+      {Task({{u"server", u"ftp test"}}), "The server name is not valid: \"ftp test\""},
+      {Task({{u"server", u"ftp.test"}, {u"username", u"u"}, {u"password", u"p\nurl = x"}}), "The user name or password holds a line break."},
+  };
+  for (const auto& c : cases) {
+    const CurlUpload upload = BuildCurlUpload(u"curl", c.task, u"/tmp/page.htm", u"/a.htm");
+    EXPECT_EQ(upload.error.ToUtf8(), c.error);
+    EXPECT_TRUE(upload.argv.empty());
+  }
+}
+
+TEST(CurlUpload, ExitTexts) {
+  EXPECT_EQ(CurlExitText(6).ToUtf8(), "Couldn't resolve host. The given remote host was not resolved.");
+  EXPECT_EQ(CurlExitText(3).ToUtf8(), "The URL was not properly formatted.");
+  EXPECT_EQ(CurlExitText(67).ToUtf8(), "The remote server denied Pelmaris to login");
+  for (int none : {-1, 4, 10, 57, 85}) EXPECT_EQ(CurlExitText(none).ToUtf8(), "Unknown error") << none;
+}
+
+// A rendered document by hand: a page, one chart picture, one table, one embedded file.
+class Publishing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = doc_.m_strTempFolder;
+    WriteBytes(folder_ + u"/result.htm", "<html>page</html>");
+    auto chart = std::make_unique<CMyReport>();
+    chart->SetValue(IDS_NAME, u"Sales \"by\" store");
+    chart->m_strImageFileName = u"chart1.png";
+    chart->m_strImagePath = folder_ + u"/chart1.png";
+    WriteBytes(chart->m_strImagePath, "PNG1");
+    doc_.m_arrReports.Add(std::move(chart));
+    auto table = std::make_unique<CMyReport>();
+    table->SetValueByName(LoadDashboardString(IDS_REPORT_TYPE), u"390");
+    table->SetValue(IDS_NAME, u"Table");
+    table->m_strTableHtml = u"<table class=\"t\"><tr><td>1</td></tr></table>";
+    doc_.m_arrReports.Add(std::move(table));
+    auto css = std::make_unique<CFileDependency>();
+    css->m_strName = u"style.css";
+    css->m_data = {'b', 'o', 'd', 'y'};
+    css->m_nSize = 4;
+    doc_.m_arrFileDependencies.Add(std::move(css));
+    WriteBytes(folder_ + u"/style.css", "body");
+    variables_.SetAt(u"projectname", u"Sales");
+  }
+
+  TempHome home_;
+  CDashboardDoc doc_;
+  CString folder_;
+  VariableMap variables_;
+};
+
+TEST_F(Publishing, CopyPutsPageWithVariableNameAndPicturesIntoTheFolder) {
+  std::filesystem::create_directories(home_.Path() / "out");
+  TaskMap task = Task({{u"typetask", u"copy"}, {u"copyDependenciesToo", u"0"}});
+  task.SetAt(u"destFile", home_.Folder() + u"/out/[pelmarisvariable:projectname].htm");
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_EQ(ReadBytes(home_.File("out/Sales.htm")), "<html>page</html>");
+  EXPECT_EQ(ReadBytes(home_.File("out/chart1.png")), "PNG1");
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "out/style.css"));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "run.log"));
+  task.SetAt(u"copyDependenciesToo", u"1");
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_EQ(ReadBytes(home_.File("out/style.css")), "body");
+}
+
+TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
+  TaskMap task = Task({{u"typetask", u"copy"}});
+  task.SetAt(u"destFile", home_.Folder() + u"/missing/page.htm");
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  const std::string log = ReadBytes(home_.File("run.log"));
+  EXPECT_EQ(log.rfind("Could not copy\r\n\r\n\"", 0), 0u) << log;
+  EXPECT_NE(log.find("error 2: No such file or directory"), std::string::npos) << log;
+}
+
+TEST_F(Publishing, UnknownTaskTypeIsLoggedAsAFailure) {
+  TaskMap task = Task({{u"typetask", u"fax"}});
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_EQ(ReadBytes(home_.File("run.log")), "Unknown task type: fax\r\n");
+}
+
+TEST_F(Publishing, MissingCurlIsLoggedThenUnknownError) {
+  SetCurlProgram(home_.File("no-curl"));
+  TaskMap task = Task({{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"destFile", u"/a.htm"}});
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  SetCurlProgram(CString());
+  EXPECT_EQ(ReadBytes(home_.File("run.log")), ("Could not find curl:\r\n" + home_.File("no-curl").ToUtf8() + "\r\nUnknown error\r\n"));
+}
+
+std::string Joined(const CStringArray& lines) {
+  std::string out;
+  for (int i = 0; i < lines.GetSize(); ++i) out += lines[i].ToUtf8() + "\n";
+  return out;
+}
+
+TEST_F(Publishing, SendEmailScriptRelatedPartsAndEscapedValues) {
+  auto second = std::make_unique<CFileDependency>();
+  second->m_strName = u"logo.gif";
+  second->m_data = {'G'};
+  second->m_nSize = 1;
+  doc_.m_arrFileDependencies.Add(std::move(second));
+  TaskMap task = Task({{u"typetask", u"sendemail"}, {u"server", u"mx.test"}, {u"ssl", u"1"}, {u"username", u"u\"x"},
+                       {u"password", u"p\"w"}, {u"from", u"Desk \"A\""}, {u"replyTo", u"d@x.test"}, {u"to", u"a@y.test"},
+                       {u"subject", u"[pelmarisvariable:projectname] \"Q1\"\r\nX"}, {u"sendMethod", u"0"}});
+  CStringArray lines;
+  CString error;
+  ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error)) << error.ToUtf8();
+  const std::string script = Joined(lines);
+  const std::string ns = "\"http://schemas.microsoft.com/cdo/configuration/";
+  for (const std::string expected : {
+           "objMailConfig.Fields.Item(" + ns + "smtpserverport\") = 465\n",
+           "objMailConfig.Fields.Item(" + ns + "sendusername\") = \"u\"\"x\"\n",
+           "objMailConfig.Fields.Item(" + ns + "sendpassword\") =   \"p\"\"w\"\n",
+           "objMailConfig.Fields.Item(" + ns + "smtpusessl\") = 1\n",
+           std::string("objCDO.From = \"Desk \"\"A\"\" <d@x.test>\"\n"),
+           std::string("objCDO.Subject = \"Sales \"\"Q1\"\"\" & vbCrLf & \"X\"\n"),
+           "Set objBP_0 = objCDO.AddRelatedBodyPart(\"file://" + folder_.ToUtf8() + "/style.css\",\"style.css\", CdoReferenceTypeName)\n",
+           std::string("objBP_1.Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = \"<logo.gif>\"\n"),
+           std::string("Set objBP_2 = objCDO.AddRelatedBodyPart(\"file://") + folder_.ToUtf8() + "/chart1.png\",\"chart1.png\", CdoReferenceTypeName)\n",
+           std::string("objCDO.To = \"a@y.test\"\nobjCDO.Send\nWScript.Quit 1\n")}) {
+    EXPECT_NE(script.find(expected), std::string::npos) << expected << "\n---\n" << script;
+  }
+  EXPECT_EQ(script.find("objBP_3"), std::string::npos);
+}
+
+TEST_F(Publishing, PortsAuthenticationAndRecipientsTable) {
+  const std::string ns = "objMailConfig.Fields.Item(\"http://schemas.microsoft.com/cdo/configuration/";
+  const struct {
+    TaskMap task;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {Task({{u"server", u"mx"}, {u"ssl", u"0"}, {u"port", u"  "}, {u"to", u"a@y"}}), {ns + "smtpserverport\") = 25\n"}, {}},
+      {Task({{u"server", u"mx"}, {u"ssl", u"1"}, {u"port", u" 587 "}, {u"to", u"a@y"}}), {ns + "smtpserverport\") = 587\n"}, {}},
+      {Task({{u"server", u"mx"}, {u"noAuthentication", u"1"}, {u"username", u"u"}, {u"to", u"a@y"}}),
+       {ns + "smtpauthenticate\") = 0\n"}, {"sendusername", "sendpassword"}},
+      {Task({{u"server", u"mx"}, {u"sendMethod", u"1"}, {u"to", u"a@y; b@y"}}), {"objCDO.Bcc = \"a@y; b@y\"\nobjCDO.Send\n"}, {"objCDO.To"}},
+      {Task({{u"server", u"mx"}, {u"sendMethod", u"2"}, {u"to", u"a@y; b@y,\r\nc@y\n;;"}}),
+       {"objCDO.To = \"a@y\"\nobjCDO.Send\nobjCDO.To = \"b@y\"\nobjCDO.Send\nobjCDO.To = \"c@y\"\nobjCDO.Send\nWScript.Quit 1\n"}, {}},
+  };
+  for (const auto& c : cases) {
+    TaskMap task = c.task;
+    task.SetAt(u"typetask", u"sendemail");
+    CStringArray lines;
+    CString error;
+    ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error)) << error.ToUtf8();
+    const std::string script = Joined(lines);
+    for (const auto& text : c.present) EXPECT_NE(script.find(text), std::string::npos) << text << "\n---\n" << script;
+    for (const auto& text : c.absent) EXPECT_EQ(script.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(Publishing, RecipientsFileAndRecipientErrors) {
+  WriteBytes(home_.File("to.txt"), "a@y.test\r\n\r\nb@y.test\r\n");
+  TaskMap task = Task({{u"typetask", u"sendemail"}, {u"server", u"mx"}});
+  task.SetAt(u"to", u"[" + home_.File("to.txt") + u"]");
+  CStringArray lines;
+  CString error;
+  ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error));
+  EXPECT_NE(Joined(lines).find("objCDO.To = \"a@y.test; ; b@y.test\"\n"), std::string::npos) << Joined(lines);
+
+  const struct {
+    CString to;
+    CString server;
+    CString port;
+    std::string error;
+  } cases[] = {
+      {u"[" + home_.File("gone.txt") + u"]", u"mx", u"", "Could not find the recipients file: " + home_.File("gone.txt").ToUtf8()},
+      {u" ;, ", u"mx", u"", "No recipients."},
+      {u"a@y", u"mx", u"21x", "The port is not valid: \"21x\""},
+      {u"a@y", u"mx/x", u"", "The server name is not valid: \"mx/x\""},
+      {u"a@y", u"m x", u"", "The server name is not valid: \"m x\""},
+  };
+  for (const auto& c : cases) {
+    TaskMap bad = Task({{u"typetask", u"sendemail"}});
+    bad.SetAt(u"to", c.to);
+    bad.SetAt(u"server", c.server);
+    bad.SetAt(u"port", c.port);
+    EXPECT_FALSE(BuildMailScript(variables_, &doc_, bad, lines, error));
+    EXPECT_EQ(error.ToUtf8(), c.error);
+  }
+}
+
+TEST_F(Publishing, BloggerScriptOneMailPerReport) {
+  TaskMap task = Task({{u"typetask", u"blogger"}, {u"server", u"mx"}, {u"to", u"post@blog.test"}});
+  CStringArray lines;
+  CString error;
+  ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error));
+  const std::string script = Joined(lines);
+  for (const std::string expected : {
+           std::string("objCDO.Subject = \"Sales \"\"by\"\" store\"\nobjCDO.AddAttachment \"") + folder_.ToUtf8() + "/chart1.png\"\ncontents = \"\"\n",
+           std::string("objCDO.Subject = \"Table\"\ncontents = \"<table class=\"\"t\"\"><tr><td>1</td></tr></table>\" & \"<BR>\" & \"\"\n"),
+           std::string("'***************************************************\nWScript.Quit 1\n")}) {
+    EXPECT_NE(script.find(expected), std::string::npos) << expected << "\n---\n" << script;
+  }
+}
+
+}  // namespace

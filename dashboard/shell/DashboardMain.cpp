@@ -1,0 +1,17 @@
+// The dashboard program. The unattended task mode is decided here, before any toolkit starts,
+// so it runs without a display.
+#include <iostream>
+#include <vector>
+
+#include "dashboard/shell/MyCommandLineInfo.h"
+#include "dashboard/shell/TaskMode.h"
+
+int main(int argc, char** argv) {
+  std::vector<CString> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  CMyCommandLineInfo info;
+  ParseCommandLine(info, arguments);
+  if (info.m_bTask) return RunTaskMode(info);
+  std::cerr << "dashboard: the windowed designer is not part of this build.\n";
+  return 1;
+}

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dashboard/shell/SendToDlg.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+TEST(SendToDlg, RecipientsBothWays) {
+  const struct {
+    const char16_t* in;
+    int mode;
+    const char16_t* list;
+    const char16_t* file;
+    const char16_t* out;
+  } cases[] = {
+      {u" a@x; b@x ,\n a@x,,c@x ", CSendToDlg::kList, u"a@x\r\nb@x\r\nc@x", u"", u"a@x, b@x, c@x"},
+      {u"", CSendToDlg::kList, u"", u"", u""},
+      {u" [/nonexistent/list.txt] ", CSendToDlg::kFile, u"", u"/nonexistent/list.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    CSendToDlg dlg(c.in);
+    EXPECT_EQ(dlg.m_nMode, c.mode);
+    EXPECT_EQ(dlg.m_strList, CString(c.list));
+    EXPECT_EQ(dlg.m_strFile, CString(c.file));
+    if (c.out == nullptr) continue;
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(dlg.m_strRecipients, CString(c.out));
+  }
+}
+
+TEST(SendToDlg, FileModeNeedsAnExistingFile) {
+  auto& headless = pelmaris::core::GetHeadlessUiServices();
+  headless.ClearMessages();
+  CSendToDlg dlg(u"[/nonexistent/list.txt]");
+  EXPECT_FALSE(dlg.OnOK());
+  ASSERT_EQ(headless.GetMessages().size(), 1u);
+  EXPECT_EQ(headless.GetMessages()[0].text, CString(u"Could not find this file:\r\n/nonexistent/list.txt"));
+  const auto path = std::filesystem::temp_directory_path() / ("pelmaris-rcpt-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(path) << "a@x\n";
+  dlg.m_strFile = CString(path.string());
+  EXPECT_TRUE(dlg.OnOK());
+  EXPECT_EQ(dlg.m_strRecipients, u"[" + CString(path.string()) + u"]");
+  std::filesystem::remove(path);
+}
+
+TEST(SendEmailDlg, BlankRecipientsAreRefusedAndNoAuthenticationEmptiesCredentials) {
+  auto& headless = pelmaris::core::GetHeadlessUiServices();
+  headless.ClearMessages();
+  CString blank = u"   ";
+  EXPECT_FALSE(CheckEmailRecipients(blank));
+  ASSERT_EQ(headless.GetMessages().size(), 1u);
+  EXPECT_EQ(headless.GetMessages()[0].text, CString(u"Please enter a recipient's email address."));
+  CString some = u"  a@x ";
+  EXPECT_TRUE(CheckEmailRecipients(some));
+  EXPECT_EQ(some, CString(u"a@x"));
+
+  CString user = u"u";
+  CString password = u"p";
+  ApplyNoAuthentication(false, user, password);
+  EXPECT_EQ(user + password, CString(u"up"));
+  ApplyNoAuthentication(true, user, password);
+  EXPECT_TRUE(user.IsEmpty() && password.IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The dashboard program run unattended on a task file, with no display, against real peers.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/RunTask.h"
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/mail/tests/loopback_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelmaris::testing_peers::LoopbackPeer;
+using pelmaris::testing_peers::ReadAll;
+
+class TaskMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pelmaris-taskmode-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    fs::create_directories(dir_ / "out");
+    // A dashboard without cube reports: its page and one embedded style sheet.
+    CDashboardDoc doc;
+    auto css = std::make_unique<CFileDependency>();
+    css->m_strName = u"style.css";
+    css->m_data = {'b', 'o', 'd', 'y'};
+    css->m_nSize = 4;
+    doc.m_arrFileDependencies.Add(std::move(css));
+    ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CString Path(const std::string& name) const { return CString((dir_ / name).string()); }
+
+  void WriteTask(const TaskMap& task) {
+    CFile file(Path("t.dashboardtask"), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<std::int32_t>(task.GetCount());
+    for (const auto& [key, value] : task) ar << key << value;
+    ar.Close();
+  }
+
+  int Run(const std::vector<CString>& extra = {}) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
+                    Path("sales.dashboard")};
+    for (const auto& arg : extra) options.argv.push_back(arg);
+    options.environment = {{u"DISPLAY", u""}, {u"WAYLAND_DISPLAY", u""}};
+    options.stdout_file = Path("stdout.txt");
+    options.stderr_to_stdout = true;
+    pelmaris::core::Process process;
+    if (!process.Start(options)) return -1;
+    return process.Wait();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TaskMode, CopyPublishesPageAndEmbeddedFileWithExitCodeZero) {
+  TaskMap task;
+  task.SetAt(u"typetask", u"copy");
+  task.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");
+  task.SetAt(u"copyDependenciesToo", u"1");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "sales.htm"));
+  EXPECT_EQ(ReadAll(dir_ / "out" / "style.css"), "body");
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+}
+
+TEST_F(TaskMode, UnopenableInputsEndWithExitCodeOneAndOneLogLine) {
+  TaskMap task;
+  task.SetAt(u"typetask", u"copy");
+  WriteTask(task);
+  std::ofstream(dir_ / "bad.dashboard") << "not a dashboard";
+  std::ofstream(dir_ / "short.dashboardtask", std::ios::binary) << std::string("\x05\x00\x00\x00\xff", 5);
+  const struct {
+    std::string dashboard;
+    std::string task_file;
+    std::string expected;
+    int lines;  // the format check's own message comes first for a damaged file
+  } cases[] = {
+      {"missing.dashboard", "t.dashboardtask", "Could not open the dashboard: ", 1},
+      {"bad.dashboard", "t.dashboardtask", "This file is not a valid project.\r\nCould not open the dashboard: ", 2},
+      {"sales.dashboard", "missing.dashboardtask", "Could not read the task file: ", 1},
+      {"sales.dashboard", "short.dashboardtask", "Could not read the task file: ", 1},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ / "run.log");
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path(c.task_file), u"/log:" + Path("run.log"),
+                    Path(c.dashboard)};
+    options.environment = {{u"DISPLAY", u""}};
+    options.stdout_file = Path("stdout.txt");
+    options.stderr_to_stdout = true;
+    pelmaris::core::Process process;
+    ASSERT_TRUE(process.Start(options));
+    EXPECT_EQ(process.Wait(), 1) << c.dashboard << " " << c.task_file;
+    const std::string log = ReadAll(dir_ / "run.log");
+    EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
+  }
+}
+
+TEST_F(TaskMode, UnknownTypeAndBadPortFailWithExitCodeTwo) {
+  const std::vector<std::vector<std::pair<const char16_t*, const char16_t*>>> tasks = {
+      {{u"typetask", u"fax"}},
+      {{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"port", u"21x"}, {u"destFile", u"/a.htm"}},
+      {{u"typetask", u"sendemail"}, {u"server", u"mx/x"}, {u"to", u"a@y.test"}},
+  };
+  for (const auto& values : tasks) {
+    TaskMap task;
+    for (const auto& [key, value] : values) task.SetAt(key, value);
+    WriteTask(task);
+    fs::remove(dir_ / "run.log");
+    EXPECT_EQ(Run(), 2);
+    EXPECT_FALSE(ReadAll(dir_ / "run.log").empty());
+  }
+}
+
+TEST_F(TaskMode, FtpUploadsEqualTheRenderedFilesAndWrongPasswordLogs2067) {
+  fs::create_directories(dir_ / "ftproot");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", (dir_ / "ftproot").string()}, dir_ / "ftp.out"));
+  TaskMap task;
+  task.SetAt(u"typetask", u"ftp");
+  task.SetAt(u"server", u"127.0.0.1");
+  task.SetAt(u"port", CString(std::to_string(peer.Port())));
+  task.SetAt(u"username", u"u");
+  task.SetAt(u"password", u"p w");
+  task.SetAt(u"destFile", u"/[pelmarisvariable:projectname].htm");
+  task.SetAt(u"uploadDependencies", u"1");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
+  EXPECT_NE(ReadAll(dir_ / "ftproot" / "sales.htm").find("<html"), std::string::npos);
+  EXPECT_EQ(ReadAll(dir_ / "ftproot" / "style.css"), "body");
+
+  task.SetAt(u"password", u"wrong-secret");
+  WriteTask(task);
+  fs::remove(dir_ / "run.log");
+  EXPECT_EQ(Run(), 2);
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_NE(log.find("The remote server denied Pelmaris to login"), std::string::npos) << log;
+  EXPECT_EQ(log.find("wrong-secret"), std::string::npos);
+}
+
+TEST_F(TaskMode, ClosedFtpPortLogsEntry2007) {
+  int port = 0;
+  {
+    fs::create_directories(dir_ / "ftproot");
+    LoopbackPeer peer;
+    ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", (dir_ / "ftproot").string()}, dir_ / "ftp.out"));
+    port = peer.Port();
+  }
+  TaskMap task;
+  task.SetAt(u"typetask", u"ftp");
+  task.SetAt(u"server", u"127.0.0.1");
+  task.SetAt(u"port", CString(std::to_string(port)));
+  task.SetAt(u"destFile", u"/a.htm");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Failed to connect to host.\r\n");
+}
+
+TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {
+  fs::create_directories(dir_ / "mail");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/smtp_fixture.py", (dir_ / "mail").string()},
+                         dir_ / "smtp.out"));
+  TaskMap task;
+  task.SetAt(u"typetask", u"sendemail");
+  task.SetAt(u"server", u"127.0.0.1");
+  task.SetAt(u"port", CString(std::to_string(peer.Port())));
+  task.SetAt(u"username", u"u");
+  task.SetAt(u"password", u"p");
+  task.SetAt(u"from", u"Sales \"Desk\"");
+  task.SetAt(u"replyTo", u"sales@x.test");
+  task.SetAt(u"to", u"a@y.test; b@y.test");
+  task.SetAt(u"subject", u"Report [pelmarisvariable:projectname]");
+  task.SetAt(u"sendMethod", u"0");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
+  const std::string mail = ReadAll(dir_ / "mail" / "mail1.eml");
+  EXPECT_NE(mail.find("X-To: a@y.test,b@y.test"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Subject: Report sales"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Content-ID: <style.css>"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Content-Location: style.css"), std::string::npos) << mail;
+
+  task.SetAt(u"password", u"wrong-secret");
+  WriteTask(task);
+  fs::remove(dir_ / "run.log");
+  EXPECT_EQ(Run(), 2);
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_NE(log.find("535"), std::string::npos) << log;
+  EXPECT_EQ(log.find("wrong-secret"), std::string::npos);
+  // The script with the password is gone after the run.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "data")) EXPECT_NE(entry.path().filename(), "task.vbs");
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "designer/model/Criteria.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/model/TransformationGroupCustom.h"
+#include "designer/shell/ContentsPreview.h"
+#include "designer/shell/TablePreviewScript.h"
+#include "designer/shell/tests/shell_test_support.h"
+
+namespace {
+
+// A private product folder (work folders) for this binary.
+const bool kIsolated = [] {
+  char pattern[] = "/tmp/table_preview_test_XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  setenv("XDG_DATA_HOME", pattern, 1);
+  static const std::string folder = pattern;
+  std::atexit([] { std::filesystem::remove_all(folder); });
+  return true;
+}();
+
+CString Joined(const CStringArray& lines) {
+  CString text;
+  for (const CString& line : lines) text += line + u"\n";
+  return text;
+}
+
+int Count(const CString& text, const CString& part) {
+  int count = 0;
+  for (int at = text.Find(part); at >= 0; at = text.Find(part, at + 1)) ++count;
+  return count;
+}
+
+CField* AddTransformed(CTable& table, const CString& name, const CString& source, const CString& code) {
+  CField* field = AddField(table, name);
+  field->m_nKind = kFieldTransformed;
+  field->m_strSourceFieldName = source;
+  auto step = std::make_unique<CTransformationGroupCustom>();
+  step->m_strCode = code;
+  field->AddTransformation(std::move(step));
+  return field;
+}
+
+void AddCriterion(CQuery& query, CField* field, int group, const CString& value) {
+  auto criterion = std::make_unique<CCriteria>();
+  criterion->m_pField = field;
+  criterion->m_strOperator = u"equals";
+  criterion->m_strValue = value;
+  criterion->m_nGroup = group;
+  query.m_criterias.Add(std::move(criterion));
+}
+
+TEST(TablePreviewScript, HeaderHiddenAndTransformedFields) {
+  CTarnwickDoc doc;
+  CQuery* query = AddQuery(doc, u"Query1");
+  doc.m_nCurrentQuery = 0;
+  CTable* table = AddTable(*query, u"Sales \"2024\" <a&b>");
+  table->m_strConnectionString = u"Provider=MSDASQL;DSN=te\"st";
+  AddField(*table, u"Region");
+  AddField(*table, u"Secret")->m_nHidden = 1;
+  AddField(*table, u"Units", kAdDouble);
+  AddTransformed(*table, u"Double & Units", u"Units", u"a = a * 2");
+  AddTransformed(*table, u"Orphan", u"Gone", u"a = 1");
+
+  const CString script = Joined(BuildTablePreviewScript(doc, *table));
+  for (const char16_t* expected : {
+           u"oConn.Open \"Provider=MSDASQL;DSN=te\"\"st\"\n",
+           u"WScript.Echo \"Preview of table: <strong>Sales &quot;2024&quot; &lt;a&amp;b&gt;</strong>\"\n",
+           u"Set oRs = oConn.Execute(\"SELECT [Region], [Units] FROM [Sales \"\"2024\"\" <a&b>]\")\n",
+           u"<td bgcolor=\"\"#8DB8C6\"\"><a style=\"\"color:blue\"\" href=\"\"FIELD.HTM#table=Sales%20%222024%22%20%3Ca%26b%3E"
+           u"&field=Region\"\">Region</a></td>",
+           u"<a style=\"\"color:red\"\" href=\"\"FIELD.HTM#table=Sales%20%222024%22%20%3Ca%26b%3E&field=Double%20%26%20Units"
+           u"\"\">Double &amp; Units</a>",
+           u"\tWScript.Echo Replace(Replace(Replace(oRs(1).Value & \"\",\"&\",\"&amp;\"),\"<\",\"&lt;\"),\">\",\"&gt;\") & \" \"\n",
+           u"\tWScript.Echo Replace(Replace(Replace(TransformationCode_0(oRs(1).Value) & \"\",",
+           u"Function TransformationCode_0(value)\n",
+           u"Function TransformationCode_1(value)\n",
+           u"\tif count>200 then\n\t\tExit Do\n\tEnd if\n",
+           u"WScript.Echo \"<!--##SUCCESS##-->\"\noRs.Close\noConn.Close\n",
+       }) {
+    EXPECT_GE(script.Find(expected), 0) << CString(expected).ToUtf8() << "\n" << script.ToUtf8();
+  }
+  EXPECT_LT(script.Find(u"Secret"), 0);
+  EXPECT_LT(script.Find(u"TransformationCode_1(oRs"), 0);  // its source column is gone: empty cells
+  EXPECT_EQ(Count(script, u"<td bgcolor=\"\"lightblue\"\">"), 4);
+}
+
+// Criteria of group 1 on A and of group 2 on B: B's preview stops gathering at group 1.
+TEST(TablePreviewScript, FilterGroupsStopAtTheFirstGroupWithoutTheTable) {
+  CTarnwickDoc doc;
+  CQuery* query = AddQuery(doc, u"Query1");
+  doc.m_nCurrentQuery = 0;
+  CTable* a = AddTable(*query, u"A");
+  CField* a_units = AddField(*a, u"Units", kAdDouble);
+  CField* a_region = AddField(*a, u"Region");
+  CTable* b = AddTable(*query, u"B");
+  CField* b_units = AddField(*b, u"Units", kAdDouble);
+  AddCriterion(*query, a_units, 1, u"5");
+  AddCriterion(*query, a_region, 1, u"North");
+  AddCriterion(*query, b_units, 2, u"7");
+  AddCriterion(*query, a_units, 3, u"9");
+
+  const CString script_a = Joined(BuildTablePreviewScript(doc, *a));
+  const int where = script_a.Find(u" WHERE  (");
+  ASSERT_GE(where, 0) << script_a.ToUtf8();
+  const CString clause = script_a.Mid(where, script_a.Find(u"\")\n", where) - where);
+  EXPECT_EQ(Count(clause, u" AND "), 1) << clause.ToUtf8();
+  EXPECT_LT(clause.Find(u" OR"), 0);
+  EXPECT_GE(clause.Find(u"[A].[Units]"), 0) << clause.ToUtf8();
+  EXPECT_LT(clause.Find(u"9"), 0);
+
+  const CString script_b = Joined(BuildTablePreviewScript(doc, *b));
+  EXPECT_LT(script_b.Find(u" WHERE "), 0);
+}
+
+TEST(ContentsPreview, ReuseRuleCountsTheWholeAge) {
+  ASSERT_TRUE(kIsolated);
+  TempFolder folder;
+  const CString output = folder.File("table1.log");
+  WriteBytes(output, "A\0<table></table>");
+  const CString empty = folder.File("empty.log");
+  WriteBytes(empty, "");
+  const auto written = std::chrono::system_clock::from_time_t(1'700'000'000);
+  for (const CString& path : {output, empty}) {
+    utimbuf times{1'700'000'000, 1'700'000'000};
+    ASSERT_EQ(utime(path.ToUtf8().c_str(), &times), 0);
+  }
+  struct Case {
+    const char* name;
+    CString path;
+    std::chrono::seconds age;
+    bool changed;
+    bool recent;
+  };
+  const Case cases[] = {
+      {"14 minutes", output, std::chrono::minutes(14), false, true},
+      {"just written", output, std::chrono::seconds(0), false, true},
+      {"15 minutes", output, std::chrono::minutes(15), false, false},
+      {"16 minutes", output, std::chrono::minutes(16), false, false},
+      {"1 hour 5 minutes", output, std::chrono::minutes(65), false, false},
+      {"dated in the future", output, std::chrono::seconds(-60), false, false},
+      {"changed since", output, std::chrono::minutes(1), true, false},
+      {"empty", empty, std::chrono::minutes(1), false, false},
+      {"missing", folder.File("none.log"), std::chrono::minutes(1), false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(IsRecentPreview(test.path, test.changed, written + test.age), test.recent);
+  }
+}
+
+// A text-file table of 300 rows in two files, previewed by the real script host.
+struct TextProject {
+  TextProject() {
+    CString first_file = u"id,name,amount\r\n";
+    for (int row = 1; row <= 300; ++row) {
+      CString line;
+      line.Format(u"%d,Item <%d> & co,%d\r\n", row, row, row * 10);
+      first_file += line;
+    }
+    WriteBytes(folder.File("items.csv"), first_file.ToUtf8());
+    WriteBytes(folder.File("more.csv"), "id,name,amount\r\n999,From the second file,1\r\n");
+    query = AddQuery(doc, u"Query1");
+    doc.m_nCurrentQuery = 0;
+    table = AddTable(*query, u"items/../x", 2, kSourceTextFiles);
+    table->m_strConnectionString =
+        u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+    table->m_arrSourceFiles.Add(folder.File("items.csv"));
+    table->m_arrSourceFiles.Add(folder.File("more.csv"));
+    table->m_nTextFormat = 1;
+    table->m_strFieldDelimiter = u",";
+    table->m_nColumnNamesInFirstLine = 1;
+    AddField(*table, u"id", kAdDouble);
+    AddField(*table, u"name");
+    AddField(*table, u"amount", kAdDouble);
+    AddTransformed(*table, u"tenth", u"amount", u"a = a / 10");
+  }
+
+  // Runs the poll until the pane shows a result; the guard only stops a hung host.
+  void WaitForResult(CContentsPreview& preview) {
+    for (int tick = 0; tick < 600 && (preview.HasPending() || preview.IsTableWaitingForCube()); ++tick) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      preview.OnTimer();
+    }
+  }
+
+  TempFolder folder;
+  CTarnwickDoc doc;
+  CQuery* query;
+  CTable* table;
+};
+
+class ContentsPreviewRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kIsolated);
+    const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+    if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    SetScriptHostPath(host);
+  }
+};
+
+TEST_F(ContentsPreviewRun, ShowsTheFirst201RowsOfTheFirstFile) {
+  TextProject p;
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  preview.PreviewTable(*p.table, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(preview.IsWaiting());
+  EXPECT_GE(pages[0].body.Find(u"waiting.gif"), 0);
+  EXPECT_EQ(preview.GetOutputFile(), preview.GetWorkFolder() + u"/table1.log");
+  p.WaitForResult(preview);
+  ASSERT_EQ(pages.size(), 2u);
+  const CString& body = pages[1].body;
+  EXPECT_EQ(pages[1].background, u"lightgrey");
+  EXPECT_EQ(body.Find(u"<table"), 2) << body.ToUtf8();  // after the line end of the skipped "A"
+  EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
+  EXPECT_EQ(Count(body, u"<tr>"), 1 + 1 + 201);  // title, header, rows
+  EXPECT_GE(body.Find(u"Item &lt;201&gt; &amp; co"), 0);
+  EXPECT_LT(body.Find(u"Item &lt;202&gt;"), 0);
+  EXPECT_LT(body.Find(u"second file"), 0);
+  EXPECT_GE(body.Find(u"href=\"FIELD.HTM#table=items%2F..%2Fx&field=tenth\">tenth</a>"), 0) << body.ToUtf8();
+  // Each cell is its own echo; the transformed column shows the tenth of the amount.
+  EXPECT_GE(body.Find(u">\r\n2010 \r\n</td>\r\n<td bgcolor=\"lightblue\">\r\n201 \r\n</td>"), 0);
+  // Nothing went outside the work folder.
+  EXPECT_FALSE(std::filesystem::exists((preview.GetWorkFolder() + u"/x.vbs").ToUtf8()));
+
+  // Asked again unchanged: the result is reused, no script runs.
+  p.table->m_bPreviewChanged = false;
+  preview.PreviewTable(*p.table, false);
+  EXPECT_FALSE(preview.HasPending());
+  EXPECT_EQ(pages.size(), 2u);  // the same file is shown already
+}
+
+TEST_F(ContentsPreviewRun, AFailedScriptShowsItsError) {
+  TextProject p;
+  p.table->m_arrSourceFiles.SetAt(0, p.folder.File("gone.csv"));
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  preview.PreviewTable(*p.table, true);
+  p.WaitForResult(preview);
+  ASSERT_FALSE(pages.empty());
+  const CString& body = pages.back().body;
+  EXPECT_LT(body.Find(kPreviewSuccessMarker), 0);
+  EXPECT_GE(body.Find(u"<pre style=\"color:red\">"), 0) << body.ToUtf8();
+  EXPECT_GE(body.Find(u"table1.vbs("), 0) << body.ToUtf8();  // the host names the failing line
+}
+
+// The table preview waits, without blocking, for a running cube preview; the poll starts it.
+TEST_F(ContentsPreviewRun, ATablePreviewWaitsForTheCubePreview) {
+  TextProject p;
+  AddLevel(*AddDimension(p.doc, u"Item"), u"Name", p.query, u"{items/../x}.{name}");
+  AddMeasure(p.doc, u"Amount", u"Sum", p.query, u"{items/../x}.{amount}");
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  preview.PreviewCube(true);
+  ASSERT_TRUE(preview.HasPending());
+  EXPECT_FALSE(p.doc.m_bChanged);
+  preview.PreviewTable(*p.table, true);
+  EXPECT_TRUE(preview.IsTableWaitingForCube());
+  EXPECT_TRUE(preview.IsWaiting());
+  EXPECT_FALSE(std::filesystem::exists((preview.GetWorkFolder() + u"/table1.vbs").ToUtf8()));
+  p.WaitForResult(preview);
+  EXPECT_EQ(preview.GetOutputFile(), preview.GetWorkFolder() + u"/table1.log");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_GE(pages.back().body.Find(kPreviewSuccessMarker), 0) << pages.back().body.ToUtf8();
+  EXPECT_GE(pages.back().body.Find(u"Preview of table: <strong>items/../x</strong>"), 0);
+}
+
+TEST_F(ContentsPreviewRun, PagesFollowThePreviewFlagAndTheQuery) {
+  TextProject p;
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  p.doc.m_bShowPreview = false;
+  preview.ShowPreviewPage(u"wait");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GE(pages[0].body.Find(u"href=\"showpreview.htm\">show preview</a>"), 0);
+  p.doc.m_bShowPreview = true;
+  preview.ShowPreviewPage(u"wait");
+  preview.ShowPreviewPage(u"wait");  // already shown: nothing
+  EXPECT_EQ(pages.size(), 2u);
+  p.query->m_arrTables.RemoveAll();
+  preview.ShowPreviewPage(u"currentfile");
+  EXPECT_TRUE(pages.back().start_page);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "designer/shell/ui/ContentsView.h"
+
+#include <gtest/gtest.h>
+#include <wx/sizer.h>
+
+#include <filesystem>
+
+#include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/shell/ShellIds.h"
+#include "platform/ui/frame_wnd_ex.h"
+#include "platform/ui/testing/gui_test.h"
+
+namespace {
+
+using pelmaris::ui::testing::ClickLink;
+using pelmaris::ui::testing::PumpUntil;
+
+// A frame that records the link commands reaching it.
+class LinkFrame : public pelmaris::ui::CFrameWndEx {
+ public:
+  LinkFrame() : CFrameWndEx("Contents", wxRect(0, 0, 900, 700)) {
+    ON_COMMAND_RANGE(ID_LINK_ACCESS, ID_LINK_OLEDB, [this](UINT id) { commands.push_back(id); });
+  }
+  std::vector<UINT> commands;
+};
+
+class ContentsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    query_ = AddQuery(doc_, u"Query1");
+    doc_.m_nCurrentQuery = 0;
+    frame_ = new LinkFrame();
+    frame_->SetDocument(&doc_);
+    view_ = new CContentsView(frame_, &doc_);
+    view_->m_fnShowDiagramPane = [this](bool show) { diagram_shown_ = show; };
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view_, 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+  }
+  void TearDown() override {
+    view_->DetachDocument();
+    frame_->Destroy();
+    pelmaris::ui::testing::Pump(50);
+  }
+
+  wxString Eval(const wxString& script) { return view_->GetPane().RunScript(script).value_or("<failed>"); }
+  wxString BodyText() { return Eval("document.body ? document.body.innerText : ''"); }
+
+  CTarnwickDoc doc_;
+  CQuery* query_ = nullptr;
+  LinkFrame* frame_ = nullptr;
+  CContentsView* view_ = nullptr;
+  std::optional<bool> diagram_shown_;
+};
+
+TEST_F(ContentsViewTest, StartPageTilesPostTheirCommandsAndDoNotNavigate) {
+  frame_->InitialUpdateFrame(true);
+  ASSERT_TRUE(PumpUntil([&] { return Eval("document.title + document.body.innerText").Contains("Select a data source"); }));
+  EXPECT_EQ(diagram_shown_, false);
+  EXPECT_TRUE(view_->GetPane().GetCurrentUrl().Lower().EndsWith("tutorial.htm"));
+  pelmaris::ui::testing::Screenshot("designer_contents_start_page");
+
+  ASSERT_TRUE(ClickLink(view_->GetPane(), "sybaseads.htm"));
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->commands.empty(); }));
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_LINK_ODBC});
+  ASSERT_TRUE(ClickLink(view_->GetPane(), "excel.htm"));
+  ASSERT_TRUE(PumpUntil([&] { return frame_->commands.size() == 2; }));
+  EXPECT_EQ(frame_->commands.back(), ID_LINK_TEXT_FILES);
+  EXPECT_TRUE(view_->GetPane().GetCurrentUrl().Lower().EndsWith("tutorial.htm"));
+}
+
+TEST_F(ContentsViewTest, PreviewRequestsFollowTheSettings) {
+  AddTable(*query_, u"Sales");
+  frame_->InitialUpdateFrame(true);
+  ASSERT_TRUE(PumpUntil([&] {
+    return view_->GetPane().GetCurrentUrl().Lower().EndsWith("blank.htm") && Eval("document.readyState") == "complete";
+  }));
+  EXPECT_EQ(diagram_shown_, true);
+
+  doc_.m_bShowPreview = false;
+  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("show preview"); }));
+
+  // A disabled pane ignores every request, whatever the preview flag says.
+  view_->SetContentsEnabled(false);
+  doc_.m_bShowPreview = true;
+  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, static_cast<WPARAM>(-1), 0);
+  pelmaris::ui::testing::Pump(300);
+  EXPECT_TRUE(BodyText().Contains("show preview"));
+
+  // The pane's own link switches the preview back on (and does not navigate).
+  view_->SetContentsEnabled(true);
+  doc_.m_bShowPreview = false;
+  ASSERT_TRUE(ClickLink(view_->GetPane(), "showpreview.htm"));
+  ASSERT_TRUE(PumpUntil([&] { return doc_.m_bShowPreview; }));
+  EXPECT_FALSE(view_->GetPane().GetCurrentUrl().Lower().EndsWith("showpreview.htm"));
+}
+
+// The selected table's preview runs in the real script host and its rows replace the wait
+// picture.
+TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
+  const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+  if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+  SetScriptHostPath(host);
+  TempFolder data;
+  WriteBytes(data.File("stores.csv"), "id,city\r\n1,Salem <OR>\r\n2,Tacoma & Co\r\n");
+  CTable* stores = AddTable(*query_, u"stores.csv", 2, kSourceTextFiles);
+  stores->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  stores->m_arrSourceFiles.Add(data.File("stores.csv"));
+  stores->m_nTextFormat = 1;
+  stores->m_strFieldDelimiter = u",";
+  stores->m_nColumnNamesInFirstLine = 1;
+  AddField(*stores, u"id", kAdDouble);
+  AddField(*stores, u"city");
+  query_->m_pSelectedTable = stores;
+  frame_->InitialUpdateFrame(true);
+
+  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, 1, -1);
+  ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("Tacoma & Co"); }));
+  EXPECT_TRUE(BodyText().Contains("Salem <OR>"));
+  EXPECT_TRUE(BodyText().Contains("Preview of table: stores.csv"));
+  EXPECT_EQ(Eval("document.body.style.backgroundColor"), "lightgrey");
+  pelmaris::ui::testing::Screenshot("designer_contents_table_preview");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "designer/shell/ui/MainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/shell/ShellIds.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+
+namespace {
+
+using pelmaris::core::GetProfileInt;
+using pelmaris::core::WriteProfileInt;
+using pelmaris::ui::testing::PressKey;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+constexpr int kMissing = -12345;
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& registry = pelmaris::core::Registry::Current();
+    registry.DeleteKey(pelmaris::core::GetProfileKey(u"Size"));
+    registry.DeleteKey(pelmaris::core::GetProfileKey(u"Settings"));
+    doc_.RegisterShellCommands();
+    AddQuery(doc_, u"Sales");
+    AddQuery(doc_, u"Stock & Returns");
+    doc_.m_nCurrentQuery = 0;
+  }
+  void TearDown() override {
+    if (frame_) {
+      frame_->Destroy();
+      Pump(50);
+    }
+  }
+  CMainFrame& Open() {
+    frame_ = new CMainFrame(doc_);
+    frame_->InitialUpdateFrame(true);
+    pelmaris::ui::testing::ShowAndWait(frame_);
+    return *frame_;
+  }
+  // Closes through the close box path; true when the frame went.
+  bool CloseFrame() {
+    const bool closed = frame_->Close();
+    if (closed) frame_ = nullptr;
+    Pump(50);
+    return closed;
+  }
+
+  CTarnwickDoc doc_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(MainFrameTest, EmptyProfileSplitsThirtyAndFortyPercentWithContentsShown) {
+  CMainFrame& frame = Open();
+  const wxSize client = frame.GetClientSize();
+  EXPECT_EQ(frame.GetOuterSplitter().GetSashPosition(), static_cast<int>(client.x * 0.3));
+  EXPECT_EQ(frame.GetInnerSplitter().GetSashPosition(), static_cast<int>(client.y * 0.4));
+  EXPECT_TRUE(frame.IsContentsEnabled());
+  EXPECT_FALSE(frame.GetInnerSplitter().IsBottomHidden());
+  EXPECT_TRUE(frame.GetContentsView().IsShownOnScreen());
+  EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_CURRENT_QUERY), "Sales");
+  EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_FILE_SAVE_AS), "Save As");
+  pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
+  EXPECT_TRUE(PumpUntil([&] { return pane.RunScript("document.body.innerText").value_or("").Contains("data source"); }));
+  pelmaris::ui::testing::Screenshot("designer_main_frame");
+}
+
+TEST_F(MainFrameTest, StoredSizesAreUsedAndBadOnesGiveTheDefaults) {
+  WriteProfileInt(u"Size", u"LeftColumnWidth", 200);
+  WriteProfileInt(u"Size", u"TableRowHeight", -5);
+  CMainFrame& frame = Open();
+  EXPECT_EQ(frame.GetOuterSplitter().GetSashPosition(), 200);
+  EXPECT_EQ(frame.GetInnerSplitter().GetSashPosition(), static_cast<int>(frame.GetClientSize().y * 0.4));
+}
+
+TEST_F(MainFrameTest, ContentsSettingOffHidesThePaneIgnoresPreviewsAndIsWrittenBack) {
+  WriteProfileInt(u"Settings", u"ViewContents", 0);
+  CMainFrame& frame = Open();
+  EXPECT_TRUE(frame.GetInnerSplitter().IsBottomHidden());
+  pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
+  Pump(1000);
+  const auto before = pane.RunScript("document.body.innerHTML");
+  doc_.m_bShowPreview = false;  // a processed request would show the "show preview" page
+  frame.GetContentsView().GetWndRef().SendMessage(WM_UPDATE_PREVIEW, 0, -1);
+  Pump(300);
+  EXPECT_EQ(pane.RunScript("document.body.innerHTML"), before);
+  ASSERT_TRUE(CloseFrame());
+  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kMissing), 0);
+  EXPECT_EQ(GetProfileInt(u"Size", u"TableRowHeight", kMissing), kMissing);
+  EXPECT_GT(GetProfileInt(u"Size", u"MainWindowWidth", kMissing), 0);
+}
+
+TEST_F(MainFrameTest, CancelAtTheSaveQuestionStillWritesThePlacement) {
+  AddTable(*doc_.m_arrQueries[0], u"sales_fact");  // the diagram row shows
+  CMainFrame& frame = Open();
+  ASSERT_TRUE(frame.GetInnerSplitter().IsSplit());
+  doc_.SetModifiedFlag(true);
+  auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
+  services.QueueAnswer(IDCANCEL);
+  EXPECT_FALSE(CloseFrame());
+  EXPECT_TRUE(doc_.IsModified());
+  EXPECT_EQ(GetProfileInt(u"Size", u"MainWindowWidth", kMissing), frame.GetRect().width);
+  EXPECT_EQ(GetProfileInt(u"Size", u"LeftColumnWidth", kMissing), frame.GetOuterSplitter().GetSashPosition());
+  EXPECT_EQ(GetProfileInt(u"Size", u"TableRowHeight", kMissing), frame.GetInnerSplitter().GetSashPosition());
+  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kMissing), 1);
+  doc_.SetModifiedFlag(false);
+}
+
+TEST_F(MainFrameTest, QueriesMenuChecksTheCurrentQueryAndChoosingOneRenamesTheButton) {
+  CMainFrame& frame = Open();
+  doc_.SetModifiedFlag(false);
+  RecordedCmdUI first(ID_SELECT_QUERY_FIRST);
+  RecordedCmdUI second(ID_SELECT_QUERY_FIRST + 1);
+  frame.RouteCommandUpdate(first);
+  frame.RouteCommandUpdate(second);
+  EXPECT_EQ(first.check, 1);
+  EXPECT_EQ(second.check.value_or(0), 0);
+
+  EXPECT_TRUE(frame.RouteCommand(ID_SELECT_QUERY_FIRST + 1));
+  EXPECT_EQ(doc_.m_nCurrentQuery, 1);
+  EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_CURRENT_QUERY), "Stock & Returns");
+  EXPECT_TRUE(doc_.IsModified());
+  doc_.SetModifiedFlag(false);
+}
+
+TEST_F(MainFrameTest, F6CyclesThePanesAlsoFromInsideThePage) {
+  CMainFrame& frame = Open();
+  pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
+  ASSERT_TRUE(PumpUntil([&] { return pane.RunScript("document.body.innerText").value_or("").Contains("data source"); }));
+  AddTable(*doc_.m_arrQueries[0], u"sales_fact");
+  frame.ShowDiagramPane();
+  Pump(100);
+  frame.ActivatePane(CMainFrame::kDiagramPane);
+  PressKey(&frame.GetTableView(), WXK_F6);
+  EXPECT_EQ(frame.GetActiveView(), &frame.GetContentsView());
+  PressKey(frame.GetContentsView().GetPane().GetWebView(), WXK_F6);
+  EXPECT_TRUE(PumpUntil([&] { return frame.GetActiveView() == &frame.GetProjectView(); }, 3000));
+  PressKey(&frame.GetProjectView(), WXK_F6, wxMOD_SHIFT);
+  EXPECT_EQ(frame.GetActiveView(), &frame.GetContentsView());
+}
+
+}  // namespace

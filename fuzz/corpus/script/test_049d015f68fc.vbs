@@ -1,0 +1,1 @@
+Dim a(1) : a(0) = "x" : s = "" : s = s & a(0) & UCase(a(0)) : WScript.Echo s, TypeName(s)

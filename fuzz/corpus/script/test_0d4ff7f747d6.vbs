@@ -1,0 +1,1 @@
+Set d = CreateObject("Scripting.Dictionary") : d.Add 1, "n" : d.Add "1", "s" : WScript.Echo d.Count, d(1), d("1")

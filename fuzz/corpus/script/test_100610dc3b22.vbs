@@ -1,0 +1,1 @@
+WScript.Echo FormatNumber(1234567.891, 2), FormatNumber(-0.5, 0), FormatNumber(0.25, 1, 0), FormatNumber(-12, 1, , -1), FormatNumber(1234, 0, , , 0)

@@ -1,0 +1,1 @@
+ReDim m(1, 1) : ReDim Preserve m(1, 2) : m(1, 2) = 5 : WScript.Echo m(1, 2)

@@ -1,0 +1,1 @@
+WScript.Echo True And 3, 5 Or 2, Not 0, Not True, 6 Xor 3, TypeName(True And False)

@@ -1,0 +1,1 @@
+Set f = GetRef("NoSuchProcedure")

@@ -1,0 +1,1 @@
+x = Null : WScript.Echo IsNull(x + 1), IsNull(x & ""), x & "a", IsNull(x = 1), IsNull(Len(x))

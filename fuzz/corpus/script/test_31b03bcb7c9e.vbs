@@ -1,0 +1,1 @@
+i = 0 : Do : i = i + 2 : Loop Until i >= 5 : WScript.Echo i

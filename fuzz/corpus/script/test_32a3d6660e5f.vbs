@@ -1,0 +1,1 @@
+WScript.Echo Hex(255), Hex(-1), Oct(8), TypeName(CCur(1.23456)), CCur(1.23456)

@@ -1,0 +1,1 @@
+If Null Then WScript.Echo "yes" Else WScript.Echo "no"

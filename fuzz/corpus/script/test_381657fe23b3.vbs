@@ -1,0 +1,1 @@
+WScript.Echo Null And False, IsNull(Null And True), Null Or True, IsNull(Not Null)

@@ -1,0 +1,3 @@
+Dim f(3)
+Sub S : ReDim Preserve f(5) : End Sub
+S

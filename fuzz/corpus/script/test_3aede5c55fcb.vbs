@@ -1,0 +1,2 @@
+ReDim a(2) : Erase a
+x = UBound(a)

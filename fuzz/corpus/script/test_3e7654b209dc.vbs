@@ -1,0 +1,1 @@
+s = "ab" : s = s & s & Null & Empty & #1/2/2024# : WScript.Echo s

@@ -1,0 +1,1 @@
+WScript.Echo TypeName(32767 + 1), TypeName(2147483647 + 1), TypeName(1 + 1.5)

@@ -1,0 +1,1 @@
+WScript.Echo FormatCurrency(-1234.5), FormatPercent(0.256, 1), FormatNumber("12")

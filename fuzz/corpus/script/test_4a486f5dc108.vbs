@@ -1,0 +1,1 @@
+Sub SetFirst(arr) : arr(0) = "changed" : End Sub : a = Array(1) : SetFirst a : WScript.Echo a(0)

@@ -1,0 +1,1 @@
+On Error Resume Next : s = "ab" : s = s & "x" & Array(1) : WScript.Echo s, Err.Number

@@ -1,0 +1,1 @@
+Set d = CreateObject("scripting.dictionary") : x = d("missing") : WScript.Echo d.Count, d.Exists("missing")

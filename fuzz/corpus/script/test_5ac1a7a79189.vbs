@@ -1,0 +1,2 @@
+Set d = Nothing
+If True Then d.Add(1, 2)

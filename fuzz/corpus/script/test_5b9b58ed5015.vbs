@@ -1,0 +1,1 @@
+n = 0 : For i = "1" To "10" Step "3" : n = n + 1 : Next : WScript.Echo n, i

@@ -1,0 +1,1 @@
+Const Big = 1000, Name = "n" : WScript.Echo Big + 1, Name & vbTab & "|"

@@ -1,0 +1,1 @@
+WScript.Echo CBool("true"), CBool(0), CStr(True), CDbl("1,234.5"), IsNumeric("&H1F"), &HFF, &HFFFF

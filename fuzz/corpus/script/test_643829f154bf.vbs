@@ -1,0 +1,1 @@
+WScript.Echo InStr("abcABC", "B"), InStr(1, "abcABC", "B", 1), InStr(4, "abcabc", "a"), InStrRev("a/b/c", "/"), InStr("", "a")

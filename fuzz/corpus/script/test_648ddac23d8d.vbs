@@ -1,0 +1,1 @@
+WScript.Echo UCase("straße"), LCase("ÄB"), StrReverse("abc"), Space(2) & "|", String(3, "z"), Asc("A"), Chr(65), ChrW(8364), Asc(Chr(128))

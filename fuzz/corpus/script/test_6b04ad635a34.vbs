@@ -1,0 +1,1 @@
+On Error Resume Next : If 1 / 0 Then WScript.Echo "t" Else WScript.Echo "e"

@@ -1,0 +1,1 @@
+d = #3/15/2024 13:45:10# : WScript.Echo DatePart("q", d), DatePart("y", d), DatePart("ww", d), Hour(d), Minute(d), Second(d)

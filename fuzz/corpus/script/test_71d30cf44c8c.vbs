@@ -1,0 +1,1 @@
+WScript.Echo Empty = 0, Empty = "", IsEmpty(x), TypeName(Empty + 1)

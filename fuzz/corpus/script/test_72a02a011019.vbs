@@ -1,0 +1,1 @@
+Dim f(2) : f(0) = 1 : Erase f : WScript.Echo UBound(f), IsEmpty(f(0))

@@ -1,0 +1,2 @@
+Dim f(3)
+ReDim f(5)

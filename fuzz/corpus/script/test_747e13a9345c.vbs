@@ -1,0 +1,1 @@
+WScript.Echo TypeName(CByte(1) + CByte(1)), TypeName(True + True), True + True

@@ -1,0 +1,1 @@
+WScript.Echo CDate("2024-03-15"), CDate("March 5, 2024"), IsDate("2/30/2024"), IsDate("12:30"), TimeSerial(25, 0, 0)

@@ -1,0 +1,2 @@
+Set r = New RegExp : r.Pattern = "b"
+WScript.Echo r.Execute("a" & ChrW(&HD83D) & ChrW(&HDE00) & "b")(0).FirstIndex

@@ -1,0 +1,1 @@
+d = #3/15/2024 13:45:10# : WScript.Echo FormatDateTime(d, 1) & "|" & FormatDateTime(d, 2) & "|" & FormatDateTime(d, 3) & "|" & FormatDateTime(d, 4)

@@ -1,0 +1,2 @@
+ExecuteGlobal "Sub Later : WScript.Echo ""later"" : End Sub"
+Later

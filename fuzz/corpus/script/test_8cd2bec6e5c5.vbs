@@ -1,0 +1,1 @@
+Dim a() : ReDim a(1) : a(1) = "x" : ReDim Preserve a(3) : WScript.Echo UBound(a), a(1), IsEmpty(a(3))

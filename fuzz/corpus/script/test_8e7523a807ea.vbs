@@ -1,0 +1,1 @@
+WScript.Echo "abc" < "abd", "a" < "B", StrComp("a", "B", 1)

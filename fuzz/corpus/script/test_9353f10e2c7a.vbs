@@ -1,0 +1,1 @@
+x = "10" : WScript.Echo x = 10, 10 = x, x > 9

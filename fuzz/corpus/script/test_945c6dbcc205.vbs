@@ -1,0 +1,1 @@
+s = "abc" : WScript.Echo s = True, s <> True, "1" = 1, s > 5

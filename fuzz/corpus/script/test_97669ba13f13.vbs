@@ -1,0 +1,1 @@
+d = DateSerial(2024, 3, 15) : WScript.Echo d, CDbl(d), Weekday(d), WeekdayName(Weekday(d)), MonthName(3, True)

@@ -1,0 +1,4 @@
+If True Then
+ Sub Inner : WScript.Echo "inner" : End Sub
+End If
+Inner

@@ -1,0 +1,2 @@
+If x Then
+WScript.Echo 1

@@ -1,0 +1,1 @@
+On Error Resume Next : s = "ab" : s = s & "x" & Mid("a", 0) : WScript.Echo s, Err.Number

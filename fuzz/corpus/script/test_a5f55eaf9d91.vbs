@@ -1,0 +1,1 @@
+WScript.Echo Year("3/15/2024"), Month(#3/15/2024#), Day(45366), TypeName(Date), Date = Int(Now)

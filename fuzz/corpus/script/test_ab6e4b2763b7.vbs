@@ -1,0 +1,1 @@
+WScript.Echo &HFFFF&, &H8000&, &HFFFFFFFF&, &HFFFF, &H8000, TypeName(&H1&), &O17

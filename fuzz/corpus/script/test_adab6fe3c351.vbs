@@ -1,0 +1,2 @@
+WScript.Echo 1
+value=Left(A_f_9, 3

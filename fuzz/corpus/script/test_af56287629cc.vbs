@@ -1,0 +1,3 @@
+Dim A
+Function A
+End Function

@@ -1,0 +1,3 @@
+On Error Resume Next
+Foo 1
+WScript.Echo Err.Number

@@ -1,0 +1,1 @@
+WScript.Echo VarType(Empty), VarType(Null), VarType(1), VarType("s"), VarType(Array()), VarType(Now)

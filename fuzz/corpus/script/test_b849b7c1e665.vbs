@@ -1,0 +1,4 @@
+On Error Resume Next
+With Nothing.Missing
+WScript.Echo "inside", Err.Number
+End With

@@ -1,0 +1,1 @@
+Set d = CreateObject("Scripting.Dictionary") : d.CompareMode = 1 : d.Add "A", 1 : WScript.Echo d.Exists("a"), d("a")

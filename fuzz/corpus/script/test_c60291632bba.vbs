@@ -1,0 +1,1 @@
+s = "a" : For i = 1 To 3 : s = s & i & "," : Next : WScript.Echo s

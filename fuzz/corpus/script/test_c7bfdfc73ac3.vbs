@@ -1,0 +1,1 @@
+Set d = CreateObject("Scripting.Dictionary") : d.Add "a", 1 : d.Key("a") = "b" : d.Remove "b" : WScript.Echo d.Count

@@ -1,0 +1,1 @@
+a = Split("a,b,,c", ",") : WScript.Echo UBound(a), a(3), Join(a, "-"), UBound(Split("")), UBound(Split("aXbxc", "x", -1, 1))

@@ -1,0 +1,1 @@
+WScript.Echo Mid("hello", 2, 3), Mid("hello", 9), Left("ab", 5), Right("hello", 2), Len(12.5), Trim("  a b  ") & "|"

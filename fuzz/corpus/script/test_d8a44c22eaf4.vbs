@@ -1,0 +1,1 @@
+For Each v In Array(1, 2) : Next : WScript.Echo IsEmpty(v)

@@ -1,0 +1,1 @@
+Dim a(2, 3) : a(2, 3) = 7 : WScript.Echo UBound(a, 1), UBound(a, 2), a(2, 3), IsEmpty(a(0, 0))

@@ -1,0 +1,1 @@
+a = Array(3, 1, 2) : s = 0 : For Each v In a : s = s + v : Next : WScript.Echo s, LBound(a)

@@ -1,0 +1,1 @@
+WScript.Echo DateAdd("m", 1, #1/31/2024#), DateAdd("d", -1, #3/1/2024#), DateAdd("h", 25, #1/1/2024#)

@@ -1,0 +1,1 @@
+WScript.Echo CDate("Friday, March 15, 2024 1:05 PM"), CDate("2024 March 5"), IsDate("13:00 PM"), IsDate("1/2/3/4"), IsDate("5 Blue 2024")

@@ -1,0 +1,1 @@
+height = 3 : v = 255 : WScript.Echo "h="&height, "0x"&Hex(v)

@@ -1,0 +1,1 @@
+WScript.Echo CInt(2.5), CInt(3.5), CLng(-2.5), Round(2.5), Round(1.005, 2), Int(-1.5), Fix(-1.5)

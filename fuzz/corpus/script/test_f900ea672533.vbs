@@ -1,0 +1,1 @@
+WScript.Echo CDate("3/4"), Year(Now)

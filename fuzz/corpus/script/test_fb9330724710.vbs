@@ -1,0 +1,1 @@
+x = "10" : y = 9 : WScript.Echo x > y, y < x

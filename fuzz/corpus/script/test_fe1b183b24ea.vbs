@@ -1,0 +1,1 @@
+WScript.Echo DateSerial(2024, 14, 1), DateSerial(2024, 3, 0), DateSerial(99, 1, 1), DateSerial(5, 1, 1)

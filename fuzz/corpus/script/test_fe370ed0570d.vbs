@@ -1,0 +1,1 @@
+WScript.Echo Join(Filter(Array("ab", "cd", "AB"), "a", True, 1), ","), Escape("a b&"), Unescape("%41%u00e9")

@@ -1,0 +1,2 @@
+Stop
+WScript.Echo "on"

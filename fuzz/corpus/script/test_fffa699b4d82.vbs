@@ -1,0 +1,1 @@
+WScript.Echo Replace("aAaA", "a", "x"), Replace("aAaA", "a", "x", 1, -1, 1), Replace("abcabc", "b", "", 3), Replace("x", "", "y")

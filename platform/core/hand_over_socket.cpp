@@ -1,0 +1,182 @@
+#include "platform/core/hand_over_socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace pelmaris::core {
+namespace {
+
+constexpr const char* kPrefix = "dashboard-";
+constexpr const char* kSuffix = ".sock";
+constexpr const char* kRequest = "PASTE_REPORT";
+
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+
+bool FillAddress(const std::filesystem::path& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof(address.sun_path)) return false;
+  std::strcpy(address.sun_path, path.c_str());
+  return true;
+}
+
+// The pid of a socket name "dashboard-<pid>.sock", or 0.
+pid_t PidOfSocketName(const std::string& name) {
+  const std::string prefix = kPrefix;
+  const std::string suffix = kSuffix;
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return 0;
+  }
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return 0;
+  return static_cast<pid_t>(std::atol(digits.c_str()));
+}
+
+bool IsLiveProcessOfUser(pid_t pid) {
+  if (pid <= 0) return false;
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+  struct stat info {};
+  return ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+bool IsOwnSocket(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+}
+
+void RemoveDeadSockets(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const pid_t pid = PidOfSocketName(entry.path().filename().string());
+    if (pid != 0 && IsOwnSocket(entry.path()) && !IsLiveProcessOfUser(pid)) ::unlink(entry.path().c_str());
+  }
+}
+
+}  // namespace
+
+std::filesystem::path HandOverFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::filesystem::path folder = runtime && *runtime ? std::filesystem::path(runtime) / "pelmaris"
+                                                     : std::filesystem::temp_directory_path() / ("pelmaris-" + std::to_string(::getuid()));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return IsPrivateFolder(folder) ? folder : std::filesystem::path();
+}
+
+HandOverServer::~HandOverServer() { Stop(); }
+
+bool HandOverServer::Start(std::function<void()> on_paste, std::filesystem::path folder) {
+  Stop();
+  if (folder.empty() || !IsPrivateFolder(folder)) return false;
+  RemoveDeadSockets(folder);
+  path_ = folder / (kPrefix + std::to_string(::getpid()) + kSuffix);
+  sockaddr_un address;
+  if (!FillAddress(path_, address)) return false;
+  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) return false;
+  ::unlink(path_.c_str());
+  const mode_t old_mask = ::umask(0177);
+  const bool bound = ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::umask(old_mask);
+  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_fd_, 8) != 0 || ::pipe2(wake_fds_, O_CLOEXEC) != 0) {
+    Stop();
+    return false;
+  }
+  on_paste_ = std::move(on_paste);
+  thread_ = std::thread([this] { Serve(); });
+  return true;
+}
+
+void HandOverServer::Stop() {
+  if (thread_.joinable()) {
+    const char wake = 'x';
+    (void)!::write(wake_fds_[1], &wake, 1);
+    thread_.join();
+  }
+  for (int* fd : {&listen_fd_, &wake_fds_[0], &wake_fds_[1]}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
+
+void HandOverServer::Serve() {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    HandleConnection(fd);
+    ::close(fd);
+  }
+}
+
+void HandOverServer::HandleConnection(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return;
+  std::string line;
+  char buffer[64];
+  while (line.size() < 64) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, 1000) <= 0) return;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<std::size_t>(n));
+    if (line.find('\n') != std::string::npos) break;
+  }
+  const auto end = line.find('\n');
+  if (end != std::string::npos && line.substr(0, end) == kRequest && on_paste_) on_paste_();
+}
+
+bool SendPasteRequest(const std::filesystem::path& socket) {
+  sockaddr_un address;
+  if (!FillAddress(socket, address)) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  bool sent = false;
+  int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (result != 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
+    pollfd wait{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    result = ::poll(&wait, 1, 1000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 ? 0 : -1;
+  }
+  if (result == 0) {
+    const std::string request = std::string(kRequest) + "\n";
+    sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+  }
+  ::close(fd);
+  return sent;
+}
+
+bool SendPasteRequestToRunningDashboard(const std::filesystem::path& folder) {
+  if (folder.empty() || !IsPrivateFolder(folder)) return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const pid_t pid = PidOfSocketName(entry.path().filename().string());
+    if (pid == 0 || !IsOwnSocket(entry.path()) || !IsLiveProcessOfUser(pid)) continue;
+    if (SendPasteRequest(entry.path())) return true;
+  }
+  return false;
+}
+
+}  // namespace pelmaris::core

@@ -1,0 +1,14 @@
+#pragma once
+// URL percent-encoding of UTF-8 bytes, for link targets in generated pages and the links that
+// come back from them.
+#include "platform/core/cstring.h"
+
+namespace pelmaris::core {
+
+// Every byte of the UTF-8 form except A-Z a-z 0-9 - _ . ~ as "%XX" (upper-case hex).
+CString PercentEncode(const CString& text);
+// "%XX" sequences back to bytes, read as UTF-8; a malformed escape stays as it is, and "+"
+// stays a plus.
+CString PercentDecode(const CString& text);
+
+}  // namespace pelmaris::core

@@ -1,0 +1,48 @@
+#pragma once
+// A mail message and its MIME form: an HTML (or text) body, related parts the body refers to
+// by Content-ID or Content-Location, and attachments.
+#include <string>
+#include <vector>
+
+namespace pelmaris::mail {
+
+struct BodyPart {
+  std::string bytes;
+  std::string content_type;      // e.g. "image/png"
+  std::string content_id;        // without the angle brackets; empty: none
+  std::string content_location;  // empty: none
+  std::string file_name;         // attachments: the name the receiver sees
+};
+
+struct MailMessage {
+  // Header texts are UTF-8; line breaks in them become blanks when written.
+  std::string from;
+  std::string reply_to;
+  std::string to;
+  std::string cc;
+  std::string bcc;  // envelope only, never written as a header
+  std::string subject;
+  std::string html_body;
+  std::string text_body;
+  std::vector<BodyPart> related;
+  std::vector<BodyPart> attachments;
+};
+
+// The message as RFC 5322 / MIME text with CR LF line ends. boundary_seed makes the part
+// boundaries (tests pass a fixed one).
+std::string WriteMime(const MailMessage& message, const std::string& boundary_seed);
+
+// The addresses of a list such as "Ann <a@x.test>; b@y.test, \"B, C\" <c@z.test>".
+std::vector<std::string> ParseAddressList(const std::string& list);
+
+// MIME type for a file name's extension ("application/octet-stream" when unknown).
+std::string ContentTypeForName(const std::string& name);
+
+std::string Base64Encode(const std::string& bytes);
+
+// A header value: CR and LF become blanks; non-ASCII text is written as RFC 2047 words.
+std::string EncodeHeaderText(const std::string& text);
+// An address list header: display names encoded, addresses kept.
+std::string EncodeAddressHeader(const std::string& list);
+
+}  // namespace pelmaris::mail

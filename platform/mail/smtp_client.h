@@ -1,0 +1,34 @@
+#pragma once
+// Sends a message over SMTP with libcurl. Certificates are always checked; a test CA comes
+// from CURL_CA_BUNDLE in the environment, as the curl tool reads it.
+#include <stdexcept>
+#include <string>
+
+#include "platform/mail/mail_message.h"
+
+namespace pelmaris::mail {
+
+struct SmtpSettings {
+  std::string server;
+  int port = 25;
+  // With port 465 the connection is TLS from the start; otherwise STARTTLS is required.
+  // Without it STARTTLS is still used where the server offers it.
+  bool use_ssl = false;
+  bool authenticate = false;
+  std::string user;
+  std::string password;
+};
+
+// A failed send; the text holds libcurl's reason and the server's last answer.
+class MailError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Envelope sender: the address in message.from; recipients: To, Cc and Bcc.
+void SendMail(const SmtpSettings& settings, const MailMessage& message);
+
+// The URL the settings connect to ("smtps://host:465" / "smtp://host:25").
+std::string SmtpUrl(const SmtpSettings& settings);
+
+}  // namespace pelmaris::mail

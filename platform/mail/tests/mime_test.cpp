@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/mail/mail_message.h"
+#include "platform/mail/smtp_client.h"
+
+namespace pelmaris::mail {
+namespace {
+
+TEST(MailMessage, HeaderTextsNeverStartANewHeader) {
+  MailMessage message;
+  message.from = "Sales <s@x.test>\r\nBcc: victim@y.test";
+  message.to = "a@y.test\n";
+  message.subject = "Q1\r\nX-Injected: 1";
+  message.html_body = "<p>Hi</p>";
+  const std::string mime = WriteMime(message, "seed");
+  EXPECT_EQ(mime.find("\r\nBcc:"), std::string::npos);
+  EXPECT_EQ(mime.find("\r\nX-Injected"), std::string::npos);
+  EXPECT_NE(mime.find("Subject: Q1  X-Injected: 1\r\n"), std::string::npos);
+}
+
+TEST(MailMessage, HeaderEncodingTable) {
+  struct Case {
+    const char* text;
+    const char* header;
+  } cases[] = {
+      {"Plain subject", "Plain subject"},
+      {"Gr\xC3\xB6\xC3\x9F" "e", "=?UTF-8?B?R3LDtsOfZQ==?="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeHeaderText(c.text), c.header) << c.text;
+  EXPECT_EQ(EncodeAddressHeader("J\xC3\xBCrgen <j@x.test>; b@y.test"), "=?UTF-8?B?SsO8cmdlbg==?= <j@x.test>, b@y.test");
+  EXPECT_EQ(EncodeAddressHeader("Smith, Ann <a@x.test>"), "Smith, Ann <a@x.test>") << "no quotes: split on ','";
+  EXPECT_EQ(EncodeAddressHeader("\"Smith, Ann\" <a@x.test>"), "\"Smith, Ann\" <a@x.test>");
+}
+
+TEST(MailMessage, AddressListsSplitOnCommaAndSemicolonOutsideQuotes) {
+  const auto addresses = ParseAddressList("Ann <a@x.test>; b@y.test ,\"C, D\" <c@z.test>;;  ");
+  EXPECT_EQ(addresses, (std::vector<std::string>{"a@x.test", "b@y.test", "c@z.test"}));
+  EXPECT_TRUE(ParseAddressList(" ; , ").empty());
+}
+
+TEST(MailMessage, RelatedPartsNestInsideMixedWhenThereAreAttachments) {
+  MailMessage message;
+  message.from = "a@x.test";
+  message.to = "b@y.test";
+  message.html_body = "<img src=\"c.png\">";
+  message.related.push_back({"PNGDATA", "image/png", "c.png", "c.png", ""});
+  message.attachments.push_back({"x", "text/plain", "", "", "notes.txt"});
+  const std::string mime = WriteMime(message, "seed");
+  const auto mixed = mime.find("multipart/mixed");
+  const auto related = mime.find("multipart/related");
+  ASSERT_NE(mixed, std::string::npos);
+  ASSERT_NE(related, std::string::npos);
+  EXPECT_LT(mixed, related);
+  EXPECT_NE(mime.find("Content-ID: <c.png>\r\nContent-Location: c.png\r\n"), std::string::npos);
+  EXPECT_NE(mime.find("filename=\"notes.txt\""), std::string::npos);
+  EXPECT_NE(mime.find("UE5HREFUQQ=="), std::string::npos);
+  // Without attachments the top level is the related part.
+  message.attachments.clear();
+  EXPECT_EQ(WriteMime(message, "seed").find("multipart/mixed"), std::string::npos);
+}
+
+TEST(MailMessage, Base64Table) {
+  const std::pair<const char*, const char*> cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(Base64Encode(in), out) << in;
+}
+
+TEST(SmtpClient, ImplicitTlsOnlyOnPort465) {
+  const struct {
+    int port;
+    bool ssl;
+    const char* url;
+  } cases[] = {{465, true, "smtps://mx.test:465"}, {25, true, "smtp://mx.test:25"}, {465, false, "smtp://mx.test:465"}, {2525, false, "smtp://mx.test:2525"}};
+  for (const auto& c : cases) {
+    SmtpSettings settings;
+    settings.server = "mx.test";
+    settings.port = c.port;
+    settings.use_ssl = c.ssl;
+    EXPECT_EQ(SmtpUrl(settings), c.url);
+  }
+}
+
+TEST(SmtpClient, BadServerOrPortFailsBeforeConnecting) {
+  MailMessage message;
+  message.from = "a@x.test";
+  message.to = "b@y.test";
+  for (const auto& [server, port] : std::vector<std::pair<std::string, int>>{{"", 25}, {"a/b", 25}, {"a b", 25}, {"mx.test", 0}, {"mx.test", 70000}}) {
+    SmtpSettings settings;
+    settings.server = server;
+    settings.port = port;
+    EXPECT_THROW(SendMail(settings, message), MailError) << server << ":" << port;
+  }
+}
+
+}  // namespace
+}  // namespace pelmaris::mail

@@ -1,0 +1,349 @@
+#include "platform/scheduler/scheduler.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/core/folders.h"
+#include "platform/core/process.h"
+#include "platform/scheduler/cron_block.h"
+
+namespace pelmaris::scheduler {
+namespace {
+
+using pelmaris::core::AtomicFile;
+
+constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
+constexpr std::uint32_t kItemVersion = 1;
+constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job" and ".lock" in a file name
+constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";
+
+class FdLock {
+ public:
+  explicit FdLock(const CString& path) {
+    fd_ = ::open(path.ToUtf8().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FdLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdLock(const FdLock&) = delete;
+  FdLock& operator=(const FdLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+Result Failure(HRESULT code, const CString& text) { return {code, text}; }
+
+std::optional<std::string> ReadBytes(const CString& path) {
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const CString& path, const std::string& bytes) {
+  AtomicFile file(path, 0600);
+  file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  file.Commit();
+}
+
+CString TrimmedText(const CString& path) {
+  std::optional<std::string> bytes = ReadBytes(path);
+  CString text(bytes.value_or(std::string()));
+  return text.Trim();
+}
+
+CString CronEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? CString() : CString(value);
+}
+
+void StoreItem(CArchive& ar, const WorkItem& item, const CString& data_home, const CString& config_home) {
+  ar << kItemMagic << kItemVersion << item.application << item.parameters << item.working_folder
+     << item.comment << item.account_name << data_home << config_home
+     << static_cast<std::uint32_t>(item.triggers.size());
+  for (const TASK_TRIGGER& trigger : item.triggers) ar.Write(&trigger, sizeof trigger);
+}
+
+// Runs crontab with the given arguments; its output and error text go through files in the
+// store folder (held under the crontab lock).
+struct CrontabRun {
+  bool started = false;
+  int exit_code = 0;
+  CString output_path;
+  CString error_text;
+};
+
+CrontabRun RunCrontab(const CString& store, const CString& user, std::vector<CString> args) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"crontab"};
+  if (!user.IsEmpty()) {
+    options.argv.push_back(u"-u");
+    options.argv.push_back(user);
+  }
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.stdout_file = store + u"/crontab.out";
+  options.stderr_file = store + u"/crontab.err";
+  CrontabRun run;
+  run.output_path = options.stdout_file;
+  pelmaris::core::Process process;
+  if (!process.Start(options)) {
+    run.error_text = u"Could not start crontab: " + process.GetError();
+    return run;
+  }
+  run.started = true;
+  run.exit_code = process.Wait();
+  run.error_text = TrimmedText(options.stderr_file);
+  ::unlink(options.stderr_file.ToUtf8().c_str());
+  return run;
+}
+
+std::optional<std::string> ReadCrontab(const CString& store, const CString& user, CString& error) {
+  CrontabRun run = RunCrontab(store, user, {u"-l"});
+  std::string text = ReadBytes(run.output_path).value_or(std::string());
+  ::unlink(run.output_path.ToUtf8().c_str());
+  if (!run.started) {
+    error = run.error_text;
+    return std::nullopt;
+  }
+  if (run.exit_code == 0) return text;
+  if (run.error_text.Find(u"no crontab for") >= 0) return std::string();
+  error = run.error_text.IsEmpty() ? CString(u"crontab -l failed.") : run.error_text;
+  return std::nullopt;
+}
+
+std::optional<CString> WriteCrontab(const CString& store, const CString& user, const std::string& text) {
+  CString path = store + u"/crontab.new";
+  WriteBytes(path, text);
+  CrontabRun run = RunCrontab(store, user, {path});
+  ::unlink(path.ToUtf8().c_str());
+  ::unlink(run.output_path.ToUtf8().c_str());
+  if (run.started && run.exit_code == 0) return std::nullopt;
+  return run.error_text.IsEmpty() ? CString(u"crontab refused the new schedule.") : run.error_text;
+}
+
+std::string CronCommand(const WorkItem& item, const std::vector<CString>& args, const CString& lock,
+                        const CString& data_home, const CString& config_home) {
+  std::string command;
+  if (!item.working_folder.IsEmpty()) command = "cd " + CronShellWord(item.working_folder.ToUtf8()) + " && ";
+  if (!data_home.IsEmpty()) command += "XDG_DATA_HOME=" + CronShellWord(data_home.ToUtf8()) + " ";
+  if (!config_home.IsEmpty()) command += "XDG_CONFIG_HOME=" + CronShellWord(config_home.ToUtf8()) + " ";
+  command += "flock -n " + CronShellWord(lock.ToUtf8()) + " " + CronShellWord(item.application.ToUtf8());
+  for (const CString& arg : args) command += " " + CronShellWord(arg.ToUtf8());
+  return command;
+}
+
+}  // namespace
+
+bool IsValidWorkItemName(const CString& name) {
+  if (name.IsEmpty() || name.ToUtf8().size() > kMaxNameBytes) return false;
+  if (name.Find(u'/') >= 0 || name.Find(u"..") >= 0) return false;
+  for (char16_t ch : name.Str()) {
+    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) || ch == 0x2028 || ch == 0x2029) return false;
+  }
+  return true;
+}
+
+CString StripJobSuffix(const CString& name) {
+  if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(u".job") == 0) return name.Left(name.GetLength() - 4);
+  return name;
+}
+
+std::optional<std::vector<CString>> SplitParameters(const CString& parameters) {
+  std::vector<CString> args;
+  CString word;
+  bool in_word = false;
+  bool quoted = false;
+  for (char16_t ch : parameters.Str()) {
+    if (ch == u'"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if ((ch == u' ' || ch == u'\t') && !quoted) {
+      if (in_word) args.push_back(word);
+      word.Empty();
+      in_word = false;
+    } else {
+      word += ch;
+      in_word = true;
+    }
+  }
+  if (quoted) return std::nullopt;
+  if (in_word) args.push_back(word);
+  return args;
+}
+
+bool IsCronRunning() {
+  for (const pelmaris::core::ProcessInfo& info : pelmaris::core::ListProcesses()) {
+    if (info.name == u"cron" || info.name == u"crond") return true;
+  }
+  return false;
+}
+
+Scheduler::Scheduler(CString store_folder, CString crontab_user)
+    : store_folder_(std::move(store_folder)), crontab_user_(std::move(crontab_user)) {
+  if (store_folder_.IsEmpty()) store_folder_ = pelmaris::core::GetProductFolder() + u"/Scheduler";
+}
+
+CString Scheduler::ItemPath(const CString& name) const { return store_folder_ + u"/" + name + u".job"; }
+
+Result Scheduler::NewWorkItem(const CString& name, WorkItem& item) const {
+  CString bare = StripJobSuffix(name);
+  if (!IsValidWorkItemName(bare)) return Failure(E_INVALID_NAME, u"The name '" + bare + u"' cannot name a work item.");
+  CFileStatus status;
+  if (CFile::GetStatus(ItemPath(bare), status)) {
+    return Failure(E_FILE_EXISTS, u"A work item named '" + bare + u"' already exists.");
+  }
+  item = WorkItem();
+  item.name_ = bare;
+  item.store_folder_ = store_folder_;
+  item.crontab_user_ = crontab_user_;
+  return {};
+}
+
+Result Scheduler::Activate(const CString& name, WorkItem& item) const {
+  CString bare = StripJobSuffix(name);
+  if (!IsValidWorkItemName(bare)) return Failure(E_INVALID_NAME, u"The name '" + bare + u"' cannot name a work item.");
+  CString path = ItemPath(bare);
+  WorkItem loaded;
+  try {
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    std::uint32_t magic = 0;
+    std::uint32_t version = 0;
+    ar >> magic >> version;
+    if (magic != kItemMagic || version != kItemVersion) throw CArchiveException(CArchiveException::badSchema, path);
+    std::uint32_t count = 0;
+    ar >> loaded.application >> loaded.parameters >> loaded.working_folder >> loaded.comment >>
+        loaded.account_name >> loaded.data_home_ >> loaded.config_home_ >> count;
+    if (count > file.GetLength() / sizeof(TASK_TRIGGER)) throw CArchiveException(CArchiveException::endOfFile, path);
+    loaded.triggers.resize(count);
+    for (TASK_TRIGGER& trigger : loaded.triggers) {
+      if (ar.Read(&trigger, sizeof trigger) != sizeof trigger) throw CArchiveException(CArchiveException::endOfFile, path);
+    }
+  } catch (const CFileException& e) {
+    return Failure(E_FILE_NOT_FOUND, e.GetErrorMessage());
+  } catch (const CException& e) {
+    return Failure(E_BAD_FORMAT, u"The work item file " + path + u" is damaged: " + e.GetErrorMessage());
+  }
+  loaded.name_ = bare;
+  loaded.store_folder_ = store_folder_;
+  loaded.crontab_user_ = crontab_user_;
+  item = std::move(loaded);
+  return {};
+}
+
+Result Scheduler::Delete(const CString& name) const {
+  CString bare = StripJobSuffix(name);
+  if (!IsValidWorkItemName(bare)) return Failure(E_INVALID_NAME, u"The name '" + bare + u"' cannot name a work item.");
+  CString path = ItemPath(bare);
+  FdLock lock(store_folder_ + u"/crontab.lock");
+  std::optional<std::string> old_bytes = ReadBytes(path);
+  if (!old_bytes) return Failure(E_FILE_NOT_FOUND, u"There is no work item named '" + bare + u"'.");
+  ::unlink(path.ToUtf8().c_str());
+  Result projected = Project();
+  if (!projected.Succeeded()) WriteBytes(path, *old_bytes);
+  return projected;
+}
+
+std::vector<CString> Scheduler::Enum() const {
+  std::vector<CString> names;
+  DIR* dir = ::opendir(store_folder_.ToUtf8().c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string file = entry->d_name;
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".job") == 0) names.emplace_back(file.substr(0, file.size() - 4));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Called with the crontab lock held.
+Result Scheduler::Project() const {
+  std::vector<CronItem> items;
+  for (const CString& name : Enum()) {
+    WorkItem item;
+    if (!Activate(name, item).Succeeded()) continue;  // a damaged item loses its lines, the others keep theirs
+    std::optional<std::vector<CString>> args = SplitParameters(item.parameters);
+    if (!args) continue;
+    CronItem cron{name.ToUtf8(), {}};
+    CString lock = store_folder_ + u"/" + name + u".lock";
+    std::string command = CronCommand(item, *args, lock, item.data_home_, item.config_home_);
+    for (const TASK_TRIGGER& trigger : item.triggers) {
+      if (std::optional<std::string> fields = CronTimeFields(trigger)) cron.lines.push_back(*fields + " " + command);
+    }
+    items.push_back(std::move(cron));
+  }
+  CString error;
+  std::optional<std::string> current = ReadCrontab(store_folder_, crontab_user_, error);
+  if (!current) return Failure(E_FAIL, error);
+  std::optional<std::string> merged = MergeCronBlock(*current, CronBlockText(items));
+  if (!merged) return Failure(E_BAD_FORMAT, kDamagedBlock);
+  if (*merged == *current) return {};
+  if (std::optional<CString> refused = WriteCrontab(store_folder_, crontab_user_, *merged)) return Failure(E_FAIL, *refused);
+  return {};
+}
+
+HRESULT WorkItem::GetStatus() const {
+  CString lock = store_folder_ + u"/" + name_ + u".lock";
+  int fd = ::open(lock.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SCHED_S_TASK_READY;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held ? SCHED_S_TASK_RUNNING : SCHED_S_TASK_READY;
+}
+
+Result WorkItem::Run() const {
+  if (GetStatus() == SCHED_S_TASK_RUNNING) return {};
+  std::optional<std::vector<CString>> args = SplitParameters(parameters);
+  if (!args) return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
+  std::vector<CString> argv = {u"flock", u"-n", store_folder_ + u"/" + name_ + u".lock", application};
+  argv.insert(argv.end(), args->begin(), args->end());
+  if (!pelmaris::core::StartDetached(argv, working_folder)) return Failure(E_FAIL, u"Could not start " + application + u".");
+  return {};
+}
+
+Result WorkItem::Save() {
+  if (!SplitParameters(parameters)) {
+    return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
+  }
+  pelmaris::core::CreateDirectoryRecursive(store_folder_);
+  ::chmod(store_folder_.ToUtf8().c_str(), 0700);
+  data_home_ = CronEnv("XDG_DATA_HOME");
+  config_home_ = CronEnv("XDG_CONFIG_HOME");
+  CString path = store_folder_ + u"/" + name_ + u".job";
+  FdLock lock(store_folder_ + u"/crontab.lock");
+  std::optional<std::string> old_bytes = ReadBytes(path);
+  try {
+    AtomicFile file(path, 0600);
+    CArchive ar(&file, CArchive::store);
+    StoreItem(ar, *this, data_home_, config_home_);
+    ar.Close();
+    file.Commit();
+  } catch (const CException& e) {
+    return Failure(E_FAIL, e.GetErrorMessage());
+  }
+  Result projected = Scheduler(store_folder_, crontab_user_).Project();
+  if (projected.Succeeded()) return projected;
+  if (old_bytes) {
+    WriteBytes(path, *old_bytes);
+  } else {
+    ::unlink(path.ToUtf8().c_str());
+  }
+  return projected;
+}
+
+}  // namespace pelmaris::scheduler

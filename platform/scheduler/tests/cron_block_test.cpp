@@ -1,0 +1,113 @@
+#include "platform/scheduler/cron_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace pelmaris::scheduler {
+namespace {
+
+TASK_TRIGGER Trigger(std::int32_t type, int hour, int minute) {
+  TASK_TRIGGER trigger;
+  std::memset(&trigger, 0, sizeof trigger);
+  trigger.cbTriggerSize = sizeof trigger;
+  trigger.TriggerType = type;
+  trigger.wStartHour = static_cast<std::uint16_t>(hour);
+  trigger.wStartMinute = static_cast<std::uint16_t>(minute);
+  return trigger;
+}
+
+TEST(CronTimeFields, TriggerKindsBecomeFieldsOrNothing) {
+  struct Case {
+    const char* what;
+    TASK_TRIGGER trigger;
+    const char* expected;  // nullptr: no line
+  };
+  auto daily = [](int interval) {
+    TASK_TRIGGER t = Trigger(TASK_TIME_TRIGGER_DAILY, 7, 5);
+    t.Type.Daily.DaysInterval = static_cast<std::uint16_t>(interval);
+    return t;
+  };
+  auto weekly = [](int interval, int days) {
+    TASK_TRIGGER t = Trigger(TASK_TIME_TRIGGER_WEEKLY, 18, 30);
+    t.Type.Weekly.WeeksInterval = static_cast<std::uint16_t>(interval);
+    t.Type.Weekly.rgfDaysOfTheWeek = static_cast<std::uint16_t>(days);
+    return t;
+  };
+  auto monthly = [](std::uint32_t days, int months) {
+    TASK_TRIGGER t = Trigger(TASK_TIME_TRIGGER_MONTHLYDATE, 6, 0);
+    t.Type.MonthlyDate.rgfDays = days;
+    t.Type.MonthlyDate.rgfMonths = static_cast<std::uint16_t>(months);
+    return t;
+  };
+  const Case cases[] = {
+      {"daily 7:05", daily(1), "5 7 * * *"},
+      {"daily interval 0 counts as every day", daily(0), "5 7 * * *"},
+      {"every second day", daily(2), nullptr},
+      {"weekly Mon+Fri", weekly(1, 0x2 | 0x20), "30 18 * * 1,5"},
+      {"weekly Sunday is 0", weekly(1, 0x1), "30 18 * * 0"},
+      {"weekly Saturday", weekly(1, 0x40), "30 18 * * 6"},
+      {"weekly without a day", weekly(1, 0), nullptr},
+      {"every second week", weekly(2, 0x2), nullptr},
+      {"monthly 1 and 31", monthly(0x1 | 0x40000000, 0xFFF), "0 6 1,31 * *"},
+      {"monthly Jan+Feb", monthly(0x1 | 0x4000, 0x003), "0 6 1,15 1,2 *"},
+      {"monthly without a day", monthly(0, 0xFFF), nullptr},
+      {"monthly without a month", monthly(1, 0), nullptr},
+      {"day-of-week kind", Trigger(TASK_TIME_TRIGGER_MONTHLYDOW, 1, 1), nullptr},
+      {"once", Trigger(TASK_TIME_TRIGGER_ONCE, 1, 1), nullptr},
+      {"hour out of range", [] { TASK_TRIGGER t = Trigger(1, 24, 0); return t; }(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::string> fields = CronTimeFields(c.trigger);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(fields.has_value()) << *fields;
+    } else {
+      ASSERT_TRUE(fields.has_value());
+      EXPECT_EQ(*fields, c.expected);
+    }
+  }
+}
+
+TEST(CronShellWord, QuotesEveryWordAndEscapesPercent) {
+  EXPECT_EQ(CronShellWord("plain"), "'plain'");
+  EXPECT_EQ(CronShellWord("it's"), "'it'\\''s'");
+  EXPECT_EQ(CronShellWord("50%"), "'50\\%'");
+  EXPECT_EQ(CronShellWord(""), "''");
+  EXPECT_EQ(CronShellWord("$(rm x) `y`"), "'$(rm x) `y`'");
+}
+
+TEST(MergeCronBlock, ReplacesAppendsAndRemovesOnlyTheBlock) {
+  const std::string block = CronBlockText({{"a", {"5 7 * * * cmd"}}});
+  const std::string begin = std::string(kCronBlockBegin) + "\n";
+  const std::string end = std::string(kCronBlockEnd) + "\n";
+  ASSERT_EQ(block, begin + "# a\n5 7 * * * cmd\n" + end);
+  const std::string foreign = "# mine\nMAILTO=\"\"\n0 1 * * * date +\\%T >> /tmp/x\n";
+  struct Case {
+    const char* what;
+    std::string crontab;
+    std::string block;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"empty crontab gets the block", "", block, block},
+      {"appended after foreign lines", foreign, block, foreign + block},
+      {"missing final line end is added", "0 1 * * * x", block, "0 1 * * * x\n" + block},
+      {"replaced in place", "A=1\n" + begin + "# old\n" + end + "0 2 * * * y\n", block, "A=1\n" + block + "0 2 * * * y\n"},
+      {"removed with the last item", foreign + begin + "# a\n" + end, "", foreign},
+      {"removed from the middle", "x\n" + begin + end + "y\n", "", "x\ny\n"},
+      {"nothing to remove", foreign, "", foreign},
+      {"two BEGIN lines", begin + begin + end, block, std::nullopt},
+      {"BEGIN without END", foreign + begin, block, std::nullopt},
+      {"END without BEGIN", end + foreign, block, std::nullopt},
+      {"END before BEGIN", end + begin, block, std::nullopt},
+      {"two blocks", begin + end + begin + end, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MergeCronBlock(c.crontab, c.block), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace pelmaris::scheduler

@@ -1,0 +1,118 @@
+// Cube workbooks on a small cube built here: captions that look like markup, formulas or line
+// breaks arrive exactly, both when the workbook is made and when an opened package is
+// refreshed; a table that grows keeps the formats of its rows; a failed calculation shows #Error.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "platform/core/text_codec.h"
+#include "platform/olap/cube_builder.h"
+#include "platform/olap/cube_ddl.h"
+#include "platform/olap/cube_file.h"
+#include "platform/script/host.h"
+#include "platform/script/spreadsheet/spreadsheet_registration.h"
+#include "platform/script/spreadsheet/tests/spreadsheet_test_support.h"
+
+namespace {
+
+using namespace spreadsheet_test;
+using pelmaris::core::Utf16ToUtf8;
+using pelmaris::core::Utf8ToUtf16;
+
+class ItemRows : public pelmaris::olap::CubeRowSource {
+ public:
+  explicit ItemRows(std::vector<std::vector<std::u16string>> rows) : rows_(std::move(rows)) {}
+  const std::vector<std::u16string>& ColumnNames() const override { return names_; }
+  bool Next(std::vector<std::u16string_view>& fields) override {
+    if (next_ == rows_.size()) return false;
+    fields.assign(rows_[next_].begin(), rows_[next_].end());
+    ++next_;
+    return true;
+  }
+
+ private:
+  std::vector<std::u16string> names_ = {u"n", u"v"};
+  std::vector<std::vector<std::u16string>> rows_;
+  std::size_t next_ = 0;
+};
+
+void BuildCube(const std::string& path, std::vector<std::vector<std::u16string>> rows) {
+  ItemRows source(std::move(rows));
+  pelmaris::olap::WriteCubeFile(
+      pelmaris::olap::BuildCubeContent(
+          pelmaris::olap::ParseCreateCube(u"CREATE CUBE [c] ( DIMENSION [Item],LEVEL [All Item] TYPE ALL ,LEVEL [Name] "
+                                          u",MEASURE [Amount] FUNCTION SUM FORMAT 'Currency' TYPE DBTYPE_R8"
+                                          u",MEASURE [Lines] FUNCTION COUNT TYPE DBTYPE_I4"
+                                          u",COMMAND (CREATE MEMBER [c].Measures.[Ratio] AS '[Measures].[Amount] / 0'))"),
+          pelmaris::olap::ParseInsertInto(u"INSERT INTO [c]([Item].[Name],Measures.[Amount],Measures.[Lines]) SELECT n,v,v FROM [t]"),
+          source),
+      path);
+}
+
+int RunText(const std::string& text, std::string* err = nullptr) {
+  pelmaris::script::RegisterScriptObjects();
+  pelmaris::spreadsheet::RegisterScriptObjects();
+  pelmaris::script::StringHost host;
+  pelmaris::script::RunOptions options;
+  options.script_path = u"test.vbs";
+  const int code = pelmaris::script::RunScript(Utf8ToUtf16(text), host, options).exit_code;
+  if (err) *err = host.err.ToUtf8();
+  return code;
+}
+
+// Caption -> (Amount text, style index of the Amount cell), from the pivot sheet.
+std::map<std::string, std::pair<std::string, std::string>> Table(const std::string& book) {
+  const auto cells = SheetCells(book, "Sheet1");
+  pugi::xml_document sheet;
+  sheet.load_string(ZipEntries(book).at(SheetPartName(book, "Sheet1")).c_str());
+  std::map<std::string, std::string> styles;
+  for (pugi::xml_node row : sheet.child("worksheet").child("sheetData").children("row")) {
+    for (pugi::xml_node cell : row.children("c")) styles[cell.attribute("r").value()] = cell.attribute("s").value();
+  }
+  std::map<std::string, std::pair<std::string, std::string>> table;
+  for (int row = 2; cells.count("A" + std::to_string(row)); ++row) {
+    const std::string number = std::to_string(row);
+    table[cells.at("A" + number)] = {cells.count("B" + number) ? cells.at("B" + number) : "", styles["B" + number]};
+  }
+  return table;
+}
+
+const std::u16string kCaptions[] = {u"<b>&amp;", u"=SUM(A1)", u"say \"hi\"", u"two\r\nlines", u"\u20AC \U0001F600 _x0041_"};
+
+TEST(SpreadsheetCubeWorkbook, CaptionsSurviveMakingAndRefreshing) {
+  TempFolder folder;
+  std::vector<std::vector<std::u16string>> rows;
+  for (const auto& caption : kCaptions) rows.push_back({caption, u"10"});
+  BuildCube(folder.File("c.cub"), rows);
+  std::string err;
+  ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + folder.File("c.cub") +
+                    "\")\r\nwb.SaveAs \"" + folder.File("book.xlsx") + "\"\r\n", &err), 0) << err;
+  const auto made = Table(folder.File("book.xlsx"));
+  ASSERT_EQ(made.size(), std::size(kCaptions) + 1);
+  for (const auto& caption : kCaptions) EXPECT_EQ(made.at(Utf16ToUtf8(caption)).first, "10") << Utf16ToUtf8(caption);
+  EXPECT_EQ(made.at("Grand Total").first, "50");
+  const auto cells = SheetCells(folder.File("book.xlsx"), "Sheet1");
+  EXPECT_EQ(cells.at("C1") + "|" + cells.at("D1"), "Lines|Ratio");
+  EXPECT_EQ(cells.at("C2") + "|" + cells.at("D2"), "1|#Error") << "counts stay numbers, a failed calculation shows #Error";
+  EXPECT_NE(ZipEntries(folder.File("book.xlsx")).at("xl/styles.xml").find("$#,##0.00"), std::string::npos);
+  const std::string data_style = made.at(Utf16ToUtf8(kCaptions[0])).second;
+  const std::string total_style = made.at("Grand Total").second;
+  EXPECT_NE(data_style, total_style) << "the total row is bold";
+
+  // New facts and one member more: the table grows by a row.
+  rows.push_back({u"zz new", u"5"});
+  for (auto& row : rows) row[1] = u"7";
+  BuildCube(folder.File("c.cub"), rows);
+  ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + folder.File("book.xlsx") +
+                    "\")\r\nwb.Worksheets(1).PivotTables(1).Update\r\nwb.Save\r\n", &err), 0) << err;
+  const auto refreshed = Table(folder.File("book.xlsx"));
+  ASSERT_EQ(refreshed.size(), std::size(kCaptions) + 2);
+  for (const auto& caption : kCaptions) {
+    EXPECT_EQ(refreshed.at(Utf16ToUtf8(caption)), std::make_pair(std::string("7"), data_style)) << Utf16ToUtf8(caption);
+  }
+  EXPECT_EQ(refreshed.at("zz new"), std::make_pair(std::string("7"), data_style));
+  EXPECT_EQ(refreshed.at("Grand Total"), std::make_pair(std::string("42"), total_style));
+  EXPECT_EQ(SheetCells(folder.File("book.xlsx"), "PelmarisPivotTables").at("F2"), std::to_string(std::size(kCaptions) + 3));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "platform/ui/dialog_window.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+#include "platform/ui/guarded_call.h"
+#include "platform/ui/windowed_ui_services.h"
+#include "platform/ui/wx_text.h"
+
+namespace pelmaris::ui {
+
+wxWindow* DialogParent() { return WindowedUiServices::BoxParent(); }
+
+DialogWindow::DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString& caption)
+    : wxDialog(parent, wxID_ANY, logic.m_strCaption.IsEmpty() ? caption : ToWx(logic.m_strCaption)), logic_(logic) {
+  SetEscapeId(wxID_NONE);  // Escape is ours: it asks the logic
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+    if (event.GetId() == IDOK) PressOk();
+    else if (event.GetId() == IDCANCEL) PressCancel();
+    else event.Skip();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == 0) PressCancel();
+    else event.Skip();
+  });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { PressCancel(); });
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    ApplyControlStates();
+    event.Skip();
+  });
+}
+
+DialogWindow::~DialogWindow() = default;
+
+wxSizer* DialogWindow::MakeButtons(bool ok, bool cancel) {
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->AddStretchSpacer();
+  if (ok) {
+    auto* button = new wxButton(this, IDOK, "OK");
+    button->SetDefault();
+    sizer->Add(button, 0, wxALL, 4);
+  }
+  if (cancel) sizer->Add(new wxButton(this, IDCANCEL, "Cancel"), 0, wxALL, 4);
+  return sizer;
+}
+
+int DialogWindow::RunModal() {
+  logic_.ResetResult();
+  TransferIn();
+  CallLogic([&] { logic_.OnInitDialog(); });
+  if (logic_.HasEnded()) return logic_.GetResult();
+  ApplyControlStates();
+  Fit();
+  CentreOnParent();
+  ArmTimers();
+  const int result = ShowModal();
+  timers_.clear();
+  return result;
+}
+
+void DialogWindow::CallLogic(const std::function<void()>& call) {
+  RunGuarded(call);
+  RefreshFromLogic();
+  CloseIfEnded();
+}
+
+void DialogWindow::CloseIfEnded() {
+  if (logic_.HasEnded() && IsModal() && !closing_) {
+    closing_ = true;
+    EndModal(logic_.GetResult());
+  }
+}
+
+void DialogWindow::ArmTimers() {
+  for (const auto& [timer_id, milliseconds] : logic_.GetTimers()) {
+    auto& timer = timers_[timer_id];
+    if (!timer) {
+      timer = std::make_unique<wxTimer>();
+      timer->Bind(wxEVT_TIMER, [this, id = timer_id](wxTimerEvent&) { OnTick(id); });
+    }
+    if (!timer->IsRunning()) timer->StartOnce(static_cast<int>(milliseconds));
+  }
+}
+
+void DialogWindow::OnTick(UINT_PTR timer_id) {
+  if (closing_) return;
+  if (logic_.HasEnded()) {  // ended from outside a call (a nested dialog's logic, say)
+    CloseIfEnded();
+    return;
+  }
+  CallLogic([&] { logic_.OnTimer(timer_id); });
+  if (closing_ || logic_.HasEnded()) return;
+  const auto still_set = logic_.GetTimers().find(timer_id);
+  if (still_set != logic_.GetTimers().end()) timers_[timer_id]->StartOnce(static_cast<int>(still_set->second));
+  ArmTimers();  // timers the tick set
+}
+
+void DialogWindow::ApplyControlStates() {
+  bool relayout = false;
+  std::function<void(wxWindow&)> apply = [&](wxWindow& parent) {
+    for (wxWindow* child : parent.GetChildren()) {
+      if (child->IsTopLevel()) continue;
+      apply(*child);
+      const int id = child->GetId();
+      if (id <= 0) continue;  // automatic ids are not the design's
+      const bool enabled = logic_.IsControlEnabled(id);
+      if (child->IsThisEnabled() != enabled) child->Enable(enabled);
+      const bool visible = logic_.IsControlVisible(id);
+      if (child->IsShown() != visible) {
+        child->Show(visible);
+        relayout = true;
+      }
+    }
+  };
+  apply(*this);
+  if (relayout) {
+    Layout();
+    Fit();  // a hidden button leaves no gap
+  }
+}
+
+void DialogWindow::PressOk() {
+  if (closing_) return;
+  TransferOut();
+  bool close = false;
+  CallLogic([&] { close = logic_.OnOK(); });
+  if (close && !closing_) {
+    closing_ = true;
+    EndModal(IDOK);
+  }
+}
+
+void DialogWindow::PressCancel() {
+  if (closing_) return;
+  TransferOut();
+  bool close = false;
+  CallLogic([&] { close = logic_.OnCancel(); });
+  if (close && !closing_) {
+    closing_ = true;
+    EndModal(IDCANCEL);
+  }
+}
+
+}  // namespace pelmaris::ui

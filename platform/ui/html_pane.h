@@ -1,0 +1,64 @@
+#pragma once
+// A pane showing HTML in WebKit: embedded pages come from the res scheme, and every link the
+// user follows (or a page opens in a new window) is first offered to the owner, which may
+// handle it and so cancel the navigation.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <wx/panel.h>
+#include <wx/webview.h>
+
+#include "platform/ui/url_parts.h"
+
+namespace pelmaris::ui {
+
+struct NavigationRequest {
+  wxString url;
+  UrlParts parts;
+  bool new_window = false;
+};
+
+class HtmlPane : public wxPanel {
+ public:
+  // Returns true when the owner handled the link: the navigation is cancelled.
+  using NavigationHandler = std::function<bool(const NavigationRequest&)>;
+
+  // program: the host of this program's res URLs ("tarnwick").
+  HtmlPane(wxWindow* parent, wxWindowID id, const wxString& program);
+
+  void SetNavigationHandler(NavigationHandler handler) { navigation_handler_ = std::move(handler); }
+  // Called after each page has finished loading.
+  void SetLoadedHandler(std::function<void()> handler) { loaded_handler_ = std::move(handler); }
+
+  // "res://<program>/<name>".
+  wxString ResUrl(const wxString& name) const;
+  void LoadResource(const wxString& name);
+  void LoadUrl(const wxString& url);
+  // The whole page at once; relative links resolve against res://<program>/.
+  void SetPage(const wxString& html);
+
+  bool IsLoading() const { return loading_; }
+  wxString GetCurrentUrl() const;
+  // The script's result as text; nothing when it failed.
+  std::optional<wxString> RunScript(const wxString& javascript);
+
+  wxWebView* GetWebView() const { return web_view_; }
+
+ private:
+  void OnNavigating(wxWebViewEvent& event);
+  void OnNewWindow(wxWebViewEvent& event);
+  void OnLoaded(wxWebViewEvent& event);
+  void OnError(wxWebViewEvent& event);
+  bool OfferToOwner(const wxString& url, bool new_window);
+
+  wxString program_;
+  wxWebView* web_view_ = nullptr;
+  NavigationHandler navigation_handler_;
+  std::function<void()> loaded_handler_;
+  wxString pending_url_;  // our own load in progress: not offered to the owner
+  wxString target_url_;   // the page whose load ends IsLoading
+  bool loading_ = false;
+};
+
+}  // namespace pelmaris::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The programs' ribbon: one page shown without a tab row and without a context menu, built
+// from a table of panels and buttons. Clicks become menu commands (routed by the frame);
+// drop-down menus are built each time they open, then updated through the frame's chain.
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <wx/artprov.h>
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+
+namespace pelmaris::ui {
+
+enum class RibbonButtonKind { Plain, DropDown, Hybrid };
+
+// An image drawn in code at the requested size, or a theme icon.
+struct RibbonImage {
+  wxArtID art_id;
+  std::function<wxBitmap(int size)> draw;
+  wxBitmap Make(int size) const;
+};
+
+struct RibbonButtonSpec {
+  wxString label;
+  int id = 0;
+  RibbonImage image;
+  RibbonButtonKind kind = RibbonButtonKind::Plain;
+  wxString help;  // the tooltip
+  // Fills the drop-down menu each time it opens.
+  std::function<void(wxMenu& menu)> build_menu;
+};
+
+struct RibbonPanelSpec {
+  wxString label;
+  std::vector<RibbonButtonSpec> buttons;
+};
+
+class CMFCRibbonBar1 : public wxRibbonBar {
+ public:
+  explicit CMFCRibbonBar1(wxWindow* parent, wxWindowID id = wxID_ANY);
+
+  void Build(const std::vector<RibbonPanelSpec>& panels);
+  void SetButtonText(int id, const wxString& text);
+  wxString GetButtonText(int id) const;
+  // The button bar holding the button, or null.
+  wxRibbonButtonBar* FindButtonBar(int id) const;
+  bool IsButtonEnabled(int id) const;
+  // True for drop-down buttons with a menu (they stay enabled without a command handler).
+  bool HasMenu(int id) const;
+  // Where a button sits, in the button bar's client coordinates.
+  wxRect GetButtonRect(int id) const;
+
+ private:
+  void OnClicked(wxRibbonButtonBarEvent& event);
+  void OnDropDown(wxRibbonButtonBarEvent& event);
+
+  std::map<int, RibbonButtonSpec> specs_;
+  std::map<int, wxRibbonButtonBar*> bars_;
+};
+
+// "&" doubled, so a name or path shows as it is in a menu.
+wxString EscapeMenuText(const wxString& text);
+
+}  // namespace pelmaris::ui

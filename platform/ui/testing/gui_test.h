@@ -1,0 +1,72 @@
+#pragma once
+// Windowed tests: the wx application starts from the GoogleTest environment (listing the tests
+// needs no display), each binary gets fresh XDG folders, and wx assertions fail the running
+// test. Xvfb has no window manager, so every action first moves the pointer into its target
+// and gives it the focus.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+namespace pelmaris::ui {
+class HtmlPane;
+}
+
+namespace pelmaris::ui::testing {
+
+// The binary's fresh folder (XDG_CONFIG_HOME and the others are below it).
+std::string TestHome();
+
+// Runs the toolkit's events, queued calls and idle handlers for at least ms milliseconds.
+void Pump(int ms = 0);
+// Pumps until done() holds; false when it still does not after max_ms.
+bool PumpUntil(const std::function<bool()>& done, int max_ms = 20000);
+
+// Shows the top-level window, raises it and waits until it is on screen.
+void ShowAndWait(wxWindow* top);
+// Moves the pointer to the point (client coordinates of window; its centre by default) and
+// gives the window the focus.
+void MoveInto(wxWindow* window, std::optional<wxPoint> at = std::nullopt);
+void Click(wxWindow* window, std::optional<wxPoint> at = std::nullopt, int button = wxMOUSE_BTN_LEFT);
+// Presses the left button at from, moves to to in steps, releases (client coordinates).
+void Drag(wxWindow* window, wxPoint from, wxPoint to);
+// Types a key (WXK_... or a character) with modifiers (wxMOD_CONTROL ...) into the focus of window.
+void PressKey(wxWindow* window, int key, int modifiers = 0);
+void TypeText(wxWindow* window, const wxString& text);
+
+struct PopupItem {
+  int id = 0;  // the design's command id
+  wxString label;  // the text as shown, mnemonics removed
+  bool enabled = false;
+  bool checked = false;
+  bool separator = false;
+};
+// Runs open(), which shows a popup menu and returns when it closes. While the popup is open its
+// items are read and choose(items) picks an index (or -1 for none); the choice is made with the
+// arrow keys and Return (Escape for none). Returns the items seen (empty: no popup opened).
+std::vector<PopupItem> InPopup(const std::function<void()>& open,
+                               const std::function<int(const std::vector<PopupItem>&)>& choose);
+
+// Clicks the link whose href attribute equals href in the pane's page. False when there is none.
+bool ClickLink(HtmlPane& pane, const wxString& href);
+// Waits until the pane has loaded its page.
+bool WaitLoaded(HtmlPane& pane, int max_ms = 20000);
+
+// Grabs the X screen into <build>/screenshots/<name>.png; returns the file's path.
+std::string Screenshot(const std::string& name);
+
+// Runs action as soon as a modal dialog is open (from inside its loop); the dialog is passed.
+void WhenModal(std::function<void(wxWindow* dialog)> action);
+
+// Runs action(screen rectangle) once a native (GTK) dialog such as a message box is on screen.
+void WhenNativeDialog(std::function<void(wxRect screen_rect)> action);
+// Moves the pointer into the rectangle (screen coordinates) and presses the key there.
+void PressKeyAt(const wxRect& screen_rect, int key, int modifiers = 0);
+
+// Assertions seen since the last call (each also failed the running test).
+int TakeAssertCount();
+
+}  // namespace pelmaris::ui::testing

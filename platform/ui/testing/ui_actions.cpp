@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "platform/ui/html_pane.h"
+#include "platform/ui/menu_ids.h"
+#include "platform/ui/testing/gui_test.h"
+
+namespace pelmaris::ui::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void PumpOnce() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  for (int round = 0; loop && round < 1000 && loop->Pending(); ++round) loop->Dispatch();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+// Remembers the last menu that opened, for InPopup.
+class MenuOpenFilter : public wxEventFilter {
+ public:
+  MenuOpenFilter() { wxEvtHandler::AddFilter(this); }
+  ~MenuOpenFilter() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    // A popup's items are updated just before it opens; the update names the menu.
+    if (event.GetEventType() == wxEVT_UPDATE_UI && !menu_) menu_ = wxDynamicCast(event.GetEventObject(), wxMenu);
+    if (event.GetEventType() == wxEVT_MENU_OPEN && !menu_) menu_ = static_cast<wxMenuEvent&>(event).GetMenu();
+    return Event_Skip;
+  }
+  wxMenu* menu_ = nullptr;
+};
+
+std::vector<PopupItem> ReadItems(wxMenu& menu) {
+  std::vector<PopupItem> items;
+  for (wxMenuItem* item : menu.GetMenuItems()) {
+    PopupItem seen;
+    seen.id = static_cast<int>(FromMenuId(item->GetId()));
+    seen.separator = item->IsSeparator();
+    seen.label = item->GetItemLabelText();
+    seen.enabled = item->IsEnabled();
+    seen.checked = item->IsCheckable() && item->IsChecked();
+    items.push_back(seen);
+  }
+  return items;
+}
+
+// Watch timers live until the binary ends: an action may pump events (and so would run a
+// deletion queued from inside its own timer handler).
+wxTimer* NewWatchTimer() {
+  static std::vector<std::unique_ptr<wxTimer>> timers;
+  timers.push_back(std::make_unique<wxTimer>());
+  return timers.back().get();
+}
+
+}  // namespace
+
+void Pump(int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    PumpOnce();
+    if (Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (Clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int max_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(max_ms);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    PumpOnce();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void ShowAndWait(wxWindow* top) {
+  top->Show();
+  top->Raise();
+  PumpUntil([top] { return top->IsShownOnScreen(); });
+  Pump(100);
+}
+
+void MoveInto(wxWindow* window, std::optional<wxPoint> at) {
+  const wxSize size = window->GetClientSize();
+  const wxPoint point = at.value_or(wxPoint(size.x / 2, size.y / 2));
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(window->ClientToScreen(point));
+  Pump(30);
+  window->SetFocus();
+  Pump(30);
+}
+
+void Click(wxWindow* window, std::optional<wxPoint> at, int button) {
+  MoveInto(window, at);
+  wxUIActionSimulator simulator;
+  // Press and release apart: some controls act on the press (a ribbon drop-down opens its
+  // menu there), and the release must then reach the menu.
+  simulator.MouseDown(button);
+  Pump(30);
+  simulator.MouseUp(button);
+  Pump(50);
+}
+
+void Drag(wxWindow* window, wxPoint from, wxPoint to) {
+  MoveInto(window, from);
+  wxUIActionSimulator simulator;
+  simulator.MouseDown();
+  Pump(30);
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    const wxPoint point = from + wxPoint((to.x - from.x) * step / kSteps, (to.y - from.y) * step / kSteps);
+    simulator.MouseMove(window->ClientToScreen(point));
+    Pump(15);
+  }
+  simulator.MouseUp();
+  Pump(50);
+}
+
+void PressKey(wxWindow* window, int key, int modifiers) {
+  if (window) MoveInto(window);
+  wxUIActionSimulator simulator;
+  simulator.Char(key, modifiers);
+  Pump(50);
+}
+
+void TypeText(wxWindow* window, const wxString& text) {
+  if (window) MoveInto(window);
+  wxUIActionSimulator simulator;
+  simulator.Text(text.utf8_str());
+  Pump(50);
+}
+
+std::vector<PopupItem> InPopup(const std::function<void()>& open,
+                               const std::function<int(const std::vector<PopupItem>&)>& choose) {
+  MenuOpenFilter filter;
+  std::vector<PopupItem> items;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!filter.menu_) return;
+    timer.Stop();
+    items = ReadItems(*filter.menu_);
+    const int chosen = choose(items);
+    wxUIActionSimulator simulator;
+    if (chosen < 0 || chosen >= static_cast<int>(items.size()) || !items[chosen].enabled) {
+      simulator.Char(WXK_ESCAPE);
+      return;
+    }
+    int downs = 1;
+    for (int index = 0; index < chosen; ++index) {
+      if (items[index].enabled && !items[index].separator) ++downs;
+    }
+    for (int press = 0; press < downs; ++press) simulator.Char(WXK_DOWN);
+    simulator.Char(WXK_RETURN);
+  });
+  // The menu is on screen a moment after it opened; keys sent earlier are lost.
+  timer.Start(150);
+  open();
+  timer.Stop();
+  Pump(50);
+  return items;
+}
+
+bool WaitLoaded(HtmlPane& pane, int max_ms) {
+  return PumpUntil([&pane] { return !pane.IsLoading(); }, max_ms);
+}
+
+bool ClickLink(HtmlPane& pane, const wxString& href) {
+  wxString quoted = href;
+  quoted.Replace("\\", "\\\\");
+  quoted.Replace("'", "\\'");
+  const wxString script =
+      "(function(){var links=document.getElementsByTagName('a');"
+      "for(var i=0;i<links.length;i++){if(links[i].getAttribute('href')=='" + quoted + "'){"
+      "links[i].scrollIntoView();var r=links[i].getClientRects()[0];"
+      "return Math.round(r.left+Math.min(r.width/2,4))+','+Math.round(r.top+r.height/2);}}"
+      "return '';})()";
+  const std::optional<wxString> result = pane.RunScript(script);
+  if (!result || result->empty()) return false;
+  long x = 0;
+  long y = 0;
+  if (!result->BeforeFirst(',').ToLong(&x) || !result->AfterFirst(',').ToLong(&y)) return false;
+  Click(pane.GetWebView(), wxPoint(static_cast<int>(x), static_cast<int>(y)));
+  return true;
+}
+
+std::string Screenshot(const std::string& name) {
+  Pump(100);
+  std::filesystem::create_directories(PELMARIS_SCREENSHOT_DIR);
+  const std::string path = std::string(PELMARIS_SCREENSHOT_DIR) + "/" + name + ".png";
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  if (!pixels) {
+    ADD_FAILURE() << "could not grab the screen";
+    return {};
+  }
+  GError* error = nullptr;
+  if (!gdk_pixbuf_save(pixels, path.c_str(), "png", &error, nullptr)) {
+    ADD_FAILURE() << "could not save " << path << ": " << (error ? error->message : "");
+    if (error) g_error_free(error);
+  }
+  g_object_unref(pixels);
+  return path;
+}
+
+void WhenModal(std::function<void(wxWindow* dialog)> action) {
+  wxTimer* timer = NewWatchTimer();
+  timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(top, wxDialog);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
+      timer->Stop();
+      action(dialog);
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+namespace {
+
+std::optional<wxRect> NativeDialogRect() {
+  std::optional<wxRect> found;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (!GTK_IS_DIALOG(widget) || !gtk_widget_get_mapped(widget)) continue;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    found = wxRect(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
+  }
+  g_list_free(windows);
+  return found;
+}
+
+}  // namespace
+
+void WhenNativeDialog(std::function<void(wxRect screen_rect)> action) {
+  wxTimer* timer = NewWatchTimer();
+  timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
+    const std::optional<wxRect> rect = NativeDialogRect();
+    if (!rect) return;
+    timer->Stop();
+    action(*rect);
+  });
+  timer->Start(100);
+}
+
+void PressKeyAt(const wxRect& screen_rect, int key, int modifiers) {
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(screen_rect.GetPosition() + wxPoint(screen_rect.width / 2, screen_rect.height / 2));
+  Pump(100);
+  simulator.Char(key, modifiers);
+}
+
+}  // namespace pelmaris::ui::testing

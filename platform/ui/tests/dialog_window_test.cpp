@@ -1,0 +1,126 @@
+// The window around a dialog logic: one-shot ticks, Escape and the close box as Cancel, OK
+// through the logic, control state from the logic.
+#include <gtest/gtest.h>
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "platform/ui/dialog_window.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+#include "platform/ui/windowed_ui_services.h"
+
+namespace pelmaris::ui {
+namespace {
+
+constexpr int kStatus = 1254;
+
+class TickLogic : public CDialogLogic {
+ public:
+  TickLogic() : CDialogLogic(305) {}
+  bool OnInitDialog() override {
+    SetTimer(1, 50);
+    ShowControl(IDCANCEL, cancel_allowed);
+    return true;
+  }
+  void OnTimer(UINT_PTR) override {
+    ++ticks;
+    if (show_box && ticks == 1) AfxMessageBox(u"Tick shows a box.", MB_OK);
+    if (end_after > 0 && ticks >= end_after) EndDialog(IDOK);
+  }
+  bool OnCancel() override { return cancel_allowed; }
+  bool OnOK() override { return ok_allowed; }
+
+  int ticks = 0;
+  int end_after = 0;
+  bool show_box = false;
+  bool cancel_allowed = true;
+  bool ok_allowed = true;
+};
+
+class TickWindow : public DialogWindow {
+ public:
+  TickWindow(TickLogic& logic) : DialogWindow(nullptr, logic, "Please wait...") {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    status_ = new wxStaticText(this, kStatus, "Static");
+    sizer->Add(status_, 0, wxALL | wxEXPAND, 8);
+    sizer->Add(MakeButtons(true, true), 0, wxEXPAND);
+    SetSizer(sizer);
+  }
+  void RefreshFromLogic() override { status_->SetLabel(wxString::Format("%d", static_cast<TickLogic&>(Logic()).ticks)); }
+
+ private:
+  wxStaticText* status_;
+};
+
+TEST(DialogWindowTest, ATickThatShowsABoxDoesNotRunAgainMeanwhile) {
+  WindowedUiServices real_boxes;
+  core::UiServices::SetCurrent(&real_boxes);
+  TickLogic logic;
+  logic.show_box = true;
+  logic.end_after = 2;
+  int ticks_while_box = -1;
+  testing::WhenNativeDialog([&](wxRect rect) {
+    testing::Pump(500);  // ten periods of the timer
+    ticks_while_box = logic.ticks;
+    testing::Screenshot("dialog_window_tick_box");
+    testing::PressKeyAt(rect, WXK_RETURN);
+  });
+  TickWindow window(logic);
+  EXPECT_EQ(window.RunModal(), IDOK);
+  core::UiServices::SetCurrent(&CWinAppEx::Get()->GetUiServices());
+  EXPECT_EQ(ticks_while_box, 1);
+  EXPECT_EQ(logic.ticks, 2);
+}
+
+TEST(DialogWindowTest, EscapeAndCloseBoxAskTheLogic) {
+  struct Case {
+    const char* how;
+    bool cancel_allowed;
+  };
+  for (const Case& c : {Case{"escape", true}, Case{"escape", false}, Case{"close", true}, Case{"close", false}}) {
+    SCOPED_TRACE(::testing::Message() << c.how << " allowed=" << c.cancel_allowed);
+    TickLogic logic;
+    logic.cancel_allowed = c.cancel_allowed;
+    TickWindow window(logic);
+    bool still_open = false;
+    bool cancel_shown = true;
+    testing::WhenModal([&](wxWindow* dialog) {
+      testing::Pump(100);
+      cancel_shown = dialog->FindWindow(IDCANCEL)->IsShown();
+      if (std::string(c.how) == "escape") testing::PressKey(dialog, WXK_ESCAPE);
+      else dialog->Close();
+      testing::Pump(200);
+      still_open = dialog->IsShown();
+      if (still_open) logic.EndDialog(IDABORT);  // a tick ends it from the logic
+    });
+    const int result = window.RunModal();
+    EXPECT_EQ(cancel_shown, c.cancel_allowed);
+    EXPECT_EQ(still_open, !c.cancel_allowed);
+    EXPECT_EQ(result, c.cancel_allowed ? IDCANCEL : IDABORT);
+  }
+}
+
+TEST(DialogWindowTest, OkAsksTheLogicAndTheStatusFollowsTicks) {
+  TickLogic logic;
+  logic.ok_allowed = false;
+  TickWindow window(logic);
+  bool refused_open = false;
+  wxString status;
+  testing::WhenModal([&](wxWindow* dialog) {
+    testing::PumpUntil([&] { return logic.ticks >= 3; });
+    status = static_cast<wxStaticText*>(dialog->FindWindow(kStatus))->GetLabel();
+    testing::Click(dialog->FindWindow(IDOK));
+    refused_open = dialog->IsShown();
+    logic.ok_allowed = true;
+    testing::Screenshot("dialog_window_ok");
+    testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(window.RunModal(), IDOK);
+  EXPECT_TRUE(refused_open);
+  EXPECT_GE(status.Length(), 1u);
+  EXPECT_NE(status, "Static");
+}
+
+}  // namespace
+}  // namespace pelmaris::ui

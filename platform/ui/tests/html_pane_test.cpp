@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "platform/ui/html_pane.h"
+#include "platform/ui/res_scheme.h"
+#include "platform/ui/testing/gui_test.h"
+#include "ui_html_pane_test_resources.h"
+
+namespace pelmaris::ui {
+namespace {
+
+using testing::ClickLink;
+using testing::PumpUntil;
+using testing::WaitLoaded;
+
+TEST(SplitUrlTest, CutsBeforeDecoding) {
+  struct Case {
+    const char* url;
+    const char* host;
+    const char* path;
+    const char* last;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"res://tarnwick/DIMENSION.HTM", "tarnwick", "/DIMENSION.HTM", "DIMENSION.HTM", ""},
+      {"res://tarnwick/a/b/Sales%20Cube", "tarnwick", "/a/b/Sales Cube", "Sales Cube", ""},
+      {"res://t/cmd/A%2FB%23C%25D%26E#level=x%23y", "t", "/cmd/A/B#C%D&E", "A/B#C%D&E", "level=x#y"},
+      {"res://t/x#a#b", "t", "/x", "x", "a#b"},
+      {"about:blank", "", "blank", "blank", ""},
+      {"res://T%41/", "TA", "/", "", ""},
+      {"res://t/%zz%4", "t", "/%zz%4", "%zz%4", ""},
+      {"res://t/%C3%A9t%C3%A9", "t", "/\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const UrlParts parts = SplitUrl(c.url);
+    EXPECT_EQ(parts.host, wxString::FromUTF8(c.host));
+    EXPECT_EQ(parts.path, wxString::FromUTF8(c.path));
+    EXPECT_EQ(parts.last_segment, wxString::FromUTF8(c.last));
+    EXPECT_EQ(parts.fragment, wxString::FromUTF8(c.fragment));
+  }
+}
+
+class HtmlPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterResourceProgram("uitest", ui_test_resources::FindIgnoringCase);
+    frame_ = new wxFrame(nullptr, wxID_ANY, "Panes", wxPoint(0, 0), wxSize(900, 500));
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    first_ = new HtmlPane(frame_, wxID_ANY, "uitest");
+    second_ = new HtmlPane(frame_, wxID_ANY, "UiTest");
+    sizer->Add(first_, 1, wxEXPAND);
+    sizer->Add(second_, 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    testing::ShowAndWait(frame_);
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    testing::Pump(50);
+  }
+
+  static wxString Eval(HtmlPane& pane, const wxString& script) { return pane.RunScript(script).value_or("<failed>"); }
+
+  wxFrame* frame_ = nullptr;
+  HtmlPane* first_ = nullptr;
+  HtmlPane* second_ = nullptr;
+};
+
+TEST_F(HtmlPaneTest, ResPagesAndImageLoadInTwoPanes) {
+  first_->LoadResource("PAGE.HTM");
+  second_->SetPage("<html><body><p id='p'>Set page</p><img id='dot' src='DOT.gif'></body></html>");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  ASSERT_TRUE(WaitLoaded(*second_));
+  for (HtmlPane* pane : {first_, second_}) {
+    ASSERT_TRUE(PumpUntil([&] { return Eval(*pane, "String(document.getElementById('dot').complete)") == "true"; }));
+    EXPECT_EQ(Eval(*pane, "String(document.getElementById('dot').naturalWidth)"), "1");
+  }
+  EXPECT_EQ(Eval(*first_, "document.title"), "First page");
+  EXPECT_TRUE(second_->GetCurrentUrl().StartsWith("res://uitest/"));
+  testing::Screenshot("html_pane_two_panes");
+}
+
+TEST_F(HtmlPaneTest, UnknownNameGivesNotFoundPage) {
+  first_->LoadResource("MISSING.HTM");
+  second_->LoadUrl("res://otherprogram/Page.htm");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  ASSERT_TRUE(WaitLoaded(*second_));
+  EXPECT_EQ(Eval(*first_, "document.title"), "404 Not Found");
+  EXPECT_EQ(Eval(*second_, "document.title"), "404 Not Found");
+}
+
+TEST_F(HtmlPaneTest, OwnerVetoesItsLinksAndGetsDecodedPieces) {
+  std::vector<NavigationRequest> seen;
+  first_->SetNavigationHandler([&](const NavigationRequest& request) {
+    seen.push_back(request);
+    return request.parts.path.StartsWith("/cmd/");
+  });
+  first_->LoadResource("Page.htm");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  const wxString page_url = first_->GetCurrentUrl();
+
+  ASSERT_TRUE(ClickLink(*first_, "cmd/Sales%20%26%20Costs%2FQ1#level=Year%23"));
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen[0].parts.host, "uitest");
+  EXPECT_TRUE(seen[0].url.EndsWith("/cmd/Sales%20%26%20Costs%2FQ1#level=Year%23")) << seen[0].url;
+  EXPECT_EQ(seen[0].parts.last_segment, "Sales & Costs/Q1");
+  EXPECT_EQ(seen[0].parts.fragment, "level=Year#");
+  EXPECT_FALSE(seen[0].new_window);
+  testing::Pump(300);
+  EXPECT_EQ(first_->GetCurrentUrl(), page_url);
+  EXPECT_EQ(Eval(*first_, "document.title"), "First page");
+
+  ASSERT_TRUE(ClickLink(*first_, "cmd/new"));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() >= 2; }));
+  EXPECT_TRUE(seen[1].new_window);
+  EXPECT_EQ(seen[1].parts.last_segment, "new");
+
+  ASSERT_TRUE(ClickLink(*first_, "SECOND.HTM"));
+  ASSERT_TRUE(PumpUntil([&] { return Eval(*first_, "document.title") == "Second page"; }));
+  EXPECT_EQ(seen.back().parts.last_segment, "SECOND.HTM");
+}
+
+}  // namespace
+}  // namespace pelmaris::ui

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/windowed_ui_services.h"
+
+namespace pelmaris::ui {
+namespace {
+
+TEST(WindowedUiServicesTest, RealBoxClosesWithReturnOnItsDefaultButton) {
+  WindowedUiServices services;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(400, 300));
+  testing::ShowAndWait(frame);
+  struct Case {
+    unsigned style;
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, IDYES},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+      {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+  };
+  bool shot = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    testing::WhenNativeDialog([&](wxRect rect) {
+      if (!shot) testing::Screenshot("message_box");
+      shot = true;
+      testing::PressKeyAt(rect, WXK_RETURN);
+    });
+    EXPECT_EQ(services.MessageBox(u"Save changes to Sales?", u"Pelmaris", c.style), c.expected);
+  }
+  ASSERT_EQ(services.GetMessages().size(), 3u);
+  EXPECT_EQ(services.GetMessages()[1].answer, IDNO);
+  frame->Destroy();
+}
+
+TEST(WindowedUiServicesTest, ClipboardRoundTripsTextAndNamedFormat) {
+  WindowedUiServices services;
+  ASSERT_TRUE(services.SetClipboardText(u"Unit Sales\t266773\r\nÉté"));
+  EXPECT_EQ(services.GetClipboardText(), CString(u"Unit Sales\t266773\r\nÉté"));
+
+  const std::string bytes("report\0with zero", 16);
+  ASSERT_TRUE(services.SetClipboardData("PELMARIS_CLIPBOARD_FORMAT", bytes));
+  EXPECT_EQ(services.GetClipboardData("PELMARIS_CLIPBOARD_FORMAT"), bytes);
+  EXPECT_FALSE(services.GetClipboardData("PELMARIS_PALETTE_FORMAT").has_value());
+
+  ASSERT_TRUE(services.SetClipboardHtml("<b>Sales</b>", "Sales"));
+  EXPECT_EQ(services.GetClipboardText(), CString(u"Sales"));
+}
+
+TEST(WindowedUiServicesTest, TestModeAnswersFromQueuesAndCallsFromOtherThreadsRunOnTheUiThread) {
+  WindowedUiServices services;
+  services.SetTestMode(true);
+  services.QueueAnswer(IDNO);
+  services.QueueFileAnswer(wxString("/tmp/chosen.cubproj"));
+  int answer = 0;
+  bool done = false;
+  std::thread worker([&] {
+    answer = services.MessageBox(u"Continue?", u"", MB_YESNO);
+    done = true;
+  });
+  ASSERT_TRUE(testing::PumpUntil([&] { return done; }));
+  worker.join();
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(services.MessageBox(u"Saved.", u"", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+
+  EXPECT_EQ(services.ChooseFile({true, "Open", "*.cubproj", ""}), wxString("/tmp/chosen.cubproj"));
+  EXPECT_FALSE(services.ChooseFile({false, "Save As", "*.cubproj", "Sales.cubproj"}).has_value());
+  ASSERT_EQ(services.GetFileRequests().size(), 2u);
+  EXPECT_EQ(services.GetFileRequests()[1].default_name, "Sales.cubproj");
+  ASSERT_EQ(services.GetMessages().size(), 2u);
+  EXPECT_EQ(services.GetMessages()[0].text, CString(u"Continue?"));
+}
+
+TEST(WindowedUiServicesTest, BusyCursorNests) {
+  WindowedUiServices services;
+  services.BeginWaitCursor();
+  services.BeginWaitCursor();
+  services.EndWaitCursor();
+  EXPECT_TRUE(wxIsBusy());
+  services.EndWaitCursor();
+  EXPECT_FALSE(wxIsBusy());
+  services.EndWaitCursor();  // one end too many is harmless
+  EXPECT_FALSE(wxIsBusy());
+}
+
+}  // namespace
+}  // namespace pelmaris::ui

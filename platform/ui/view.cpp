@@ -1,0 +1,82 @@
+#include "platform/ui/view.h"
+
+#include <wx/toplevel.h>
+
+#include "platform/ui/design_message.h"
+#include "platform/ui/frame_wnd_ex.h"
+#include "platform/ui/guarded_call.h"
+
+namespace pelmaris::ui {
+
+ViewCore::ViewCore(wxWindow& window, CDocument* document, std::string class_name)
+    : window_(window), document_(document), class_name_(std::move(class_name)) {
+  receiver_ = std::make_shared<pelmaris::core::MessageReceiver>(
+      [this](UINT message, WPARAM w_param, LPARAM l_param) { return HandleMessage(message, w_param, l_param); });
+  if (document_) document_->AddView(this);
+  window_.Bind(EVT_DESIGN_MESSAGE, [this](DesignMessageEvent& event) {
+    RunGuarded([&] { HandleMessage(event.GetMessage(), event.GetWParam(), event.GetLParam()); });
+  });
+  window_.Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+    if (CFrameWndEx* frame = GetParentFrame()) frame->SetActiveView(this);
+    event.Skip();
+  });
+}
+
+ViewCore::~ViewCore() {
+  if (CFrameWndEx* frame = GetParentFrame()) frame->ForgetView(this);
+  DetachDocument();
+}
+
+void ViewCore::DetachDocument() {
+  if (document_) document_->RemoveView(this);
+  document_ = nullptr;
+}
+
+void ViewCore::OnUpdate(CCmdTarget*, LPARAM, void*) { window_.Refresh(); }
+
+void ViewCore::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+const AcceleratorTable& ViewCore::GetAccelerators() const {
+  static const AcceleratorTable none;
+  return none;
+}
+
+LRESULT ViewCore::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
+  if (message == WM_COMMAND) {
+    CFrameWndEx* frame = GetParentFrame();
+    const UINT id = static_cast<UINT>(w_param & 0xFFFF);
+    if (frame) return frame->RouteCommand(id) ? 1 : 0;
+    return OnCommand(id) ? 1 : 0;
+  }
+  return OnMessage(message, w_param, l_param).value_or(0);
+}
+
+void ViewCore::PostMessage(UINT message, WPARAM w_param, LPARAM l_param) {
+  GetWndRef().PostMessage(message, w_param, l_param);
+}
+
+CFrameWndEx* ViewCore::GetParentFrame() const {
+  return dynamic_cast<CFrameWndEx*>(wxGetTopLevelParent(&window_));
+}
+
+CView::CView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS),
+      ViewCore(*this, document, std::move(class_name)) {}
+
+CScrollView::CScrollView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id)
+    : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
+      ViewCore(*this, document, std::move(class_name)) {}
+
+void CScrollView::SetScrollSizes(const wxSize& total) {
+  SetScrollRate(1, 1);
+  SetVirtualSize(total);
+}
+
+ViewCore* FindViewOf(wxWindow* window) {
+  for (; window && !window->IsTopLevel(); window = window->GetParent()) {
+    if (auto* view = dynamic_cast<ViewCore*>(window)) return view;
+  }
+  return nullptr;
+}
+
+}  // namespace pelmaris::ui

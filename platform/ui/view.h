@@ -1,0 +1,67 @@
+#pragma once
+// Views: windows that show a document. A view registers with its document (which notifies it
+// through OnUpdate), answers the design's window messages through its message map, and
+// becomes the frame's active view when it or one of its children gets the focus.
+#include <memory>
+#include <string>
+
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+
+#include "platform/core/document.h"
+#include "platform/core/wnd_ref.h"
+#include "platform/ui/accelerator.h"
+
+namespace pelmaris::ui {
+
+class CFrameWndEx;
+
+// The shared part of CView and CScrollView, over any wx window class.
+class ViewCore : public pelmaris::core::DocumentView {
+ public:
+  ViewCore(wxWindow& window, CDocument* document, std::string class_name);
+  ~ViewCore() override;
+
+  CDocument* GetDocument() const { return document_; }
+  std::string_view GetViewClassName() const override { return class_name_; }
+  CWndRef GetWndRef() const override { return CWndRef(receiver_); }
+  void OnUpdate(CCmdTarget* sender, LPARAM hint, void* hint_object) override;
+  // Called once the frame is complete, before it shows.
+  virtual void OnInitialUpdate();
+  // Shortcuts tried before the frame's while this view is active.
+  virtual const AcceleratorTable& GetAccelerators() const;
+
+  // A message as a window procedure would get it: WM_COMMAND goes along the frame's command
+  // chain, others to this view's message map (0 when it has no handler).
+  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param);
+  // Queues a message to this view (in order with every other posted message).
+  void PostMessage(UINT message, WPARAM w_param = 0, LPARAM l_param = 0);
+
+  wxWindow& GetWindow() const { return window_; }
+  CFrameWndEx* GetParentFrame() const;
+  // Detaches from the document early (a document that goes first).
+  void DetachDocument();
+
+ private:
+  wxWindow& window_;
+  CDocument* document_;
+  std::string class_name_;
+  std::shared_ptr<pelmaris::core::MessageReceiver> receiver_;
+};
+
+class CView : public wxPanel, public ViewCore {
+ public:
+  CView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id = wxID_ANY);
+};
+
+class CScrollView : public wxScrolled<wxPanel>, public ViewCore {
+ public:
+  CScrollView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id = wxID_ANY);
+  // The scrollable size of the drawing, in pixels.
+  void SetScrollSizes(const wxSize& total);
+};
+
+// The view a window belongs to (the window itself or an ancestor below the frame), or null.
+ViewCore* FindViewOf(wxWindow* window);
+
+}  // namespace pelmaris::ui

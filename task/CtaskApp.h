@@ -1,0 +1,53 @@
+#pragma once
+// The task program's unattended side: runs a task file's actions one after another as child
+// processes and writes the run's log. Shows nothing; every failure goes to the log and stderr.
+#include <utility>
+#include <vector>
+
+#include "platform/core/collections.h"
+#include "platform/core/process.h"
+#include "task/CTaskAction.h"
+
+// Exit codes of a run.
+constexpr int TASK_RUN_SUCCESS = 0;
+constexpr int TASK_RUN_FAILED = 1;           // an action failed, or the log could not be written
+constexpr int TASK_RUN_UNREADABLE = 255;     // the task file could not be opened or read; nothing ran
+constexpr int BUILD_EXIT_SUCCESS = 102;
+constexpr int CHILD_NOT_STARTED = 255;
+
+using TaskMap = std::vector<std::pair<CString, CString>>;
+
+// The task name of a task file path: its file name without a final ".task" (any case).
+CString TaskNameOf(const CString& task_file_path);
+// The pairs the dashboard program's task mode reads for a publishing action.
+TaskMap TaskMapOf(const CTaskAction& action);
+// Writes a dashboard task file (0600): the pair count, then each key and value.
+void WriteDashboardTaskFile(const CString& path, const TaskMap& map);
+// The workbook refresh script for one workbook.
+CStringArray WorkbookScriptLines(const CString& workbook);
+
+class CtaskApp {
+ public:
+  // Runs the task; the exit code of the process.
+  int RunTaskFile(const CString& path);
+
+  // Appends to the run log, "\n" stored as CR LF. A failure is remembered for the exit code.
+  void AppendLog(const CString& text);
+
+  CString m_runLogPath;
+  CStringArray m_tempScripts;
+
+ private:
+  bool RunAction(const CTaskAction& action, const CString& run_temp_folder);
+  // Runs a started child to its end between two clock readings; the exit code, or
+  // CHILD_NOT_STARTED after logging why it could not start.
+  int RunTimed(pelmaris::core::Process& process, bool started, const CString& program, long long& milliseconds);
+  int RunBuild(const CTaskAction& action);
+  int RunCommand(const CTaskAction& action);
+  int RunDashboardTask(const CTaskAction& action, const CString& run_temp_folder);
+  bool RunWorkbooks(const CTaskAction& action);
+  bool RunWorkbookScript(const CString& workbook);
+  void Report(const CString& text);
+
+  bool log_failed_ = false;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// What a task process does, decided from its command line alone, before any toolkit starts:
+// a ".task" run needs no display.
+#include <vector>
+
+#include "platform/core/cstring.h"
+
+enum class TaskJob { ShowTaskList, RunTaskFile, ImportCreateTaskFile, Nothing };
+
+// args: the arguments after the program's own path.
+TaskJob DispatchArguments(const std::vector<CString>& args);

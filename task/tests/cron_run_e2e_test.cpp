@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/scheduler/scheduler.h"
+#include "task/CTaskActions.h"
+#include "task/CTaskTrigger.h"
+
+namespace {
+
+namespace sched = pelmaris::scheduler;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A task registered for two minutes ahead runs under the real cron daemon, as a throwaway user.
+TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+  char templ[] = "/tmp/pmcrone2e.XXXXXX";
+  const std::string home = ::mkdtemp(templ);
+  const std::string user = "pmcron" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user).c_str()), 0);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+
+  CTaskActions actions;
+  auto command = CTaskActions::NewAction(TASK_ACTION_COMMAND);
+  command->target = u"printf ok > out.txt; exit 0";
+  actions.Add(std::move(command));
+  SaveTaskFile(CString(home + "/Sales.task"), actions);
+
+  sched::Scheduler scheduler(CString(home + "/Scheduler"), CString(user));
+  sched::WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Sales", item).Succeeded());
+  item.application = CString(PELMARIS_BIN_DIR "/task");
+  item.parameters = CString("\"" + home + "/Sales.task\"");
+  item.working_folder = CString(home);
+  CTaskTrigger trigger(1);
+  std::time_t ahead = std::time(nullptr) + 120;
+  std::tm local{};
+  ::localtime_r(&ahead, &local);
+  trigger.m_trigger.wStartHour = static_cast<std::uint16_t>(local.tm_hour);
+  trigger.m_trigger.wStartMinute = static_cast<std::uint16_t>(local.tm_min);
+  item.triggers = {trigger.m_trigger};
+  ASSERT_TRUE(item.Save().Succeeded());
+  std::system(("chown -R " + user + " " + home + "; chmod 755 " + home).c_str());
+
+  pid_t cron_pid = -1;
+  if (!sched::IsCronRunning()) {
+    cron_pid = ::fork();
+    if (cron_pid == 0) {
+      ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  for (int poll = 0; poll < 240 && Slurp(home + "/out.txt").empty(); ++poll) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the log's last line follows the command
+  EXPECT_EQ(Slurp(home + "/out.txt"), "ok");
+  std::system(("cat " + home + "/data/Pelmaris/Logs/Sales/*.txt > " + home + "/log.txt 2>/dev/null").c_str());
+  EXPECT_NE(Slurp(home + "/log.txt").find("Return code: 0\r\n"), std::string::npos) << Slurp(home + "/log.txt");
+
+  if (cron_pid > 0) {
+    ::kill(cron_pid, SIGTERM);
+    ::waitpid(cron_pid, nullptr, 0);
+  }
+  std::system(("crontab -u " + user + " -r >/dev/null 2>&1; userdel " + user + "; rm -rf " + home).c_str());
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
