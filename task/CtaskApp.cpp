@@ -10,7 +10,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "designer/cube_build/ScriptText.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/guid.h"
@@ -143,7 +143,7 @@ CStringArray WorkbookScriptLines(const CString& workbook) {
   };
   CStringArray out;
   for (const char16_t* line : lines) {
-    out.Add(line ? CString(line) : u"Refresh \"" + InLiteral(workbook) + u"\"");
+    out.Add(line ? CString(line) : u"Refresh \"" + pelmaris::core::InLiteral(workbook) + u"\"");
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/split_array.h"
 #include "platform/core/text_codec.h"
 
@@ -223,28 +224,7 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 
 }  // namespace
 
-CString ScriptQuote(const CString& text) {
-  CString out = u"\"";
-  const int length = text.GetLength();
-  for (int i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c == u'"') {
-      out += u"\"\"";
-    } else if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') {
-      out += u"\" & vbCrLf & \"";
-      ++i;
-    } else if (c == u'\r') {
-      out += u"\" & vbCr & \"";
-    } else if (c == u'\n') {
-      out += u"\" & vbLf & \"";
-    } else if (c == u'\t') {
-      out += u"\" & vbTab & \"";
-    } else {
-      out += c;
-    }
-  }
-  return out + u"\"";
-}
+CString ScriptQuote(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
   lines.RemoveAll();

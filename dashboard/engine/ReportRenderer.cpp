@@ -8,7 +8,7 @@
 #include "dashboard/engine/AxisCharts.h"
 #include "dashboard/engine/FileDependency.h"
 #include "dashboard/engine/HtmlTemplate.h"
-#include "dashboard/engine/HtmlText.h"
+#include "platform/core/text_escape.h"
 #include "dashboard/engine/PieChart.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/TableReport.h"
@@ -52,7 +52,7 @@ CString PortletBody(const CMyReport& report, const VariableMap& variables) {
   ReplaceVariableTags(body, variables);
   const CString content = report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT
                               ? report.m_strTableHtml
-                              : u"<img border=0 src=\"" + HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
+                              : u"<img border=0 src=\"" + pelmaris::core::HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
   body.Replace(kReportTag, content);
   return body;
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dashboard/engine/HtmlText.h"
+#include "platform/core/text_escape.h"
 #include "dashboard/engine/ReportIds.h"
 
 namespace {
@@ -32,11 +32,11 @@ TableStyle StyleOf(const CMyReport& report) {
 CString HeaderCell(const TableStyle& style, const char16_t* span_kind, int span, const CString& caption) {
   CString cell;
   cell.Format(u"<td bgcolor=\"%s\" style=\"%s\" %s=%d>", style.title_background, style.title_style, span_kind, span);
-  return cell + HtmlEscape(caption) + u"</td>";
+  return cell + pelmaris::core::HtmlEscape(caption) + u"</td>";
 }
 
 CString ValueCell(const TableStyle& style, const pelmaris::olap::mdx::CellsetCell* cell) {
-  const CString value = cell != nullptr ? HtmlEscape(cell->formatted_value) : CString();
+  const CString value = cell != nullptr ? pelmaris::core::HtmlEscape(cell->formatted_value) : CString();
   return u"<td align=right nowrap bgcolor=\"" + style.cell_background + u"\" style=\"" + style.cell_style + u"\">" +
          value + u"</td>";
 }
@@ -117,7 +117,7 @@ bool BuildTableHtml(VariableMap& variables, CMyReport* report) {
   switch (result->Axes().size()) {
     case 0: {
       const auto* cell = result->Item(0);
-      html = cell != nullptr ? HtmlEscape(cell->formatted_value) : CString();
+      html = cell != nullptr ? pelmaris::core::HtmlEscape(cell->formatted_value) : CString();
       return true;
     }
     case 1:

@@ -52,18 +52,6 @@ CString DataColumnName(const CString& name) {
   return safe;
 }
 
-CString InLiteral(const CString& text) {
-  CString result;
-  for (int pos = 0; pos < text.GetLength(); ++pos) {
-    if (const char16_t* constant = ScriptControlConstant(text, pos)) {
-      result += u"\" & " + CString(constant) + u" & \"";
-      continue;
-    }
-    result += text[pos];
-    if (text[pos] == u'"') result += text[pos];
-  }
-  return result;
-}
 
 CString InComment(const CString& text) {
   CString result = text;
@@ -72,19 +60,6 @@ CString InComment(const CString& text) {
   return result;
 }
 
-CString HtmlEscape(const CString& text) {
-  CString result;
-  for (int pos = 0; pos < text.GetLength(); ++pos) {
-    switch (text[pos]) {
-      case u'&': result += u"&amp;"; break;
-      case u'<': result += u"&lt;"; break;
-      case u'>': result += u"&gt;"; break;
-      case u'"': result += u"&quot;"; break;
-      default: result += text[pos]; break;
-    }
-  }
-  return result;
-}
 
 void RemoveRepeatedDeclarations(CStringArray& lines) {
   std::set<CString> declared;  // lower case: names ignore case

@@ -69,19 +69,6 @@ CString ScriptStringLiteral(const CString& text) {
   return result.IsEmpty() ? CString(u"\"\"") : result;
 }
 
-const char16_t* ScriptControlConstant(const CString& text, int& pos) {
-  switch (text[pos]) {
-    case u'\r':
-      if (pos + 1 < text.GetLength() && text[pos + 1] == u'\n') {
-        ++pos;
-        return u"vbCrLf";
-      }
-      return u"vbCr";
-    case u'\n': return u"vbLf";
-    case u'\t': return u"vbTab";
-    default: return nullptr;
-  }
-}
 
 CString ScriptComparisonMode(bool match_case) {
   return match_case ? CString(u"vbBinaryCompare") : CString(u"vbTextCompare");

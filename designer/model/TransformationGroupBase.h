@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/core/collections.h"
+#include "platform/core/text_escape.h"
 
 class CArchive;
 
@@ -35,8 +36,6 @@ class CTransformationGroupBase {
 // A VBScript string expression for text: quotes doubled, and CR, LF and TAB written as
 // vbCr / vbLf / vbCrLf / vbTab pieces joined with &, since a literal cannot hold them.
 CString ScriptStringLiteral(const CString& text);
-// The VBScript constant for the line break or tab at text[pos], or null for another
-// character; a CR LF pair is one vbCrLf and leaves pos on its LF.
-const char16_t* ScriptControlConstant(const CString& text, int& pos);
+using pelmaris::core::ScriptControlConstant;
 // "vbBinaryCompare" when case matters, else "vbTextCompare".
 CString ScriptComparisonMode(bool match_case);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dashboard/engine/HtmlText.h"
+#include "platform/core/text_escape.h"
 #include "dashboard/engine/TableReport.h"
 #include "dashboard/engine/tests/test_printers.h"
 
@@ -47,5 +47,5 @@ TEST(TableReport, SpansMergeEqualOuterMembers) {
 TEST(TableReport, TextsFromDataAreEscaped) {
   const std::pair<const char16_t*, const char16_t*> escapes[] = {
       {u"Food & Drink", u"Food &amp; Drink"}, {u"<b>\"x\"</b>", u"&lt;b&gt;&quot;x&quot;&lt;/b&gt;"}, {u"plain", u"plain"}};
-  for (const auto& [text, escaped] : escapes) EXPECT_EQ(HtmlEscape(text), CString(escaped));
+  for (const auto& [text, escaped] : escapes) EXPECT_EQ(pelmaris::core::HtmlEscape(text), CString(escaped));
 }

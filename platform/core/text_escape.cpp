@@ -1,0 +1,46 @@
+#include "platform/core/text_escape.h"
+
+namespace pelmaris::core {
+
+const char16_t* ScriptControlConstant(const CString& text, int& pos) {
+  switch (text[pos]) {
+    case u'\r':
+      if (pos + 1 < text.GetLength() && text[pos + 1] == u'\n') {
+        ++pos;
+        return u"vbCrLf";
+      }
+      return u"vbCr";
+    case u'\n': return u"vbLf";
+    case u'\t': return u"vbTab";
+    default: return nullptr;
+  }
+}
+
+CString InLiteral(const CString& text) {
+  CString result;
+  for (int pos = 0; pos < text.GetLength(); ++pos) {
+    if (const char16_t* constant = ScriptControlConstant(text, pos)) {
+      result += u"\" & " + CString(constant) + u" & \"";
+      continue;
+    }
+    result += text[pos];
+    if (text[pos] == u'"') result += text[pos];
+  }
+  return result;
+}
+
+CString HtmlEscape(const CString& text) {
+  CString result;
+  for (int pos = 0; pos < text.GetLength(); ++pos) {
+    switch (text[pos]) {
+      case u'&': result += u"&amp;"; break;
+      case u'<': result += u"&lt;"; break;
+      case u'>': result += u"&gt;"; break;
+      case u'"': result += u"&quot;"; break;
+      default: result += text[pos]; break;
+    }
+  }
+  return result;
+}
+
+}  // namespace pelmaris::core

@@ -1,0 +1,18 @@
+#pragma once
+// Texts from models, files and data going into generated VBScript and HTML, where a quote, a
+// line break or a "<" must not end what it stands in.
+#include "platform/core/cstring.h"
+
+namespace pelmaris::core {
+
+// The VBScript constant for the line break or tab at text[pos], or null for another
+// character; a CR LF pair is one vbCrLf and leaves pos on its LF.
+const char16_t* ScriptControlConstant(const CString& text, int& pos);
+// text as it must stand between the quotation marks of a script string literal: quotation
+// marks doubled, and CR, LF and TAB as pieces (" & vbCrLf & ") that close and reopen the
+// literal, since a literal cannot hold them.
+CString InLiteral(const CString& text);
+// "&", "<", ">" and '"' as entities.
+CString HtmlEscape(const CString& text);
+
+}  // namespace pelmaris::core
