@@ -58,11 +58,7 @@ void CTaskActions::Serialize(CArchive& ar) {
 }
 
 void SaveTaskFile(const CString& path, const CTaskActions& actions) {
-  pelmaris::core::AtomicFile file(path, 0600);
-  CArchive ar(&file, CArchive::store);
-  Store(ar, actions);
-  ar.Close();
-  file.Commit();
+  pelmaris::core::StoreArchiveFile(path, [&actions](CArchive& ar) { Store(ar, actions); }, 0600);
 }
 
 void LoadTaskFile(const CString& path, CTaskActions& actions) {

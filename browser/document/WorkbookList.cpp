@@ -45,11 +45,7 @@ bool CWorkbookList::Load(const CString& path) {
 
 bool CWorkbookList::Save(const CString& path) {
   try {
-    pelmaris::core::AtomicFile file(path);
-    CArchive archive(&file, CArchive::store, 4096);
-    Serialize(archive);
-    archive.Close();
-    file.Commit();
+    pelmaris::core::StoreArchiveFile(path, [this](CArchive& archive) { Serialize(archive); });
     return true;
   } catch (const CException&) {
     return false;  // the old file is untouched; the caller reports it

@@ -221,3 +221,15 @@ CArchive& CArchive::operator>>(bool& value) {
   value = ReadValue<std::uint8_t>() != 0;
   return *this;
 }
+
+namespace pelmaris::core {
+
+void StoreArchiveFile(const CString& path, const std::function<void(CArchive&)>& store, int mode) {
+  AtomicFile file(path, mode);
+  CArchive archive(&file, CArchive::store);
+  store(archive);
+  archive.Close();
+  file.Commit();
+}
+
+}  // namespace pelmaris::core

@@ -5,6 +5,7 @@
 // Reading past the end throws CArchiveException(endOfFile); a length longer than what is
 // left in the file throws the same before anything is allocated.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/cstring.h"
@@ -115,3 +116,12 @@ class CArchive {
   std::size_t buffer_pos_ = 0;   // next byte to read (load)
   std::size_t buffer_end_ = 0;   // bytes in buffer_ (load: read ahead; store: pending)
 };
+
+namespace pelmaris::core {
+
+// Writes a file through an archive: into a temporary file renamed over path only when store
+// ended without an exception, so a failed save leaves the old file as it was. mode as for
+// AtomicFile. Throws what store or the file throws.
+void StoreArchiveFile(const CString& path, const std::function<void(CArchive&)>& store, int mode = -1);
+
+}  // namespace pelmaris::core

@@ -117,11 +117,7 @@ bool CDocument::OnOpenDocument(const CString& path) {
 bool CDocument::OnSaveDocument(const CString& path) {
   try {
     CWaitCursor wait;
-    pelmaris::core::AtomicFile file(path, GetSaveFileMode());
-    CArchive ar(&file, CArchive::store);
-    Serialize(ar);
-    ar.Close();
-    file.Commit();
+    pelmaris::core::StoreArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, GetSaveFileMode());
   } catch (const CException& error) {
     if (!dynamic_cast<const CUserException*>(&error)) AfxMessageBox(error.GetErrorMessage(), MB_OK | MB_ICONERROR);
     return false;

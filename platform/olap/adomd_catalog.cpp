@@ -227,7 +227,7 @@ class MemberObject : public core::DispatchObject<MemberObject> {
     return NewCollection(
         u"Properties", shared->size(),
         [shared](std::size_t i) {
-          return Variant(std::shared_ptr<core::Dispatch>(std::make_shared<PropertyObject>(Text((*shared)[i].first), (*shared)[i].second)));
+          return Variant(NewPropertyObject(Text((*shared)[i].first), (*shared)[i].second));
         },
         [shared](std::size_t i) { return (*shared)[i].first; });
   }
@@ -426,6 +426,10 @@ class CatalogObject : public core::DispatchObject<CatalogObject> {
 };
 
 }  // namespace
+
+std::shared_ptr<core::Dispatch> NewPropertyObject(CString name, core::Variant value) {
+  return std::make_shared<PropertyObject>(std::move(name), std::move(value));
+}
 
 std::shared_ptr<core::Dispatch> NewCatalogObject() { return std::make_shared<CatalogObject>(nullptr); }
 

@@ -20,6 +20,8 @@ inline constexpr int kMemberRegular = 1, kMemberAll = 2, kMemberMeasure = 3, kMe
 // ADODB.Connection, whose ConnectionString is used) opens the cube file it names; a
 // connection's CreateCube and InsertInto are not run again.
 std::shared_ptr<core::Dispatch> NewCatalogObject();
+// A member's or cell's property as scripts see it: Name, and Value as the default.
+std::shared_ptr<core::Dispatch> NewPropertyObject(CString name, core::Variant value);
 
 // A catalog object over a cube already open.
 std::shared_ptr<core::Dispatch> NewCatalogObject(std::shared_ptr<const Cube> cube);

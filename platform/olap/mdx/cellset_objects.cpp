@@ -84,24 +84,6 @@ Variant ListOrItem(std::shared_ptr<ListObject> list, Args args) {
   return list->Item(IndexArg(args));
 }
 
-// A member or cell property: Name, and Value as the default.
-class PropertyObject : public core::DispatchObject<PropertyObject> {
- public:
-  PropertyObject(CString name, Variant value) : name_(std::move(name)), value_(std::move(value)) {}
-  static const core::MemberTable<PropertyObject>& Members() {
-    static const auto table = core::MemberTable<PropertyObject>()
-                                  .Property(u"Name", [](PropertyObject& self, Args) { return Variant(self.name_); })
-                                  .Property(u"Value", [](PropertyObject& self, Args) { return self.value_; })
-                                  .Default(u"Value");
-    return table;
-  }
-  CString TypeName() const override { return u"Property"; }
-
- private:
-  CString name_;
-  Variant value_;
-};
-
 using PropertyList = std::vector<std::pair<CString, Variant>>;
 
 // Properties, Properties(index) or Properties("name"); names ignore case.
@@ -109,7 +91,7 @@ Variant PropertiesOf(PropertyList list, Args args) {
   auto shared = std::make_shared<const PropertyList>(std::move(list));
   auto make = [shared](int i) {
     const auto& [name, value] = (*shared)[i];
-    return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<PropertyObject>(name, value)));
+    return Variant(NewPropertyObject(name, value));
   };
   auto collection = std::make_shared<ListObject>(u"Properties", static_cast<int>(shared->size()), make);
   if (args.size() != 1 || !args[0].IsString()) return ListOrItem(std::move(collection), args);
