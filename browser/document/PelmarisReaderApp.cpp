@@ -18,7 +18,7 @@ bool CPelmarisReaderApp::InitInstance(const std::vector<CString>& arguments) {
   pelmaris::data::RegisterScriptObjects();
   pelmaris::olap::RegisterScriptObjects();
   // The Excel commands ask for the spreadsheet version the script host beside us provides.
-  if (pelmaris::core::FindSiblingProgram(u"wscript")) pelmaris::spreadsheet::RegisterClassesRoot();
+  pelmaris::spreadsheet::RegisterClassesRootIfInstalled();
   pelmaris::core::UiServices::SetApplicationName(m_strAppName);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   pelmaris::core::SetProfileName(m_strAppName);

@@ -1,4 +1,5 @@
 #include "dashboard/engine/RunTask.h"
+#include "platform/core/program_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -212,7 +213,7 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   }
   ::unlink(sendLog.ToUtf8().c_str());
   pelmaris::core::ProcessOptions options;
-  options.argv = {GetVariableScriptHost(), u"//U", u"//nologo", script};
+  options.argv = {pelmaris::core::GetScriptHostPath(), u"//U", u"//nologo", script};
   options.stdout_file = sendLog;
   options.stdout_append = true;
   options.stderr_to_stdout = true;

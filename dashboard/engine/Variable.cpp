@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kMaxFormattedLength = 255;  // what the formatting buffer holds
 
-CString& ScriptHostOverride() {
-  static CString path;
-  return path;
-}
-
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {
@@ -129,7 +124,7 @@ CString RunVariableScript(const CVariable& variable) {
   WritePrivateFile(output, {});
   WritePrivateFile(errors, {});
   pelmaris::core::ProcessOptions options;
-  options.argv = {GetVariableScriptHost(), u"//U", u"//nologo", script};
+  options.argv = {pelmaris::core::GetScriptHostPath(), u"//U", u"//nologo", script};
   options.stdout_file = output;
   options.stderr_file = errors;
   pelmaris::core::Process host;
@@ -147,13 +142,6 @@ CString RunVariableScript(const CVariable& variable) {
 }
 
 }  // namespace
-
-CString GetVariableScriptHost() {
-  if (!ScriptHostOverride().IsEmpty()) return ScriptHostOverride();
-  return pelmaris::core::GetSiblingProgramPath(u"cscript");
-}
-
-void SetVariableScriptHost(const CString& path) { ScriptHostOverride() = path; }
 
 CString EvaluateDateVariable(const CString& reference_date, const CString& offset_unit, int offset,
                              const CString& date_format) {

@@ -28,7 +28,3 @@ class CVariable {
 CString EvaluateDateVariable(const CString& reference_date, const CString& offset_unit, int offset,
                              const CString& date_format);
 
-// The script host that runs variable scripts: the "cscript" beside the running program unless
-// another was set (tests, whose binaries live elsewhere).
-CString GetVariableScriptHost();
-void SetVariableScriptHost(const CString& path);

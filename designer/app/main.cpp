@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
   // The cube engine is built into this installation's script host, which runs every build:
   // where the host is, the provider is installed.
   if (pelmaris::core::FindSiblingProgram(u"cscript")) pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
-  // The spreadsheet stand-in lives in the script host too.
-  if (pelmaris::core::FindSiblingProgram(u"wscript")) pelmaris::spreadsheet::RegisterClassesRoot();
+  pelmaris::spreadsheet::RegisterClassesRootIfInstalled();
 
   std::vector<CString> arguments;
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);

@@ -9,11 +9,6 @@
 
 namespace {
 
-CString& OverridePath() {
-  static CString path;
-  return path;
-}
-
 // The text before the first line end; the host may end lines with LF alone.
 CString FirstLine(CString text) {
   const int line_end = text.Find(u"\r\n");
@@ -24,13 +19,6 @@ CString FirstLine(CString text) {
 }
 
 }  // namespace
-
-CString GetScriptHostPath() {
-  if (!OverridePath().IsEmpty()) return OverridePath();
-  return pelmaris::core::GetSiblingProgramPath(u"cscript");
-}
-
-void SetScriptHostPath(const CString& path) { OverridePath() = path; }
 
 std::optional<CScriptHostMessage> ParseScriptHostMessage(const CString& error_output, const CString& script_path) {
   CString line = FirstLine(error_output);

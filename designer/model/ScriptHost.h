@@ -2,11 +2,10 @@
 #include <optional>
 
 #include "platform/core/cstring.h"
+#include "platform/core/program_folder.h"
 
-// The script host program: the "cscript" beside the running program unless another path was
-// set (tests, whose binaries live in another folder).
-CString GetScriptHostPath();
-void SetScriptHostPath(const CString& path);
+using pelmaris::core::GetScriptHostPath;
+using pelmaris::core::SetScriptHostPath;
 
 // A message of the host about a script: "path(line, column) text".
 struct CScriptHostMessage {

@@ -37,4 +37,20 @@ std::optional<CString> FindSiblingProgram(const CString& name) {
   return path;
 }
 
+namespace {
+
+CString& ScriptHostOverride() {
+  static CString path;
+  return path;
+}
+
+}  // namespace
+
+CString GetScriptHostPath() {
+  if (!ScriptHostOverride().IsEmpty()) return ScriptHostOverride();
+  return GetSiblingProgramPath(u"cscript");
+}
+
+void SetScriptHostPath(const CString& path) { ScriptHostOverride() = path; }
+
 }  // namespace pelmaris::core

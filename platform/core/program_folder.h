@@ -11,6 +11,10 @@ CString GetProgramPath();
 CString GetProgramFolder();
 // The path a sibling program would have, whether or not it is there.
 CString GetSiblingProgramPath(const CString& name);
+// The script host program: the "cscript" beside the running program unless another path was
+// set (tests, whose binaries live in another folder; empty goes back to the sibling).
+CString GetScriptHostPath();
+void SetScriptHostPath(const CString& path);
 // That path when an executable file stands there.
 std::optional<CString> FindSiblingProgram(const CString& name);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "platform/core/program_folder.h"
 #include "dashboard/engine/Variable.h"
 #include "dashboard/engine/tests/engine_test_support.h"
 #include "platform/core/clock.h"
@@ -59,11 +60,11 @@ TEST(DateVariables, ReferenceDatesAndOffsets) {
 class ScriptVariables : public testing::Test {
  protected:
   void SetUp() override {
-    SetVariableScriptHost(CString(PELMARIS_BIN_DIR) + u"/cscript");
-    if (!std::filesystem::exists(GetVariableScriptHost().ToUtf8())) GTEST_SKIP() << "cscript is not built";
+    pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+    if (!std::filesystem::exists(pelmaris::core::GetScriptHostPath().ToUtf8())) GTEST_SKIP() << "cscript is not built";
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
   }
-  void TearDown() override { SetVariableScriptHost(u""); }
+  void TearDown() override { pelmaris::core::SetScriptHostPath(u""); }
 
   static CString Evaluate(int kind, const CString& code, const CString& path = {}) {
     CVariable variable;

@@ -1,5 +1,6 @@
 #pragma once
 // The spreadsheet stand-in's entry points (library pelmaris_spreadsheet_script).
+#include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
 
 namespace pelmaris::spreadsheet {
@@ -12,6 +13,11 @@ void RegisterScriptObjects();
 // installed (the stand-in runs in this installation's script host) without linking it.
 inline void RegisterClassesRoot() {
   core::RegisterClassesRootValue(u"Excel.Application\\CurVer", u"", core::RegistryValue::String(u"Excel.Application.16"));
+}
+
+// The entry for a program of this installation: the stand-in is there when wscript is beside it.
+inline void RegisterClassesRootIfInstalled() {
+  if (core::FindSiblingProgram(u"wscript")) RegisterClassesRoot();
 }
 
 }  // namespace pelmaris::spreadsheet
