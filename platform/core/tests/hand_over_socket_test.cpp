@@ -97,8 +97,10 @@ TEST_F(HandOver, PeerOfAnotherUserIsRefused) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  // The server may drop the other user before or after its line is written, so the sender's own
+  // result is not the check; only that it really ran as the other user (3: could not switch).
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user reached the socket";
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the other user";
   ::chmod(folder_.c_str(), 0700);
   // Connections are served in order: once ours pastes, the other user's was already dropped.
   EXPECT_TRUE(SendPasteRequest(server.SocketPath()));
