@@ -1,28 +1,407 @@
 #include "task/CTaskSchedulerDlg.h"
 
-#include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
+#include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
+#include "task/CAccountDlg.h"
+#include "task/CCopyReportAction.h"
+#include "task/CCopyReportDlg.h"
+#include "task/CEveryDayDlg.h"
+#include "task/CEverymonthDlg.h"
+#include "task/CEveryweekDlg.h"
+#include "task/CExcelWorkbooksDlg.h"
+#include "task/CExecuteCommandDlg.h"
+#include "task/CFtpDlg.h"
+#include "task/CPublishFTPAction.h"
+#include "task/CRebuildCubeDlg.h"
+#include "task/CSendByEmailAction.h"
+#include "task/CSendByEmailDlg.h"
+#include "task/PickerTime.h"
 
 namespace sched = pelmaris::scheduler;
 
 namespace {
 
-// Work runs as the user who registered it; the item records that login name.
-CString CurrentLoginName() {
-  const passwd* entry = ::getpwuid(::geteuid());
-  return entry == nullptr ? CString() : CString(entry->pw_name);
+constexpr char16_t kColumnsSection[] = u"Colums";
+constexpr const char16_t* kColumnEntries[] = {u"ActionType", u"ActionDetails", u"TriggerType", u"TriggerDetails"};
+
+// Each editor fills its dialog from the action, and writes every field back after OK.
+bool EditBuild(CTaskAction& action) {
+  CRebuildCubeDlg dlg;
+  dlg.m_strPath = action.target;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strPath;
+  return true;
 }
+
+bool EditWorkbooks(CTaskAction& action) {
+  CExcelWorkbooksDlg dlg;
+  dlg.m_strWorkbooks = action.target;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strWorkbooks;
+  return true;
+}
+
+bool EditCommand(CTaskAction& action) {
+  CExecuteCommandDlg dlg;
+  dlg.m_strCommand = action.target;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strCommand;
+  return true;
+}
+
+bool EditMail(CSendByEmailAction& action) {
+  CSendByEmailDlg dlg(action.blogger != 0);
+  dlg.m_strDashboard = action.target;
+  dlg.m_strSubject = action.subject;
+  dlg.m_strFrom = action.from;
+  dlg.m_strReplyTo = action.replyTo;
+  dlg.m_strTo = action.to;
+  dlg.m_nSendMethod = action.sendMethod;
+  dlg.m_strServer = action.server;
+  dlg.m_strUsername = action.username;
+  dlg.m_strPassword = action.password;
+  dlg.m_strPort = action.port;
+  dlg.m_bSecure = action.ssl != 0;
+  dlg.m_bNoAuthentication = action.noAuthentication != 0;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strDashboard;
+  action.subject = dlg.m_strSubject;
+  action.from = dlg.m_strFrom;
+  action.replyTo = dlg.m_strReplyTo;
+  action.to = dlg.m_strTo;
+  action.sendMethod = dlg.m_nSendMethod;
+  action.server = dlg.m_strServer;
+  action.username = dlg.m_strUsername;
+  action.password = dlg.m_strPassword;
+  action.port = dlg.m_strPort;
+  action.ssl = dlg.m_bSecure ? 1 : 0;
+  action.noAuthentication = dlg.m_bNoAuthentication ? 1 : 0;
+  return true;
+}
+
+bool EditFtp(CPublishFTPAction& action) {
+  CFtpDlg dlg;
+  dlg.m_strDashboard = action.target;
+  dlg.m_strServer = action.server;
+  dlg.m_strUsername = action.username;
+  dlg.m_strPassword = action.password;
+  dlg.m_strPort = action.port;
+  dlg.m_bSecure = action.ssl != 0;
+  dlg.m_strDestFile = action.destFile;
+  dlg.m_bUploadDependencies = action.uploadDependencies != 0;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strDashboard;
+  action.server = dlg.m_strServer;
+  action.username = dlg.m_strUsername;
+  action.password = dlg.m_strPassword;
+  action.port = dlg.m_strPort;
+  action.ssl = dlg.m_bSecure ? 1 : 0;
+  action.destFile = dlg.m_strDestFile;
+  action.uploadDependencies = dlg.m_bUploadDependencies ? 1 : 0;
+  return true;
+}
+
+bool EditCopy(CCopyReportAction& action) {
+  CCopyReportDlg dlg;
+  dlg.m_strDashboard = action.target;
+  dlg.m_strDestFile = action.destFile;
+  dlg.m_bCopyDependencies = action.copyDependenciesToo != 0;
+  if (RunModal(dlg) != IDOK) return false;
+  action.target = dlg.m_strDashboard;
+  action.destFile = dlg.m_strDestFile;
+  action.copyDependenciesToo = dlg.m_bCopyDependencies ? 1 : 0;
+  return true;
+}
+
+// False when the dialog was cancelled or the type has no dialog.
+bool EditAction(CTaskAction& action) {
+  switch (action.type) {
+    case TASK_ACTION_BUILD: return EditBuild(action);
+    case TASK_ACTION_WORKBOOKS: return EditWorkbooks(action);
+    case TASK_ACTION_COMMAND: return EditCommand(action);
+    case TASK_ACTION_EMAIL: return EditMail(static_cast<CSendByEmailAction&>(action));
+    case TASK_ACTION_FTP: return EditFtp(static_cast<CPublishFTPAction&>(action));
+    case TASK_ACTION_COPY: return EditCopy(static_cast<CCopyReportAction&>(action));
+    default: return false;
+  }
+}
+
+template <class Dlg>
+bool RunTimeDialog(Dlg& dlg, TASK_TRIGGER& record) {
+  dlg.m_time = PickerTimeAt(record.wStartHour, record.wStartMinute);
+  if (RunModal(dlg) != IDOK) return false;
+  record.wStartHour = dlg.m_time.wHour;
+  record.wStartMinute = dlg.m_time.wMinute;
+  return true;
+}
+
+// False when cancelled or when the kind has no dialog.
+bool EditTrigger(TASK_TRIGGER& record) {
+  switch (record.TriggerType) {
+    case sched::TASK_TIME_TRIGGER_DAILY: {
+      CEveryDayDlg dlg;
+      return RunTimeDialog(dlg, record);
+    }
+    case sched::TASK_TIME_TRIGGER_WEEKLY: {
+      CEveryweekDlg dlg(record.Type.Weekly.rgfDaysOfTheWeek);
+      if (!RunTimeDialog(dlg, record)) return false;
+      record.Type.Weekly.rgfDaysOfTheWeek = dlg.m_days;
+      return true;
+    }
+    case sched::TASK_TIME_TRIGGER_MONTHLYDATE: {
+      CEverymonthDlg dlg;
+      dlg.m_dayMask = record.Type.MonthlyDate.rgfDays;
+      if (!RunTimeDialog(dlg, record)) return false;
+      record.Type.MonthlyDate.rgfDays = dlg.m_dayMask;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// A key's value; a later pair with the same key wins.
+CString Lookup(const TaskMap& map, const char16_t* key) {
+  CString value;
+  for (const auto& [name, text] : map) {
+    if (name == key) value = text;
+  }
+  return value;
+}
+
+std::int32_t FlagOf(const TaskMap& map, const char16_t* key) { return Lookup(map, key) == u"1" ? 1 : 0; }
 
 }  // namespace
 
 CString GetTasksFolder() { return pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Tasks"; }
 
-CTaskSchedulerDlg::CTaskSchedulerDlg() = default;
+CTaskSchedulerDlg::CTaskSchedulerDlg(const CString& task_name)
+    : CDialogLogic(IDD), m_taskName(task_name), m_newTask(task_name.IsEmpty()) {}
+
+const std::vector<CTaskSchedulerDlg::MenuItem>& CTaskSchedulerDlg::ActionsMenu() {
+  static const std::vector<MenuItem> items{
+      {ID_ACTION_REBUILD, u"Rebuild cube"},
+      {},
+      {ID_ACTION_COPY, u"Copy Dashboard to Folder"},
+      {ID_ACTION_EMAIL, u"Send Dashboard by Email"},
+      {ID_ACTION_FTP, u"Publish Dashboard to FTP site"},
+      {ID_ACTION_BLOGGER, u"Publish To Blogger"},
+      {},
+      {ID_ACTION_WORKBOOKS, u"Refresh Excel workbooks"},
+      {},
+      {ID_ACTION_COMMAND, u"Execute a command "},
+  };
+  return items;
+}
+
+const std::vector<CTaskSchedulerDlg::MenuItem>& CTaskSchedulerDlg::TriggersMenu() {
+  static const std::vector<MenuItem> items{
+      {ID_TRIGGER_DAILY, u"Every day"}, {ID_TRIGGER_WEEKLY, u"Every week"}, {ID_TRIGGER_MONTHLY, u"Every month"}};
+  return items;
+}
+
+bool CTaskSchedulerDlg::OnInitDialog() {
+  if (!m_newTask && !LoadTask() && m_bUnreadableFile) {
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  LoadColumnWidths();
+  UpdateControls();
+  return true;
+}
+
+bool CTaskSchedulerDlg::OnOK() {
+  if (RegisterTask()) return true;
+  if (m_newTask) DeleteNewTask();
+  return false;
+}
+
+void CTaskSchedulerDlg::OnAddAction(UINT command_id) {
+  std::unique_ptr<CTaskAction> action;
+  switch (command_id) {
+    case ID_ACTION_REBUILD: action = CTaskActions::NewAction(TASK_ACTION_BUILD); break;
+    case ID_ACTION_WORKBOOKS: action = CTaskActions::NewAction(TASK_ACTION_WORKBOOKS); break;
+    case ID_ACTION_COMMAND: action = CTaskActions::NewAction(TASK_ACTION_COMMAND); break;
+    case ID_ACTION_COPY: action = CTaskActions::NewAction(TASK_ACTION_COPY); break;
+    case ID_ACTION_FTP: action = CTaskActions::NewAction(TASK_ACTION_FTP); break;
+    case ID_ACTION_EMAIL:
+    case ID_ACTION_BLOGGER: {
+      auto mail = std::make_unique<CSendByEmailAction>();
+      mail->blogger = command_id == ID_ACTION_BLOGGER ? 1 : 0;
+      mail->port = u"25";
+      action = std::move(mail);
+      break;
+    }
+    default: return;
+  }
+  if (auto* ftp = dynamic_cast<CPublishFTPAction*>(action.get())) ftp->destFile = u"/";
+  if (!EditAction(*action)) return;
+  m_actions.Add(std::move(action));
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::OnModifyAction() {
+  if (m_nSelAction < 0 || m_nSelAction >= m_actions.GetSize()) return;
+  EditAction(*m_actions[m_nSelAction]);
+}
+
+void CTaskSchedulerDlg::OnDeleteAction() {
+  if (m_nSelAction < 0 || m_nSelAction >= m_actions.GetSize()) return;
+  m_actions.RemoveAt(m_nSelAction);
+  m_nSelAction = -1;
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::OnMoveUp() {
+  if (m_nSelAction < 1 || m_nSelAction >= m_actions.GetSize()) return;
+  auto moved = m_actions.SetAt(m_nSelAction, nullptr);
+  m_actions.SetAt(m_nSelAction, m_actions.SetAt(m_nSelAction - 1, std::move(moved)));
+  --m_nSelAction;
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::OnMoveDown() {
+  if (m_nSelAction < 0 || m_nSelAction + 1 >= m_actions.GetSize()) return;
+  auto moved = m_actions.SetAt(m_nSelAction, nullptr);
+  m_actions.SetAt(m_nSelAction, m_actions.SetAt(m_nSelAction + 1, std::move(moved)));
+  ++m_nSelAction;
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::OnAddTrigger(UINT command_id) {
+  int kind = 0;
+  if (command_id == ID_TRIGGER_DAILY) kind = 1;
+  if (command_id == ID_TRIGGER_WEEKLY) kind = 2;
+  if (command_id == ID_TRIGGER_MONTHLY) kind = 3;
+  if (kind == 0) return;
+  auto trigger = std::make_unique<CTaskTrigger>(kind);
+  if (!EditTrigger(trigger->m_trigger)) return;
+  m_triggers.push_back(std::move(trigger));
+  m_triggersChanged = true;
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::OnModifyTrigger() {
+  if (m_nSelTrigger < 0 || m_nSelTrigger >= static_cast<int>(m_triggers.size())) return;
+  if (EditTrigger(m_triggers[static_cast<std::size_t>(m_nSelTrigger)]->m_trigger)) m_triggersChanged = true;
+}
+
+void CTaskSchedulerDlg::OnDeleteTrigger() {
+  if (m_nSelTrigger < 0 || m_nSelTrigger >= static_cast<int>(m_triggers.size())) return;
+  m_triggers.erase(m_triggers.begin() + m_nSelTrigger);
+  m_nSelTrigger = -1;
+  m_triggersChanged = true;
+  UpdateControls();
+}
+
+void CTaskSchedulerDlg::UpdateControls() {
+  const int count = m_actions.GetSize();
+  const bool action_selected = m_nSelAction >= 0 && m_nSelAction < count;
+  EnableControl(IDC_DELETE_ACTION, action_selected);
+  EnableControl(IDC_MODIFY_ACTION, action_selected);
+  EnableControl(IDC_MOVE_UP, action_selected && count >= 2 && m_nSelAction > 0);
+  EnableControl(IDC_MOVE_DOWN, action_selected && count >= 2 && m_nSelAction < count - 1);
+  const bool trigger_selected = m_nSelTrigger >= 0 && m_nSelTrigger < static_cast<int>(m_triggers.size());
+  EnableControl(IDC_DELETE_TRIGGER, trigger_selected);
+  const int kind = trigger_selected ? m_triggers[static_cast<std::size_t>(m_nSelTrigger)]->m_trigger.TriggerType : 0;
+  EnableControl(IDC_MODIFY_TRIGGER, kind >= 1 && kind <= 3);
+}
+
+void CTaskSchedulerDlg::LoadColumnWidths() {
+  for (std::size_t column = 0; column < m_columnWidths.size(); ++column) {
+    m_columnWidths[column] = pelmaris::core::GetProfileInt(kColumnsSection, kColumnEntries[column], m_columnWidths[column]);
+  }
+}
+
+void CTaskSchedulerDlg::SaveColumnWidths() const {
+  for (std::size_t column = 0; column < m_columnWidths.size(); ++column) {
+    pelmaris::core::WriteProfileInt(kColumnsSection, kColumnEntries[column], m_columnWidths[column]);
+  }
+}
+
+int CTaskSchedulerDlg::LoadActions(const CString& path) {
+  m_bUnreadableFile = false;
+  CFileStatus status;
+  if (!CFile::GetStatus(path, status)) return 1;  // a new task has no file yet
+  try {
+    LoadTaskFile(path, m_actions);
+  } catch (const CException& e) {
+    m_bUnreadableFile = true;
+    AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  return 0;
+}
+
+int CTaskSchedulerDlg::SaveActions(const CString& path) {
+  try {
+    SaveTaskFile(path, m_actions);
+  } catch (const CException& e) {
+    AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  return 0;
+}
+
+bool CTaskSchedulerDlg::LoadTask() {
+  const bool loaded = LoadActions(GetTaskFilePath()) == 0;
+  if (m_bUnreadableFile) return false;
+  return LoadTriggers() && loaded;
+}
+
+void CTaskSchedulerDlg::AddBuildAction(const CString& project_path) {
+  for (const auto& action : m_actions) {
+    if (action->type == TASK_ACTION_BUILD && action->target.CompareNoCase(project_path) == 0) return;
+  }
+  auto build = CTaskActions::NewAction(TASK_ACTION_BUILD);
+  build->target = project_path;
+  m_actions.InsertAt(0, std::move(build));
+}
+
+void CTaskSchedulerDlg::AddActionFromTaskMap(const CString& dashboard_path, const TaskMap& map) {
+  const CString kind = Lookup(map, u"typetask");
+  if (kind == u"sendemail" || kind == u"blogger") {
+    auto mail = std::make_unique<CSendByEmailAction>();
+    mail->target = dashboard_path;
+    mail->blogger = kind == u"blogger" ? 1 : 0;
+    mail->subject = Lookup(map, u"subject");
+    mail->from = Lookup(map, u"from");
+    mail->replyTo = Lookup(map, u"replyTo");
+    mail->to = Lookup(map, u"to");
+    mail->sendMethod = static_cast<std::int32_t>(std::strtol(Lookup(map, u"sendMethod").ToUtf8().c_str(), nullptr, 10));
+    mail->server = Lookup(map, u"server");
+    mail->username = Lookup(map, u"username");
+    mail->password = Lookup(map, u"password");
+    mail->port = Lookup(map, u"port");
+    mail->ssl = FlagOf(map, u"ssl");
+    mail->noAuthentication = FlagOf(map, u"noAuthentication");
+    m_actions.Add(std::move(mail));
+  } else if (kind == u"ftp") {
+    auto ftp = std::make_unique<CPublishFTPAction>();
+    ftp->target = dashboard_path;
+    ftp->server = Lookup(map, u"server");
+    ftp->username = Lookup(map, u"username");
+    ftp->password = Lookup(map, u"password");
+    ftp->port = Lookup(map, u"port");
+    ftp->destFile = Lookup(map, u"destFile");
+    ftp->uploadDependencies = FlagOf(map, u"uploadDependencies");
+    ftp->ssl = FlagOf(map, u"ssl");
+    m_actions.Add(std::move(ftp));
+  } else if (kind == u"copy") {
+    auto copy = std::make_unique<CCopyReportAction>();
+    copy->target = dashboard_path;
+    copy->destFile = Lookup(map, u"destFile");
+    copy->copyDependenciesToo = FlagOf(map, u"copyDependenciesToo");
+    m_actions.Add(std::move(copy));
+  }
+}
 
 CString CTaskSchedulerDlg::GetTaskFilePath() const { return GetTasksFolder() + u"/" + m_taskName + u".task"; }
 
@@ -79,7 +458,7 @@ bool CTaskSchedulerDlg::RegisterTask() {
   item.parameters = u"\"" + GetTaskFilePath() + u"\"";
   item.working_folder = GetTasksFolder();
   item.comment = kTaskComment;
-  item.account_name = CurrentLoginName();
+  item.account_name = CAccountDlg().m_strAccount;
   if (m_triggersChanged) {
     item.triggers.clear();
     for (const auto& trigger : m_triggers) item.triggers.push_back(trigger->m_trigger);

@@ -19,7 +19,11 @@
 #include "task/CPublishFTPAction.h"
 #include "task/CSendByEmailAction.h"
 #include "task/CSplitArrayPipe.h"
+#include "task/CNewActionSheet.h"
 #include "task/CTaskActions.h"
+#include "task/CTaskListDlg.h"
+#include "task/CTaskSchedulerDlg.h"
+#include "task/TaskRequestFile.h"
 
 namespace {
 
@@ -323,4 +327,45 @@ bool CtaskApp::RunWorkbookScript(const CString& workbook) {
     return false;
   }
   return process.Wait() == 0;
+}
+
+void CtaskApp::ShowTaskList() {
+  CTaskListDlg list;
+  list.m_scheduler = m_scheduler;
+  RunModal(list);
+}
+
+void CtaskApp::ImportCreateTaskFile(const CString& path) {
+  TaskRequest request;
+  try {
+    request = ReadTaskRequest(path);
+  } catch (const CException& e) {
+    AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  CNewActionSheet sheet(m_scheduler);
+  const int result = RunModal(sheet);
+  ::unlink(path.ToUtf8().c_str());  // it holds the publishing password
+  if (result != IDOK) return;
+
+  CTaskSchedulerDlg holder;
+  holder.m_scheduler = m_scheduler;
+  if (sheet.m_taskPage.m_nChoice == 1) {
+    holder.m_taskName = sheet.m_taskPage.m_strSelectedTask;
+    holder.m_newTask = false;
+    holder.LoadActions(holder.GetTaskFilePath());
+    if (holder.m_bUnreadableFile) return;  // never write over a task file we could not read
+    for (const CString& project : request.projects) holder.AddBuildAction(project);
+    holder.AddActionFromTaskMap(request.dashboard, request.pairs);
+    holder.SaveActions(holder.GetTaskFilePath());
+  } else {
+    holder.m_taskName = sheet.m_taskPage.m_strNewName;
+    holder.m_newTask = true;
+    holder.m_triggersChanged = true;
+    holder.m_triggers.push_back(sheet.m_whenPage.MakeTrigger());
+    for (const CString& project : request.projects) holder.AddBuildAction(project);
+    holder.AddActionFromTaskMap(request.dashboard, request.pairs);
+    if (!holder.RegisterTask()) holder.DeleteNewTask();
+  }
+  ShowTaskList();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/collections.h"
 #include "platform/core/process.h"
+#include "platform/scheduler/scheduler.h"
 #include "task/CTaskAction.h"
 
 // Exit codes of a run.
@@ -30,12 +31,18 @@ class CtaskApp {
  public:
   // Runs the task; the exit code of the process.
   int RunTaskFile(const CString& path);
+  // Turns a task request into actions of a new or an existing task (through the New Action
+  // wizard), then shows the task list. The request is deleted once the wizard has ended.
+  void ImportCreateTaskFile(const CString& path);
+  // The task list, modal; returns when the user closes it.
+  void ShowTaskList();
 
   // Appends to the run log, "\n" stored as CR LF. A failure is remembered for the exit code.
   void AppendLog(const CString& text);
 
   CString m_runLogPath;
   CStringArray m_tempScripts;
+  pelmaris::scheduler::Scheduler m_scheduler;
 
  private:
   bool RunAction(const CTaskAction& action, const CString& run_temp_folder);

@@ -1,18 +1,17 @@
-// The task program: runs a task file unattended, or starts its windows.
-#include <iostream>
-
+// The task program: runs a task file unattended, or starts its windows. A run decides before
+// any toolkit starts, so it needs no display.
 #include "task/CtaskApp.h"
 #include "task/TaskDispatch.h"
+#include "task/ui/TaskWindows.h"
 
 int main(int argc, char** argv) {
   std::vector<CString> args(argv + 1, argv + argc);
-  switch (DispatchArguments(args)) {
+  switch (const TaskJob job = DispatchArguments(args)) {
     case TaskJob::RunTaskFile:
       return CtaskApp().RunTaskFile(args.front());
     case TaskJob::ShowTaskList:
     case TaskJob::ImportCreateTaskFile:
-      std::cerr << "The task program's windows are not part of this build.\n";
-      return 1;
+      return RunTaskWindows(argc, argv, job, args.empty() ? CString() : args.front());
     case TaskJob::Nothing:
       return 0;
   }

@@ -1,7 +1,7 @@
 // Builds a cube from a generated fact CSV joined to two dimension CSVs with the real program
 // and reports rows per second end to end, and how the time splits between the text provider
 // (reading the joined rows), the cube script (computing and writing cube.txt) and the cube
-// engine (loading cube.txt). Target: 200,000 rows/s on one core.
+// engine (loading cube.txt). Target: 500,000 rows/s on one core.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   }
   const double extraction = extracted == Clock::time_point{} ? total : std::chrono::duration<double>(extracted - start).count();
   const double provider = TimeProviderScan(folder, sql);
-  std::printf("cube build: %ld fact rows in %.2f s = %.0f rows/s (target 200000)\n", rows, total, rows / total);
+  std::printf("cube build: %ld fact rows in %.2f s = %.0f rows/s (target 500000)\n", rows, total, rows / total);
   std::printf("  text provider %.0f%%, cube script %.0f%%, cube engine %.0f%%\n", 100 * provider / total,
               100 * (extraction - provider) / total, 100 * (total - extraction) / total);
   return 0;

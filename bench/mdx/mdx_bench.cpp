@@ -6,6 +6,7 @@
 //
 // Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,29 @@ constexpr const char* kQuery =
     "NON EMPTY {Descendants([Time].[All Time].[1998], [Time].[Month]),[Time].[All Time].[1998]} ON 1\r\n"
     "FROM [Bench]\r\nWHERE\r\n([Measures].[Sales], [Store].[All Store].[C0_0])";
 
+double BestOfTen(const Cube& cube, pelmaris::olap::mdx::Cellset& result) {
+  double best = 1e300;
+  for (int run = 0; run < 10; ++run) {
+    const auto start = Clock::now();
+    result = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
+    best = std::min(best, MillisecondsSince(start));
+  }
+  return best;
+}
+
+bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::Cellset& b) {
+  if (a.CellCount() != b.CellCount()) return false;
+  for (std::size_t cell = 0; cell < a.CellCount(); ++cell) {
+    const auto* x = a.Item(static_cast<int>(cell));
+    const auto* y = b.Item(static_cast<int>(cell));
+    if (x->value.Type() != y->value.Type() || x->formatted_value != y->formatted_value) return false;
+    if (x->value.Type() != pelmaris::core::VarType::R8) continue;
+    const double u = x->value.GetR8(), v = y->value.GetR8();
+    if (std::memcmp(&u, &v, sizeof u) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,15 +211,11 @@ int main(int argc, char** argv) {
   const auto cube = Cube::Open(folder / "bench.cub");
   std::printf("MDX benchmark: %zu facts, 5 dimensions, 3 measures\n", facts);
 
+  SetAggregateThreads(1);
   auto start = Clock::now();
   pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
   const double first = MillisecondsSince(start);
-  double best = 1e300;
-  for (int run = 0; run < 10; ++run) {
-    start = Clock::now();
-    result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
-    best = std::min(best, MillisecondsSince(start));
-  }
+  const double best = BestOfTen(*cube, result);
   const std::size_t cells = result.CellCount();
   const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
   const DenseResult dense = DenseScan(bench);
@@ -205,6 +225,11 @@ int main(int argc, char** argv) {
   if (std::fabs(mdx_total - dense.total) > 1e-6 * std::fabs(dense.total)) {
     std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense.total);
   }
+  SetAggregateThreads(0);
+  pelmaris::olap::mdx::Cellset parallel;
+  const double best_parallel = BestOfTen(*cube, parallel);
+  std::printf("  all %u cores: best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s\n", AggregateThreads(),
+              best_parallel, best / best_parallel, SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core");
   WriteCsv(bench, folder / "facts.csv");
   const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_group_by.mjs", folder / "facts.csv");
   if (duck > 0) {

@@ -4,7 +4,10 @@
 //
 //   olap_bench [rows] [--duckdb <folder with node_modules/@duckdb/node-api>]
 //
-// Targets: build >= 1,000,000 rows/s on one core; opening a cube file of ~50 MB < 50 ms.
+// Targets: build >= 1,000,000 rows/s on one core and no slower than DuckDB; opening a cube file of
+// ~50 MB < 50 ms; the scan within 2x of the dense array on one core, and on all cores >= 4x one
+// core on 8 cores with the same bits.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +104,18 @@ double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<s
   return SecondsSince(start);
 }
 
+// Best time of ten runs, in milliseconds.
+template <class Run>
+double BestOfTen(Run&& run) {
+  double best = 1e300;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, SecondsSince(start) * 1000);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,14 +161,19 @@ int main(int argc, char** argv) {
   AggregateRequest request;
   request.axes = {{0, d0.GetLevel(2).members}, {1, d1.GetLevel(3).members}};
   request.measures = {1};
+  SetAggregateThreads(1);
   start = Clock::now();
   cube->Aggregate(request);  // includes the first-use column checks
   double first_ms = SecondsSince(start) * 1000;
-  start = Clock::now();
-  AggregateResult grid = cube->Aggregate(request);
-  double scan_ms = SecondsSince(start) * 1000;
+  AggregateResult grid;
+  const double scan_ms = BestOfTen([&] { grid = cube->Aggregate(request); });
   double cube_sum = 0;
   for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
+  SetAggregateThreads(0);
+  AggregateResult parallel;
+  const double parallel_ms = BestOfTen([&] { parallel = cube->Aggregate(request); });
+  const bool same_bits = parallel.fact_counts == grid.fact_counts &&
+                         std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
 
   // Dense arrays as long as the fact table, coordinates precomputed: the floor for a scan.
   std::size_t facts = cube->FactCount();
@@ -165,10 +185,14 @@ int main(int argc, char** argv) {
     values[row] = static_cast<double>(row % 1000);
   }
   double dense_sum = 0;
-  double dense_ms = DenseScanSeconds(a, b, values, request.axes[0].members.size(), request.axes[1].members.size(), dense_sum) * 1000;
-  std::printf("scan: %zu cells over %llu facts in %.2f ms (first %.2f ms with column checks); dense array %.2f ms; "
-              "ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
+  const double dense_ms = BestOfTen([&] {
+    DenseScanSeconds(a, b, values, request.axes[0].members.size(), request.axes[1].members.size(), dense_sum);
+  });
+  std::printf("scan (one core, best of 10): %zu cells over %llu facts in %.2f ms (first %.2f ms with column checks); "
+              "dense array %.2f ms; ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
               grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
               scan_ms / dense_ms, cube_sum, dense_sum);
+  std::printf("scan on all %u cores: %.2f ms, %.2fx one core; %s\n", AggregateThreads(), parallel_ms, scan_ms / parallel_ms,
+              same_bits ? "same bits as one core" : "DIFFERENT from one core");
   return 0;
 }

@@ -1,7 +1,12 @@
 #include "dashboard/shell/SendToDlg.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "platform/core/process.h"
 #include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
 
@@ -11,6 +16,18 @@ CString Join(const CStringArray& parts, const CString& separator) {
   CString out;
   for (int i = 0; i < parts.GetSize(); ++i) out += (i ? separator : CString()) + parts[i];
   return out;
+}
+
+bool Exists(const CString& path) { return std::filesystem::exists(std::filesystem::path(path.ToUtf8())); }
+
+// An empty file of this user's for the editor to start on (there is no editor without a file
+// to hand to the desktop); empty when it cannot be made.
+CString NewScratchFile() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/recipients-XXXXXX.txt";
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) return CString();
+  ::close(fd);
+  return CString(pattern);
 }
 
 }  // namespace
@@ -31,7 +48,15 @@ CStringArray SplitRecipients(CString text) {
   return addresses;
 }
 
-CSendToDlg::CSendToDlg(const CString& recipients) {
+CStringArray GetSendMethodNames() {
+  CStringArray names;
+  names.Add(u"Send only one email for all recipients");
+  names.Add(u"Send only one email for all recipients, but using BCC (email addresses are hidden)");
+  names.Add(u"Send one email per recipient (much slower)");
+  return names;
+}
+
+CSendToDlg::CSendToDlg(const CString& recipients, const Controls& controls) : CDialogLogic(controls.dialog), m_controls(controls) {
   CString text = recipients;
   text.Trim();
   if (text.GetLength() >= 2 && text[0] == u'[' && text[text.GetLength() - 1] == u']') {
@@ -42,9 +67,39 @@ CSendToDlg::CSendToDlg(const CString& recipients) {
   m_strList = Join(SplitRecipients(text), u"\r\n");
 }
 
+bool CSendToDlg::OnInitDialog() {
+  OnModeChanged();
+  return true;
+}
+
+void CSendToDlg::OnModeChanged() {
+  const bool file = m_nMode == kFile;
+  EnableControl(m_controls.file, file);
+  EnableControl(m_controls.browse, file);
+  EnableControl(m_controls.edit, file);
+  EnableControl(m_controls.list, !file);
+}
+
+void CSendToDlg::OnEdit() {
+  CString file = m_strFile;
+  if (file.IsEmpty()) {
+    if (AfxMessageBox(u"The path is empty.\r\n\r\nWould you like to open the text editor?", MB_YESNO) != IDYES) return;
+    file = NewScratchFile();
+  } else if (!Exists(file)) {
+    if (AfxMessageBox(u"Could not find this file:\r\n" + file + u"\r\n\r\nWould you like to create it?", MB_YESNO) != IDYES) return;
+    const int fd = ::open(file.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      AfxMessageBox(u"Could not create this file:\r\n" + file, MB_ICONEXCLAMATION);
+      return;
+    }
+    ::close(fd);
+  }
+  if (!file.IsEmpty()) pelmaris::core::OpenWithDesktop(file);
+}
+
 bool CSendToDlg::OnOK() {
   if (m_nMode == kFile) {
-    if (!std::filesystem::exists(std::filesystem::path(m_strFile.ToUtf8()))) {
+    if (!Exists(m_strFile)) {
       AfxMessageBox(u"Could not find this file:\r\n" + m_strFile);
       return false;
     }
@@ -60,10 +115,4 @@ bool CheckEmailRecipients(CString& recipients) {
   if (!recipients.IsEmpty()) return true;
   AfxMessageBox(u"Please enter a recipient's email address.");
   return false;
-}
-
-void ApplyNoAuthentication(bool noAuthentication, CString& username, CString& password) {
-  if (!noAuthentication) return;
-  username.Empty();
-  password.Empty();
 }

@@ -193,6 +193,13 @@ CString ValueDescription(const CString& op, const CString& value, bool quoted) {
 
 }  // namespace
 
+bool IsFilterNumber(const CString& value) {
+  CString number = value;
+  number.Replace(u',', u'.');
+  number.Trim();
+  return IsNumberText(number);
+}
+
 CString CCriteria::GetFieldReference() const {
   return FieldReferenceText(*m_pField);
 }

@@ -7,6 +7,9 @@ class CArchive;
 class CField;
 class CIdentityMap;
 
+// True when a numeric filter accepts the value: trimmed, "." or "," as the decimal mark.
+bool IsFilterNumber(const CString& value);
+
 // One filter condition: a field, the operator's words, a value text and an OR-group number.
 class CCriteria {
  public:

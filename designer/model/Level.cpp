@@ -11,6 +11,12 @@ CString GetValueTypeNameOf(int32_t value_type, bool schema_names) {
   return u"Text";
 }
 
+int32_t GetValueTypeFromName(const CString& name) {
+  if (name.CompareNoCase(u"Numeric") == 0) return 2;
+  if (name.CompareNoCase(u"Date") == 0) return 1;
+  return 3;
+}
+
 CString EscapeWideCharacters(const CString& name) {
   CString escaped = name;
   for (;;) {
@@ -26,6 +32,8 @@ CString EscapeWideCharacters(const CString& name) {
 
 CLevel::CLevel(CDimension* dimension, const CString& name, const CString& level_type)
     : m_strName(name), m_pDimension(dimension), m_strLevelType(level_type) {}
+
+void CLevel::SetValueTypeName(const CString& name) { m_nValueType = GetValueTypeFromName(name); }
 
 CString CLevel::GetValueTypeName(bool schema_names) const { return GetValueTypeNameOf(m_nValueType, schema_names); }
 

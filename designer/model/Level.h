@@ -17,6 +17,8 @@ class CLevel {
   virtual ~CLevel() = default;
 
   CString GetValueTypeName(bool schema_names) const;
+  // "Numeric" 2, "Date" 1, any other name 3, ignoring case.
+  void SetValueTypeName(const CString& name);
   CString GetExpression(const CQuery* query) const;
   void SetExpression(const CString& key, const CString& expression);
   bool HasProperty(const CString& name) const;
@@ -42,5 +44,7 @@ class CLevel {
 
 // Plain ("Numeric", "Date", "Text") or schema ("Double", "DateTime", "Text") name of a value type.
 CString GetValueTypeNameOf(int32_t value_type, bool schema_names);
+// 2 for "Numeric", 1 for "Date", 3 for any other name (the empty one too), ignoring case.
+int32_t GetValueTypeFromName(const CString& name);
 // The name with every character above U+00FF replaced by its decimal code.
 CString EscapeWideCharacters(const CString& name);

@@ -11,6 +11,8 @@ void CLevelProperty::CopyFrom(const CLevelProperty& other) {
   for (const auto& [key, expression] : other.m_mapExpressions) m_mapExpressions.SetAt(key, expression);
 }
 
+void CLevelProperty::SetValueTypeName(const CString& name) { m_nValueType = GetValueTypeFromName(name); }
+
 CString CLevelProperty::GetValueTypeName(bool schema_names) const {
   return GetValueTypeNameOf(m_nValueType, schema_names);
 }

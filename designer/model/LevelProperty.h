@@ -17,6 +17,8 @@ class CLevelProperty {
   // Copies level, name and type and merges the other's expressions into this map.
   void CopyFrom(const CLevelProperty& other);
   CString GetValueTypeName(bool schema_names) const;
+  // "Numeric" 2, "Date" 1, any other name 3, ignoring case.
+  void SetValueTypeName(const CString& name);
   CString GetExpression(const CString& key) const;
   void SetExpression(const CString& key, const CString& expression);
   bool IsKeyOrParent() const;

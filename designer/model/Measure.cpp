@@ -20,6 +20,8 @@ CString CMeasure::GetCubeCaption() const { return CaptionOf(*this, m_strCubeName
 
 CString CMeasure::GetEscapedCaption() const { return EscapeWideCharacters(m_strName); }
 
+void CMeasure::SetValueTypeName(const CString& name) { m_nValueType = GetValueTypeFromName(name); }
+
 CString CMeasure::GetValueTypeName(bool schema_names) const { return GetValueTypeNameOf(m_nValueType, schema_names); }
 
 CString CMeasure::GetExpression(const CQuery* query) const {

@@ -24,6 +24,8 @@ class CMeasure {
   CString GetCubeCaption() const;
   CString GetEscapedCaption() const;
   CString GetValueTypeName(bool schema_names) const;
+  // "Numeric" 2, "Date" 1, any other name 3, ignoring case.
+  void SetValueTypeName(const CString& name);
   CString GetExpression(const CQuery* query) const;
   void SetExpression(const CString& key, const CString& expression);
   void RemoveQueryExpression(const CQuery* query);

@@ -26,6 +26,10 @@ class CQuery {
   int AddTable(std::unique_ptr<CTable> table);
   int AddRelation(std::unique_ptr<CRelation> relation);
 
+  // Replaces every occurrence of old_reference by new_reference (case-sensitive) in the
+  // expressions the project's levels, member properties and stored measures keep for this query.
+  void ReplaceFieldReference(const CString& old_reference, const CString& new_reference);
+
   void CalcLayout(const CDiagramMetrics& metrics, int width, int height);
   CPoint FindFreeTablePosition(const CTable* table, int width, int height) const;
 

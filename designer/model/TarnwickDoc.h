@@ -10,6 +10,13 @@
 #include "platform/core/document.h"
 
 class CArchive;
+class COleDateTime;
+namespace pelmaris::core {
+class Process;
+}
+namespace pelmaris::data {
+class Connection;
+}
 
 // Project file header values.
 inline constexpr int32_t kProjectMagic = 0x0012FD69;
@@ -87,6 +94,53 @@ class CTarnwickDoc : public CDocument {
                             const CString& recordset, CStringArray& lines, const CString& stream,
                             bool write) const;
 
+  // Linking tables and probing their sources; designer/sources defines these.
+  // Update handlers of the link and table commands; the shell's command registration calls it.
+  void RegisterSourceCommands();
+  int LinkTables(CQuery* query, CString connection_string);
+  bool CheckSameSource(const CString& connection_string);
+  CString MakeUniqueTableName(const CString& source_name, bool prefix_with_schema);
+  void OnUpdateLinkCommand(CCmdUI* cmd_ui);
+  void OnUpdateAddMoreTables(CCmdUI* cmd_ui);
+  void OnUpdateAddMoreFiles(CCmdUI* cmd_ui);
+  void OnUpdateTableCommands(CCmdUI* cmd_ui);
+  static CString BuildSelectAllSql(int quote_style, const CString& schema, const CString& table);
+  static CString BuildSelectDateSql(int date_style, const COleDateTime& date, int quote_style, const CString& schema,
+                                    const CString& table);
+  bool ReadTableColumns(CTable* table, pelmaris::data::Connection& connection, CString& message);
+  bool DetectDateLiteralStyle(CTable* table, CString& message);
+  bool CompareTableColumns(CTable* table, pelmaris::data::Connection& connection, CStringArray& lines);
+  void DetectRelations(CQuery* query, const CString& connection_string, pelmaris::data::Connection& connection);
+  // A new display name; the current query's expressions follow. Marks the project modified.
+  void RenameTable(CTable* table, const CString& new_name);
+  void OnRefreshTableDefinitions();
+  void RefreshTableDefinitions();
+  // A table's new source table: the display name follows when it was made from the old one.
+  void RepointTable(CTable* table, const CString& new_source);
+  // "Warnings for table {name}" with the lines.
+  static void ShowTableWarnings(const CTable& table, const CStringArray& lines);
+  void OnRenameTables();
+  enum class RenameStep { Next, Stop };
+  RenameStep RenameDisplayName(CTable* table, const CString& find, const CString& replace, bool confirm);
+  RenameStep ReplaceOriginalTable(CTable* table, const CString& find, const CString& replace, bool confirm,
+                                  const CMapStringToString& tables, pelmaris::data::Connection& connection);
+  // Access and Excel: the window asks for the files, these do the rest.
+  static CString AccessConnectionString(const CString& path);
+  static CString ExcelConnectionString(const CString& path);
+  void OnLinkAccessFile(const CString& path);
+  void LinkAccessTables(CQuery* query, CString connection_string);
+  void OnLinkExcelFiles(const CStringArray& paths);
+  void OnLinkOdbc();
+  void OnLinkOleDb();
+  void OnDatabaseProperties();
+  void OnAddMoreTables();
+  // LinkTables; when the string does not open, the user may correct it once.
+  void LinkWithCorrection(CQuery* query, const CString& connection_string);
+  static int EnumerateTables(pelmaris::data::Connection& connection, const CTable* table, CMapStringToString& tables);
+  std::unique_ptr<pelmaris::core::Process> FetchDistinctValues(CField* field, bool distinct, bool apply_criteria,
+                                                               const CString& script_path, const CString& output_path,
+                                                               const CString& error_path, uint32_t* process_id);
+
   int32_t m_nFileVersion = kProjectVersion;
   bool m_bChanged = true;
   CStringArray m_arrTempFolders;
@@ -101,6 +155,8 @@ class CTarnwickDoc : public CDocument {
   bool m_bBatch = false;  // unattended build: no window, messages go to the log
   // Set by the main frame: refreshes its "Current Query" button after ClampCurrentQuery.
   std::function<void()> m_fnUpdateCurrentQueryButton;
+  // "Database properties..." (the shell sets it): the refresh offers it when it cannot connect.
+  std::function<void()> m_fnDatabaseProperties;
 
  protected:
   int GetSaveFileMode() const override;

@@ -20,6 +20,8 @@ constexpr UINT ID_OPEN_CONTAINING_FOLDER = 33122;
 constexpr UINT ID_LAUNCH_READER = 33081;
 constexpr UINT ID_LAUNCH_DASHBOARD = 33134;
 constexpr UINT ID_LAUNCH_TASKS = 33083;
+constexpr UINT ID_SCHEDULE_REBUILD = 32849;
+constexpr UINT ID_OPEN_SCHEDULED_TASKS = 32850;
 constexpr UINT ID_HELP_ONLINE = 33068;
 constexpr UINT ID_TECHNICAL_SUPPORT = 33082;
 // The "Current Query" drop-down (data-source commands).
@@ -28,6 +30,13 @@ constexpr UINT ID_ADD_MORE_FILES = 33006;
 constexpr UINT ID_DATABASE_PROPERTIES = 33101;
 constexpr UINT ID_REFRESH_TABLE_DEFINITIONS = 33115;
 constexpr UINT ID_RENAME_TABLES = 33119;
+
+// Editing, and the diagram's next table (the frame's keys).
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_SELECT_NEXT_TABLE = 32772;
 
 // The Queries menu: the design's block holds the first 21 queries; the queries after them
 // take ids from a block nothing else uses.

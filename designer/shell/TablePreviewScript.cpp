@@ -7,26 +7,13 @@
 #include "designer/model/SchemaIni.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/model/ScriptLibrary.h"
+#include "designer/sources/SourceScriptText.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-constexpr const char16_t* kPathPlaceholder = u"###PATH###";
-
-struct TextFileSource {
-  CString folder;
-  CString file_name;
-};
-
-std::optional<TextFileSource> FirstTextFile(const CTable& table) {
-  if (table.m_nSourceKind != kSourceTextFiles || table.m_arrSourceFiles.IsEmpty()) return std::nullopt;
-  const CString& path = table.m_arrSourceFiles[0];
-  const int slash = path.ReverseFind(u'/');
-  return TextFileSource{path.Left(slash), path.Mid(slash + 1)};
-}
 
 CString Number(int value) {
   CString text;
@@ -74,27 +61,6 @@ CString HeaderRow(const CTable& table) {
   return row + u"</tr>";
 }
 
-bool IsOnTable(const CCriteria& criterion, const CTable& table) {
-  return criterion.m_pField && criterion.m_pField->m_pTable == &table;
-}
-
-// OR-groups 1, 2, 3 ... of the query's filter, as far as each group has a condition on the
-// table.
-CString FilterText(const CQuery& query, const CTable& table) {
-  CString filter;
-  for (int group = 1;; ++group) {
-    CString conditions;
-    for (const auto& criterion : query.m_criterias) {
-      if (criterion->m_nGroup != group || !IsOnTable(*criterion, table)) continue;
-      if (!conditions.IsEmpty()) conditions += u" AND ";
-      conditions += criterion->GetSqlCondition();
-    }
-    if (conditions.IsEmpty()) return filter;
-    if (group > 1) filter += u" OR";
-    filter += u" (" + conditions + u")";
-  }
-}
-
 CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CString& columns) {
   const auto text_file = FirstTextFile(table);
   CString sql = u"SELECT " + columns + u" FROM ";
@@ -102,19 +68,9 @@ CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CStr
                    : CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(),
                                                   table.GetSourceTableName());
   const CQuery* query = doc.GetCurrentQuery();
-  const CString filter = query ? FilterText(*query, table) : CString();
+  const CString filter = query ? FilterTextOnTable(*query, table) : CString();
   if (!filter.IsEmpty()) sql += u" WHERE " + ExpandFieldReferences(query, filter, false, false);
   return sql;
-}
-
-// The text-file connection string is a script fragment with its own quoting around the
-// folder placeholder; every other one becomes a literal.
-CString ConnectionText(const CTable& table) {
-  if (table.m_nSourceKind != kSourceTextFiles) return Quoted(table.m_strConnectionString);
-  CString connection = table.m_strConnectionString;
-  const auto text_file = FirstTextFile(table);
-  connection.Replace(kPathPlaceholder, Quoted(text_file ? text_file->folder : CString()));
-  return u"\"" + connection + u"\"";
 }
 
 void AppendCells(const CTable& table, CStringArray& lines) {
@@ -151,7 +107,7 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   if (const auto text_file = FirstTextFile(table)) {
     AppendSchemaIniScript(u"", &table, lines, Quoted(text_file->folder), Quoted(text_file->file_name));
   }
-  lines.Add(u"oConn.Open " + ConnectionText(table));
+  lines.Add(u"oConn.Open " + ConnectionLiteral(table));
   lines.Add(u"WScript.Echo \"A\"");
   lines.Add(u"WScript.Echo \"<table width=100% style=\"\"font-family: ms shell dlg; font-size: 10pt\"\" border=0 "
             u"cellspacing=1 cellpadding=2><tr><td>\"");

@@ -1,5 +1,6 @@
 // The document's shell commands: removing a query, the commands it passes on to a view, the
 // enabling rules, the project's folder, and the finders of views and model objects.
+#include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/shell/ShellIds.h"
 #include "platform/core/process.h"
@@ -37,6 +38,9 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, &CTarnwickDoc::OnUpdateNeedsQuery);
   ON_COMMAND(ID_OPEN_CONTAINING_FOLDER, &CTarnwickDoc::OnOpenContainingFolder);
   ON_UPDATE_COMMAND_UI(ID_OPEN_CONTAINING_FOLDER, &CTarnwickDoc::OnUpdateOpenContainingFolder);
+  ON_COMMAND(ID_SCHEDULE_REBUILD, [this] { ScheduleCubeRebuild(*this); });
+  ON_COMMAND(ID_OPEN_SCHEDULED_TASKS, [] { OpenScheduledTasksFolder(); });
+  RegisterSourceCommands();
 }
 
 // Removal is saved like any other change, and the next cube preview runs again.

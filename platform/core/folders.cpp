@@ -1,10 +1,12 @@
 #include "platform/core/folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -144,6 +146,13 @@ bool DeleteDirectoryRecursive(const CString& path) {
   std::filesystem::remove_all(target, error);
   return !std::filesystem::exists(std::filesystem::symlink_status(target, error));
 }
+
+// Programs that never call srand would all draw the same temporary names in the shared temp
+// folder; a seed per process at start-up keeps them apart, and a program's own srand still wins.
+[[maybe_unused]] const bool kRandomSeeded = [] {
+  std::srand(static_cast<unsigned>(std::time(nullptr)) ^ (static_cast<unsigned>(getpid()) << 16));
+  return true;
+}();
 
 CString RandomCapitals(int count) {
   CString text;

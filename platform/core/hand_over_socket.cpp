@@ -147,12 +147,14 @@ void HandOverServer::HandleConnection(int fd) {
   if (end != std::string::npos && line.substr(0, end) == kRequest && on_paste_) on_paste_();
 }
 
-bool SendPasteRequest(const std::filesystem::path& socket) {
+namespace {
+
+// A connected socket, or -1 when nobody accepted within 1 s.
+int ConnectWithin(const std::filesystem::path& socket) {
   sockaddr_un address;
-  if (!FillAddress(socket, address)) return false;
+  if (!FillAddress(socket, address)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool sent = false;
+  if (fd < 0) return -1;
   int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   if (result != 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
     pollfd wait{fd, POLLOUT, 0};
@@ -160,12 +162,35 @@ bool SendPasteRequest(const std::filesystem::path& socket) {
     socklen_t size = sizeof error;
     result = ::poll(&wait, 1, 1000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 ? 0 : -1;
   }
-  if (result == 0) {
-    const std::string request = std::string(kRequest) + "\n";
-    sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-  }
+  if (result == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+bool SendPasteRequest(const std::filesystem::path& socket) {
+  const int fd = ConnectWithin(socket);
+  if (fd < 0) return false;
+  const std::string request = std::string(kRequest) + "\n";
+  const bool sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
   ::close(fd);
   return sent;
+}
+
+std::vector<std::filesystem::path> FindRunningDashboards(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> running;
+  if (folder.empty() || !IsPrivateFolder(folder)) return running;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const pid_t pid = PidOfSocketName(entry.path().filename().string());
+    if (pid == 0 || !IsOwnSocket(entry.path()) || !IsLiveProcessOfUser(pid)) continue;
+    const int fd = ConnectWithin(entry.path());
+    if (fd < 0) continue;
+    ::close(fd);
+    running.push_back(entry.path());
+  }
+  return running;
 }
 
 bool SendPasteRequestToRunningDashboard(const std::filesystem::path& folder) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace pelmaris::core {
 
@@ -41,6 +42,9 @@ class HandOverServer {
 
 // Sends the paste request to the given socket; false when nobody accepted it within 1 s.
 bool SendPasteRequest(const std::filesystem::path& socket);
+// The sockets of the running dashboards of this user: owned by the user, of a live pid of
+// the user, and accepting a connection within 1 s.
+std::vector<std::filesystem::path> FindRunningDashboards(const std::filesystem::path& folder = HandOverFolder());
 // Sends it to a running dashboard of this user (socket owned by the user, live pid); false
 // when none is running.
 bool SendPasteRequestToRunningDashboard(const std::filesystem::path& folder = HandOverFolder());

@@ -461,6 +461,22 @@ bool IsSqlite3Driver(const std::u16string& driver) {
   return ToLowerAscii(driver).find(u"sqlite3") != std::u16string::npos;
 }
 
+bool DriverNameHolds(const std::u16string& driver, std::u16string_view word) {
+  return ToLowerAscii(driver).find(word) != std::u16string::npos;
+}
+
+// PostgreSQL's and MariaDB's drivers read a whole result into memory when it runs; a
+// "select * from" of a fact table would load it all. Rows come in batches instead.
+void AskForBatches(const std::u16string& driver, ConnectionString& odbc) {
+  if ((DriverNameHolds(driver, u"postgres") || DriverNameHolds(driver, u"psqlodbc")) && !odbc.Has(u"UseDeclareFetch")) {
+    odbc.Set(u"UseDeclareFetch", u"1");
+    if (!odbc.Has(u"Fetch")) odbc.Set(u"Fetch", u"1000");
+  }
+  if ((DriverNameHolds(driver, u"mariadb") || DriverNameHolds(driver, u"mysql")) && !odbc.Has(u"NO_CACHE")) {
+    odbc.Set(u"NO_CACHE", u"1");
+  }
+}
+
 std::unique_ptr<ProviderSession> Connect(const ConnectionString& odbc) {
   const auto text = OdbcConnectionText(odbc);
   auto connection = std::make_shared<OdbcConnection>(text, odbc.GetOr(u"PWD"));
@@ -545,6 +561,7 @@ ConnectionString OdbcSettings(const ConnectionString& settings, const std::u16st
   const auto driver = odbc.Has(u"Driver") ? StripBraces(odbc.GetOr(u"Driver")) : DriverOfDsn(odbc.GetOr(u"DSN"));
   // SQLite enforces foreign keys only when asked to.
   if (IsSqlite3Driver(driver) && !odbc.Has(u"FKSupport")) odbc.Set(u"FKSupport", u"1");
+  AskForBatches(driver, odbc);
   return odbc;
 }
 

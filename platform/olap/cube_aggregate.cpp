@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/olap/olap_text.h"
@@ -20,6 +25,10 @@ constexpr std::size_t kBlockRows = 1024;
 // other going to the next copy, and the copies are merged at the end.
 constexpr std::size_t kLanes = 4;
 constexpr std::size_t kMaxLanedCells = 256;
+// Facts are summed in chunks of at least this many facts, and of at least this many facts per
+// value of the chunk's own grid.
+constexpr std::size_t kChunkRows = 256 * kBlockRows;
+constexpr std::size_t kFactsPerGridValue = 32;
 
 // ---- Checking and sizing ----
 
@@ -66,12 +75,12 @@ void Combine(AggregateFunction function, double& into, double value) {
 
 // A dense grid of cells, each with a fact count and one value per measure side by side.
 struct Grid {
-  std::vector<std::uint64_t>& counts;
-  std::vector<double>& values;
+  std::span<std::uint64_t> counts;
+  std::span<double> values;
   std::size_t measure_count;
 };
 
-void FillStartValues(std::vector<double>& values, const std::vector<AggregateFunction>& functions) {
+void FillStartValues(std::span<double> values, const std::vector<AggregateFunction>& functions) {
   const std::size_t measure_count = functions.size();
   for (std::size_t m = 0; m < measure_count; ++m) {
     const double start = StartValue(functions[m]);
@@ -124,15 +133,20 @@ AxisSlots BuildAxisSlots(const Dimension& dim, const std::vector<MemberId>& list
 // ---- The scan ----
 
 // Turns a fact's member in one dimension into an offset in the grid. Axes and filters are
-// lookups alike: a filter adds 0 or `miss`, and any miss sends the fact out of the grid.
+// lookups alike: a filter adds 0 or kMissOffset. A grid has at most kMaxAggregateCells cells,
+// far below kMissOffset, so a sum of offsets holding any miss lies outside the grid; up to
+// kMaxPlainLookups such sums cannot wrap, beyond that the sum saturates at kMissOffset.
+constexpr std::uint32_t kMissOffset = std::uint32_t{1} << 28;
+constexpr std::size_t kMaxPlainLookups = 15;
+static_assert(kMaxAggregateCells < kMissOffset);
+
 struct Lookup {
   const MemberId* column;
   std::vector<std::uint32_t> offsets;  // per member of the dimension
 };
 
-Lookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordinate, std::size_t stride,
-                  std::uint32_t miss) {
-  Lookup lookup{column, std::vector<std::uint32_t>(axis.slot_of.size(), miss)};
+Lookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordinate, std::size_t stride) {
+  Lookup lookup{column, std::vector<std::uint32_t>(axis.slot_of.size(), kMissOffset)};
   for (std::size_t id = 0; id < axis.slot_of.size(); ++id) {
     const std::uint32_t slot = axis.slot_of[id];
     if (slot == kNoSlot) continue;
@@ -141,8 +155,8 @@ Lookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordin
   return lookup;
 }
 
-Lookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vector<MemberId>& listed, std::uint32_t miss) {
-  Lookup lookup{column, std::vector<std::uint32_t>(dim.MemberCount(), miss)};
+Lookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vector<MemberId>& listed) {
+  Lookup lookup{column, std::vector<std::uint32_t>(dim.MemberCount(), kMissOffset)};
   for (MemberId member : listed) {
     std::fill(lookup.offsets.begin() + member, lookup.offsets.begin() + dim.SubtreeEnd(member), 0u);
   }
@@ -155,32 +169,48 @@ struct MeasureColumn {
 };
 
 // Folds one measure of the picked facts into their cells; the first measure also counts them.
-template <AggregateFunction kFunction, bool kCount>
+// kEveryRow: every fact of the block was picked, so rows[k] is k.
+template <AggregateFunction kFunction, bool kCount, bool kEveryRow>
 void FoldMeasure(Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows, const std::uint32_t* cells,
                  std::size_t picked) {
-  double* values = grid.values.data();
+  double* values = grid.values.data() + m;
   std::uint64_t* counts = grid.counts.data();
+  const std::size_t measure_count = grid.measure_count;
   for (std::size_t k = 0; k < picked; ++k) {
-    if constexpr (kCount) ++counts[cells[k]];
-    Combine<kFunction>(values[cells[k] * grid.measure_count + m], column[rows[k]]);
+    const std::uint32_t cell = cells[k];
+    if constexpr (kCount) ++counts[cell];
+    Combine<kFunction>(values[cell * measure_count], column[kEveryRow ? k : rows[k]]);
   }
 }
 
-template <bool kCount>
-void FoldMeasure(AggregateFunction function, Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows,
+template <AggregateFunction kFunction>
+void FoldMeasure(bool count, bool every_row, Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows,
                  const std::uint32_t* cells, std::size_t picked) {
+  if (count) {
+    if (every_row) return FoldMeasure<kFunction, true, true>(grid, m, column, rows, cells, picked);
+    return FoldMeasure<kFunction, true, false>(grid, m, column, rows, cells, picked);
+  }
+  if (every_row) return FoldMeasure<kFunction, false, true>(grid, m, column, rows, cells, picked);
+  return FoldMeasure<kFunction, false, false>(grid, m, column, rows, cells, picked);
+}
+
+void FoldMeasure(AggregateFunction function, bool count, bool every_row, Grid& grid, std::size_t m, const double* column,
+                 const std::uint32_t* rows, const std::uint32_t* cells, std::size_t picked) {
   switch (function) {
-    case AggregateFunction::kMin: return FoldMeasure<AggregateFunction::kMin, kCount>(grid, m, column, rows, cells, picked);
-    case AggregateFunction::kMax: return FoldMeasure<AggregateFunction::kMax, kCount>(grid, m, column, rows, cells, picked);
-    default: return FoldMeasure<AggregateFunction::kSum, kCount>(grid, m, column, rows, cells, picked);
+    case AggregateFunction::kMin:
+      return FoldMeasure<AggregateFunction::kMin>(count, every_row, grid, m, column, rows, cells, picked);
+    case AggregateFunction::kMax:
+      return FoldMeasure<AggregateFunction::kMax>(count, every_row, grid, m, column, rows, cells, picked);
+    default:
+      return FoldMeasure<AggregateFunction::kSum>(count, every_row, grid, m, column, rows, cells, picked);
   }
 }
 
-// Cell numbers of one block of facts, with the facts that land inside the grid compacted to
-// the front: returns how many did. Cell numbers saturate at `miss`, so no branch depends on a
-// fact. kLookups > 0: that many lookups, their pointers in registers; 0: any number.
+// Cell numbers of one block of facts, with the facts that land inside the grid (below
+// `grid_cells`) compacted to the front: returns how many did. No branch depends on a fact.
+// kLookups > 0: that many lookups, their pointers in registers; 0: any number.
 template <std::size_t kLookups>
-std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t miss,
+std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_cells,
                         std::uint32_t* rows, std::uint32_t* cells) {
   constexpr std::size_t kSlots = kLookups == 0 ? 1 : kLookups;
   std::array<const MemberId*, kSlots> columns{};
@@ -193,32 +223,110 @@ std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, st
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t cell = 0;
     if constexpr (kLookups == 0) {
-      for (const Lookup& lookup : lookups) cell = std::min(cell + lookup.offsets[lookup.column[base + i]], miss);
+      for (const Lookup& lookup : lookups) cell = std::min(cell + lookup.offsets[lookup.column[base + i]], kMissOffset);
     } else {
-      for (std::size_t j = 0; j < kLookups; ++j) cell = std::min(cell + offsets[j][columns[j][i]], miss);
+      static_assert(kLookups <= kMaxPlainLookups);
+      for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
     }
     rows[picked] = static_cast<std::uint32_t>(i);
     cells[picked] = cell;
-    picked += cell != miss;
+    picked += cell < grid_cells;
   }
   return picked;
 }
 
-// One pass over the facts, a block at a time. `lane_stride` is 0, or the cell count of one
-// copy when `grid` holds kLanes copies side by side.
-void ScanLanes(const std::vector<Lookup>& lookups, const std::vector<MeasureColumn>& measures, std::size_t fact_count,
-               std::uint32_t miss, std::uint32_t lane_stride, Grid& grid) {
+// One block of facts in a single pass, for one measure: the cell number stays in a register.
+// Faster than DecodeBlock and FoldMeasure when nearly every fact lands in the grid; the sums
+// come out the same, facts meeting their cells in the same order. Returns the facts picked.
+template <std::size_t kLookups, AggregateFunction kFunction, bool kLaned>
+std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
+                      std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
+  static_assert(kLookups > 0 && kLookups <= kMaxPlainLookups);
+  std::array<const MemberId*, kLookups> columns{};
+  std::array<const std::uint32_t*, kLookups> offsets{};
+  for (std::size_t j = 0; j < kLookups; ++j) {
+    columns[j] = lookups[j].column + base;
+    offsets[j] = lookups[j].offsets.data();
+  }
+  double* values = grid.values.data();
+  std::uint64_t* counts = grid.counts.data();
+  column += base;
+  std::size_t picked = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint32_t cell = 0;
+    for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
+    if (cell >= grid_cells) continue;
+    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
+    ++picked;
+    ++counts[cell];
+    Combine<kFunction>(values[cell], column[i]);
+  }
+  return picked;
+}
+
+template <std::size_t kLookups, AggregateFunction kFunction>
+std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
+                      std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
+  if (lane_stride != 0) return FuseBlock<kLookups, kFunction, true>(lookups, column, base, length, grid_cells, lane_stride, grid);
+  return FuseBlock<kLookups, kFunction, false>(lookups, column, base, length, grid_cells, 0, grid);
+}
+
+template <std::size_t kLookups>
+std::size_t FuseBlock(AggregateFunction function, const std::vector<Lookup>& lookups, const double* column, std::size_t base,
+                      std::size_t length, std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
+  switch (function) {
+    case AggregateFunction::kMin:
+      return FuseBlock<kLookups, AggregateFunction::kMin>(lookups, column, base, length, grid_cells, lane_stride, grid);
+    case AggregateFunction::kMax:
+      return FuseBlock<kLookups, AggregateFunction::kMax>(lookups, column, base, length, grid_cells, lane_stride, grid);
+    default:
+      return FuseBlock<kLookups, AggregateFunction::kSum>(lookups, column, base, length, grid_cells, lane_stride, grid);
+  }
+}
+
+// What every chunk of a scan shares.
+struct ScanPlan {
+  std::vector<Lookup> lookups;
+  std::vector<MeasureColumn> measures;
+  std::vector<AggregateFunction> functions;
+  std::uint32_t grid_cells = 0;  // a fact's cell number at or past it is a miss
+};
+
+// Facts [begin, end), a block at a time. `lane_stride` is 0, or the cell count of one copy
+// when `grid` holds kLanes copies side by side.
+void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::uint32_t lane_stride, Grid& grid) {
+  const std::vector<Lookup>& lookups = plan.lookups;
+  const std::vector<MeasureColumn>& measures = plan.measures;
+  const std::uint32_t grid_cells = plan.grid_cells;
   std::array<std::uint32_t, kBlockRows> cells;
   std::array<std::uint32_t, kBlockRows> rows;
-  for (std::size_t base = 0; base < fact_count; base += kBlockRows) {
-    const std::size_t length = std::min(kBlockRows, fact_count - base);
+  // The single pass is tried while the blocks before had (nearly) all their facts picked.
+  const bool can_fuse = measures.size() == 1 && !lookups.empty() && lookups.size() <= 4;
+  bool fuse = can_fuse;
+  for (std::size_t base = begin; base < end; base += kBlockRows) {
+    const std::size_t length = std::min(kBlockRows, end - base);
     std::size_t picked = 0;
-    switch (lookups.size()) {
-      case 1: picked = DecodeBlock<1>(lookups, base, length, miss, rows.data(), cells.data()); break;
-      case 2: picked = DecodeBlock<2>(lookups, base, length, miss, rows.data(), cells.data()); break;
-      case 3: picked = DecodeBlock<3>(lookups, base, length, miss, rows.data(), cells.data()); break;
-      default: picked = DecodeBlock<0>(lookups, base, length, miss, rows.data(), cells.data()); break;
+    if (fuse) {
+      const double* column = measures[0].values;
+      const AggregateFunction function = measures[0].function;
+      switch (lookups.size()) {
+        case 1: picked = FuseBlock<1>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
+        case 2: picked = FuseBlock<2>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
+        case 3: picked = FuseBlock<3>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
+        default: picked = FuseBlock<4>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
+      }
+      fuse = picked * 8 >= length * 7;
+      continue;
     }
+    switch (lookups.size()) {
+      case 1: picked = DecodeBlock<1>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
+      case 2: picked = DecodeBlock<2>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
+      case 3: picked = DecodeBlock<3>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
+      case 4: picked = DecodeBlock<4>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
+      default: picked = DecodeBlock<0>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
+    }
+    const bool every_row = picked == length;
+    fuse = can_fuse && picked * 8 >= length * 7;
     if (lane_stride != 0) {
       for (std::size_t k = 0; k < picked; ++k) cells[k] += static_cast<std::uint32_t>(k % kLanes) * lane_stride;
     }
@@ -226,32 +334,75 @@ void ScanLanes(const std::vector<Lookup>& lookups, const std::vector<MeasureColu
       for (std::size_t k = 0; k < picked; ++k) ++grid.counts[cells[k]];
       continue;
     }
-    FoldMeasure<true>(measures[0].function, grid, 0, measures[0].values + base, rows.data(), cells.data(), picked);
-    for (std::size_t m = 1; m < measures.size(); ++m) {
-      FoldMeasure<false>(measures[m].function, grid, m, measures[m].values + base, rows.data(), cells.data(), picked);
+    for (std::size_t m = 0; m < measures.size(); ++m) {
+      FoldMeasure(measures[m].function, m == 0, every_row, grid, m, measures[m].values + base, rows.data(), cells.data(), picked);
     }
   }
 }
 
-// Scans the facts into `grid` of `miss` cells (a fact outside it has cell number `miss`).
-void Scan(const std::vector<Lookup>& lookups, const std::vector<MeasureColumn>& measures, std::size_t fact_count,
-          std::uint32_t miss, Grid& grid) {
-  if (miss > kMaxLanedCells) return ScanLanes(lookups, measures, fact_count, miss, 0, grid);
-  std::vector<AggregateFunction> functions;
-  for (const MeasureColumn& measure : measures) functions.push_back(measure.function);
-  std::vector<std::uint64_t> counts(kLanes * miss, 0);
-  std::vector<double> values(counts.size() * measures.size());
-  FillStartValues(values, functions);
-  Grid lanes{counts, values, measures.size()};
-  ScanLanes(lookups, measures, fact_count, miss, miss, lanes);
-  for (std::size_t at = 0; at < counts.size(); ++at) {
-    if (counts[at] == 0) continue;
-    const std::size_t cell = at % miss;
-    grid.counts[cell] += counts[at];
-    for (std::size_t m = 0; m < measures.size(); ++m) {
-      Combine(functions[m], grid.values[cell * measures.size() + m], values[at * measures.size() + m]);
+// Combines the cells of `from` that hold facts into `into`; `from` holds copies of a grid of
+// `cells` cells side by side, combined in copy order.
+void MergeCells(const Grid& from, std::size_t cells, const std::vector<AggregateFunction>& functions, Grid& into) {
+  const std::size_t measure_count = functions.size();
+  for (std::size_t at = 0; at < from.counts.size(); ++at) {
+    if (from.counts[at] == 0) continue;
+    const std::size_t cell = at % cells;
+    into.counts[cell] += from.counts[at];
+    for (std::size_t m = 0; m < measure_count; ++m) {
+      Combine(functions[m], into.values[cell * measure_count + m], from.values[at * measure_count + m]);
     }
   }
+}
+
+std::atomic<unsigned>& ThreadSetting() {
+  static std::atomic<unsigned> threads = [] {
+    const char* text = std::getenv("PELMARIS_OLAP_THREADS");
+    return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 0u;
+  }();
+  return threads;
+}
+
+// Scans every fact into `grid`. The facts are cut into chunks by fact count and grid size
+// alone; each chunk is summed into a grid of its own and those are added up in chunk order
+// at the end, so the result is the same bit for bit on any number of threads.
+void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
+  const bool laned = plan.grid_cells <= kMaxLanedCells;
+  const std::size_t measure_count = plan.measures.size();
+  const std::size_t partial_cells = (laned ? kLanes : 1) * std::size_t{plan.grid_cells};
+  // A chunk has many more facts than its grid has values: merging stays cheap, and all the
+  // chunk grids together stay smaller than the fact columns.
+  const std::size_t chunk_rows = std::max(
+      kChunkRows, (partial_cells * (1 + measure_count) * kFactsPerGridValue + kBlockRows - 1) / kBlockRows * kBlockRows);
+  const std::size_t chunks = std::max<std::size_t>(1, (fact_count + chunk_rows - 1) / chunk_rows);
+  if (chunks == 1 && !laned) return ScanLanes(plan, 0, fact_count, 0, grid);
+  std::vector<std::uint64_t> counts(chunks * partial_cells, 0);
+  std::vector<double> values(counts.size() * measure_count);
+  FillStartValues(values, plan.functions);
+  auto partial = [&](std::size_t chunk) {
+    return Grid{std::span(counts).subspan(chunk * partial_cells, partial_cells),
+                std::span(values).subspan(chunk * partial_cells * measure_count, partial_cells * measure_count), measure_count};
+  };
+  std::atomic<std::size_t> next_chunk{0};
+  auto work = [&] {
+    for (std::size_t chunk = next_chunk++; chunk < chunks; chunk = next_chunk++) {
+      const std::size_t begin = chunk * chunk_rows;
+      Grid into = partial(chunk);
+      ScanLanes(plan, begin, std::min(fact_count, begin + chunk_rows), laned ? plan.grid_cells : 0, into);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(AggregateThreads(), chunks);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads, same result
+      }
+    }
+    work();
+  }
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) MergeCells(partial(chunk), plan.grid_cells, plan.functions, grid);
 }
 
 std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) {
@@ -296,6 +447,14 @@ void RollUp(const std::vector<AxisSlots>& axes, const Grid& slots, const std::ve
 }
 
 }  // namespace
+
+void SetAggregateThreads(unsigned count) { ThreadSetting() = count; }
+
+unsigned AggregateThreads() {
+  const unsigned setting = ThreadSetting();
+  if (setting != 0) return setting;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& request) {
   AggregateResult result;
@@ -343,23 +502,24 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
   const std::vector<std::size_t> strides = RowMajorStrides(direct ? result.shape : slot_shape);
   std::size_t grid_cells = 1;
   for (std::size_t slots : slot_shape) grid_cells *= slots;
-  const auto miss = static_cast<std::uint32_t>(direct ? result.CellCount() : grid_cells);
+  const auto scan_cells = static_cast<std::uint32_t>(direct ? result.CellCount() : grid_cells);
   std::vector<Lookup> lookups;
   for (const auto& filter : request.filters) {
-    lookups.push_back(FilterLookup(columns.dimensions[filter.dimension], cube.GetDimension(filter.dimension), filter.members, miss));
+    lookups.push_back(FilterLookup(columns.dimensions[filter.dimension], cube.GetDimension(filter.dimension), filter.members));
   }
   for (std::size_t axis = 0; axis < axes.size(); ++axis) {
-    lookups.push_back(AxisLookup(columns.dimensions[request.axes[axis].dimension], axes[axis], direct, strides[axis], miss));
+    lookups.push_back(AxisLookup(columns.dimensions[request.axes[axis].dimension], axes[axis], direct, strides[axis]));
   }
+  ScanPlan plan{std::move(lookups), measures, functions, scan_cells};
   if (direct) {
     Grid grid{result.fact_counts, result.values, measures.size()};
-    Scan(lookups, measures, columns.fact_count, miss, grid);
+    Scan(plan, columns.fact_count, grid);
   } else {
     std::vector<std::uint64_t> counts(grid_cells, 0);
     std::vector<double> values(grid_cells * measures.size());
     FillStartValues(values, functions);
     Grid grid{counts, values, measures.size()};
-    Scan(lookups, measures, columns.fact_count, miss, grid);
+    Scan(plan, columns.fact_count, grid);
     RollUp(axes, grid, measures, result);
   }
   // Cells without facts read 0, whatever their function started from.

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/data/text_table.h"
 #include "platform/olap/olap_text.h"
@@ -37,6 +42,17 @@ std::u16string_view Field(const std::vector<std::u16string_view>& fields, int co
 }
 
 std::uint64_t HashOf(const void* data, std::size_t size) { return CubeChecksum(data, size); }
+
+// The fact table and its index are large and touched at random: on huge pages they take far
+// fewer page faults and TLB misses. Only advice; the kernel may ignore it.
+void PreferHugePages(void* data, std::size_t bytes) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+  if (end < begin + kHugePage) return;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 // Open addressing over ids of the caller's own storage: the caller hashes, and compares an
 // id with what it looks for. No allocation per entry, unlike a map of string keys. Only the
@@ -71,7 +87,10 @@ class IdIndex {
   }
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    const std::size_t size = std::max<std::size_t>(64, old.size() * 2);
+    slots_.reserve(size);
+    PreferHugePages(slots_.data(), size * sizeof(Slot));
+    slots_.assign(size, Slot{});
     mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.id != kNoNode) Place(slot);
@@ -80,6 +99,49 @@ class IdIndex {
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
+};
+
+// A growing array of plain values in a mapping of its own. It grows by remapping its pages
+// (mremap), never by copying them as a vector of the fact table's size would, again and again.
+template <class T>
+class PlainArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  PlainArray() = default;
+  PlainArray(const PlainArray&) = delete;
+  PlainArray& operator=(const PlainArray&) = delete;
+  ~PlainArray() { Release(); }
+
+  // Room for `count` more values at the end; returns where they go.
+  T* Append(std::size_t count) {
+    if (size_ + count > capacity_) Grow(size_ + count);
+    T* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+  const T* data() const { return data_; }
+  T* data() { return data_; }
+  const T& operator[](std::size_t index) const { return data_[index]; }
+  void Release() {
+    if (data_) munmap(data_, capacity_ * sizeof(T));
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  void Grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{1} << 16});
+    void* grown = data_ ? mremap(data_, capacity_ * sizeof(T), capacity * sizeof(T), MREMAP_MAYMOVE)
+                        : mmap(nullptr, capacity * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+    PreferHugePages(data_, capacity_ * sizeof(T));
+  }
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Where a level's member data comes from: SELECT column indices, -1 when not given.
@@ -435,14 +497,15 @@ class FactTable {
            const std::vector<int>& measure_columns) {
     std::uint64_t hash = HashOf(tuple.data(), tuple.size() * sizeof(std::uint32_t));
     std::uint32_t fact = index_.Find(hash, [&](std::uint32_t at) {
-      return std::equal(tuple.begin(), tuple.end(), nodes_.begin() + static_cast<std::ptrdiff_t>(at * dimensions_));
+      return std::equal(tuple.begin(), tuple.end(), nodes_.data() + std::size_t{at} * dimensions_);
     });
     if (fact == kNoNode) {
       if (count_ >= kNoNode - 1) throw CubeError("The cube has too many facts.");
       fact = count_++;
       index_.Insert(hash, fact);
-      nodes_.insert(nodes_.end(), tuple.begin(), tuple.end());
-      for (AggregateFunction function : functions_) values_.push_back(Initial(function));
+      std::copy(tuple.begin(), tuple.end(), nodes_.Append(dimensions_));
+      double* start = values_.Append(functions_.size());
+      for (AggregateFunction function : functions_) *start++ = Initial(function);
     }
     double* values = values_.data() + std::size_t{fact} * functions_.size();
     for (std::size_t m = 0; m < functions_.size(); ++m) {
@@ -469,7 +532,7 @@ class FactTable {
       for (std::size_t fact = 0; fact < count_; ++fact) column[fact] = member_of_node[d][nodes_[fact * dimensions_ + d]];
       content.member_columns.push_back(std::move(column));
     }
-    nodes_ = {};
+    nodes_.Release();
     for (std::size_t m = 0; m < functions_.size(); ++m) {
       std::vector<double> column(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) {
@@ -490,8 +553,8 @@ class FactTable {
   std::size_t dimensions_;
   std::vector<AggregateFunction> functions_;
   // Row-major while building (one cache line per fact), turned into columns at the end.
-  std::vector<std::uint32_t> nodes_;
-  std::vector<double> values_;
+  PlainArray<std::uint32_t> nodes_;
+  PlainArray<double> values_;
   IdIndex index_;
   std::uint32_t count_ = 0;
 };

@@ -8,6 +8,7 @@
 //     so a box shown in a tick cannot run the tick again;
 //   - EndDialog from the logic closes with its result after the call that made it;
 //   - enabled and visible state per control id follow the logic at idle.
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -55,5 +56,14 @@ class DialogWindow : public wxDialog {
 
 // Parent for a new dialog: the topmost modal dialog, else the main window.
 wxWindow* DialogParent();
+
+// Makes RunModal of a Logic show a Window(DialogParent(), logic).
+template <class Logic, class Window>
+void RegisterDialogWindow() {
+  core::RegisterModalRunner<Logic>(std::function<int(Logic&)>([](Logic& logic) {
+    Window window(DialogParent(), logic);
+    return window.RunModal();
+  }));
+}
 
 }  // namespace pelmaris::ui

@@ -1,11 +1,21 @@
 #include "platform/ui/html_pane.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
 
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/res_scheme.h"
 
 namespace pelmaris::ui {
+namespace {
+
+// Requests nobody asked about are dropped beyond this many.
+constexpr std::size_t kMaxOwnLoads = 16;
+
+wxString WithoutFragment(const wxString& url) { return url.BeforeFirst('#'); }
+
+}  // namespace
 
 HtmlPane::HtmlPane(wxWindow* parent, wxWindowID id, const wxString& program)
     : wxPanel(parent, id), program_(program.Lower()) {
@@ -17,6 +27,7 @@ HtmlPane::HtmlPane(wxWindow* parent, wxWindowID id, const wxString& program)
   SetSizer(sizer);
   web_view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlPane::OnNavigating, this);
   web_view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &HtmlPane::OnNewWindow, this);
+  web_view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &HtmlPane::OnCommitted, this);
   web_view_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlPane::OnLoaded, this);
   web_view_->Bind(wxEVT_WEBVIEW_ERROR, &HtmlPane::OnError, this);
 }
@@ -25,18 +36,23 @@ wxString HtmlPane::ResUrl(const wxString& name) const { return "res://" + progra
 
 void HtmlPane::LoadResource(const wxString& name) { LoadUrl(ResUrl(name)); }
 
-void HtmlPane::LoadUrl(const wxString& url) {
-  pending_url_ = url;
+void HtmlPane::StartLoad(const wxString& url) {
+  own_loads_.push_back(url);
+  if (own_loads_.size() > kMaxOwnLoads) own_loads_.pop_front();
   target_url_ = url;
+  committed_ = false;
   loading_ = true;
+}
+
+void HtmlPane::LoadUrl(const wxString& url) {
+  StartLoad(url);
   web_view_->LoadURL(url);
 }
 
 void HtmlPane::SetPage(const wxString& html) {
-  pending_url_ = ResUrl("");
-  target_url_ = pending_url_;
-  loading_ = true;
-  web_view_->SetPage(html, pending_url_);
+  const wxString base = ResUrl("");
+  StartLoad(base);
+  web_view_->SetPage(html, base);
 }
 
 wxString HtmlPane::GetCurrentUrl() const { return web_view_->GetCurrentURL(); }
@@ -55,19 +71,27 @@ bool HtmlPane::OfferToOwner(const wxString& url, bool new_window) {
   return handled;
 }
 
+// True for one of our own loads (and forgets it with the older ones it replaced).
+bool HtmlPane::TakeOwnLoad(const wxString& url) {
+  const auto own = std::find(own_loads_.begin(), own_loads_.end(), url);
+  if (own == own_loads_.end()) return false;
+  own_loads_.erase(own_loads_.begin(), own + 1);
+  return true;
+}
+
 void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   const wxString url = event.GetURL();
   // The blank page the view starts with may still be on its way; it is nobody's link.
   if (url == wxWebViewDefaultURLStr) return;
-  if (!pending_url_.empty() && url == pending_url_) {
-    pending_url_.clear();
-    return;
-  }
+  if (TakeOwnLoad(url)) return;
   if (OfferToOwner(url, false)) {
     event.Veto();
     return;
   }
+  // A jump within the page loads nothing.
+  if (url.Contains("#") && WithoutFragment(url) == WithoutFragment(GetCurrentUrl())) return;
   target_url_ = url;
+  committed_ = false;
   loading_ = true;
 }
 
@@ -77,17 +101,25 @@ void HtmlPane::OnNewWindow(wxWebViewEvent& event) {
   if (!OfferToOwner(url, true)) CallAfter([this, url] { LoadUrl(url); });
 }
 
+void HtmlPane::OnCommitted(wxWebViewEvent& event) {
+  if (event.GetURL() == target_url_) committed_ = true;
+}
+
 void HtmlPane::OnLoaded(wxWebViewEvent& event) {
-  // An earlier load (the first blank page) may finish after a newer one started.
-  if (event.GetURL() != target_url_) return;
+  if (!loading_ || !committed_ || event.GetURL() != target_url_) return;
   loading_ = false;
   if (loaded_handler_) RunGuarded(loaded_handler_);
 }
 
 void HtmlPane::OnError(wxWebViewEvent& event) {
-  // A cancelled navigation reports an error too; it only ends the load.
-  if (event.GetURL() == target_url_) loading_ = false;
   event.Skip();
+  // A replaced load is cancelled; its finish follows and is not the target's, even when it
+  // had committed.
+  if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) {
+    committed_ = false;
+    return;
+  }
+  if (event.GetURL() == target_url_) loading_ = false;
 }
 
 }  // namespace pelmaris::ui

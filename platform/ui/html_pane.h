@@ -2,6 +2,7 @@
 // A pane showing HTML in WebKit: embedded pages come from the res scheme, and every link the
 // user follows (or a page opens in a new window) is first offered to the owner, which may
 // handle it and so cancel the navigation.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,16 +49,24 @@ class HtmlPane : public wxPanel {
  private:
   void OnNavigating(wxWebViewEvent& event);
   void OnNewWindow(wxWebViewEvent& event);
+  void OnCommitted(wxWebViewEvent& event);
   void OnLoaded(wxWebViewEvent& event);
   void OnError(wxWebViewEvent& event);
   bool OfferToOwner(const wxString& url, bool new_window);
+  bool TakeOwnLoad(const wxString& url);
+  void StartLoad(const wxString& url);
 
   wxString program_;
   wxWebView* web_view_ = nullptr;
   NavigationHandler navigation_handler_;
   std::function<void()> loaded_handler_;
-  wxString pending_url_;  // our own load in progress: not offered to the owner
-  wxString target_url_;   // the page whose load ends IsLoading
+  // Our own loads whose navigation WebKit has not asked about yet, oldest first. A load
+  // replaced at once may still be asked about after its successor was requested.
+  std::deque<wxString> own_loads_;
+  wxString target_url_;  // the page whose load ends IsLoading
+  // WebKit reports the finish of a replaced load under the address of its successor; only a
+  // finish after the target's commit is the target's.
+  bool committed_ = false;
   bool loading_ = false;
 };
 

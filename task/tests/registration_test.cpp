@@ -152,4 +152,30 @@ TEST_F(RegistrationTest, RegisterReplaceQuestionAndDelete) {
   EXPECT_EQ(StatusText(sched::SCHED_S_TASK_READY), u"");
 }
 
+// An existing task opened in the editor keeps its triggers unless they were touched; deleting
+// the only one removes the item's crontab line.
+TEST_F(RegistrationTest, ExistingTaskKeepsOrDropsItsTriggers) {
+  StartCron();
+  ASSERT_TRUE(NewTask(u"Nightly")->RegisterTask()) << LastMessage().ToUtf8();
+  const CString store = CString(folder_ + "/Scheduler");
+  auto open = [&] {
+    auto editor = std::make_unique<CTaskSchedulerDlg>(u"Nightly");
+    editor->m_scheduler = sched::Scheduler(store, CString(user_));
+    editor->OnInitDialog();
+    return editor;
+  };
+  auto untouched = open();
+  EXPECT_EQ(untouched->m_actions.GetSize(), 1);
+  ASSERT_EQ(untouched->m_triggers.size(), 1u);
+  EXPECT_TRUE(untouched->OnOK());
+  EXPECT_NE(Crontab().find("# Nightly\n5 7 * * *"), std::string::npos);
+
+  auto dropped = open();
+  dropped->m_nSelTrigger = 0;
+  dropped->OnDeleteTrigger();
+  EXPECT_TRUE(dropped->OnOK());
+  EXPECT_NE(Crontab().find("# Nightly\n"), std::string::npos);
+  EXPECT_EQ(Crontab().find("5 7 * * *"), std::string::npos);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "dashboard/shell/SendToDlg.h"
+#include "dashboard/shell/SendViaDlg.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -57,12 +58,20 @@ TEST(SendEmailDlg, BlankRecipientsAreRefusedAndNoAuthenticationEmptiesCredential
   EXPECT_TRUE(CheckEmailRecipients(some));
   EXPECT_EQ(some, CString(u"a@x"));
 
-  CString user = u"u";
-  CString password = u"p";
-  ApplyNoAuthentication(false, user, password);
-  EXPECT_EQ(user + password, CString(u"up"));
-  ApplyNoAuthentication(true, user, password);
-  EXPECT_TRUE(user.IsEmpty() && password.IsEmpty());
+  CSendViaDlg via;
+  via.m_strUsername = u"u";
+  via.m_strPassword = u"p";
+  via.OnNoAuthentication();
+  EXPECT_EQ(via.m_strUsername + via.m_strPassword, CString(u"up"));
+  via.m_bNoAuthentication = true;
+  via.OnNoAuthentication();
+  EXPECT_TRUE(via.m_strUsername.IsEmpty() && via.m_strPassword.IsEmpty());
+  EXPECT_FALSE(via.IsControlEnabled(1040) || via.IsControlEnabled(1041));
+  // Unticking makes them editable again but does not bring the values back.
+  via.m_bNoAuthentication = false;
+  via.OnNoAuthentication();
+  EXPECT_TRUE(via.IsControlEnabled(1040) && via.IsControlEnabled(1041));
+  EXPECT_TRUE(via.m_strUsername.IsEmpty());
 }
 
 }  // namespace

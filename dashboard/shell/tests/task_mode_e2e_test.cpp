@@ -1,7 +1,14 @@
 // The dashboard program run unattended on a task file, with no display, against real peers.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -47,12 +54,12 @@ class TaskMode : public ::testing::Test {
     ar.Close();
   }
 
-  int Run(const std::vector<CString>& extra = {}) {
+  int Run(const std::vector<std::pair<CString, CString>>& environment = {}) {
     pelmaris::core::ProcessOptions options;
     options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
                     Path("sales.dashboard")};
-    for (const auto& arg : extra) options.argv.push_back(arg);
     options.environment = {{u"DISPLAY", u""}, {u"WAYLAND_DISPLAY", u""}};
+    for (const auto& pair : environment) options.environment.push_back(pair);
     options.stdout_file = Path("stdout.txt");
     options.stderr_to_stdout = true;
     pelmaris::core::Process process;
@@ -202,6 +209,111 @@ TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {
   EXPECT_EQ(log.find("wrong-secret"), std::string::npos);
   // The script with the password is gone after the run.
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "data")) EXPECT_NE(entry.path().filename(), "task.vbs");
+}
+
+// A port nobody listens on right now (the peer binds it a moment later).
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// vsftpd with implicit TLS, anonymous uploads into /pub. It needs root (it chroots) and the
+// system's "ftp" account.
+class Vsftpd {
+ public:
+  // Empty when it runs; else why not.
+  std::string Start(const fs::path& folder) {
+    if (!fs::exists("/usr/sbin/vsftpd")) return "vsftpd is not installed";
+    if (::geteuid() != 0) return "vsftpd needs root";
+    fs::create_directories(folder / "root" / "pub");
+    fs::create_directories(folder / "empty");
+    const passwd* ftp = ::getpwnam("ftp");
+    if (!ftp || ::chown((folder / "root" / "pub").c_str(), ftp->pw_uid, static_cast<gid_t>(-1)) != 0) return "no ftp account";
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (!pelmaris::testing_peers::MakeSelfSignedCertificate(folder)) return "openssl could not make a certificate";
+    port_ = FreeLoopbackPort();
+    std::ofstream(folder / "vsftpd.conf") << "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" << port_
+                                          << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+                                             "anon_upload_enable=YES\nanon_other_write_enable=YES\nno_anon_password=YES\nanon_umask=022\n"
+                                             "anon_root=" << (folder / "root").string() << "\nssl_enable=YES\nimplicit_ssl=YES\n"
+                                             "allow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\nrequire_ssl_reuse=NO\n"
+                                             "rsa_cert_file=" << (folder / "cert.pem").string() << "\nrsa_private_key_file="
+                                          << (folder / "key.pem").string() << "\nsecure_chroot_dir=" << (folder / "empty").string()
+                                          << "\nseccomp_sandbox=NO\npasv_address=127.0.0.1\nxferlog_enable=NO\n";
+    pelmaris::core::ProcessOptions options;
+    options.argv = {u"/usr/sbin/vsftpd", CString((folder / "vsftpd.conf").string())};
+    options.stdout_file = CString((folder / "vsftpd.out").string());
+    options.stderr_to_stdout = true;
+    if (!process_.Start(options)) return "vsftpd could not start";
+    for (int i = 0; i < 200 && process_.IsRunning(); ++i) {
+      if (Accepts(port_)) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return "vsftpd did not come up: " + ReadAll(folder / "vsftpd.out");
+  }
+  int Port() const { return port_; }
+  ~Vsftpd() {
+    if (!process_.IsStarted()) return;
+    process_.Terminate();
+    process_.Wait();
+  }
+
+ private:
+  pelmaris::core::Process process_;
+  int port_ = 0;
+};
+
+TEST_F(TaskMode, FtpsUploadsToVsftpdEqualTheCopiedFiles) {
+  Vsftpd server;
+  const std::string why_not = server.Start(dir_ / "ftps");
+  if (!why_not.empty()) GTEST_SKIP() << "FTPS peer not available: " << why_not;
+  TaskMap copy;
+  copy.SetAt(u"typetask", u"copy");
+  copy.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");
+  copy.SetAt(u"copyDependenciesToo", u"1");
+  WriteTask(copy);
+  ASSERT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
+
+  TaskMap task;
+  task.SetAt(u"typetask", u"ftp");
+  task.SetAt(u"server", u"127.0.0.1");
+  task.SetAt(u"port", CString(std::to_string(server.Port())));
+  task.SetAt(u"ssl", u"1");
+  task.SetAt(u"destFile", u"/pub/[pelmarisvariable:projectname].htm");
+  task.SetAt(u"uploadDependencies", u"1");
+  WriteTask(task);
+  const std::pair<CString, CString> trust{u"CURL_CA_BUNDLE", CString((dir_ / "ftps" / "cert.pem").string())};
+  EXPECT_EQ(Run({trust}), 0) << ReadAll(dir_ / "run.log");
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const fs::path pub = dir_ / "ftps" / "root" / "pub";
+  EXPECT_EQ(ReadAll(pub / "sales.htm"), ReadAll(dir_ / "out" / "sales.htm"));
+  EXPECT_FALSE(ReadAll(pub / "sales.htm").empty());
+  EXPECT_EQ(ReadAll(pub / "style.css"), "body");
+
+  // Without trust in the test certificate nothing is sent.
+  fs::remove(pub / "sales.htm");
+  fs::remove(pub / "style.css");
+  EXPECT_EQ(Run(), 2);
+  EXPECT_FALSE(fs::exists(pub / "style.css"));
+  EXPECT_FALSE(ReadAll(dir_ / "run.log").empty());
 }
 
 }  // namespace

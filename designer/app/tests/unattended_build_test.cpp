@@ -99,6 +99,9 @@ TEST(UnattendedBuild, ScriptOutputIsAppendedToTheLog) {
   EXPECT_NE(run.log.find("total: 86,837 rows added"), std::string::npos) << run.log;
   // The work folder goes with the run.
   EXPECT_TRUE(std::filesystem::is_empty(home.Path() / "data/Pelmaris/Temp"));
+  // The window toolkit was never touched.
+  const std::string output = ReadBytes(home.File("tarnwick.out"));
+  EXPECT_EQ(output.find("Gtk"), std::string::npos) << output;
 }
 
 }  // namespace

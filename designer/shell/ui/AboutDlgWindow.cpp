@@ -25,8 +25,5 @@ CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
 }
 
 void RegisterAboutWindow() {
-  pelmaris::core::RegisterModalRunner<CAboutDlg>([](CAboutDlg& logic) {
-    CAboutDlgWindow window(pelmaris::ui::DialogParent(), logic);
-    return window.RunModal();
-  });
+  pelmaris::ui::RegisterDialogWindow<CAboutDlg, CAboutDlgWindow>();
 }

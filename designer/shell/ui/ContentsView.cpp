@@ -30,6 +30,7 @@ CContentsView::CContentsView(wxWindow* parent, CTarnwickDoc* doc)
   SetSizer(sizer);
   m_pPane->SetNavigationHandler([this](const pelmaris::ui::NavigationRequest& request) { return OnNavigate(request); });
   ON_MESSAGE(WM_UPDATE_PREVIEW, &CContentsView::OnUpdatePreview);
+  ON_COMMAND(ID_EDIT_COPY, [this] { m_pPane->GetWebView()->Copy(); });
   Bind(wxEVT_TIMER, &CContentsView::OnTick, this, m_timer.GetId());
   m_pPane->LoadResource("WAIT.HTM");
 }

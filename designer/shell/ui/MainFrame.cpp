@@ -83,7 +83,7 @@ void BuildHelpMenu(wxMenu& menu) {
 CMainFrame::CMainFrame(CTarnwickDoc& doc)
     : CFrameWndEx("Pelmaris Writer", MainWindowPlacement().LoadOr(DefaultRect())),
       m_doc(doc),
-      m_btnRecent("Recent Projects", ID_FILE_OPEN, RibbonImage{wxART_FILE_OPEN, {}}, kRecentPlaceholder, "Recent Projects") {
+      m_btnRecent("Recent Projects", kRecentButton, RibbonImage{wxART_FILE_OPEN, {}}, kRecentPlaceholder, "Recent Projects") {
   m_bContentsEnabled = pelmaris::core::GetProfileInt(kSettingsSection, u"ViewContents", 1) == 1;
   SetDocument(&doc);
   OnCreateClient();
@@ -95,6 +95,15 @@ CMainFrame::CMainFrame(CTarnwickDoc& doc)
   ApplyContentsSetting();
 
   SetAccelerators({{0, WXK_F7, ID_BUILD_CUBE},
+                   {wxMOD_CONTROL, 'C', ID_EDIT_COPY},
+                   {wxMOD_CONTROL, WXK_INSERT, ID_EDIT_COPY},
+                   {wxMOD_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+                   {wxMOD_CONTROL, 'X', ID_EDIT_CUT},
+                   {wxMOD_CONTROL, 'V', ID_EDIT_PASTE},
+                   {wxMOD_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+                   {wxMOD_ALT, WXK_BACK, ID_EDIT_UNDO},
+                   {wxMOD_CONTROL, 'Z', ID_EDIT_UNDO},
+                   {0, WXK_TAB, ID_SELECT_NEXT_TABLE},
                    {wxMOD_CONTROL, 'N', ID_FILE_NEW},
                    {wxMOD_CONTROL, 'O', ID_FILE_OPEN},
                    {wxMOD_CONTROL, 'S', ID_FILE_SAVE},

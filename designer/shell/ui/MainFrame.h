@@ -18,6 +18,8 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   static constexpr int kTreePane = 1;
   static constexpr int kDiagramPane = 2;
   static constexpr int kContentsPane = 3;
+  // The ribbon tells buttons apart by id: Recent Projects has its own beside Open's.
+  static constexpr int kRecentButton = 33138;
 
   explicit CMainFrame(CTarnwickDoc& doc);
   ~CMainFrame() override;

@@ -6,7 +6,9 @@
 #include "designer/shell/AboutDlg.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ui/AboutDlgWindow.h"
+#include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/sources/ui/SourcesWindows.h"
 #include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
@@ -40,16 +42,22 @@ bool CTarnwickApp::InitInstance() {
   LoadStdProfileSettings(kRecentProjects);
   RegisterCubeBuildWindows();
   RegisterAboutWindow();
+  RegisterDesignerDialogWindows();
+  RegisterSourcesWindows();
   SetDocumentFilter("Pelmaris Writer Projects (*.cubproj)|*.cubproj");
-  AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
+  AddDocTemplate(MakeDocTemplate());
+  return ProcessShellCommand();
+}
+
+std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CTarnwickApp::MakeDocTemplate() {
+  return std::make_unique<pelmaris::ui::CSingleDocTemplate>(
       kDocTemplateId,
       [] {
         auto doc = std::make_unique<CTarnwickDoc>();
         doc->RegisterShellCommands();
         return std::unique_ptr<CDocument>(std::move(doc));
       },
-      [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CTarnwickDoc&>(doc)); }));
-  return ProcessShellCommand();
+      [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CTarnwickDoc&>(doc)); });
 }
 
 int CTarnwickApp::ExitInstance() {

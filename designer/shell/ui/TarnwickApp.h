@@ -14,6 +14,9 @@ class CTarnwickApp : public pelmaris::ui::CWinAppEx {
 
   explicit CTarnwickApp(CMyCommandLineInfo info);
 
+  // The project document joined to the main window (template 128).
+  static std::unique_ptr<pelmaris::ui::CSingleDocTemplate> MakeDocTemplate();
+
   bool InitInstance() override;
   int ExitInstance() override;
 

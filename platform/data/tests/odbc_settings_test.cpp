@@ -26,7 +26,10 @@ TEST(OdbcSettingsTest, TranslatesAdoKeys) {
       {u"Driver={Odd}}Name};DSN=Sales", u"", u"", false, u"Driver={Odd}}Name};DSN=Sales;"},
       {u"Driver={SQLite3};Database=/x/a b.db", u"", u"", false, u"Driver={SQLite3};Database=/x/a b.db;FKSupport=1;"},
       {u"Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=h\"", u"", u"", false,
-       u"DRIVER={PostgreSQL Unicode};SERVER=h;"},
+       u"DRIVER={PostgreSQL Unicode};SERVER=h;UseDeclareFetch=1;Fetch=1000;"},
+      // Large results come in batches, unless the string says otherwise.
+      {u"Driver={PostgreSQL ANSI};UseDeclareFetch=0", u"", u"", false, u"Driver={PostgreSQL ANSI};UseDeclareFetch=0;"},
+      {u"Driver={MariaDB Unicode};Server=h", u"", u"", false, u"Driver={MariaDB Unicode};Server=h;NO_CACHE=1;"},
       {u"Provider=SQLNCLI10;Server=SRV\\SQLEXPRESS;Trusted_Connection=yes;Database=Sales;", u"", u"", true,
        u"Driver=FreeTDS;Server=SRV\\SQLEXPRESS;Database=Sales;Trusted_Connection=Yes;"},
       {u"Provider=sqloledb;Data Source=SRV,1433;Network Library=DBMSSOCN;User Id=sa;Password=pw;Initial Catalog=Sales;",

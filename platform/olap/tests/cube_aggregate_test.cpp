@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -170,6 +171,65 @@ TEST(CubeAggregate, AgreesWithAVisitOfEveryListedMemberOnRaggedTrees) {
       ASSERT_EQ(actual.values, expected.values);
     }
   }
+}
+
+// Values of very different magnitudes: sums depend on the order of the additions, so any
+// difference in how the facts are split and merged shows.
+CubeContent OrderSensitiveCube(std::size_t facts) {
+  std::mt19937 rng(7);
+  CubeContent content = RandomCube(rng, facts);
+  std::uniform_int_distribution<int> exponent(-3, 16);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (auto& value : content.measure_columns[0]) value = mantissa(rng) * std::pow(10.0, exponent(rng));
+  return content;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(CubeAggregate, GivesTheSameBitsOnOneThreadAsOnMany) {
+  TempFolder folder;
+  // Several scan chunks' worth of facts.
+  const CubeContent content = OrderSensitiveCube(700'000);
+  WriteCubeFile(content, folder / "order.cub");
+  const auto cube = Cube::Open(folder / "order.cub");
+  const Dimension& d0 = cube->GetDimension(0);
+  const Dimension& d2 = cube->GetDimension(2);
+  std::vector<MemberId> d0_all(d0.MemberCount()), d2_all(d2.MemberCount());
+  for (MemberId id = 0; id < d0.MemberCount(); ++id) d0_all[id] = id;
+  for (MemberId id = 0; id < d2.MemberCount(); ++id) d2_all[id] = id;
+  const std::vector<MemberId> d2_top(d2.TopMembers().begin(), d2.TopMembers().end());
+  struct Case {
+    const char* what;
+    AggregateRequest request;
+  };
+  const std::vector<Case> cases = {
+      {"no axis", {{}, {}, {0}}},
+      {"every member of two dimensions, members under members", {{{0, d0_all}, {2, d2_all}}, {}, {0, 1, 2, 3}}},
+      {"a small grid, one measure", {{{2, d2_top}}, {}, {0}}},
+      {"a filter, one measure", {{{0, d0_all}}, {{2, {d2_top[0]}}}, {0}}},
+      {"a filter, sum and max", {{{2, d2_all}}, {{0, {d0.Children(0).empty() ? 0 : *d0.Children(0).begin()}}}, {3, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAggregateThreads(1);
+    const AggregateResult one = cube->Aggregate(c.request);
+    for (unsigned threads : {2u, 3u, 8u}) {
+      SetAggregateThreads(threads);
+      const AggregateResult many = cube->Aggregate(c.request);
+      EXPECT_EQ(many.fact_counts, one.fact_counts) << threads << " threads";
+      EXPECT_TRUE(SameBits(many.values, one.values)) << threads << " threads";
+    }
+  }
+  SetAggregateThreads(0);
+  // The fixture is one where order matters: adding the facts one by one gives other bits.
+  SetAggregateThreads(1);
+  const AggregateResult total = cube->Aggregate({{}, {}, {0}});
+  SetAggregateThreads(0);
+  double one_by_one = 0;
+  for (double value : content.measure_columns[0]) one_by_one += value;
+  EXPECT_NE(total.Value(0, 0), one_by_one);
 }
 
 }  // namespace

@@ -122,5 +122,68 @@ TEST_F(HtmlPaneTest, OwnerVetoesItsLinksAndGetsDecodedPieces) {
   EXPECT_EQ(seen.back().parts.last_segment, "SECOND.HTM");
 }
 
+// Loads asked for one right after the other (the page replaced before it arrived, the same
+// base address twice) end with exactly one loaded call, for the page asked for last.
+TEST_F(HtmlPaneTest, BackToBackLoadsEndWithOneLoadedCallForTheLastPage) {
+  int loaded = 0;
+  first_->SetLoadedHandler([&] { ++loaded; });
+  const auto page = [](const wxString& title) { return "<html><head><title>" + title + "</title></head></html>"; };
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    const int before = loaded;
+    const wxString title = wxString::Format("Round %d", round);
+    wxString expected = title;
+    switch (round % 4) {
+      case 0:
+        first_->LoadResource("PAGE.HTM");
+        first_->LoadResource("second.htm");
+        expected = "Second page";
+        break;
+      case 1:
+        first_->SetPage(page("Replaced"));
+        first_->SetPage(page(title));
+        break;
+      case 2:
+        first_->LoadResource("PAGE.HTM");
+        first_->SetPage(page(title));
+        break;
+      default:
+        first_->SetPage(page("Replaced"));
+        first_->LoadResource("SECOND.HTM");
+        expected = "Second page";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return loaded > before; }, 10000));
+    EXPECT_FALSE(first_->IsLoading());
+    EXPECT_EQ(Eval(*first_, "document.title"), expected);
+    testing::Pump(100);
+    EXPECT_EQ(loaded, before + 1);
+  }
+}
+
+// A pane made and given its pages before its window is on screen, as a program's main window
+// is at start-up, still reports the load.
+TEST(HtmlPaneStartTest, PagesAskedForBeforeTheWindowShowsReportTheirLoad) {
+  RegisterResourceProgram("uitest", ui_test_resources::FindIgnoringCase);
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Start", wxPoint(0, 0), wxSize(600, 400));
+    auto* pane = new HtmlPane(frame, wxID_ANY, "uitest");
+    bool loaded = false;
+    pane->SetLoadedHandler([&] { loaded = true; });
+    pane->LoadResource("PAGE.HTM");
+    if (run % 2) {
+      pane->SetPage("<html><head><title>Set page</title></head></html>");
+    } else {
+      pane->LoadResource("SECOND.HTM");
+    }
+    frame->Show();
+    EXPECT_TRUE(PumpUntil([&] { return loaded; }, 10000));
+    EXPECT_FALSE(pane->IsLoading());
+    EXPECT_EQ(pane->RunScript("document.title").value_or(""), run % 2 ? "Set page" : "Second page");
+    frame->Destroy();
+    testing::Pump(50);
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::ui

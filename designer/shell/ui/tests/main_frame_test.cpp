@@ -82,7 +82,7 @@ TEST_F(MainFrameTest, ContentsSettingOffHidesThePaneIgnoresPreviewsAndIsWrittenB
   CMainFrame& frame = Open();
   EXPECT_TRUE(frame.GetInnerSplitter().IsBottomHidden());
   pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
-  Pump(1000);
+  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(pane));
   const auto before = pane.RunScript("document.body.innerHTML");
   doc_.m_bShowPreview = false;  // a processed request would show the "show preview" page
   frame.GetContentsView().GetWndRef().SendMessage(WM_UPDATE_PREVIEW, 0, -1);
@@ -141,6 +141,58 @@ TEST_F(MainFrameTest, F6CyclesThePanesAlsoFromInsideThePage) {
   EXPECT_TRUE(PumpUntil([&] { return frame.GetActiveView() == &frame.GetProjectView(); }, 3000));
   PressKey(&frame.GetProjectView(), WXK_F6, wxMOD_SHIFT);
   EXPECT_EQ(frame.GetActiveView(), &frame.GetContentsView());
+}
+
+// A project document that records the data-source commands reaching it.
+class LinkRecordingDoc : public CTarnwickDoc {
+ public:
+  void RecordLinks() {
+    ON_COMMAND(ID_LINK_ODBC, [this] { links.push_back(ID_LINK_ODBC); });
+    ON_COMMAND(ID_LINK_TEXT_FILES, [this] { links.push_back(ID_LINK_TEXT_FILES); });
+  }
+  std::vector<UINT> links;
+};
+
+TEST_F(MainFrameTest, SybaseTilePostsItsCommandToTheProject) {
+  LinkRecordingDoc doc;
+  doc.RecordLinks();  // first, so the recorder answers before the project's own handlers
+  doc.RegisterShellCommands();
+  auto* frame = new CMainFrame(doc);
+  frame->InitialUpdateFrame(true);
+  pelmaris::ui::testing::ShowAndWait(frame);
+  pelmaris::ui::HtmlPane& pane = frame->GetContentsView().GetPane();
+  EXPECT_TRUE(PumpUntil([&] { return pane.RunScript("document.body.innerText").value_or("").Contains("Sybase"); }));
+  EXPECT_TRUE(pelmaris::ui::testing::ClickLink(pane, "sybaseads.htm"));
+  EXPECT_TRUE(PumpUntil([&] { return !doc.links.empty(); }, 5000));
+  EXPECT_EQ(doc.links, std::vector<UINT>{32997});
+  Pump(200);
+  EXPECT_TRUE(pane.GetCurrentUrl().Lower().EndsWith("tutorial.htm")) << pane.GetCurrentUrl();
+  frame->Destroy();  // before the project it shows goes
+  Pump(50);
+}
+
+TEST_F(MainFrameTest, CopyKeyCopiesTheSelectedPageTextAndKeysWithoutHandlerDoNothing) {
+  CMainFrame& frame = Open();
+  pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
+  ASSERT_TRUE(PumpUntil([&] { return pane.RunScript("document.body.innerText").value_or("").Contains("data source"); }));
+  frame.ActivatePane(CMainFrame::kContentsPane);
+  ASSERT_TRUE(pane.RunScript("window.getSelection().selectAllChildren(document.body); 'selected'"));
+  auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
+  ASSERT_TRUE(services.SetClipboardText(u"before"));
+  PressKey(pane.GetWebView(), 'C', wxMOD_CONTROL);
+  EXPECT_TRUE(PumpUntil([&] { return services.GetClipboardText().ToUtf8().find("data source") != std::string::npos; }, 5000));
+
+  // Undo and the diagram's Tab have no handler yet: disabled, and their keys change nothing.
+  for (UINT id : {ID_EDIT_UNDO, ID_SELECT_NEXT_TABLE}) {
+    RecordedCmdUI state(id);
+    frame.RouteCommandUpdate(state);
+    EXPECT_EQ(state.enabled, false) << id;
+  }
+  PressKey(pane.GetWebView(), 'Z', wxMOD_CONTROL);
+  PressKey(pane.GetWebView(), WXK_TAB);
+  Pump(100);
+  EXPECT_EQ(frame.GetActiveView(), &frame.GetContentsView());
+  EXPECT_FALSE(doc_.IsModified());
 }
 
 }  // namespace

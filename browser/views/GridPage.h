@@ -1,0 +1,38 @@
+#pragma once
+// The pivot grid's page: the current state's cellset as one HTML table, and the export
+// script lines that put the same table on a worksheet. No window: the pane only shows it.
+#include <optional>
+#include <vector>
+
+#include "browser/document/PelmarisReaderDoc.h"
+#include "platform/core/variant.h"
+
+struct GridPage {
+  CString body;                       // between <center> and </center>, both included
+  std::vector<CString> export_lines;  // the whole script, header to "objXL.Visible = True"
+};
+
+// Shown in place of the caption of the total the named-set queries add.
+inline constexpr const char16_t* kNamedSetTotalCaption = u"__TOTSD323SF243AL__";
+
+// One refresh of the grid: normalises the axes, runs the query (its wait step and failure
+// message included), writes the export script and returns the page body. Nothing when the
+// pane must keep what it shows: another view type, fewer than two dimensions, a failed
+// query, or a cellset that could not be read.
+std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc);
+
+// The layout of an opened cellset of 0, 1 or 2 axes. Throws core::DispatchError when the
+// cellset cannot be read.
+GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const pelmaris::core::Variant& cellset);
+
+// The page as the pane loads it: the grid page's head and style, then the body.
+CString MakeGridDocument(const CString& body);
+
+// The text after the first '#' of a link the page followed, decoded; nothing without one.
+std::optional<CString> LinkCommandOf(const CString& raw_url);
+
+// Whether the command is one of the grid page's.
+bool IsGridLink(const CString& command);
+// A link command of the grid page; false when it is none (the navigation then goes on).
+// Recognised commands change the state with history and refresh every view.
+bool RunGridLink(CPelmarisReaderDoc& doc, const CString& command);

@@ -1,0 +1,10 @@
+#pragma once
+// Texts of the cube going into the browser's pages and export scripts.
+#include "platform/core/cstring.h"
+
+// A caption, value, name or path as page text: & < > " ' as entities.
+CString HtmlText(const CString& text);
+// A caption as the inside of a script string literal ("" for ", line breaks as pieces).
+CString ScriptText(const CString& text);
+// The shortest decimal text that reads back as exactly the same double.
+CString ExportNumberText(double value);

@@ -1,0 +1,51 @@
+#include "browser/views/TopTenDlg.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "browser/document/PelmarisReaderDoc.h"
+#include "platform/core/ui_services.h"
+
+const std::vector<CString>& CTopTenDlg::GetFunctions() {
+  static const std::vector<CString> functions = {u"BottomCount", u"BottomPercent", u"BottomSum",
+                                                 u"TopCount",    u"TopPercent",    u"TopSum"};
+  return functions;
+}
+
+int CTopTenDlg::GetInitialSelection() const {
+  const std::vector<CString>& functions = GetFunctions();
+  for (size_t function_idx = 0; function_idx < functions.size(); ++function_idx) {
+    const CString& choice = functions[function_idx];
+    if (choice.Left(m_strFunction.GetLength()).CompareNoCase(m_strFunction) == 0) return static_cast<int>(function_idx);
+  }
+  return -1;
+}
+
+// The argument goes into the query text, so only a plain number passes.
+bool CTopTenDlg::OnOK() {
+  CString value = m_strValue;
+  value.Trim();
+  const std::string text = value.ToUtf8();
+  char* end = nullptr;
+  const double number = text.empty() ? -1 : std::strtod(text.c_str(), &end);
+  const bool plain = !text.empty() && end == text.c_str() + text.size() &&
+                     text.find_first_not_of("0123456789.") == std::string::npos;
+  if (!plain || !std::isfinite(number) || number < 0) {
+    AfxMessageBox(u"Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  m_strValue = value;
+  return true;
+}
+
+void InstallTopTenDialog(CPelmarisReaderDoc& doc) {
+  doc.m_topTenDialog = [](CString& function, CString& argument) {
+    CTopTenDlg dialog;
+    dialog.m_strFunction = function;
+    dialog.m_strValue = argument;
+    if (RunModal(dialog) != IDOK) return false;
+    function = dialog.m_strFunction;
+    argument = dialog.m_strValue;
+    return true;
+  };
+}

@@ -1,0 +1,28 @@
+#pragma once
+// "Filter": a top or bottom function and its argument for the pivot state.
+#include <vector>
+
+#include "platform/core/dialog_logic.h"
+
+class CTopTenDlg : public CDialogLogic {
+ public:
+  static constexpr UINT IDD = 151;
+  static constexpr int IDC_FUNCTION = 1003;
+  static constexpr int IDC_VALUE = 1005;
+
+  CTopTenDlg() : CDialogLogic(IDD) { m_strCaption = u"Filter"; }
+
+  // The choices in the order the sorted list shows them.
+  static const std::vector<CString>& GetFunctions();
+  // The first choice that begins with m_strFunction, ignoring case; -1 for none.
+  int GetInitialSelection() const;
+  // A value that is not a non-negative number is refused with a message.
+  bool OnOK() override;
+
+  CString m_strValue;
+  CString m_strFunction;
+};
+
+// Installs the dialog as the document's "More..." step.
+class CPelmarisReaderDoc;
+void InstallTopTenDialog(CPelmarisReaderDoc& doc);

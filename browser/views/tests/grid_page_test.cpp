@@ -1,0 +1,141 @@
+// The grid's page and export lines from real cellsets, its link commands and the axis
+// normalisation of a refresh.
+#include <gtest/gtest.h>
+
+#include "browser/document/tests/browser_test_support.h"
+#include "browser/views/GridPage.h"
+#include "browser/views/HtmlText.h"
+
+namespace {
+
+using browser_test::BrowserTest;
+
+class GridPageTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    doc_ = OpenDocument(browser_test::BuildSalesCube(folder_));
+    doc_->SetViewType(1, false);
+  }
+  // One refresh; the page body, failing the test when the pane would keep its old page.
+  std::string Refresh() {
+    const std::optional<CString> body = RefreshGridPage(*doc_);
+    EXPECT_TRUE(body.has_value()) << (MessageTexts().empty() ? "" : MessageTexts().back().ToUtf8());
+    return body ? body->ToUtf8() : std::string();
+  }
+  std::string ExportScript() {
+    // UTF-16LE with a byte-order mark: keep the ASCII bytes.
+    std::string bytes = browser_test::ReadBytes(browser_test::PathOf(doc_->GetExportScriptPath()));
+    std::string text;
+    for (size_t pos = 2; pos < bytes.size(); pos += 2) text += bytes[pos];
+    return text;
+  }
+
+  browser_test::TempFolder folder_;
+  std::unique_ptr<CPelmarisReaderDoc> doc_;
+};
+
+struct LayoutCase {
+  const char16_t* rows;
+  const char16_t* columns;
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+};
+
+TEST_F(GridPageTest, LayoutsOfZeroOneAndTwoAxes) {
+  const std::vector<LayoutCase> cases = {
+      {kAxisEmpty, kAxisEmpty, {"<td bgcolor=white align=center valign=center>82</td>"}, {"rows="}},
+      {u"[Store].[All Stores]", kAxisEmpty,
+       {"<font color=#505050>1.\u00a0</font>", "href=\"HOME2.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d.%5bUSA%5d\"",
+        "href=\"HOME2.HTM#rowfilter=", "<strong>All Stores</strong>"},
+       {"click to drill up", "<font color=#505050>4."}},
+      {u"[Store].[All Stores].[USA]", kAxisEmpty,
+       {"click to drill up", "HOME.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d\"", "rowspan=3"}, {}},
+      {kAxisEmpty, u"[Time].[All Time]",
+       {"href=\"HOME2.HTM#columns=%5bTime%5d.%5bAll%20Time%5d.%5b1997%5d\"", "colfilter="},
+       {"<font color=#505050>"}},
+      {u"[Store].[All Stores]", u"[Time].[All Time]",
+       {"bgcolor=darkgray", "HOME2.HTM#columns=", "HOME2.HTM#rows=", "<font color=#505050>3."}, {}},
+  };
+  for (const LayoutCase& layout : cases) {
+    SCOPED_TRACE(CString(layout.rows).ToUtf8() + " / " + CString(layout.columns).ToUtf8());
+    doc_->m_State.m_strRows = layout.rows;
+    doc_->m_State.m_strColumns = layout.columns;
+    const std::string page = Refresh();
+    for (const std::string& text : layout.present) EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    for (const std::string& text : layout.absent) EXPECT_EQ(page.find(text), std::string::npos) << text << "\n" << page;
+  }
+}
+
+TEST_F(GridPageTest, ExportLinesCarryCaptionsAndExactValues) {
+  doc_->m_State.m_strRows = u"[Store].[All Stores]";
+  doc_->m_State.m_strColumns = u"[Time].[All Time]";
+  Refresh();
+  const std::string script = ExportScript();
+  for (const char* line : {"Set objXL = CreateObject(\"Excel.Application\")", "line=2", "objXL.Cells(1,col)=\"1997\"",
+                           "objXL.Cells(line,1)=\"USA\"", "objXL.Cells(line,col)=30", "objXL.Visible = True"}) {
+    EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
+  }
+  EXPECT_EQ(ExportNumberText(1234567.0), CString(u"1234567"));
+  EXPECT_EQ(ExportNumberText(0.1), CString(u"0.1"));
+}
+
+TEST_F(GridPageTest, RankFollowsTheSetting) {
+  doc_->m_State.m_strRows = u"[Store].[All Stores]";
+  doc_->m_State.m_strColumns = kAxisEmpty;
+  doc_->m_bShowRank = 0;
+  EXPECT_EQ(Refresh().find("<font color=#505050>"), std::string::npos);
+}
+
+// The refresh's clean-ups neither add history nor clear the favorite's name, and an empty
+// rows text is an empty axis, not a broken query.
+TEST_F(GridPageTest, NormalisationKeepsHistoryAndName) {
+  doc_->m_State.m_strName = u"Mine";
+  doc_->m_State.m_strRows = u"";
+  doc_->m_State.m_strColumns = u"";
+  doc_->m_State.m_strSubrows = u"";
+  const int history = doc_->GetHistoryCount();
+  const std::string page = Refresh();
+  EXPECT_NE(page.find(">82<"), std::string::npos);
+  EXPECT_EQ(doc_->GetHistoryCount(), history);
+  EXPECT_EQ(doc_->GetStateName(), CString(u"Mine"));
+  EXPECT_EQ(doc_->GetSubrowsAxis(), CString(kAxisEmpty));
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(GridPageTest, OtherViewTypesAndBadQueriesKeepThePage) {
+  doc_->SetViewType(2, false);
+  EXPECT_FALSE(RefreshGridPage(*doc_).has_value());
+  doc_->SetViewType(1, false);
+  doc_->m_State.m_strRows = u"[Store].[All Stores]";
+  doc_->SetFilter(u"[Time].[All Time].[2050]", true, true);  // no such member: the query fails
+  EXPECT_FALSE(RefreshGridPage(*doc_).has_value());
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts().back().Left(16), CString(u"Invalid query:\r\n"));
+}
+
+TEST_F(GridPageTest, LinkCommands) {
+  EXPECT_EQ(LinkCommandOf(u"res://brisova/HOME2.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d"),
+            std::optional<CString>(u"rows=[Store].[All Stores]"));
+  EXPECT_FALSE(LinkCommandOf(u"res://brisova/HOME2.HTM").has_value());
+
+  const int history = doc_->GetHistoryCount();
+  EXPECT_TRUE(RunGridLink(*doc_, u"rows=[Store].[All Stores].[USA]"));
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(u"[Store].[All Stores].[USA]"));
+  EXPECT_EQ(doc_->GetHistoryCount(), history + 1);
+
+  EXPECT_TRUE(RunGridLink(*doc_, u"rowfilter=[Store].[All Stores].[USA].[Seattle]"));
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(kAxisEmpty));
+  ASSERT_EQ(doc_->GetFilterCount(), 1);
+  EXPECT_EQ(doc_->GetFilterMember(0), CString(u"[Store].[All Stores].[USA].[Seattle]"));
+
+  EXPECT_FALSE(RunGridLink(*doc_, u"top"));
+  EXPECT_FALSE(IsGridLink(u"measure=1"));
+}
+
+TEST(HtmlTextTest, EscapesMarkupAndQuotes) {
+  EXPECT_EQ(HtmlText(u"A<b>&\"c\"'"), CString(u"A&lt;b&gt;&amp;&quot;c&quot;&#39;"));
+  EXPECT_EQ(ScriptText(u"say \"hi\"\r\nthere"), CString(u"say \"\"hi\"\"\" & vbCrLf & \"there"));
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#include "browser/views/ui/DialogWindows.h"
+
+void RegisterBrowserDialogWindows() {
+  RegisterTopTenWindow();
+  RegisterFilterWindow();
+  RegisterFavoritesWindows();
+  RegisterRefreshWorkbooksWindow();
+}

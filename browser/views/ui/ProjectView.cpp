@@ -1,0 +1,46 @@
+#include "browser/views/ui/ProjectView.h"
+
+#include <wx/app.h>
+#include <wx/sizer.h>
+#include <wx/weakref.h>
+#include <wx/utils.h>
+
+#include "browser/views/GridPage.h"
+#include "browser/views/ProjectPage.h"
+#include "browser/views/ui/BrowserPages.h"
+#include "browser/views/ui/WaitDlg.h"
+#include "platform/ui/guarded_call.h"
+#include "platform/ui/wx_text.h"
+
+CProjectView::CProjectView(wxWindow* parent, CPelmarisReaderDoc* doc)
+    : CView(parent, doc, "CProjectView"), m_doc(*doc), m_pPane(nullptr) {
+  RegisterBrowserPages();
+  m_pPane = new pelmaris::ui::HtmlPane(this, wxID_ANY, kBrowserProgram);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_pPane, 1, wxEXPAND);
+  SetSizer(sizer);
+  m_pPane->SetNavigationHandler([this](const pelmaris::ui::NavigationRequest& request) { return OnNavigate(request); });
+}
+
+// The pane outlives this object's own members while it is destroyed.
+CProjectView::~CProjectView() { m_pPane->SetNavigationHandler(nullptr); }
+
+void CProjectView::OnUpdate(CCmdTarget*, LPARAM, void*) {
+  if (IsWaitDialogRunning()) {
+    RunWhenNotWaiting([view = wxWeakRef<wxWindow>(this), self = this] {
+      if (view) self->OnUpdate(nullptr, 0, nullptr);
+    });
+    return;
+  }
+  pelmaris::ui::RunGuarded([this] { m_pPane->SetPage(pelmaris::ui::ToWx(MakeProjectDocument(BuildProjectPage(m_doc)))); });
+}
+
+bool CProjectView::OnNavigate(const pelmaris::ui::NavigationRequest& request) {
+  const std::optional<CString> command = LinkCommandOf(CString(request.url.utf8_string()));
+  if (!command || !IsProjectLink(*command)) return false;
+  CallAfter([this, text = *command] {
+    // CTRL as it is when the command is handled.
+    pelmaris::ui::RunGuarded([&] { RunProjectLink(m_doc, text, wxGetKeyState(WXK_CONTROL)); });
+  });
+  return true;
+}

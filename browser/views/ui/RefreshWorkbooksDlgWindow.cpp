@@ -1,0 +1,88 @@
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "browser/document/RefreshWorkbooksDlg.h"
+#include "browser/views/ui/DialogWindows.h"
+#include "platform/ui/dialog_window.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
+ public:
+  CRefreshWorkbooksDlgWindow(wxWindow* parent, CRefreshWorkbooksDlg& logic)
+      : DialogWindow(parent, logic, "Refresh Excel workbooks"), m_logic(logic) {
+    m_wndList = new wxListCtrl(this, CRefreshWorkbooksDlg::IDC_LIST, wxDefaultPosition, wxSize(520, 220), wxLC_REPORT);
+    m_wndList->InsertColumn(0, "path", wxLIST_FORMAT_LEFT, 1000);
+    m_wndQuick = new wxCheckBox(this, CRefreshWorkbooksDlg::IDC_QUICK_REFRESH, "Quick refresh");
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* add = new wxButton(this, CRefreshWorkbooksDlg::IDC_ADD, "Add...");
+    auto* remove = new wxButton(this, CRefreshWorkbooksDlg::IDC_REMOVE, "Remove");
+    auto* refresh = new wxButton(this, CRefreshWorkbooksDlg::IDC_REFRESH_ALL, "Refresh All");
+    buttons->Add(add, 0, wxRIGHT, 4);
+    buttons->Add(remove, 0, wxRIGHT, 4);
+    buttons->AddStretchSpacer();
+    buttons->Add(m_wndQuick, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
+    buttons->Add(refresh, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndList, 1, wxALL | wxEXPAND, 10);
+    sizer->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
+    SetSizerAndFit(sizer);
+    add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallLogic([this] { m_logic.OnAdd(); }); });
+    remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallLogic([this] { m_logic.OnRemove(); }); });
+    refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+      TransferOut();
+      CallLogic([this] { m_logic.OnRefreshAll(); });
+    });
+    for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
+      m_wndList->Bind(type, [this](wxListEvent& event) {
+        if (m_filling) return;
+        m_logic.SetSelected(static_cast<int>(event.GetIndex()),
+                            m_wndList->GetItemState(event.GetIndex(), wxLIST_STATE_SELECTED) != 0);
+      });
+    }
+    m_logic.m_chooseFiles = [this](const CString& folder) { return ChooseFiles(folder); };
+  }
+
+ ~CRefreshWorkbooksDlgWindow() override { m_logic.m_chooseFiles = nullptr; }
+
+ private:
+  std::vector<CString> ChooseFiles(const CString& folder) {
+    wxFileDialog dialog(this, "Add workbooks", pelmaris::ui::ToWx(folder), wxString(),
+                        "Excel files (*.xls; *.xlsx)|*.xls;*.xlsx|All files (*.*)|*.*",
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    std::vector<CString> chosen;
+    if (dialog.ShowModal() != wxID_OK) return chosen;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& path : paths) chosen.emplace_back(path.utf8_string());
+    return chosen;
+  }
+
+  void TransferIn() override { m_wndQuick->SetValue(m_logic.m_bQuickRefresh); }
+  void TransferOut() override { m_logic.m_bQuickRefresh = m_wndQuick->GetValue(); }
+
+  void RefreshFromLogic() override {
+    m_filling = true;
+    m_wndList->DeleteAllItems();
+    for (std::size_t item_idx = 0; item_idx < m_logic.m_Items.size(); ++item_idx) {
+      const long index = m_wndList->InsertItem(static_cast<long>(item_idx), pelmaris::ui::ToWx(m_logic.m_Items[item_idx]));
+      if (m_logic.m_Selected[item_idx]) m_wndList->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    m_filling = false;
+  }
+
+  CRefreshWorkbooksDlg& m_logic;
+  wxListCtrl* m_wndList;
+  wxCheckBox* m_wndQuick;
+  bool m_filling = false;
+};
+
+}  // namespace
+
+void RegisterRefreshWorkbooksWindow() {
+  pelmaris::ui::RegisterDialogWindow<CRefreshWorkbooksDlg, CRefreshWorkbooksDlgWindow>();
+}

@@ -1,0 +1,26 @@
+#include "browser/views/ui/ReportClipboard.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include "platform/core/ui_services.h"
+#include "platform/ui/wx_text.h"
+
+bool CopyReportToClipboard(const CPelmarisReaderDoc& doc) {
+  wxClipboardLocker locker;
+  if (!locker) {
+    AfxMessageBox(u"Cannot open the Clipboard");
+    return false;
+  }
+  const std::vector<std::uint8_t> record = doc.ClipboardReportRecord();
+  auto* custom = new wxCustomDataObject(wxDataFormat(kReportClipboardFormat));
+  custom->SetData(record.size(), record.data());
+  auto* composite = new wxDataObjectComposite();
+  composite->Add(custom, true);
+  composite->Add(new wxTextDataObject(pelmaris::ui::ToWx(doc.m_strLastMdx)));
+  if (!wxTheClipboard->SetData(composite)) {
+    AfxMessageBox(u"Cannot empty the Clipboard");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,47 @@
+#include "browser/views/ui/TableView.h"
+
+#include <wx/app.h>
+#include <wx/sizer.h>
+#include <wx/weakref.h>
+
+#include "browser/views/GridPage.h"
+#include "browser/views/ui/BrowserPages.h"
+#include "browser/views/ui/WaitDlg.h"
+#include "platform/ui/guarded_call.h"
+#include "platform/ui/wx_text.h"
+
+CTableView::CTableView(wxWindow* parent, CPelmarisReaderDoc* doc)
+    : CView(parent, doc, "CTableView"), m_doc(*doc), m_pPane(nullptr) {
+  RegisterBrowserPages();
+  m_pPane = new pelmaris::ui::HtmlPane(this, wxID_ANY, kBrowserProgram);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_pPane, 1, wxEXPAND);
+  SetSizer(sizer);
+  m_pPane->SetNavigationHandler([this](const pelmaris::ui::NavigationRequest& request) { return OnNavigate(request); });
+}
+
+// The pane outlives this object's own members while it is destroyed.
+CTableView::~CTableView() { m_pPane->SetNavigationHandler(nullptr); }
+
+void CTableView::OnUpdate(CCmdTarget*, LPARAM, void*) {
+  if (IsWaitDialogRunning()) {
+    RunWhenNotWaiting([view = wxWeakRef<wxWindow>(this), self = this] {
+      if (view) self->OnUpdate(nullptr, 0, nullptr);
+    });
+    return;
+  }
+  pelmaris::ui::RunGuarded([this] {
+    const std::optional<CString> body = RefreshGridPage(m_doc);
+    if (!body) return;
+    m_pPane->SetPage(pelmaris::ui::ToWx(MakeGridDocument(*body)));
+    if (IsShownOnScreen()) m_pPane->GetWebView()->SetFocus();
+  });
+}
+
+// Link commands run after WebKit's navigation callback, which must not load a page itself.
+bool CTableView::OnNavigate(const pelmaris::ui::NavigationRequest& request) {
+  const std::optional<CString> command = LinkCommandOf(CString(request.url.utf8_string()));
+  if (!command || !IsGridLink(*command)) return false;
+  CallAfter([this, text = *command] { pelmaris::ui::RunGuarded([&] { RunGridLink(m_doc, text); }); });
+  return true;
+}

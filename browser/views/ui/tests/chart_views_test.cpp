@@ -1,0 +1,197 @@
+// The bar and pie chart panes in the browser's main window, driven by real pointer events
+// under Xvfb on a small cube.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <set>
+
+#include "browser/document/tests/browser_test_support.h"
+#include "browser/views/ui/ColumnView.h"
+#include "browser/views/ui/MainFrame.h"
+#include "browser/views/ui/PieView.h"
+#include "platform/data/script_objects.h"
+#include "platform/olap/adomd_registration.h"
+#include "platform/ui/testing/gui_test.h"
+
+namespace {
+
+using pelmaris::ui::testing::Click;
+using pelmaris::ui::testing::MoveInto;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+constexpr const char16_t* kStores = u"[Store].[All Stores]";
+constexpr const char16_t* kTime = u"[Time].[All Time]";
+
+// The colours (RRGGBB) of a screenshot inside the window's screen rectangle.
+std::set<unsigned> ColoursOf(const std::string& png, const wxRect& area) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image(png, wxBITMAP_TYPE_PNG);
+  std::set<unsigned> colours;
+  if (!image.IsOk()) return colours;
+  const wxRect inside = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+  for (int y = inside.y; y < inside.GetBottom(); ++y) {
+    for (int x = inside.x; x < inside.GetRight(); ++x) {
+      colours.insert(unsigned(image.GetRed(x, y)) << 16 | unsigned(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y));
+    }
+  }
+  return colours;
+}
+
+wxPoint Centre(const CRect& rect) { return wxPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
+
+class ChartViewsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pelmaris::data::RegisterScriptObjects();
+    pelmaris::olap::RegisterScriptObjects();
+  }
+  void TearDown() override {
+    if (frame_) {
+      frame_->Destroy();
+      Pump(50);
+    }
+  }
+  void Open(const CString& cube) {
+    doc_ = std::make_unique<CPelmarisReaderDoc>();
+    ASSERT_TRUE(doc_->OnOpenDocument(cube));
+    doc_->SetPathName(cube, false);
+    frame_ = new CMainFrame(*doc_);
+    frame_->InitialUpdateFrame(true);
+    pelmaris::ui::testing::ShowAndWait(frame_);
+  }
+  CColumnView& Bar() { return *static_cast<CColumnView*>(frame_->GetResultView(3)); }
+  CPieView& Pie() { return *static_cast<CPieView*>(frame_->GetResultView(2)); }
+  // A point of the bar chart's model in client coordinates.
+  wxPoint BarClient(wxPoint logical) { return Bar().CalcScrolledPosition(logical); }
+  wxPoint PieClient(CPoint relative) {
+    return Pie().CalcScrolledPosition(Pie().GetCentre() + wxPoint(relative.x, relative.y));
+  }
+  // Clicks and waits until the state's axis changed and the chart was loaded again.
+  template <typename Loaded>
+  bool ClickAndReload(wxWindow& view, wxPoint at, const std::function<CString()>& axis, const CString& expected,
+                      Loaded loaded) {
+    Click(&view, at);
+    return PumpUntil([&] { return axis() == expected && loaded(); }, 10000);
+  }
+
+  browser_test::TempFolder folder_;
+  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(ChartViewsTest, BarChartDrawsDrillsAndShowsTooltips) {
+  Open(browser_test::BuildSalesCube(folder_));
+  doc_->SetRowsAxis(kStores, false);
+  doc_->SetColumnsAxis(kTime, false);
+  doc_->OnViewColumns();
+  CColumnView& bar = Bar();
+  ASSERT_TRUE(PumpUntil([&] { return bar.IsShownOnScreen() && bar.IsInteractive(); }));
+  Pump(300);
+  const auto colours = ColoursOf(pelmaris::ui::testing::Screenshot("browser_bar_chart"), bar.GetScreenRect());
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_TRUE(colours.count(0x9999FF));  // the first year's bars
+  EXPECT_TRUE(colours.count(0x993366));  // the second year's
+  EXPECT_TRUE(colours.count(0xF0F0F0));  // the category boxes
+
+  // The tooltip follows the dot at the end of USA's first bar, also in a scrolled chart.
+  const wxSize full = frame_->GetSize();
+  frame_->SetSize(600, 420);
+  Pump(300);
+  bar.SetScrollSizes(wxSize(2000, 2000));
+  bar.Scroll(60, 60);
+  Pump(300);
+  const CCategory& usa = *bar.GetChart().m_Categories[0];
+  ASSERT_EQ(usa.m_strCaption, CString(u"USA"));
+  const CSerie& first = *usa.m_Series[0];
+  MoveInto(&bar, BarClient(Centre(first.m_rcDot)));
+  ASSERT_TRUE(PumpUntil([&] { return bar.GetTooltip().IsShown(); }, 5000));
+  EXPECT_EQ(bar.GetTooltip().GetTooltip().GetTitleText(), "USA / 1997");
+  EXPECT_TRUE(bar.GetTooltip().GetTooltip().GetBodyText().StartsWith("Sales: ")) << bar.GetTooltip().GetTooltip().GetBodyText();
+  pelmaris::ui::testing::Screenshot("browser_bar_tooltip");
+  MoveInto(&bar, BarClient({5, 5}));
+  EXPECT_TRUE(PumpUntil([&] { return !bar.GetTooltip().IsShown(); }, 5000));
+  frame_->SetSize(full);
+  ASSERT_TRUE(PumpUntil([&] { return bar.GetViewStart() == wxPoint(0, 0); }, 5000));
+
+  // A category caption drills the rows, a series caption the columns; the strips go back up.
+  const auto rows = [&] { return doc_->GetRowsAxis(); };
+  const auto columns = [&] { return doc_->GetColumnsAxis(); };
+  const auto ready = [&] { return bar.IsInteractive(); };
+  const int history = doc_->GetHistoryCount();
+  ASSERT_TRUE(ClickAndReload(bar, BarClient(Centre(usa.m_rcLabel)), rows, u"[Store].[All Stores].[USA]", ready));
+  ASSERT_FALSE(bar.GetChart().m_rcRowsStrip.IsRectEmpty());
+  const CSerie& year = *bar.GetChart().m_Categories[0]->m_Series[1];
+  ASSERT_TRUE(ClickAndReload(bar, BarClient(Centre(year.m_rcLabel)), columns, u"[Time].[All Time].[1998]", ready));
+  ASSERT_FALSE(bar.GetChart().m_rcColumnsStrip.IsRectEmpty());
+  Pump(200);
+  const auto drilled = ColoursOf(pelmaris::ui::testing::Screenshot("browser_bar_drilled"), bar.GetScreenRect());
+  EXPECT_TRUE(drilled.count(0xFFB700));  // the strips
+  ASSERT_TRUE(ClickAndReload(bar, BarClient(Centre(bar.GetChart().m_rcRowsStrip)), rows, kStores, ready));
+  ASSERT_TRUE(ClickAndReload(bar, BarClient(Centre(bar.GetChart().m_rcColumnsStrip)), columns, kTime, ready));
+  EXPECT_EQ(doc_->GetHistoryCount(), history + 4);  // each drill is one step back
+}
+
+TEST_F(ChartViewsTest, PieChartDrawsDrillsAndShowsTooltips) {
+  Open(browser_test::BuildSalesCube(folder_));
+  doc_->SetRowsAxis(kStores, false);
+  doc_->OnViewPie();
+  CPieView& pie = Pie();
+  ASSERT_TRUE(PumpUntil([&] { return pie.IsShownOnScreen() && pie.IsValid(); }));
+  EXPECT_EQ(pie.GetPie().m_dRadius, wxGetDisplaySize().GetHeight() / 5);
+  Pump(300);
+  const auto colours = ColoursOf(pelmaris::ui::testing::Screenshot("browser_pie_chart"), pie.GetScreenRect());
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_TRUE(colours.count(0x9999FF));
+  EXPECT_TRUE(colours.count(0x993366));
+
+  const CPieSlice& usa = *pie.GetPie().m_Slices[0];
+  ASSERT_EQ(usa.m_strCaption, CString(u"USA"));
+  MoveInto(&pie, PieClient(usa.m_ptLeaderEnd));
+  ASSERT_TRUE(PumpUntil([&] { return pie.GetTooltip().IsShown(); }, 5000));
+  EXPECT_EQ(pie.GetTooltip().GetTooltip().GetTitleText(), "USA");
+  const wxString text = pie.GetTooltip().GetTooltip().GetBodyText();
+  EXPECT_TRUE(text.StartsWith("Sales: ")) << text;
+  EXPECT_TRUE(text.Contains("85.37%")) << text;
+  EXPECT_TRUE(text.EndsWith("Click to drill down")) << text;
+  pelmaris::ui::testing::Screenshot("browser_pie_tooltip");
+
+  // Clicking inside USA's slice drills; the disc then drills up, but not from its very edge.
+  const auto rows = [&] { return doc_->GetRowsAxis(); };
+  const auto ready = [&] { return pie.IsValid(); };
+  const double mid = (usa.m_dStartAngle + usa.m_dSweepAngle / 2) / 180 * pie.GetPie().pi;
+  const CPoint inside{int(std::cos(mid) * 100), int(std::sin(mid) * 100)};
+  ASSERT_TRUE(ClickAndReload(pie, PieClient(inside), rows, u"[Store].[All Stores].[USA]", ready));
+  ASSERT_EQ(pie.GetPie().m_nDrillUpLevels, 1);
+  Pump(200);
+  EXPECT_TRUE(ColoursOf(pelmaris::ui::testing::Screenshot("browser_pie_disc"), pie.GetScreenRect()).count(0xFFB700));
+  Click(&pie, PieClient({40, 0}));  // the cities there are leaves: nothing to drill into either
+  Pump(300);
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(u"[Store].[All Stores].[USA]"));
+  ASSERT_TRUE(ClickAndReload(pie, PieClient({39, 0}), rows, kStores, ready));
+}
+
+TEST_F(ChartViewsTest, PieRefusesMoreThanAThousandSlices) {
+  std::vector<std::vector<std::u16string>> rows;
+  for (int member_idx = 0; member_idx < 1001; ++member_idx) {
+    rows.push_back({u"m" + CString(std::to_string(member_idx)).Str(), u"1"});
+  }
+  browser_test::VectorSource source({u"name", u"value"}, rows);
+  pelmaris::olap::testing::BuildAndOpen(
+      folder_, u"CREATE CUBE [Big] ( DIMENSION [Item],LEVEL [All Items] TYPE ALL ,LEVEL [Name] "
+               u",MEASURE [Value] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Big]([Item].[Name],Measures.[Value]) SELECT name,value FROM [t]", source, "big.cub");
+  Open(CString((folder_ / "big.cub").string()));
+  doc_->SetRowsAxis(u"[Item].[All Items]", false);
+  doc_->OnViewPie();
+  CPieView& pie = Pie();
+  ASSERT_TRUE(PumpUntil([&] { return pie.IsShownOnScreen() && !pie.GetPie().m_strMessage.IsEmpty(); }));
+  EXPECT_FALSE(pie.IsValid());
+  EXPECT_EQ(pie.GetPie().m_strMessage, CString(u"Sorry, this pie chart cannot be displayed: too many pies."));
+  Pump(200);
+  const auto colours = ColoursOf(pelmaris::ui::testing::Screenshot("browser_pie_too_many"), pie.GetScreenRect());
+  EXPECT_GT(colours.size(), 2u);  // the message's text on the background
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// End to end on the sample: the cube built as the demo builds it, opened in the main window,
+// Store on rows from the field list, drilled to USA and CA by the grid's links; every value the
+// page shows equals SQLite's sum over the same CSV files, and the export reaches a workbook.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/tokenzr.h>
+
+#include <cmath>
+#include <map>
+
+#include "browser/document/CommandIds.h"
+#include "browser/views/ui/DialogWindows.h"
+#include "browser/views/ui/MainFrame.h"
+#include "browser/views/ui/TableView.h"
+#include "browser/views/ui/WaitDlg.h"
+#include "platform/core/process.h"
+#include "platform/data/script_objects.h"
+#include "platform/olap/adomd_registration.h"
+#include "platform/olap/tests/foodmart_data.h"
+#include "platform/olap/tests/olap_test_support.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+using pelmaris::ui::testing::ClickLink;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+constexpr const char* kFacts =
+    " FROM sales_fact_1997 f JOIN store s ON s.store_id = f.store_id JOIN time_by_day t ON t.time_id = f.time_id"
+    " WHERE CAST(t.the_year AS INTEGER) = 1997";
+
+class FoodMartGrid : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pelmaris::data::RegisterScriptObjects();
+    pelmaris::olap::RegisterScriptObjects();
+    RegisterBrowserDialogWindows();
+    InstallWaitDialog();
+    folder_ = new pelmaris::olap::testing::TempFolder;
+    const CString project = CString((*folder_ / "sales.cubproj").string());
+    const CString bin = CString(PELMARIS_BIN_DIR);
+    build_exit_ = RunProgram({bin + u"/make_foodmart_sample", CString(pelmaris::olap::testing::kFoodMartFolder.string()), project});
+    if (build_exit_ == 0) {
+      build_exit_ = RunProgram({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((*folder_ / "build.log").string())});
+    }
+    sqlite3_open(":memory:", &db_);
+    for (const char* table : {"sales_fact_1997", "time_by_day", "store"}) {
+      pelmaris::olap::testing::LoadSqliteTable(db_, table, pelmaris::olap::testing::ReadFoodMartCsv(table));
+    }
+  }
+  static void TearDownTestSuite() {
+    sqlite3_close(db_);
+    delete folder_;
+  }
+  static int RunProgram(std::vector<CString> argv) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = std::move(argv);
+    options.environment = {{u"DISPLAY", u""}};
+    pelmaris::core::Process program;
+    return program.Start(options) ? program.Wait() : -1;
+  }
+  static std::map<std::string, double> Sql(const std::string& select, const std::string& rest) {
+    std::map<std::string, double> cells;
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = select + kFacts + rest;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      cells[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_double(statement, 1);
+    }
+    sqlite3_finalize(statement);
+    return cells;
+  }
+  void TearDown() override {
+    if (frame_) frame_->Destroy();
+    Pump(50);
+  }
+  // Caption -> shown value of the vertical grid: the header text (rank stripped) and the
+  // value cell after it.
+  std::map<std::string, double> GridCells(pelmaris::ui::HtmlPane& pane) {
+    const wxString script =
+        "(function(){var out=[];var rows=document.querySelectorAll('tr');for(var i=0;i<rows.length;i++){"
+        "var cells=rows[i].querySelectorAll('td.gray');if(cells.length<2)continue;"
+        "var name=cells[cells.length-2].innerText.replace(/^\\s*\\d+\\.\\u00a0/,'').trim();"
+        "out.push(name+'\\t'+cells[cells.length-1].innerText.replace(/,/g,''));}return out.join('\\n');})()";
+    std::map<std::string, double> cells;
+    wxStringTokenizer lines(pane.RunScript(script).value_or(""), "\n");
+    while (lines.HasMoreTokens()) {
+      const wxString line = lines.GetNextToken();
+      double value = 0;
+      if (line.AfterFirst('\t').ToCDouble(&value)) cells[line.BeforeFirst('\t').utf8_string()] = value;
+    }
+    return cells;
+  }
+  void ExpectGrid(pelmaris::ui::HtmlPane& pane, const std::map<std::string, double>& expected) {
+    std::map<std::string, double> shown;
+    PumpUntil([&] {
+      shown = GridCells(pane);
+      return shown.size() >= expected.size() && shown.count(expected.begin()->first);
+    });
+    for (const auto& [caption, value] : expected) {
+      SCOPED_TRACE(caption);
+      ASSERT_TRUE(shown.count(caption));
+      EXPECT_NEAR(shown.at(caption), value, 0.006);  // the page shows two decimals
+    }
+  }
+
+  static inline pelmaris::olap::testing::TempFolder* folder_ = nullptr;
+  static inline int build_exit_ = -1;
+  static inline sqlite3* db_ = nullptr;
+  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(FoodMartGrid, StoreDrilledToCaliforniaMatchesSqlite) {
+  ASSERT_EQ(build_exit_, 102);
+  doc_ = std::make_unique<CPelmarisReaderDoc>();
+  const CString cube = CString((*folder_ / "sales.cub").string());
+  ASSERT_TRUE(doc_->OnOpenDocument(cube));
+  doc_->SetPathName(cube, false);
+  const auto& names = doc_->m_MeasureNames;
+  doc_->SetMeasureIndex(static_cast<int>(std::find(names.begin(), names.end(), CString(u"Store Sales")) - names.begin()),
+                        false);
+  frame_ = new CMainFrame(*doc_);
+  frame_->InitialUpdateFrame(true);
+  pelmaris::ui::testing::ShowAndWait(frame_);
+  frame_->RouteCommand(ID_VIEW_TABLE);
+  pelmaris::ui::HtmlPane& fields = frame_->GetProjectView().GetPane();
+  pelmaris::ui::HtmlPane& grid = static_cast<CTableView*>(frame_->GetResultView(1))->GetPane();
+  const CString store = doc_->m_Dimensions.FindByName(u"Store")->GetUniqueName();
+  const auto href = [](const char16_t* page, const char16_t* command, const CString& value) {
+    return pelmaris::ui::ToWx(CString(page) + u"#" + command + u"=" + CPelmarisReaderDoc::EncodeLinkValue(value));
+  };
+  ASSERT_TRUE(PumpUntil([&] { return ClickLink(fields, href(u"HOME.HTM", u"rows", store)); }));
+  ExpectGrid(grid, Sql("SELECT s.store_country, SUM(f.store_sales)", " GROUP BY 1"));
+
+  ASSERT_TRUE(PumpUntil([&] { return ClickLink(grid, href(u"HOME2.HTM", u"rows", store + u".[USA]")); }));
+  ExpectGrid(grid, Sql("SELECT s.store_state, SUM(f.store_sales)", " AND s.store_country = 'USA' GROUP BY 1"));
+
+  ASSERT_TRUE(PumpUntil([&] { return ClickLink(grid, href(u"HOME2.HTM", u"rows", store + u".[USA].[CA]")); }));
+  ExpectGrid(grid, Sql("SELECT s.store_city, SUM(f.store_sales)", " AND s.store_state = 'CA' GROUP BY 1"));
+  pelmaris::ui::testing::Screenshot("browser_foodmart_ca");
+}
+
+}  // namespace

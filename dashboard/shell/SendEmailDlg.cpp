@@ -1,0 +1,44 @@
+#include "dashboard/shell/SendEmailDlg.h"
+
+#include "dashboard/shell/SendToDlg.h"
+#include "dashboard/shell/SendViaDlg.h"
+#include "platform/core/process.h"
+
+bool CSendEmailDlg::OnInitDialog() {
+  for (const int id : {IDC_VARIABLE_BUTTON, IDC_SUBJECT_LABEL, IDC_SUBJECT, IDC_RECIPIENTS_MORE}) EnableControl(id, !m_bBlogMode);
+  ShowControl(IDC_BLOGGER_WEBSITE, m_bBlogMode);
+  return true;
+}
+
+void CSendEmailDlg::OnRecipientsMore() {
+  CSendToDlg dlg(m_settings.to);
+  dlg.m_nSendMethod = m_settings.sendMethod;
+  if (RunModal(dlg) != IDOK) return;
+  m_settings.to = dlg.m_strRecipients;
+  m_settings.sendMethod = dlg.m_nSendMethod;
+}
+
+void CSendEmailDlg::OnServerMore() {
+  CSendViaDlg dlg;
+  dlg.m_strServer = m_settings.server;
+  dlg.m_strPort = m_settings.port;
+  dlg.m_bSecureSMTP = m_settings.ssl;
+  dlg.m_bNoAuthentication = m_settings.noAuthentication;
+  dlg.m_strUsername = m_settings.username;
+  dlg.m_strPassword = m_settings.password;
+  dlg.m_strFrom = m_settings.from;
+  dlg.m_strReplyTo = m_settings.replyTo;
+  if (RunModal(dlg) != IDOK) return;
+  m_settings.server = dlg.m_strServer;
+  m_settings.port = dlg.m_strPort;
+  m_settings.ssl = dlg.m_bSecureSMTP;
+  m_settings.noAuthentication = dlg.m_bNoAuthentication;
+  m_settings.username = dlg.m_strUsername;
+  m_settings.password = dlg.m_strPassword;
+  m_settings.from = dlg.m_strFrom;
+  m_settings.replyTo = dlg.m_strReplyTo;
+}
+
+void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktop(kBloggerHomePage); }
+
+bool CSendEmailDlg::OnOK() { return CheckEmailRecipients(m_settings.to); }

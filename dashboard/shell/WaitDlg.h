@@ -1,0 +1,36 @@
+#pragma once
+// The dashboard's wait dialog without its window: a progress bar that sweeps while a child
+// process (curl, the mail script) runs, closing by itself once the process has ended. The
+// caller owns the process and reads its exit code afterwards.
+#include "platform/core/dialog_logic.h"
+#include "platform/core/process.h"
+
+class CWaitDlg : public CDialogLogic {
+ public:
+  static constexpr UINT IDD = 418;
+  static constexpr int IDC_PROGRESS = 1034;
+  static constexpr UINT_PTR kTimerId = 1;
+
+  explicit CWaitDlg(pelmaris::core::Process* process);
+
+  // Hides Cancel when cancelling is not allowed and starts the poll.
+  bool OnInitDialog() override;
+  // Moves the bar; IDOK once the process has ended.
+  void OnTimer(UINT_PTR timer_id) override;
+  // Cancel, Escape and the close box end the dialog only while cancelling is allowed.
+  bool OnCancel() override { return m_bCancelAllowed; }
+
+  bool m_bCancelAllowed = true;
+  UINT m_nTimerInterval = 100;
+  int m_nProgressPos = 0;  // 0..98, one sweep every 50 ticks
+
+ private:
+  pelmaris::core::Process* m_hProcess;
+};
+
+// The exit code a caller sees for a process that still runs when the dialog ended (Enter
+// pressed): never 0 or 1, so it is reported as a failure.
+inline constexpr int kStillActive = 259;
+
+// Makes interactive publishing runs wait in the dialog (caption given, Cancel hidden).
+void InstallWaitDialog();

@@ -1,0 +1,210 @@
+// The FoodMart dashboard (table, bar, pie, line) published unattended by the dashboard program
+// with no display: to a folder (checked in Chromium), by mail and to the blog (received by a
+// loopback SMTP peer and read back with Python's email module).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/RunTask.h"
+#include "dashboard/engine/tests/foodmart_cube.h"
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/core/md5.h"
+#include "platform/mail/tests/loopback_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelmaris::testing_peers::LoopbackPeer;
+using pelmaris::testing_peers::ReadAll;
+
+constexpr const char16_t* kFamilies = u"SELECT {[Measures].[Unit Sales]} ON COLUMNS, {[Product].[All Product].Children} ON ROWS FROM [sales]";
+
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::regex expression(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it) found.push_back((*it)[1].str());
+  return found;
+}
+
+std::string Md5Hex(const std::string& bytes) {
+  const auto digest = pelmaris::core::Md5::Of(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  std::ostringstream hex;
+  for (const uint8_t byte : digest) hex << std::hex << (byte < 16 ? "0" : "") << static_cast<int>(byte);
+  return hex.str();
+}
+
+class PublishFoodMart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CString cube = FoodMartCubePath();
+    ASSERT_FALSE(cube.IsEmpty()) << "the FoodMart cube could not be built";
+    char pattern[] = "/tmp/pelmaris-publish-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    fs::create_directories(dir_ / "out");
+    CDashboardDoc doc;
+    doc.DeleteContents();
+    const struct {
+      const char16_t* type;
+      const char16_t* name;
+    } reports[] = {{u"Table Report", u"Sales table"}, {u"Bar Report", u"Sales bars"}, {u"Pie Report", u"Sales pie"}, {u"Line Report", u"Sales line"}};
+    for (const auto& r : reports) {
+      auto report = std::make_unique<CMyReport>();
+      report->SetValue(IDS_REPORT_TYPE, r.type);
+      report->SetValue(IDS_NAME, r.name);
+      report->SetValue(IDS_CUBE_PATH, cube);
+      report->SetValue(IDS_MDX_QUERY, kFamilies);
+      report->SetValue(IDS_POSITION, u"main_row1");
+      report->RefreshProperties();
+      // The blog posts take their subject from the portlet's title.
+      ASSERT_TRUE(report->SetValueByName(u"Portlet:title", CString(u"Title of ") + r.name));
+      doc.m_arrReports.Add(std::move(report));
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CString Path(const std::string& name) const { return CString((dir_ / name).string()); }
+
+  int Run(const TaskMap& task) {
+    {
+      CFile file(Path("t.dashboardtask"), CFile::modeCreate | CFile::modeWrite);
+      CArchive ar(&file, CArchive::store);
+      ar << static_cast<std::int32_t>(task.GetCount());
+      for (const auto& [key, value] : task) ar << key << value;
+      ar.Close();
+    }
+    fs::remove(dir_ / "run.log");
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
+                    Path("sales.dashboard")};
+    options.environment = {{u"DISPLAY", u""}, {u"WAYLAND_DISPLAY", u""}};
+    options.stdout_file = Path("stdout.txt");
+    options.stderr_to_stdout = true;
+    pelmaris::core::Process process;
+    if (!process.Start(options)) return -1;
+    return process.Wait();
+  }
+
+  // What mail_summary.py reads from each received message, in arrival order.
+  std::vector<std::string> Summaries(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (int n = 1; n <= 20; ++n) {  // the peer numbers its messages over its whole run
+      if (!fs::exists(folder / ("mail" + std::to_string(n) + ".eml"))) continue;
+      pelmaris::core::ProcessOptions options;
+      options.argv = {u"/usr/bin/python3", CString(std::string(MAIL_TEST_DIR) + "/mail_summary.py"),
+                      CString((folder / ("mail" + std::to_string(n) + ".eml")).string())};
+      options.stdout_file = Path("summary.txt");
+      pelmaris::core::Process python;
+      EXPECT_TRUE(python.Start(options));
+      EXPECT_EQ(python.Wait(), 0);
+      out.push_back(ReadAll(dir_ / "summary.txt"));
+    }
+    return out;
+  }
+
+  TaskMap MailTask(const char16_t* type, int port) {
+    TaskMap task;
+    task.SetAt(u"typetask", type);
+    task.SetAt(u"server", u"127.0.0.1");
+    task.SetAt(u"port", CString(std::to_string(port)));
+    task.SetAt(u"username", u"u");
+    task.SetAt(u"password", u"p");
+    task.SetAt(u"from", u"Sales desk");
+    task.SetAt(u"replyTo", u"sales@x.test");
+    task.SetAt(u"to", u"blog@y.test");
+    task.SetAt(u"subject", u"FoodMart [pelmarisvariable:projectname]");
+    task.SetAt(u"sendMethod", u"0");
+    return task;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PublishFoodMart, CopiedPageLoadsInChromiumWithAllItsPictures) {
+  TaskMap task;
+  task.SetAt(u"typetask", u"copy");
+  task.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");
+  task.SetAt(u"copyDependenciesToo", u"1");
+  ASSERT_EQ(Run(task), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const std::string page = ReadAll(dir_ / "out" / "sales.htm");
+  const std::vector<std::string> pictures = Matches(page, "<img[^>]* src=\"?([^\" >]+\\.png)");
+  ASSERT_EQ(pictures.size(), 3u) << page;
+  for (const auto& picture : pictures) EXPECT_TRUE(fs::exists(dir_ / "out" / picture)) << picture;
+
+  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed: the page was not opened in a browser";
+  const std::string probe =
+      "<pre id=probe></pre><script>window.addEventListener('load', function () {"
+      "var out = []; var images = document.images;"
+      "for (var i = 0; i < images.length; i++) out.push(images[i].complete && images[i].naturalWidth > 0 ? 'loaded' : 'broken');"
+      "document.getElementById('probe').textContent = out.join(';'); });</script>";
+  std::ofstream(dir_ / "out" / "check.htm", std::ios::binary) << page << probe;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/usr/bin/chromium", u"--headless", u"--no-sandbox", u"--disable-gpu", u"--user-data-dir=" + Path("chromium"),
+                  u"--virtual-time-budget=5000", u"--dump-dom", u"file://" + Path("out") + u"/check.htm"};
+  options.environment = {{u"HOME", CString(dir_.string())}};
+  options.stdout_file = Path("dom.html");
+  options.stderr_file = Path("chromium.err");
+  pelmaris::core::Process chromium;
+  ASSERT_TRUE(chromium.Start(options));
+  chromium.Wait();
+  const auto seen = Matches(ReadAll(dir_ / "dom.html"), "<pre id=\"probe\">([^<]*)</pre>");
+  ASSERT_EQ(seen.size(), 1u) << ReadAll(dir_ / "chromium.err");
+  EXPECT_GE(Matches(seen[0] + ";", "(loaded);").size(), 3u) << seen[0];
+  EXPECT_EQ(seen[0].find("broken"), std::string::npos) << seen[0];
+}
+
+TEST_F(PublishFoodMart, MailCarriesEveryPictureAsARelatedPartAndTheBlogGetsOnePostPerReport) {
+  fs::create_directories(dir_ / "mail");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/smtp_fixture.py", (dir_ / "mail").string()},
+                         dir_ / "smtp.out"));
+  ASSERT_EQ(Run(MailTask(u"sendemail", peer.Port())), 0) << ReadAll(dir_ / "run.log");
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  std::vector<std::string> mails = Summaries(dir_ / "mail");
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& mail = mails[0];
+  EXPECT_NE(mail.find("Subject: FoodMart sales"), std::string::npos) << mail;
+  EXPECT_EQ(Matches(mail, "\n(HTML):").size(), 1u) << mail;
+  const std::vector<std::string> sources = Matches(mail, "<img[^>]* src=\"?([^\" >]+)");
+  ASSERT_EQ(sources.size(), 3u) << mail;
+  // The pictures' bytes: the same run copied to a folder.
+  TaskMap copy;
+  copy.SetAt(u"typetask", u"copy");
+  copy.SetAt(u"destFile", Path("out") + u"/sales.htm");
+  ASSERT_EQ(Run(copy), 0);
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source);
+    const auto md5 = Matches(mail, "PART image/png id=<" + source + "> location=" + source + " file=[^ ]* md5=([0-9a-f]+)");
+    ASSERT_EQ(md5.size(), 1u) << mail;
+    EXPECT_EQ(md5[0], Md5Hex(ReadAll(dir_ / "out" / source)));
+  }
+
+  fs::remove_all(dir_ / "mail");
+  fs::create_directories(dir_ / "mail");
+  ASSERT_EQ(Run(MailTask(u"blogger", peer.Port())), 0) << ReadAll(dir_ / "run.log");
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  mails = Summaries(dir_ / "mail");
+  ASSERT_EQ(mails.size(), 4u);
+  std::vector<std::string> subjects;
+  int with_picture = 0;
+  for (const auto& post : mails) {
+    const auto subject = Matches(post, "\nSubject: ([^\n]*)");
+    subjects.push_back(subject.empty() ? std::string() : subject[0]);
+    with_picture += Matches(post, "(PART image/png)").size() == 1;
+  }
+  EXPECT_EQ(subjects, (std::vector<std::string>{"Title of Sales table", "Title of Sales bars", "Title of Sales pie", "Title of Sales line"}));
+  EXPECT_EQ(with_picture, 3);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "dashboard/shell/ui/WaitDlgWindow.h"
+
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+CWaitDlgWindow::CWaitDlgWindow(wxWindow* parent, CWaitDlg& logic) : DialogWindow(parent, logic, "Wait..."), m_logic(logic) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_progress = new wxGauge(this, CWaitDlg::IDC_PROGRESS, 100, wxDefaultPosition, wxSize(320, 16));
+  sizer->Add(m_progress, 0, wxALL | wxEXPAND, 12);
+  sizer->Add(MakeButtons(false, true), 0, wxALL | wxALIGN_CENTER, 4);
+  SetSizerAndFit(sizer);
+}
+
+void CWaitDlgWindow::RefreshFromLogic() {
+  m_progress->SetValue(m_logic.m_nProgressPos);
+  if (m_logic.HasEnded() && m_logic.GetResult() == IDOK) wxBell();  // the job is done
+}

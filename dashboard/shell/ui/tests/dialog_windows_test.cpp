@@ -1,0 +1,212 @@
+// The dashboard's dialog windows driven by real events under Xvfb.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include "dashboard/shell/CopyToFolderDlg.h"
+#include "dashboard/shell/FTPDlg.h"
+#include "dashboard/shell/GmailDlg.h"
+#include "dashboard/shell/SendEmailDlg.h"
+#include "dashboard/shell/SendToDlg.h"
+#include "dashboard/shell/SendViaDlg.h"
+#include "dashboard/shell/WaitDlg.h"
+#include "dashboard/shell/ui/DashboardDialogWindows.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+
+// Runs action once a modal dialog holding the control is on screen (a nested dialog, while
+// its opener is modal too).
+void WhenModalWith(int control_id, std::function<void(wxWindow* dialog)> action) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, control_id, action = std::move(action)](wxTimerEvent&) {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(top, wxDialog);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !dialog->FindWindow(control_id)) continue;
+      timer->Stop();
+      action(dialog);
+      wxTheApp->CallAfter([timer] { delete timer; });
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+class DialogWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDashboardDialogWindows();
+    Services().ClearMessages();
+  }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static wxTextCtrl* Edit(wxWindow* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+};
+
+TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
+  pelmaris::core::Process child;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/bin/sleep", u"2"};
+  ASSERT_TRUE(child.Start(options));
+  CWaitDlg dlg(&child);
+  dlg.m_bCancelAllowed = false;
+  dlg.m_strCaption = u"Uploading dashboard...";
+  bool cancel_shown = true;
+  bool open_after_escape = false;
+  wxString caption;
+  int progress = 0;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    ui_testing::Pump(600);
+    cancel_shown = dialog->FindWindow(IDCANCEL)->IsShown();
+    caption = static_cast<wxDialog*>(dialog)->GetTitle();
+    ui_testing::PressKey(dialog, WXK_ESCAPE);
+    ui_testing::Pump(200);
+    open_after_escape = dialog->IsShown();
+    progress = static_cast<wxGauge*>(dialog->FindWindow(CWaitDlg::IDC_PROGRESS))->GetValue();
+    ui_testing::Screenshot("dashboard_wait_dialog");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+  EXPECT_FALSE(child.IsRunning());
+  EXPECT_FALSE(cancel_shown);
+  EXPECT_TRUE(open_after_escape);
+  EXPECT_EQ(caption, "Uploading dashboard...");
+  EXPECT_GT(progress, 0);
+}
+
+TEST_F(DialogWindowsTest, FtpDialogInsertsAVariableFromItsMenuAtTheCaret) {
+  CFTPDlg dlg;
+  for (const char16_t* name : {u"projectname", u"today", u"region"}) dlg.m_arrVariableNames.Add(name);
+  dlg.m_settings.server = u"ftp.example";
+  dlg.m_settings.destFile = u"/pub/.htm";
+  std::vector<ui_testing::PopupItem> items;
+  wxString inserted;
+  wxString undone;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    wxTextCtrl* dest = Edit(dialog, CFTPDlg::IDC_DEST_FILE);
+    EXPECT_EQ(Edit(dialog, CFTPDlg::IDC_PORT)->GetHint(), "<Leave blank if default>");
+    ui_testing::Click(dest);
+    dest->SetInsertionPoint(5);  // before ".htm"
+    items = ui_testing::InPopup([&] { ui_testing::Click(dialog->FindWindow(CVariableMenuDlg::IDC_VARIABLE_BUTTON)); },
+                                [](const std::vector<ui_testing::PopupItem>& seen) { return seen.size() == 3 ? 1 : -1; });
+    ui_testing::PumpUntil([&] { return dest->GetValue() != "/pub/.htm"; }, 5000);
+    inserted = dest->GetValue();
+    ui_testing::Screenshot("dashboard_ftp_dialog");
+    ui_testing::PressKey(dest, 'Z', wxMOD_CONTROL);
+    ui_testing::Pump(100);
+    undone = dest->GetValue();
+    dest->ChangeValue(inserted);
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].label, "today");
+  EXPECT_EQ(items[1].id, 32801);
+  EXPECT_EQ(inserted, "/pub/[pelmarisvariable:today].htm");
+  EXPECT_EQ(undone, "/pub/.htm");
+  EXPECT_EQ(dlg.m_settings.destFile, CString(u"/pub/[pelmarisvariable:today].htm"));
+  EXPECT_EQ(dlg.m_settings.server, CString(u"ftp.example"));
+}
+
+TEST_F(DialogWindowsTest, EmailDialogRefusesBlankRecipients) {
+  CSendEmailDlg dlg(false);
+  dlg.m_strCaption = u"Send via Email";
+  dlg.m_settings.server = u"smtp.example";
+  dlg.m_settings.subject = u"Sales";
+  bool open_after_ok = false;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    EXPECT_FALSE(dialog->FindWindow(CSendEmailDlg::IDC_BLOGGER_WEBSITE)->IsShown());
+    Edit(dialog, CSendEmailDlg::IDC_RECIPIENTS)->ChangeValue("   ");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+    ui_testing::Pump(200);
+    open_after_ok = dialog->IsShown();
+    EXPECT_EQ(Edit(dialog, CSendEmailDlg::IDC_RECIPIENTS)->GetValue(), "");
+    ui_testing::Screenshot("dashboard_send_email_dialog");
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(dlg), IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  const auto messages = Services().GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, CString(u"Please enter a recipient's email address."));
+}
+
+TEST_F(DialogWindowsTest, BlogModeAndTheNestedDialogs) {
+  CSendEmailDlg dlg(true);
+  dlg.m_strCaption = u"Publish to Blogger";
+  dlg.m_strRecipientsLabel = u"Blogger's secret email address:";
+  dlg.m_settings.to = u"secret@blogger.example";
+  dlg.m_settings.server = u"smtp.example";
+  dlg.m_settings.username = u"me";
+  dlg.m_settings.password = u"pw";
+  bool subject_enabled = true;
+  bool blogger_shown = false;
+  wxString server_after;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    subject_enabled = dialog->FindWindow(CSendEmailDlg::IDC_SUBJECT)->IsEnabled();
+    blogger_shown = dialog->FindWindow(CSendEmailDlg::IDC_BLOGGER_WEBSITE)->IsShown();
+    ui_testing::Screenshot("dashboard_blog_dialog");
+    WhenModalWith(1037, [&](wxWindow* via) {
+      Edit(via, 1037)->ChangeValue("mail.example");
+      ui_testing::Click(via->FindWindow(1044));  // no authentication: the credentials go
+      ui_testing::PumpUntil([&] { return Edit(via, 1040)->GetValue().empty(); }, 3000);
+      EXPECT_FALSE(via->FindWindow(1041)->IsEnabled());
+      ui_testing::Screenshot("dashboard_send_via_dialog");
+      ui_testing::Click(via->FindWindow(IDOK));
+    });
+    ui_testing::Click(dialog->FindWindow(CSendEmailDlg::IDC_SERVER_MORE));
+    ui_testing::PumpUntil([&] { return Edit(dialog, CSendEmailDlg::IDC_SERVER)->GetValue() == "mail.example"; }, 3000);
+    server_after = Edit(dialog, CSendEmailDlg::IDC_SERVER)->GetValue();
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  EXPECT_FALSE(subject_enabled);
+  EXPECT_TRUE(blogger_shown);
+  EXPECT_EQ(server_after, "mail.example");
+  EXPECT_TRUE(dlg.m_settings.noAuthentication);
+  EXPECT_TRUE(dlg.m_settings.username.IsEmpty() && dlg.m_settings.password.IsEmpty());
+}
+
+TEST_F(DialogWindowsTest, RecipientsCopyAndAccountDialogsMoveTheirValues) {
+  CSendToDlg to(u"a@x; b@x");
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    EXPECT_FALSE(dialog->FindWindow(1003)->IsEnabled());
+    ui_testing::Screenshot("dashboard_send_to_dialog");
+    Edit(dialog, 1090)->ChangeValue("c@x\nd@x;c@x");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(to), IDOK);
+  EXPECT_EQ(to.m_strRecipients, CString(u"c@x, d@x"));
+
+  CCopyToFolderDlg copy;
+  copy.m_settings.destFile = u"/srv/www/old.htm";
+  Services().QueueFileAnswer(wxString("/srv/www/new.htm"));
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    ui_testing::Click(dialog->FindWindow(CCopyToFolderDlg::IDC_BROWSE));
+    ui_testing::PumpUntil([&] { return Edit(dialog, CCopyToFolderDlg::IDC_DEST_FILE)->GetValue() == "/srv/www/new.htm"; }, 3000);
+    ui_testing::Click(dialog->FindWindow(CCopyToFolderDlg::IDC_COPY_DEPENDENCIES));
+    ui_testing::Screenshot("dashboard_copy_dialog");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(copy), IDOK);
+  EXPECT_EQ(copy.m_settings.destFile, CString(u"/srv/www/new.htm"));
+  EXPECT_TRUE(copy.m_settings.copyDependencies);
+
+  CGmailDlg account;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    Edit(dialog, CGmailDlg::IDC_USERNAME)->ChangeValue("someone");
+    ui_testing::Screenshot("dashboard_account_dialog");
+    ui_testing::PressKey(dialog, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(account), IDCANCEL);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The designer's scheduled rebuild: the work item it writes and its crontab line, in a
+// throwaway user's crontab (needs root) with a cron daemon running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "designer/cube_build/TaskSchedulerDlg.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+namespace sched = pelmaris::scheduler;
+
+TEST(ScheduleRebuildNames, CubeNameLosesItsExtension) {
+  EXPECT_EQ(RebuildWorkItemName(u"sales"), u"Pelmaris - sales");
+  EXPECT_EQ(RebuildWorkItemName(u"sales.cub"), u"Pelmaris - sales");
+  EXPECT_EQ(RebuildWorkItemName(u"sales.cube"), u"Pelmaris - sales.cube");
+}
+
+TEST(ScheduleRebuildNames, SchedulesBecomeOneTrigger) {
+  const auto daily = RebuildTrigger(0, 7, 5);
+  EXPECT_EQ(daily.TriggerType, sched::TASK_TIME_TRIGGER_DAILY);
+  EXPECT_EQ(daily.Type.Daily.DaysInterval, 1);
+  const std::uint16_t days[] = {0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x1};  // Monday .. Sunday
+  for (int schedule = 1; schedule <= 7; ++schedule) {
+    const auto weekly = RebuildTrigger(schedule, 18, 30);
+    EXPECT_EQ(weekly.TriggerType, sched::TASK_TIME_TRIGGER_WEEKLY);
+    EXPECT_EQ(weekly.Type.Weekly.WeeksInterval, 1);
+    EXPECT_EQ(weekly.Type.Weekly.rgfDaysOfTheWeek, days[schedule - 1]) << schedule;
+    EXPECT_EQ(weekly.wStartHour, 18);
+    EXPECT_EQ(weekly.wStartMinute, 30);
+  }
+}
+
+class ScheduleRebuildTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    char templ[] = "/tmp/pmrebuild.XXXXXX";
+    folder_ = ::mkdtemp(templ);
+    user_ = "pmreb" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    pelmaris::core::GetHeadlessUiServices().ClearMessages();
+    if (!sched::IsCronRunning()) {
+      cron_pid_ = ::fork();
+      if (cron_pid_ == 0) {
+        ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      for (int poll = 0; poll < 200 && !sched::IsCronRunning(); ++poll) ::usleep(10000);
+    }
+  }
+  void TearDown() override {
+    if (cron_pid_ > 0) {
+      ::kill(cron_pid_, SIGTERM);
+      ::waitpid(cron_pid_, nullptr, 0);
+    }
+    if (folder_.empty()) return;
+    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_ + "; rm -rf " + folder_).c_str());
+  }
+  std::string Crontab() {
+    const std::string out = folder_ + "/crontab.txt";
+    std::system(("crontab -u " + user_ + " -l >" + out + " 2>/dev/null").c_str());
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string folder_;
+  std::string user_;
+  pid_t cron_pid_ = -1;
+};
+
+TEST_F(ScheduleRebuildTest, EverySundayRebuildsTheProjectAndAsksBeforeReplacing) {
+  CTaskSchedulerDlg dlg{sched::Scheduler(CString(folder_ + "/Scheduler"), CString(user_))};
+  dlg.m_nSchedule = 7;
+  dlg.m_time.wHour = 3;
+  dlg.m_time.wMinute = 15;
+  const CString project = CString(folder_) + u"/projects/sales.cubproj";
+  ASSERT_TRUE(RegisterScheduledRebuild(dlg, project, u"sales")) << pelmaris::core::GetHeadlessUiServices().GetMessages().size();
+  sched::WorkItem item;
+  ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - sales", item).Succeeded());
+  EXPECT_EQ(item.parameters, u"/build \"" + project + u"\"");
+  EXPECT_EQ(item.working_folder, CString(folder_) + u"/projects");
+  EXPECT_EQ(item.comment, u"Created by Pelmaris");
+  EXPECT_EQ(item.account_name, dlg.m_strUser);
+  const std::string crontab = Crontab();
+  EXPECT_NE(crontab.find("# Pelmaris - sales\n15 3 * * 0 cd '" + folder_ + "/projects' && "), std::string::npos) << crontab;
+
+  // Again: the question; Cancel keeps the first item, OK replaces it.
+  dlg.m_nSchedule = 0;
+  pelmaris::core::GetHeadlessUiServices().QueueAnswer(IDCANCEL);
+  EXPECT_FALSE(RegisterScheduledRebuild(dlg, project, u"sales"));
+  EXPECT_EQ(pelmaris::core::GetHeadlessUiServices().GetMessages().back().text,
+            u"The task named 'Pelmaris - sales' already exists.\n\nWould you like to replace the existing task with this one ?");
+  EXPECT_EQ(Crontab(), crontab);
+  pelmaris::core::GetHeadlessUiServices().QueueAnswer(IDOK);
+  EXPECT_TRUE(RegisterScheduledRebuild(dlg, project, u"sales"));
+  EXPECT_NE(Crontab().find("# Pelmaris - sales\n15 3 * * * cd '"), std::string::npos) << Crontab();
+}
+
+}  // namespace

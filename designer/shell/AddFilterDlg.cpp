@@ -1,0 +1,160 @@
+#include "designer/shell/AddFilterDlg.h"
+
+#include <filesystem>
+
+#include "designer/cube_build/WaitDlg.h"
+#include "designer/model/AppServices.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/shell/DialogChecks.h"
+#include "designer/shell/FilterDistinctValuesDlg.h"
+#include "platform/core/split_array.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+std::unique_ptr<pelmaris::core::Process> FetchWithDocument(CTarnwickDoc& doc, CField& field, const CString& script_path,
+                                                           const CString& log_path, const CString& error_path) {
+  uint32_t process_id = 0;
+  return doc.FetchDistinctValues(&field, true, false, script_path, log_path, error_path, &process_id);
+}
+
+DistinctValuesFetch& CurrentFetch() {
+  static DistinctValuesFetch fetch = FetchWithDocument;
+  return fetch;
+}
+
+bool FileExists(const CString& path) {
+  std::error_code error;
+  return std::filesystem::exists(path.ToUtf8(), error);
+}
+
+// The host's complaint about the fetch script; empty when it ran cleanly.
+CString FetchFailure(pelmaris::core::Process& process, const CString& script_path, const CString& error_path) {
+  CString errors = ReadUtf16File(error_path);
+  errors.Replace(u"\xFEFF", u"");
+  errors.Trim();
+  if (const auto message = ParseScriptHostMessage(errors, script_path)) return message->whole_line;
+  if (!errors.IsEmpty()) return errors;
+  if (process.WasSignaled() || process.GetExitCode().value_or(0) != 0) return u"An error has occured.";
+  return {};
+}
+
+// The lines of a list value, blank ones dropped (a final line break makes no empty value).
+CStringArray ListLines(const CString& value) {
+  CStringArray lines;
+  for (const CString& line : CSplitArray(value)) {
+    CString trimmed = line;
+    if (!trimmed.Trim().IsEmpty()) lines.Add(line);
+  }
+  return lines;
+}
+
+CString JoinLines(const CStringArray& lines) {
+  CString joined;
+  for (int line_idx = 0; line_idx < lines.GetSize(); ++line_idx) {
+    if (line_idx > 0) joined += u"\r\n";
+    joined += lines[line_idx];
+  }
+  return joined;
+}
+
+}  // namespace
+
+void SetDistinctValuesFetch(DistinctValuesFetch fetch) {
+  CurrentFetch() = fetch ? std::move(fetch) : DistinctValuesFetch(FetchWithDocument);
+}
+
+CAddFilterDlg::CAddFilterDlg(CField* field, CTarnwickDoc* doc) : CDialogLogic(IDD), m_pField(field), m_pDoc(doc) {
+  m_strCaption = u"Filter Criteria";
+}
+
+const std::vector<CString>& CAddFilterDlg::GetOperators(int type_class) {
+  static const std::vector<CString> text{u"equals",     u"does not equal",    u"is one of",
+                                         u"is not one of", u"begins with",    u"does not begin with",
+                                         u"ends with",  u"does not end with", u"contains",
+                                         u"does not contain", u"is null",     u"is not null"};
+  static const std::vector<CString> numeric{u"equals",       u"does not equal",
+                                            u"is greater than", u"is greater than or equal to",
+                                            u"is less than",  u"is less than or equal to",
+                                            u"is one of",     u"is not one of",
+                                            u"is null",       u"is not null"};
+  static const std::vector<CString> none;
+  if (type_class == kTypeClassText) return text;
+  if (type_class == kTypeClassNumeric) return numeric;
+  return none;
+}
+
+CAddFilterDlg::ValueKind CAddFilterDlg::GetValueKind(const CString& op) {
+  if (op.IsEmpty() || op == u"is null" || op == u"is not null") return kNoValue;
+  if (op == u"is one of" || op == u"is not one of") return kListValue;
+  return kSingleValue;
+}
+
+bool CAddFilterDlg::OnInitDialog() {
+  const auto& operators = GetOperatorItems();
+  const int selected = m_operator.IsEmpty() ? (operators.empty() ? -1 : 0) : FindItemBeginningWith(operators, m_operator);
+  m_operator = selected >= 0 ? operators[static_cast<std::size_t>(selected)] : CString();
+  const ValueKind kind = GetValueKind(m_operator);
+  if (kind == kSingleValue) m_singleValue = m_value;
+  if (kind == kListValue) m_listValue = m_value;
+  UpdateValueControls();
+  return true;
+}
+
+void CAddFilterDlg::UpdateValueControls() {
+  const ValueKind kind = GetValueKind(m_operator);
+  ShowControl(IDC_LIST_VALUE, kind == kListValue);
+  ShowControl(IDC_SINGLE_VALUE, kind != kListValue);
+  EnableControl(IDC_VALUE_LABEL, kind != kNoValue);
+  EnableControl(IDC_DISTINCT, kind != kNoValue);
+}
+
+void CAddFilterDlg::OnDistinctValues() {
+  const CString folder = m_pDoc->CreateWorkFolder();
+  const CString script_path = folder + u"/distinctvalues.vbs";
+  const CString log_path = folder + u"/distinctvalues.log";
+  const CString error_path = folder + u"/distinctvalues.err";
+  const auto process = CurrentFetch()(*m_pDoc, *m_pField, script_path, log_path, error_path);
+  if (!process || !process->IsStarted()) {
+    AfxMessageBox(u"An error has occured.");
+    return;
+  }
+  CWaitDlg wait(process.get());
+  if (RunModal(wait) != IDOK) {
+    TerminateChildScripts(process->GetId());
+    return;
+  }
+  const CString failure = FetchFailure(*process, script_path, error_path);
+  if (!failure.IsEmpty()) {
+    AfxMessageBox(failure, MB_ICONERROR);
+    return;
+  }
+  if (!FileExists(log_path)) return;
+  CFilterDistinctValuesDlg picker(GetValueKind(m_operator) == kListValue, log_path);
+  if (RunModal(picker) != IDOK) return;
+  m_listValue = m_singleValue = picker.m_result;
+}
+
+bool CAddFilterDlg::CheckNumbers(const CStringArray& values) const {
+  if (m_pField->GetTypeClass() != kTypeClassNumeric || m_pField->m_nDataType == kAdBoolean) return true;
+  for (const CString& value : values) {
+    if (IsFilterNumber(value)) continue;
+    AfxMessageBox(u"Enter a number.");
+    return false;
+  }
+  return true;
+}
+
+bool CAddFilterDlg::OnOK() {
+  const ValueKind kind = GetValueKind(m_operator);
+  if (kind == kNoValue) {
+    m_value.Empty();
+    return true;
+  }
+  CStringArray values;
+  if (kind == kSingleValue) values.Add(m_singleValue);
+  if (kind == kListValue) values = ListLines(m_listValue);
+  if (!CheckNumbers(values)) return false;
+  m_value = kind == kSingleValue ? m_singleValue : JoinLines(values);
+  return true;
+}

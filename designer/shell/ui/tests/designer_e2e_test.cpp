@@ -1,0 +1,152 @@
+// The designer's window on a copy of the FoodMart sample project, with the real document
+// template, script host, cube engine and pages: the caption, the cube preview's rows, the
+// preview setting kept through Save and a reopen from Recent Projects, and F7 building a cube
+// that the sample's pivot script reads back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/cube_build/ui/CubeBuildWindows.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/shell/ShellIds.h"
+#include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/TarnwickApp.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+
+namespace {
+
+using pelmaris::ui::testing::ClickLink;
+using pelmaris::ui::testing::InPopup;
+using pelmaris::ui::testing::PopupItem;
+using pelmaris::ui::testing::PressKey;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+using pelmaris::ui::testing::Screenshot;
+
+CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
+
+wxString BodyText(pelmaris::ui::HtmlPane& pane) {
+  return pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
+}
+
+// What cscript printed for the script and its arguments.
+std::string RunHost(const TempFolder& folder, const std::vector<CString>& arguments) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {BinFile(u"cscript"), u"//nologo"};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.stdout_file = folder.File("host.out");
+  options.stderr_to_stdout = true;
+  pelmaris::core::Process host;
+  if (!host.Start(options)) return "the script host did not start";
+  host.Wait();
+  return ReadBytes(folder.File("host.out"));
+}
+
+class DesignerEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    SetScriptHostPath(BinFile(u"cscript"));
+    // As the program does when its script host (and so the cube engine) is installed.
+    pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
+    RegisterCubeBuildWindows();
+    app_ = pelmaris::ui::CWinAppEx::Get();
+    app_->LoadStdProfileSettings(6);
+    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate());
+    project_ = folder_.File("Sales.cubproj");
+    std::filesystem::copy_file(PELMARIS_SOURCE_DIR "/samples/foodmart/sales.cubproj", project_.ToUtf8());
+  }
+  void TearDown() override {
+    if (!app_) return;
+    if (CTarnwickDoc* doc = Document()) doc->SetModifiedFlag(false);
+    app_->AddDocTemplate(nullptr);
+    Pump(50);
+  }
+
+  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
+  CTarnwickDoc* Document() const {
+    return app_->GetDocTemplate() ? static_cast<CTarnwickDoc*>(app_->GetDocTemplate()->GetDocument()) : nullptr;
+  }
+  pelmaris::ui::HtmlPane& Pane() const { return Frame().GetContentsView().GetPane(); }
+  void PostUpdatePreview() const {
+    Frame().GetContentsView().GetWndRef().PostMessage(WM_UPDATE_PREVIEW, 0, static_cast<LPARAM>(-1));
+  }
+  // Opens the first entry of the ribbon's Recent Projects menu.
+  std::vector<PopupItem> OpenFirstRecentProject() {
+    auto& ribbon = Frame().GetRibbon();
+    const wxRect rect = ribbon.GetButtonRect(CMainFrame::kRecentButton);
+    const auto open = [&] {
+      pelmaris::ui::testing::Click(ribbon.FindButtonBar(CMainFrame::kRecentButton),
+                                   rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
+    };
+    return InPopup(open, [](const std::vector<PopupItem>& items) { return items.empty() ? -1 : 0; });
+  }
+
+  TempFolder folder_;
+  CString project_;
+  pelmaris::ui::CWinAppEx* app_ = nullptr;
+};
+
+TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
+  ASSERT_NE(app_->OpenDocumentFile(project_), nullptr);
+  pelmaris::ui::testing::ShowAndWait(&Frame());
+  EXPECT_EQ(Frame().GetTitle(), "Sales");
+  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
+
+  // The project tree asks for the cube preview this way once it has selected the query.
+  PostUpdatePreview();
+  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("hide preview"); }, 120000)) << BodyText(Pane());
+  const wxString rows = BodyText(Pane());
+  EXPECT_TRUE(rows.Contains("Preview of Cube data")) << rows;
+  EXPECT_TRUE(rows.Contains("1997")) << rows;
+  long row_count = 0;
+  ASSERT_TRUE(Pane().RunScript("String(document.getElementsByTagName('tr').length)").value_or("").ToLong(&row_count));
+  EXPECT_GT(row_count, 100);
+  Screenshot("designer_e2e_cube_preview");
+
+  ASSERT_TRUE(ClickLink(Pane(), "hidepreview.htm"));
+  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("show preview"); }));
+  EXPECT_FALSE(Document()->m_bShowPreview);
+  const auto saved_before = std::filesystem::last_write_time(project_.ToUtf8());
+  PressKey(Frame().GetContentsView().GetPane().GetWebView(), 'S', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return !Document()->IsModified(); }, 5000));
+  EXPECT_NE(std::filesystem::last_write_time(project_.ToUtf8()), saved_before);
+  ASSERT_TRUE(Frame().Close());
+  Pump(100);
+  ASSERT_EQ(app_->GetMainFrame(), nullptr);
+
+  // A new start: an empty project, then the sample from the recent list.
+  ASSERT_NE(app_->GetDocTemplate()->OpenDocumentFile(CString()), nullptr);
+  pelmaris::ui::testing::ShowAndWait(&Frame());
+  EXPECT_TRUE(Document()->m_bShowPreview);
+  const std::vector<PopupItem> recent = OpenFirstRecentProject();
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].label, wxString::FromUTF8(project_.ToUtf8()));
+  ASSERT_TRUE(PumpUntil([&] { return Document()->GetPathName() == project_; }, 10000));
+  EXPECT_EQ(Frame().GetTitle(), "Sales");
+  EXPECT_FALSE(Document()->m_bShowPreview);
+  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
+  PostUpdatePreview();
+  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("show preview"); })) << BodyText(Pane());
+
+  // F7: the progress dialog while the cube builds, then the cube answers the pivot script.
+  std::filesystem::remove(folder_.File("Sales.cub").ToUtf8());
+  bool dialog_seen = false;
+  pelmaris::ui::testing::WhenModal([&](wxWindow* dialog) {
+    dialog_seen = dialog->GetLabel() == "Build in progress. Please wait...";
+    Screenshot("designer_e2e_build_progress");
+  });
+  PressKey(&Frame().GetProjectView(), WXK_F7);
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.File("Sales.cub").ToUtf8()); }, 300000));
+  EXPECT_TRUE(dialog_seen);
+  const std::string pivot =
+      RunHost(folder_, {CString(PELMARIS_SOURCE_DIR "/samples/foodmart/pivot.vbs"), folder_.File("Sales.cub"),
+                        u"Unit Sales"});
+  EXPECT_NE(pivot.find("266,773"), std::string::npos) << pivot;
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The model dialogs as windows on the FoodMart sample, driven by real events.
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include "designer/cube_build/ui/CubeBuildWindows.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/shell/CalculatedMemberDlg.h"
+#include "designer/shell/DimensionLevelDlg.h"
+#include "designer/shell/FilterDateDlg.h"
+#include "designer/shell/FilterDistinctValuesDlg.h"
+#include "designer/shell/FiltersDlg.h"
+#include "designer/shell/FixedMoveableDateDlg.h"
+#include "designer/shell/AddFilterDlg.h"
+#include "designer/shell/AdvancedExpressionDlg.h"
+#include "designer/model/MoveableDate.h"
+#include "designer/shell/FieldMenu.h"
+#include "designer/shell/MeasureDlg.h"
+#include "designer/shell/ui/DesignerDialogWindows.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+#include "platform/ui/windowed_ui_services.h"
+#include "platform/ui/wx_text.h"
+#include "samples/foodmart/foodmart_project.h"
+
+namespace ui_testing = pelmaris::ui::testing;
+
+namespace {
+
+pelmaris::ui::WindowedUiServices& Boxes() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+
+// True when no dialog opened from this one is on screen.
+bool IsTopmostModal(wxDialog* dialog) {
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* other = wxDynamicCast(top, wxDialog);
+    if (!other || other == dialog || !other->IsModal() || !other->IsShown()) continue;
+    for (wxWindow* parent = other->GetParent(); parent; parent = parent->GetParent()) {
+      if (parent == dialog) return false;
+    }
+  }
+  return true;
+}
+
+// Runs action once a modal dialog with this caption is on screen with nothing above it.
+// With ready, also waits until it holds (checked without pumping, so the stack has unwound).
+void WhenDialog(const wxString& caption, std::function<void(wxDialog*)> action, std::function<bool()> ready = nullptr) {
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, caption, action = std::move(action), ready = std::move(ready)](wxTimerEvent&) {
+    if (ready && !ready()) return;
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(top, wxDialog);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != caption) continue;
+      if (!IsTopmostModal(dialog)) continue;
+      timer->Stop();
+      ui_testing::Pump(100);
+      action(dialog);
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+// Opens the popup by a click on the button and walks it with keys (Down, Right, Return).
+void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, keys](wxTimerEvent&) {
+    timer->Stop();
+    wxUIActionSimulator simulator;
+    for (const int key : keys) {
+      simulator.Char(key);
+      ui_testing::Pump(60);
+    }
+  });
+  timer->StartOnce(400);
+  ui_testing::Click(button);
+}
+
+class DialogWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterDesignerDialogWindows();
+    RegisterCubeBuildWindows();
+  }
+  void SetUp() override {
+    SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+    doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  }
+  void TearDown() override { SetScriptHostPath(u""); }
+
+  std::unique_ptr<CTarnwickDoc> doc_;
+};
+
+TEST_F(DialogWindowsTest, LevelDialogTakesAFieldFromTheArrowMenuAndShowsSyntaxErrors) {
+  CDimension* store = doc_->FindDimension(u"Store");
+  ASSERT_NE(store, nullptr);
+  CLevel* level = store->m_arrLevels[0];
+  CDimensionLevelDlg logic(doc_.get(), level, store);
+  logic.LoadFromLevel();
+  const CPopupMenu menu = BuildExpressionButtonMenu(*doc_);
+  ASSERT_GT(menu.size(), 2u);
+  const CString first_table = menu[2].text;
+  const CString first_field = menu[2].children.at(0).text;
+
+  CString picked;
+  int caret_column = -1;
+  CString message_seen;
+  WhenDialog(" Dimension Level", [&](wxDialog* dialog) {
+    ui_testing::Screenshot("level_dialog");
+    wxWindow* arrow = dialog->FindWindow(CDimensionLevelDlg::IDC_ARROW);
+    // "Advanced...", then the first table's submenu and its first field.
+    ChooseInPopup(arrow, {WXK_DOWN, WXK_DOWN, WXK_RIGHT, WXK_RETURN});
+    ui_testing::PumpUntil([&] { return logic.m_expression == u"{" + first_table + u"}.{" + first_field + u"}"; }, 5000);
+    picked = logic.m_expression;
+
+    // A faulty expression through "Advanced...": the box, then the caret at the error.
+    WhenDialog("Advanced expression", [&](wxDialog* editor) {
+      ui_testing::Screenshot("advanced_expression_dialog");
+      auto* stc = static_cast<wxStyledTextCtrl*>(editor->FindWindow(CAdvancedExpressionDlg::IDC_EXPRESSION));
+      stc->SelectAll();
+      ui_testing::MoveInto(stc);
+      ui_testing::TypeText(stc, "Left(1, 2))");
+      Boxes().ClearMessages();
+      ui_testing::Click(editor->FindWindow(IDOK));
+      ui_testing::PumpUntil([&] { return !Boxes().GetMessages().empty(); }, 10000);
+      ui_testing::Pump(300);
+      if (!Boxes().GetMessages().empty()) message_seen = Boxes().GetMessages().front().text;
+      caret_column = stc->GetColumn(stc->GetCurrentPos());
+      ui_testing::Click(editor->FindWindow(IDCANCEL));
+    });
+    ChooseInPopup(arrow, {WXK_DOWN, WXK_RETURN});
+    ui_testing::PumpUntil([&] { return caret_column >= 0; }, 20000);
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_EQ(picked, u"{" + first_table + u"}.{" + first_field + u"}");
+  EXPECT_EQ(message_seen.Left(19), u"Line 1, Column 11\nV");
+  EXPECT_EQ(caret_column, 10);  // the extra ")"
+  logic.StoreToLevel();
+  EXPECT_EQ(level->GetExpression(doc_->GetCurrentQuery()), picked);
+}
+
+TEST_F(DialogWindowsTest, CalculatedMemberSquareReplacesTheSelectionAndUndoes) {
+  CCalculatedMemberDlg logic(nullptr);
+  logic.m_pDoc = doc_.get();
+  logic.m_name = u"Share";
+  logic.m_formula = u"[Store Sales]XX";
+  CString after_square;
+  CString after_undo;
+  WhenDialog("Calculated member", [&](wxDialog* dialog) {
+    ui_testing::Screenshot("calculated_member_dialog");
+    auto* formula = static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCalculatedMemberDlg::IDC_FORMULA));
+    formula->SetSelection(13, 15);
+    // "+", "-", "/", "*", "Square".
+    ChooseInPopup(dialog->FindWindow(CCalculatedMemberDlg::IDC_ARROW), {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
+    ui_testing::PumpUntil([&] { return formula->GetText().Contains("^"); }, 5000);
+    after_square = pelmaris::ui::ToCString(formula->GetText());
+    ui_testing::MoveInto(formula);
+    ui_testing::PressKey(formula, 'Z', wxMOD_CONTROL);
+    ui_testing::Pump(200);
+    after_undo = pelmaris::ui::ToCString(formula->GetText());
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_EQ(after_square, u"[Store Sales] ^ 2 ");
+  EXPECT_EQ(after_undo, u"[Store Sales]XX");
+  EXPECT_EQ(logic.m_formula, u"[Store Sales]XX");
+}
+
+TEST_F(DialogWindowsTest, MeasureDialogShows) {
+  CMeasure* measure = nullptr;
+  for (const auto& candidate : doc_->m_arrMeasures) {
+    if (candidate->m_nKind == kMeasureStored && !measure) measure = candidate.get();
+  }
+  ASSERT_NE(measure, nullptr);
+  CMeasureDlg logic(measure);
+  logic.m_pDoc = doc_.get();
+  logic.LoadFromMeasure();
+  WhenDialog("Measure", [&](wxDialog* dialog) {
+    ui_testing::Screenshot("measure_dialog");
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+}
+
+TEST_F(DialogWindowsTest, FilterManagerAddsAOneOfCriterionFromTheFetchedValues) {
+  CQuery* query = doc_->GetCurrentQuery();
+  query->m_criterias.RemoveAll();
+  CFiltersDlg logic(&query->m_criterias, QueryTables(query));
+  logic.m_pDoc = doc_.get();
+  CField* gender = FindFoodMartField(*doc_, u"customer", u"gender");
+  ASSERT_NE(gender, nullptr);
+  logic.m_pAutoAddField = gender;  // the same add as Add → field, without walking the menu
+
+  bool picker_listed = false;
+  std::vector<wxString> values;
+  wxString tree_text;
+  WhenDialog("Filter Criteria", [&](wxDialog* filter) {
+    ui_testing::Screenshot("add_filter_dialog");
+    auto* op = static_cast<wxChoice*>(filter->FindWindow(CAddFilterDlg::IDC_OPERATOR));
+    op->SetStringSelection("is one of");
+    wxCommandEvent changed(wxEVT_CHOICE, op->GetId());
+    changed.SetEventObject(op);
+    op->ProcessWindowEvent(changed);
+    WhenDialog("Distinct values", [&](wxDialog* picker) {
+      ui_testing::Screenshot("distinct_values_dialog");
+      auto* list = static_cast<wxListCtrl*>(picker->FindWindow(CFilterDistinctValuesDlg::IDC_VALUES));
+      for (long item = 0; item < list->GetItemCount(); ++item) values.push_back(list->GetItemText(item));
+      picker_listed = true;
+      ui_testing::Click(list, wxPoint(20, 10));
+      wxRect second;
+      list->GetItemRect(1, second);
+      ui_testing::Click(list, wxPoint(20, second.y + second.height / 2));
+      list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // both picked, as with Ctrl
+      ui_testing::Click(picker->FindWindow(IDOK));
+    });
+    ui_testing::Click(filter->FindWindow(CAddFilterDlg::IDC_DISTINCT));
+    ui_testing::PumpUntil([&] { return picker_listed; }, 30000);
+    ui_testing::Pump(200);
+    WhenDialog("Filter Criterias Manager", [&](wxDialog* manager) {
+      ui_testing::Pump(200);
+      ui_testing::Screenshot("filters_manager_dialog");
+      auto* tree = static_cast<wxTreeCtrl*>(manager->FindWindow(CFiltersDlg::IDC_TREE));
+      wxTreeItemIdValue cookie;
+      const wxTreeItemId open = tree->GetFirstChild(tree->GetRootItem(), cookie);
+      wxTreeItemIdValue inner;
+      if (open.IsOk()) tree_text = tree->GetItemText(tree->GetFirstChild(open, inner));
+      ui_testing::Click(manager->FindWindow(IDOK));
+    }, [&] { return query->m_criterias.GetSize() == 1; });
+    ui_testing::Click(filter->FindWindow(IDOK));
+  });
+  RunModal(logic);
+  EXPECT_EQ(values, (std::vector<wxString>{"F", "M"}));
+  ASSERT_EQ(query->m_criterias.GetSize(), 1);
+  EXPECT_EQ(query->m_criterias[0]->m_strOperator, u"is one of");
+  EXPECT_EQ(query->m_criterias[0]->m_strValue, u"F\r\nM");
+  EXPECT_EQ(pelmaris::ui::ToCString(tree_text), query->m_criterias[0]->GetDescription());
+}
+
+TEST_F(DialogWindowsTest, DateCriterionThroughTheMoveableDateDialog) {
+  CFilterDateDlg logic(u"19970101-19970630");
+  logic.m_fieldText = u"{time_by_day}.{the_date}";
+  logic.m_operator = u"interval";
+  wxString from_text;
+  WhenDialog("Filter Criteria - Date Field", [&](wxDialog* dialog) {
+    ui_testing::Screenshot("filter_date_dialog");
+    WhenDialog("Fixed date or Moveable date", [&](wxDialog* date) {
+      ui_testing::Click(date->FindWindow(CFixedMoveableDateDlg::IDC_MOVEABLE));
+      auto* base = static_cast<wxChoice*>(date->FindWindow(CFixedMoveableDateDlg::IDC_BASE));
+      base->SetSelection(2);  // first day of current month
+      auto* offset = static_cast<wxTextCtrl*>(date->FindWindow(CFixedMoveableDateDlg::IDC_OFFSET));
+      offset->SelectAll();
+      ui_testing::MoveInto(offset);
+      ui_testing::TypeText(offset, "-1");
+      auto* unit = static_cast<wxChoice*>(date->FindWindow(CFixedMoveableDateDlg::IDC_UNIT));
+      unit->SetSelection(1);  // months
+      ui_testing::Pump(100);
+      ui_testing::Screenshot("moveable_date_dialog");
+      ui_testing::Click(date->FindWindow(IDOK));
+    });
+    ui_testing::Click(dialog->FindWindow(CFilterDateDlg::IDC_FROM_BUTTON));
+    ui_testing::PumpUntil([&] { return logic.m_from == u"CBM00001"; }, 10000);
+    ui_testing::Pump(100);
+    from_text = static_cast<wxTextCtrl*>(dialog->FindWindow(CFilterDateDlg::IDC_FROM))->GetValue();
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_EQ(logic.m_from, u"CBM00001");
+  EXPECT_EQ(logic.m_to, u"19970630");
+  EXPECT_EQ(pelmaris::ui::ToCString(from_text), FormatMoveableDate(u"CBM00001", true));
+}
+
+}  // namespace

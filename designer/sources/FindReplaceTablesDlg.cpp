@@ -1,0 +1,44 @@
+#include "designer/sources/FindReplaceTablesDlg.h"
+
+#include "designer/sources/SourcesIds.h"
+
+namespace {
+
+CString Dotted(const CString& source_name) {
+  CString text = source_name;
+  text.Replace(u"\n", u".");
+  return text;
+}
+
+}  // namespace
+
+CFindReplaceTablesDlg::CFindReplaceTablesDlg() : CDialogLogic(IDD_FIND_REPLACE_TABLES) {}
+
+bool CFindReplaceTablesDlg::OnInitDialog() {
+  m_nLookIn = kLookInOriginalTable;
+  FillLists();
+  return true;
+}
+
+void CFindReplaceTablesDlg::OnSelchangeLookIn() { FillLists(); }
+
+void CFindReplaceTablesDlg::FillLists() {
+  m_arrReplaceItems.RemoveAll();
+  for (const auto& entry : m_mapTables) m_arrReplaceItems.Add(Dotted(entry.first));
+  m_arrFindItems.RemoveAll();
+  const CStringArray& names = m_nLookIn != kLookInDisplayName ? m_arrSourceNames : m_arrDisplayNames;
+  for (const CString& name : names) m_arrFindItems.Add(m_nLookIn != kLookInDisplayName ? Dotted(name) : name);
+}
+
+CRenameTableDlg::CRenameTableDlg() : CDialogLogic(IDD_RENAME_TABLE) {}
+
+bool CRenameTableDlg::OnOK() {
+  if (m_pOtherNames) {
+    for (const CString& other : *m_pOtherNames) {
+      if (other.CompareNoCase(m_strName) != 0) continue;
+      AfxMessageBox(u"This table name already exists. Please choose another name.", MB_OK);
+      return false;
+    }
+  }
+  return true;
+}

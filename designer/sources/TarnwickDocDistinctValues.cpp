@@ -1,0 +1,104 @@
+// The distinct values of a column, read by a child script host so that the window stays
+// responsive and the user can cancel a slow query.
+#include "designer/cube_build/CubeScriptRun.h"
+#include "designer/cube_build/QuerySql.h"
+#include "designer/model/IdentifierQuoting.h"
+#include "designer/model/SchemaIni.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/model/TarnwickDoc.h"
+#include "designer/sources/SourceScriptText.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/process.h"
+#include "platform/core/text_escape.h"
+#include "platform/core/ui_services.h"
+
+namespace {
+
+// The plain field whose column is read: the field itself, or a transformed field's source.
+const CField* ColumnField(const CField& field) {
+  if (!field.IsTransformed()) return &field;
+  const CField* source = field.m_pTable->FindFieldByName(field.m_strSourceFieldName);
+  return source && !source->IsTransformed() ? source : nullptr;
+}
+
+CString Quoted(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
+
+CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
+                        bool apply_criteria) {
+  const auto text_file = FirstTextFile(table);
+  CString sql = distinct ? u"SELECT DISTINCT " : u"SELECT ";
+  sql += QuoteIdentifier(table.m_nQuoteStyle, column.m_strName) + u" FROM ";
+  if (table.m_nSourceKind == kSourceTextFiles) {
+    sql += u"[" + (text_file ? text_file->file_name : CString()) + u"]";
+  } else {
+    sql += CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(), table.GetSourceTableName());
+  }
+  const CQuery* query = doc.GetCurrentQuery();
+  if (!apply_criteria || !query) return sql;
+  const CString filter = FilterTextOnTable(*query, table);
+  if (!filter.IsEmpty()) sql += u" WHERE " + ExpandFieldReferences(query, filter, false, true);
+  return sql;
+}
+
+CStringArray DistinctValuesScript(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
+                                  bool apply_criteria) {
+  CStringArray lines;
+  lines.Add(u"Dim fso");
+  lines.Add(u"Set fso = CreateObject(\"Scripting.filesystemobject\")");
+  lines.Add(u"Dim oConn");
+  lines.Add(u"Set oConn = CreateObject(\"ADODB.Connection\")");
+  if (const auto text_file = FirstTextFile(table)) {
+    AppendSchemaIniScript(u"", &table, lines, Quoted(text_file->folder), Quoted(text_file->file_name));
+  }
+  lines.Add(u"oConn.Open " + ConnectionLiteral(table));
+  lines.Add(u"Set oRs = oConn.Execute(" + Quoted(SelectStatement(doc, table, column, distinct, apply_criteria)) +
+            u")");
+  lines.Add(u"Dim count");
+  lines.Add(u"count=0");
+  lines.Add(u"Do while not(oRs.Eof)");
+  lines.Add(u"\t\tOn Error resume next");
+  lines.Add(u"\t\tWScript.Echo oRs(0).Value");
+  lines.Add(u"\t\tOn Error Goto 0");
+  lines.Add(u"\toRs.Movenext");
+  lines.Add(u"\tcount=count+1");
+  if (!distinct) {
+    // 151 rows, not 150: the count is tested after the row is written.
+    lines.Add(u"\tIf count>150 Then");
+    lines.Add(u"\t\tExit Do");
+    lines.Add(u"\tEnd If");
+  }
+  lines.Add(u"Loop");
+  lines.Add(u"oRs.Close");
+  lines.Add(u"oConn.Close");
+  return lines;
+}
+
+}  // namespace
+
+std::unique_ptr<pelmaris::core::Process> CTarnwickDoc::FetchDistinctValues(CField* field, bool distinct,
+                                                                           bool apply_criteria,
+                                                                           const CString& script_path,
+                                                                           const CString& output_path,
+                                                                           const CString& error_path,
+                                                                           uint32_t* process_id) {
+  const CField* column = ColumnField(*field);
+  if (!column) return nullptr;
+  try {
+    // UTF-16 and private, like the cube script: it holds the connection string.
+    WriteScriptFile(script_path, DistinctValuesScript(*this, *field->m_pTable, *column, distinct, apply_criteria));
+  } catch (const CFileException&) {
+    // The caller finds no output and shows nothing, as for a script that failed.
+    return nullptr;
+  }
+  pelmaris::core::ProcessOptions options;
+  options.argv = {GetScriptHostPath(), u"//U", u"/nologo", script_path};
+  options.stdout_file = output_path;
+  options.stderr_file = error_path;
+  auto process = std::make_unique<pelmaris::core::Process>();
+  if (!process->Start(options)) {
+    AfxMessageBox(u"an error has occurred", MB_OK);
+    AfxThrowUserException();
+  }
+  if (process_id) *process_id = static_cast<uint32_t>(process->GetId());
+  return process;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A MariaDB server of the test's own in a temporary folder (TCP on 127.0.0.1), stopped and
+// removed at the end; unavailable when mariadb-server or its ODBC driver is not installed.
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/core/cstring.h"
+
+class MariaDbServer {
+ public:
+  static bool Available() {
+    return std::filesystem::exists("/usr/sbin/mariadbd") && std::system("odbcinst -q -d -n 'MariaDB Unicode' >/dev/null 2>&1") == 0;
+  }
+
+  // Empty when the server runs; else what went wrong.
+  std::string Start() {
+    char pattern[] = "/tmp/pelmaris-maria-XXXXXX";
+    root_ = mkdtemp(pattern);
+    port_ = FreePort();
+    const std::string install = "mariadb-install-db --no-defaults --datadir=" + root_ + "/data --user=root "
+                                "--auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=4M >" +
+                                root_ + "/install.log 2>&1";
+    if (std::system(install.c_str()) != 0) return "mariadb-install-db failed";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string datadir = "--datadir=" + root_ + "/data";
+      const std::string socket = "--socket=" + root_ + "/s.sock";
+      const std::string port = "--port=" + std::to_string(port_);
+      const std::string log = "--log-error=" + root_ + "/err.log";
+      const std::string pid_file = "--pid-file=" + root_ + "/m.pid";
+      execl("/usr/sbin/mariadbd", "mariadbd", "--no-defaults", datadir.c_str(), "--user=root",
+            "--innodb-log-file-size=4M", socket.c_str(), port.c_str(), "--bind-address=127.0.0.1", pid_file.c_str(),
+            log.c_str(), "--skip-log-bin", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string ping = "mariadb-admin --no-defaults --socket=" + root_ + "/s.sock -uroot ping >/dev/null 2>&1";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (std::system(ping.c_str()) == 0) {
+        const std::string setup = "mariadb --no-defaults --socket=" + root_ +
+                                  "/s.sock -uroot -e \"CREATE DATABASE shop CHARACTER SET utf8mb4; CREATE USER "
+                                  "'olap'@'127.0.0.1' IDENTIFIED BY 's3cret'; GRANT ALL ON shop.* TO "
+                                  "'olap'@'127.0.0.1';\"";
+        return std::system(setup.c_str()) == 0 ? std::string() : "creating the database failed";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "mariadbd did not answer";
+  }
+
+  ~MariaDbServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!root_.empty()) {
+      std::error_code error;
+      std::filesystem::remove_all(root_, error);
+    }
+  }
+
+  CString ConnectionString() const {
+    return CString("Provider=MSDASQL;Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + std::to_string(port_) +
+                   ";Database=shop;UID=olap;PWD=s3cret;");
+  }
+
+ private:
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+  }
+
+  std::string root_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};

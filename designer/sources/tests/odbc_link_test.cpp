@@ -1,0 +1,142 @@
+// The ODBC link with odbc.ini files of the test's own: the data-source pages, the connect
+// dialog's user name, a password that needs quoting, and the masked connection dialog.
+#include <fstream>
+
+#include "designer/sources/DSNPropertySheet.h"
+#include "designer/sources/DatabaseDlg.h"
+#include "designer/sources/TableODBCDlg.h"
+#include "designer/sources/tests/sources_test_support.h"
+#include "platform/data/odbc_data_sources.h"
+
+namespace {
+
+using pelmaris::core::GetHeadlessModalRunner;
+
+// User sources in $ODBCINI, system sources in $ODBCSYSINI/odbc.ini (with the drivers). One
+// folder for the whole binary: the driver manager keeps the paths it found first.
+struct OdbcFiles {
+  OdbcFiles() {
+    std::filesystem::copy_file("/etc/odbcinst.ini", folder.Path() / "odbcinst.ini");
+    setenv("ODBCSYSINI", folder.Str().ToUtf8().c_str(), 1);
+    setenv("ODBCINI", folder.File("user.ini").ToUtf8().c_str(), 1);
+    User("");
+    System("");
+  }
+  void User(const std::string& text) { WriteBytes(folder.File("user.ini"), text); }
+  void System(const std::string& text) { WriteBytes(folder.File("odbc.ini"), text); }
+  TempFolder folder;
+};
+
+OdbcFiles& Files() {
+  static OdbcFiles files;
+  return files;
+}
+const bool kOdbcFilesReady = (Files(), true);
+
+std::vector<CString> Names(const CPSParent& page) {
+  std::vector<CString> names;
+  for (const auto& row : page.m_rows) names.push_back(row.name);
+  return names;
+}
+
+TEST(DataSourcePages, SortedIgnoringCaseAndAtMost1024) {
+  OdbcFiles& files = Files();
+  files.User("[gamma]\nDriver=SQLite3\n[alpha]\nDriver=SQLite3\n[Beta]\nDriver=SQLite3\n");
+  files.System("[Sales]\nDriver=PostgreSQL Unicode\n");
+  CDSNPropertySheet sheet;
+  sheet.OnInitDialog();
+  EXPECT_EQ(Names(sheet.m_pageUser), (std::vector<CString>{u"alpha", u"Beta", u"gamma"}));
+  EXPECT_EQ(Names(sheet.m_pageSystem), std::vector<CString>{u"Sales"});
+  EXPECT_EQ(sheet.m_pageUser.m_rows[0].comment, u"SQLite3");
+
+  // Only the page on screen hands over its selection.
+  sheet.m_pageUser.m_nSelected = 1;
+  sheet.m_nActivePage = 0;
+  sheet.OnOK();
+  EXPECT_EQ(sheet.m_pageUser.m_strDsn, u"");
+  EXPECT_EQ(sheet.m_pageSystem.m_strDsn, u"");
+  sheet.m_nActivePage = 1;
+  sheet.OnDblclkList();
+  EXPECT_EQ(sheet.m_pageUser.m_strDsn, u"Beta");
+  EXPECT_TRUE(sheet.HasEnded());
+
+  // The driver manager re-reads odbc.ini at every step, so the limit is shown on a small one.
+  EXPECT_EQ(pelmaris::data::ListDataSources(false, 2).entries.size(), 2u);
+}
+
+TEST(DatabaseDlgLogic, PasswordsShowMaskedAndSurviveUntouched) {
+  struct Row {
+    const char16_t* stored;
+    const char16_t* shown;
+    const char16_t* typed;  // null: left as shown
+    const char16_t* result;
+  };
+  const Row rows[] = {
+      {u"Provider=MSDASQL;DSN=x;PWD=\"s;e}c\";", u"Provider=MSDASQL;DSN=x;PWD=********;", nullptr,
+       u"Provider=MSDASQL;DSN=x;PWD=\"s;e}c\";"},
+      {u"Provider=sqloledb;Data Source=h;User Id=sa;Password=\"p\"\";x=1&\"", u"", u"Provider=sqloledb;Data Source=h2;User Id=sa;Password=********",
+       u"Provider=sqloledb;Data Source=h2;User Id=sa;Password=\"p\"\";x=1&\""},
+      {u"Provider=MSDASQL;DSN=x;PWD=old", u"", u"Provider=MSDASQL;DSN=x;PWD=new", u"Provider=MSDASQL;DSN=x;PWD=new"},
+      {u"Provider=MSDASQL;DSN=x", u"Provider=MSDASQL;DSN=x", nullptr, u"Provider=MSDASQL;DSN=x"},
+      {u"Provider=\"unbalanced", u"Provider=\"unbalanced", nullptr, u"Provider=\"unbalanced"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(CString(row.stored).ToUtf8());
+    CDatabaseDlg dialog;
+    dialog.SetConnection(row.stored);
+    if (*row.shown) EXPECT_EQ(dialog.m_strConnection, row.shown);
+    EXPECT_LT(dialog.m_strConnection.Find(u"s;e}c"), 0);
+    if (!row.typed) {
+      EXPECT_EQ(dialog.GetConnection(), row.result);
+      continue;
+    }
+    dialog.m_strConnection = row.typed;
+    EXPECT_EQ(pelmaris::data::ConnectionString::Parse(dialog.GetConnection().Str()).ToString(),
+              pelmaris::data::ConnectionString::Parse(row.result).ToString());
+  }
+}
+
+TEST(OdbcLink, APostgresSourceAsksForItsPasswordWithTheConfiguredUser) {
+  REQUIRE_POSTGRES(server);
+  RunStatements(PostgresConnectionString(*server),
+                {u"DROP TABLE IF EXISTS public.items", u"CREATE TABLE public.items (id integer)",
+                 u"DROP ROLE IF EXISTS olap", u"CREATE ROLE olap LOGIN PASSWORD 'p;w}x'",
+                 u"GRANT SELECT ON public.items TO olap"});
+  // Servername and port of the server's TCP form.
+  const auto tcp = pelmaris::data::ConnectionString::Parse(server->TcpConnectionString("u", "p"));
+  const std::string host = CString(tcp.GetOr(u"Servername")).ToUtf8();
+  const std::string port = CString(tcp.GetOr(u"Port")).ToUtf8();
+  struct Row {
+    const char* key;
+  };
+  for (const char* key : {"UID", "UserID", "Username"}) {
+    SCOPED_TRACE(key);
+    OdbcFiles& files = Files();
+    files.System("");
+    files.User("[shop]\nDriver=PostgreSQL Unicode\nServername=" + host + "\nPort=" + port +
+               "\nDatabase=postgres\n" + key + "=olap\n");
+    SourcesDoc d;
+    GetHeadlessModalRunner().Clear();
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+      auto& sheet = dynamic_cast<CDSNPropertySheet&>(logic);
+      sheet.m_nActivePage = 1;
+      sheet.m_pageUser.m_nSelected = 0;
+    });
+    CString user;
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [&user](CDialogLogic& logic) {
+      auto& connect = dynamic_cast<CConnectDlg&>(logic);
+      user = connect.m_strUserName;
+      connect.m_strPassword = u"p;w}x";
+    });
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+      for (auto& row : dynamic_cast<CTableODBCDlg&>(logic).m_rows) row.checked = row.text == u"public.items";
+    });
+    d.doc.OnLinkOdbc();
+    EXPECT_EQ(user, u"olap");
+    ASSERT_EQ(d.query->m_arrTables.GetSize(), 1) << (Messages().empty() ? "" : Messages()[0].ToUtf8());
+    EXPECT_EQ(d.query->m_arrTables[0]->m_strConnectionString, u"Provider=MSDASQL;DSN=shop;UID=olap;PWD=\"p;w}x\";");
+  }
+  GetHeadlessModalRunner().Clear();
+}
+
+}  // namespace

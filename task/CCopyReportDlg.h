@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/core/dialog_logic.h"
+
+// "Copy Report to Another Folder": the copy action's dashboard and destination.
+class CCopyReportDlg : public CDialogLogic {
+ public:
+  enum { IDD = 148, IDC_DASHBOARD = 1004, IDC_BROWSE = 1069, IDC_DEST = 1003, IDC_BROWSE_DEST = 1070,
+         IDC_DEPENDENCIES = 1101 };
+  CCopyReportDlg() : CDialogLogic(IDD) {}
+
+  void OnBrowseDashboard();
+  void OnBrowseDestination();
+
+  CString m_strDashboard;
+  CString m_strDestFile;
+  bool m_bCopyDependencies = false;
+};

@@ -1,0 +1,13 @@
+#include "task/CSendByEmailDlg.h"
+
+#include "task/FileChoice.h"
+
+CSendByEmailDlg::CSendByEmailDlg(bool blog_mode) : CDialogLogic(IDD), m_bBlog(blog_mode) {}
+
+bool CSendByEmailDlg::OnInitDialog() {
+  m_strCaption = m_bBlog ? u"Publish Dashboard To Blogger" : u"Send Dashboard By Email";
+  EnableControl(IDC_RECIPIENTS, !m_bBlog);
+  return true;
+}
+
+void CSendByEmailDlg::OnBrowseDashboard() { BrowseInto(m_strDashboard, OpenChoice(kDashboardFilter)); }

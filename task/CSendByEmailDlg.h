@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/core/dialog_logic.h"
+
+// "Send Dashboard By Email" / "Publish Dashboard To Blogger": the mail action's message and server.
+class CSendByEmailDlg : public CDialogLogic {
+ public:
+  enum { IDD = 140, IDC_DASHBOARD = 1003, IDC_BROWSE = 1069, IDC_SUBJECT = 1071, IDC_TO = 1074,
+         IDC_RECIPIENTS = 1085, IDC_SERVER = 1077, IDC_SERVER_SETTINGS = 1088 };
+  explicit CSendByEmailDlg(bool blog_mode);
+
+  bool OnInitDialog() override;
+  void OnBrowseDashboard();
+  // 1085: the recipients and the sending method, through the dashboard's recipients dialog.
+  // 1088: the mail server settings, through its server dialog. Both are defined with the
+  // dashboard's dialogs (library task_mail_dialogs).
+  void OnRecipients();
+  void OnServerSettings();
+  // Mail recipients change only through the recipients dialog; a blog's address is typed.
+  bool IsRecipientsReadOnly() const { return !m_bBlog; }
+
+  bool m_bBlog;
+  CString m_strDashboard;
+  CString m_strServer;
+  CString m_strPort = u"25";
+  bool m_bNoAuthentication = false;
+  bool m_bSecure = false;
+  CString m_strUsername;
+  CString m_strPassword;
+  CString m_strFrom;
+  CString m_strReplyTo;
+  CString m_strSubject;
+  CString m_strTo;
+  int m_nSendMethod = 0;
+};

@@ -1,0 +1,108 @@
+#include "task/CTaskListDlg.h"
+
+#include <sys/stat.h>
+
+#include "platform/core/folders.h"
+#include "platform/core/process.h"
+#include "platform/core/ui_services.h"
+#include "task/CTaskSchedulerDlg.h"
+
+namespace sched = pelmaris::scheduler;
+
+namespace {
+
+// Logs are private to the user (they may name servers and accounts).
+void MakePrivateFolder(const CString& path) {
+  pelmaris::core::CreateDirectoryRecursive(path);
+  ::chmod(path.ToUtf8().c_str(), 0700);
+}
+
+}  // namespace
+
+CTaskListDlg::CTaskListDlg() : CDialogLogic(IDD), m_openFolder(pelmaris::core::OpenWithDesktop) {}
+
+bool CTaskListDlg::OnInitDialog() {
+  m_strLogsFolder = pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Logs";
+  MakePrivateFolder(m_strLogsFolder);
+  FillTaskList();
+  SetTimer(kStatusTimer, 1000);
+  return true;
+}
+
+void CTaskListDlg::OnTimer(UINT_PTR timer_id) {
+  if (timer_id != kStatusTimer) return;
+  for (Row& row : m_rows) {
+    sched::WorkItem item;
+    if (m_scheduler.Activate(row.name, item).Succeeded()) row.status = StatusText(item.GetStatus());
+  }
+  UpdateControls();
+}
+
+void CTaskListDlg::FillTaskList() {
+  m_rows.clear();
+  for (const CString& name : ListTaskWorkItems(m_scheduler)) {
+    sched::WorkItem item;
+    m_scheduler.Activate(name, item);
+    m_rows.push_back({name, StatusText(item.GetStatus())});
+  }
+  m_nSel = -1;
+  UpdateControls();
+}
+
+const CTaskListDlg::Row* CTaskListDlg::Selected() const {
+  if (m_nSel < 0 || m_nSel >= static_cast<int>(m_rows.size())) return nullptr;
+  return &m_rows[static_cast<std::size_t>(m_nSel)];
+}
+
+void CTaskListDlg::OnNewTask() {
+  CTaskSchedulerDlg editor;
+  editor.m_scheduler = m_scheduler;
+  if (RunModal(editor) == IDOK) FillTaskList();
+}
+
+void CTaskListDlg::OnModifyTask() {
+  const Row* row = Selected();
+  if (row == nullptr) return;
+  CTaskSchedulerDlg editor(row->name);
+  editor.m_scheduler = m_scheduler;
+  if (RunModal(editor) == IDOK) FillTaskList();
+}
+
+void CTaskListDlg::OnDeleteTask() {
+  const Row* row = Selected();
+  if (row == nullptr) return;
+  const CString name = row->name;
+  if (AfxMessageBox(u"Are you sure you want to delete this task?\r\n\r\n" + name, MB_YESNO | MB_ICONERROR) != IDYES) {
+    return;
+  }
+  DeleteTask(m_scheduler, name);
+  FillTaskList();
+}
+
+void CTaskListDlg::OnRunTask() {
+  const Row* row = Selected();
+  if (row == nullptr) return;
+  sched::WorkItem item;
+  if (m_scheduler.Activate(row->name, item).Succeeded()) item.Run();
+}
+
+void CTaskListDlg::OnShowLogs() {
+  const Row* row = Selected();
+  if (row == nullptr) return;
+  const CString folder = m_strLogsFolder + u"/" + row->name;
+  MakePrivateFolder(folder);
+  if (m_openFolder) m_openFolder(folder);
+}
+
+void CTaskListDlg::OnTaskScheduler() {
+  MakePrivateFolder(m_scheduler.GetStoreFolder());
+  if (m_openFolder) m_openFolder(m_scheduler.GetStoreFolder());
+}
+
+void CTaskListDlg::UpdateControls() {
+  const Row* row = Selected();
+  EnableControl(IDC_MODIFY, row != nullptr);
+  EnableControl(IDC_DELETE, row != nullptr);
+  EnableControl(IDC_SHOW_LOGS, row != nullptr);
+  EnableControl(IDC_RUN, row != nullptr && row->status != u"Running");
+}

@@ -1,0 +1,52 @@
+#pragma once
+// "Scheduled tasks": the task program's main window. Lists the program's work items with their
+// status (refreshed every second) and offers New Task, Modify, Delete, Run and Show Logs.
+#include <functional>
+#include <vector>
+
+#include "platform/core/dialog_logic.h"
+#include "platform/scheduler/scheduler.h"
+
+class CTaskListDlg : public CDialogLogic {
+ public:
+  enum {
+    IDD = 129,
+    IDC_LIST = 1004,
+    IDC_NEW = 1013,
+    IDC_MODIFY = 1015,
+    IDC_DELETE = 1014,
+    IDC_SHOW_LOGS = 1067,
+    IDC_SCHEDULER = 1120,
+    IDC_RUN = 1068,
+  };
+  static constexpr UINT_PTR kStatusTimer = 1;
+
+  struct Row {
+    CString name;
+    CString status;
+  };
+
+  CTaskListDlg();
+
+  bool OnInitDialog() override;
+  void OnTimer(UINT_PTR timer_id) override;
+  void FillTaskList();
+  void OnNewTask();
+  void OnModifyTask();
+  void OnDeleteTask();
+  void OnRunTask();
+  void OnShowLogs();
+  // Opens the folder of the scheduler's work items.
+  void OnTaskScheduler();
+  void UpdateControls();
+
+  CString m_strLogsFolder;
+  std::vector<Row> m_rows;
+  int m_nSel = -1;  // set by the window
+  pelmaris::scheduler::Scheduler m_scheduler;
+  // Opens a folder on the desktop (OpenWithDesktop).
+  std::function<bool(const CString& folder)> m_openFolder;
+
+ private:
+  const Row* Selected() const;
+};

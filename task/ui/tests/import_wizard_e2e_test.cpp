@@ -1,0 +1,125 @@
+// A task request taken through the New Action wizard under Xvfb becomes a listed task with its
+// crontab line (a throwaway user's crontab; a cron daemon is started when none runs).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/ui/testing/gui_test.h"
+#include "task/CNewActionSheet.h"
+#include "task/CTaskListDlg.h"
+#include "task/CTaskSchedulerDlg.h"
+#include "task/CtaskApp.h"
+#include "task/ui/TaskWindows.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+namespace sched = pelmaris::scheduler;
+
+// Runs action once a modal dialog with this title is on screen.
+void WhenDialog(const wxString& title, std::function<void(wxWindow*)> action) {
+  static std::vector<std::unique_ptr<wxTimer>> timers;  // kept: a timer may not go inside its own event
+  timers.push_back(std::make_unique<wxTimer>());
+  wxTimer* timer = timers.back().get();
+  timer->Bind(wxEVT_TIMER, [timer, title, action = std::move(action)](wxTimerEvent&) {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(top, wxDialog);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != title) continue;
+      timer->Stop();
+      ui_testing::Pump(50);
+      action(dialog);
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+class ImportWizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    RegisterTaskWindows();
+    user_ = "pmimp" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    if (!sched::IsCronRunning()) {
+      cron_pid_ = ::fork();
+      if (cron_pid_ == 0) {
+        ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ui_testing::PumpUntil([] { return sched::IsCronRunning(); }, 3000);
+    }
+  }
+  void TearDown() override {
+    if (cron_pid_ > 0) {
+      ::kill(cron_pid_, SIGTERM);
+      ::waitpid(cron_pid_, nullptr, 0);
+    }
+    if (!user_.empty()) std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_).c_str());
+  }
+  std::string Crontab() {
+    const std::string out = ui_testing::TestHome() + "/crontab.txt";
+    std::system(("crontab -u " + user_ + " -l >" + out + " 2>/dev/null").c_str());
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string user_;
+  pid_t cron_pid_ = -1;
+};
+
+TEST_F(ImportWizardTest, RequestBecomesAListedWeeklyTask) {
+  const CString request = CString(ui_testing::TestHome()) + u"/0F3C.createtask";
+  {
+    CFile file(request, CFile::modeCreate | CFile::modeReadWrite);
+    CArchive ar(&file, CArchive::store, 4096);
+    ar << CString(u"/d/Sales.dashboard") << std::int32_t{2} << CString(u"/p/A.cubproj") << CString(u"/p/B.cubproj");
+    ar << std::int32_t{3} << CString(u"typetask") << CString(u"copy") << CString(u"destFile") << CString(u"/out/s.htm")
+       << CString(u"copyDependenciesToo") << CString(u"1");
+    ar.Close();
+  }
+  WhenDialog("New Action", [](wxWindow* wizard) {
+    auto* name = wxDynamicCast(wizard->FindWindow(CTaskPage::IDC_NAME), wxTextCtrl);
+    ui_testing::Click(name);
+    ui_testing::TypeText(name, "Sales publishing");
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(wizard->FindWindow(CWhenPage::IDC_CHECK_ALL));
+    ui_testing::Click(wizard->FindWindow(1025));  // Sunday off again
+    ui_testing::Click(wizard->FindWindow(1024));  // Saturday off
+    ui_testing::Screenshot("task_wizard_schedule");
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // Finish
+  });
+  std::vector<wxString> listed;
+  WhenDialog("Scheduled tasks", [&listed](wxWindow* list_window) {
+    auto* list = wxDynamicCast(list_window->FindWindow(CTaskListDlg::IDC_LIST), wxListCtrl);
+    for (long row = 0; row < list->GetItemCount(); ++row) listed.push_back(list->GetItemText(row));
+    ui_testing::PressKey(list_window, WXK_ESCAPE);
+  });
+  CtaskApp app;
+  app.m_scheduler = sched::Scheduler(CString(ui_testing::TestHome() + "/Scheduler"), CString(user_));
+  app.ImportCreateTaskFile(request);
+
+  EXPECT_EQ(listed, std::vector<wxString>{"Sales publishing"});
+  EXPECT_NE(::access(request.ToUtf8().c_str(), F_OK), 0);  // the request (with its password) is gone
+  CTaskActions actions;
+  LoadTaskFile(GetTasksFolder() + u"/Sales publishing.task", actions);
+  ASSERT_EQ(actions.GetSize(), 3);
+  EXPECT_EQ(actions[0]->target, u"/p/B.cubproj");
+  EXPECT_EQ(actions[1]->target, u"/p/A.cubproj");
+  EXPECT_EQ(actions[2]->GetName(), u"Copy Dashboard to Folder");
+  const std::string crontab = Crontab();
+  EXPECT_NE(crontab.find("# Sales publishing\n"), std::string::npos) << crontab;
+  EXPECT_NE(crontab.find(" * * 1,2,3,4,5 cd '"), std::string::npos) << crontab;
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The task program's windows driven by real events under Xvfb: the editor, the task list and
+// the New Action wizard.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/wizard.h>
+
+#include "platform/core/locale.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+#include "task/CExecuteCommandDlg.h"
+#include "task/CFtpDlg.h"
+#include "task/CSendByEmailDlg.h"
+#include "task/CNewActionSheet.h"
+#include "task/CTaskListDlg.h"
+#include "task/CTaskSchedulerDlg.h"
+#include "task/ui/TaskWindows.h"
+#include "platform/ui/time_picker.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+namespace sched = pelmaris::scheduler;
+using Editor = CTaskSchedulerDlg;
+
+// Runs action once a modal dialog with this title is on screen (the topmost one when dialogs
+// nest).
+void WhenDialog(const wxString& title, std::function<void(wxWindow*)> action) {
+  static std::vector<std::unique_ptr<wxTimer>> timers;  // kept: a timer may not go inside its own event
+  timers.push_back(std::make_unique<wxTimer>());
+  wxTimer* timer = timers.back().get();
+  timer->Bind(wxEVT_TIMER, [timer, title, action = std::move(action)](wxTimerEvent&) {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(top, wxDialog);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != title) continue;
+      timer->Stop();
+      ui_testing::Pump(50);
+      action(dialog);
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+template <class T>
+T* Find(wxWindow* dialog, int id) {
+  auto* window = wxDynamicCast(dialog->FindWindow(id), T);
+  EXPECT_NE(window, nullptr) << id;
+  return window;
+}
+
+std::vector<wxString> Rows(wxListCtrl* list, int column) {
+  std::vector<wxString> rows;
+  for (long row = 0; row < list->GetItemCount(); ++row) rows.push_back(list->GetItemText(row, column));
+  return rows;
+}
+
+void ClickRow(wxListCtrl* list, long row, bool twice = false) {
+  wxRect rect;
+  list->GetItemRect(row, rect);
+  const wxPoint at(rect.x + 20, rect.y + rect.height / 2);
+  ui_testing::Click(list, at);
+  if (!twice) return;
+  ui_testing::MoveInto(list, at);
+  wxUIActionSimulator simulator;
+  simulator.MouseDblClick();
+  ui_testing::Pump(100);
+}
+
+bool Enabled(wxWindow* dialog, int id) {
+  ui_testing::Pump(60);  // enabling follows at idle
+  return dialog->FindWindow(id)->IsEnabled();
+}
+
+// Adds a command action through the "Add" pop-up and the command dialog.
+void AddCommand(wxWindow* editor, const wxString& command) {
+  WhenDialog("Execute a command", [command](wxWindow* dialog) {
+    auto* edit = Find<wxTextCtrl>(dialog, CExecuteCommandDlg::IDC_COMMAND);
+    ui_testing::Click(edit);
+    ui_testing::TypeText(edit, command);
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  const auto items = ui_testing::InPopup([&] { ui_testing::Click(editor->FindWindow(Editor::IDC_ADD_ACTION)); },
+                                         [](const std::vector<ui_testing::PopupItem>& seen) {
+                                           for (std::size_t idx = 0; idx < seen.size(); ++idx) {
+                                             if (seen[idx].label == "Execute a command ") return static_cast<int>(idx);
+                                           }
+                                           return -1;
+                                         });
+  EXPECT_EQ(items.size(), 10u);
+}
+
+class TaskWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTaskWindows();
+    services().ClearMessages();
+  }
+  static pelmaris::ui::WindowedUiServices& services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static std::string Home() { return ui_testing::TestHome(); }
+};
+
+TEST_F(TaskWindowsTest, TimesAreTypedInTheUsersStyle) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+    int hour;
+    int minute;
+  };
+  for (const Case& c : {Case{u"7:05", true, 7, 5}, Case{u"7:05 PM", true, 19, 5}, Case{u"12:10 AM", true, 0, 10},
+                        Case{u"19.45", true, 19, 45}, Case{u"25:00", false, 0, 0}, Case{u"7", false, 0, 0}}) {
+    int hour = 0;
+    int minute = 0;
+    EXPECT_EQ(pelmaris::ui::ParsePickerTime(c.text, hour, minute), c.valid) << CString(c.text).ToUtf8();
+    if (c.valid) {
+      EXPECT_EQ(std::make_pair(hour, minute), std::make_pair(c.hour, c.minute));
+    }
+  }
+}
+
+TEST_F(TaskWindowsTest, PickerFormatDropsTheSeconds) {
+  struct Case {
+    const char16_t* format;
+    const char16_t* separator;
+    const char16_t* expected;
+  };
+  for (const Case& c : {Case{u"h:mm:ss tt", u":", u"h:mm tt"}, Case{u"HH.mm.ss", u".", u"HH.mm"},
+                        Case{u"HH:mm", u":", u"HH:mm"}}) {
+    pelmaris::core::Locale locale;
+    locale.time_format = c.format;
+    locale.time_separator = c.separator;
+    pelmaris::core::ScopedLocale scoped(locale);
+    EXPECT_EQ(pelmaris::ui::PickerTimeFormat(), c.expected);
+  }
+}
+
+TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
+  pelmaris::core::Locale locale;
+  locale.time_format = u"h:mm:ss tt";
+  pelmaris::core::ScopedLocale scoped(locale);
+  Editor logic;
+  logic.m_scheduler = sched::Scheduler(CString(Home() + "/Scheduler"));
+  std::vector<wxString> types;
+  std::vector<wxString> details;
+  std::vector<wxString> trigger_rows;
+  wxString picker_text;
+  WhenDialog("Task", [&](wxWindow* editor) {
+    auto* actions = Find<wxListCtrl>(editor, Editor::IDC_ACTIONS);
+    auto* triggers = Find<wxListCtrl>(editor, Editor::IDC_TRIGGERS);
+    EXPECT_FALSE(Enabled(editor, Editor::IDC_DELETE_ACTION));
+    AddCommand(editor, "echo one");
+    AddCommand(editor, "echo two");
+    AddCommand(editor, "echo three");
+    EXPECT_EQ(Rows(actions, 1), (std::vector<wxString>{"echo one", "echo two", "echo three"}));
+
+    ClickRow(actions, 2);
+    EXPECT_TRUE(Enabled(editor, Editor::IDC_MOVE_UP));
+    EXPECT_FALSE(Enabled(editor, Editor::IDC_MOVE_DOWN));
+    ui_testing::Click(editor->FindWindow(Editor::IDC_MOVE_UP));
+    EXPECT_EQ(Rows(actions, 1), (std::vector<wxString>{"echo one", "echo three", "echo two"}));
+    EXPECT_EQ(actions->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+
+    // Double-click opens the action's own dialog filled with its command.
+    WhenDialog("Execute a command", [](wxWindow* dialog) {
+      auto* edit = Find<wxTextCtrl>(dialog, CExecuteCommandDlg::IDC_COMMAND);
+      EXPECT_EQ(edit->GetValue(), "echo three");
+      edit->SelectAll();
+      ui_testing::Click(edit);
+      edit->SelectAll();
+      ui_testing::TypeText(edit, "echo 3");
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    ClickRow(actions, 1, true);
+    ui_testing::Pump(100);
+    ClickRow(actions, 0);
+    ui_testing::Click(editor->FindWindow(Editor::IDC_DELETE_ACTION));
+
+    // A daily trigger at a typed time; the picker shows no seconds.
+    WhenDialog("Execute this task every day", [&](wxWindow* dialog) {
+      auto* picker = Find<pelmaris::ui::TimePicker>(dialog, 1111);
+      picker_text = picker->GetText()->GetValue();
+      picker->GetText()->SelectAll();
+      ui_testing::Click(picker->GetText());
+      picker->GetText()->SelectAll();
+      ui_testing::TypeText(picker->GetText(), "7:05 AM");
+      ui_testing::Screenshot("task_daily_trigger");
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    ui_testing::InPopup([&] { ui_testing::Click(editor->FindWindow(Editor::IDC_ADD_TRIGGER)); },
+                        [](const std::vector<ui_testing::PopupItem>& seen) { return seen.size() == 3 ? 0 : -1; });
+    ClickRow(triggers, 0);
+    EXPECT_TRUE(Enabled(editor, Editor::IDC_MODIFY_TRIGGER));
+    ui_testing::Screenshot("task_editor");
+    types = Rows(actions, 0);
+    details = Rows(actions, 1);
+    trigger_rows = Rows(triggers, 1);
+    ui_testing::Click(editor->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(types, (std::vector<wxString>{"Execute a command", "Execute a command"}));
+  EXPECT_EQ(details, (std::vector<wxString>{"echo 3", "echo two"}));
+  EXPECT_EQ(trigger_rows, std::vector<wxString>{"at 7:05"});
+  EXPECT_EQ(picker_text.Find(wxString(":")), picker_text.rfind(':')) << picker_text;  // h:mm, no :ss
+  EXPECT_TRUE(logic.m_triggersChanged);
+}
+
+TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThereIsNone) {
+  CNewActionSheet logic{sched::Scheduler(CString(Home() + "/Scheduler"))};
+  bool existing_enabled = true;
+  wxString finish_text;
+  bool cancel_enabled = true;
+  WhenDialog("New Action", [&](wxWindow* wizard) {
+    existing_enabled = Enabled(wizard, CTaskPage::IDC_EXISTING);
+    auto* name = Find<wxTextCtrl>(wizard, CTaskPage::IDC_NAME);
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // no name yet
+    ui_testing::Click(name);
+    ui_testing::TypeText(name, "Nightly");
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(wizard->FindWindow(1019));  // Monday
+    ui_testing::Click(wizard->FindWindow(CWhenPage::IDC_DAY1 + 4));
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(wizard->FindWindow(CWhenPage::IDC_DAY1 + 4));
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    finish_text = Find<wxStaticText>(wizard, CFinishPage::IDC_TEXT)->GetLabel();
+    cancel_enabled = wizard->FindWindow(wxID_CANCEL)->IsEnabled();
+    ui_testing::Screenshot("task_wizard_finish");
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // Finish
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_FALSE(existing_enabled);
+  EXPECT_EQ(finish_text, "Click \"Finish\" to create the action.");
+  EXPECT_FALSE(cancel_enabled);
+  std::vector<CString> texts;
+  for (const auto& message : services().GetMessages()) texts.push_back(message.text);
+  EXPECT_EQ(texts, (std::vector<CString>{u"Please enter a valid name for this new task.",
+                                          u"You should select \"Days of Week\" OR \"Days of Month\", not both."}));
+  EXPECT_EQ(logic.m_taskPage.m_strNewName, u"Nightly");
+  EXPECT_EQ(logic.m_whenPage.MakeTrigger()->m_trigger.Type.Weekly.rgfDaysOfTheWeek, 0x2);
+}
+
+TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
+  CSendByEmailDlg mail(false);
+  mail.m_strServer = u"smtp.old";
+  bool to_editable = true;
+  bool recipients_enabled = false;
+  wxString server_shown;
+  WhenDialog("Send Dashboard By Email", [&](wxWindow* dialog) {
+    to_editable = Find<wxTextCtrl>(dialog, CSendByEmailDlg::IDC_TO)->IsEditable();
+    recipients_enabled = Enabled(dialog, CSendByEmailDlg::IDC_RECIPIENTS);
+    WhenDialog("Send Via", [](wxWindow* via) {
+      auto* server = Find<wxTextCtrl>(via, 1077);
+      EXPECT_EQ(server->GetValue(), "smtp.old");
+      server->SelectAll();
+      ui_testing::Click(server);
+      server->SelectAll();
+      ui_testing::TypeText(server, "smtp.new");
+      ui_testing::Click(via->FindWindow(IDOK));
+    });
+    ui_testing::Click(dialog->FindWindow(CSendByEmailDlg::IDC_SERVER_SETTINGS));
+    server_shown = Find<wxTextCtrl>(dialog, CSendByEmailDlg::IDC_SERVER)->GetValue();
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(mail), IDOK);
+  EXPECT_FALSE(to_editable);
+  EXPECT_TRUE(recipients_enabled);
+  EXPECT_EQ(server_shown, "smtp.new");
+  EXPECT_EQ(mail.m_strServer, u"smtp.new");
+
+  CSendByEmailDlg blog(true);
+  bool blog_to_editable = false;
+  bool blog_recipients_enabled = true;
+  WhenDialog("Publish Dashboard To Blogger", [&](wxWindow* dialog) {
+    blog_to_editable = Find<wxTextCtrl>(dialog, CSendByEmailDlg::IDC_TO)->IsEditable();
+    blog_recipients_enabled = Enabled(dialog, CSendByEmailDlg::IDC_RECIPIENTS);
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(blog), IDCANCEL);
+  EXPECT_TRUE(blog_to_editable);
+  EXPECT_FALSE(blog_recipients_enabled);
+
+  CFtpDlg ftp;
+  wxString destination;
+  wxString port_hint;
+  WhenDialog("Publish Report to FTP Site", [&](wxWindow* dialog) {
+    destination = Find<wxTextCtrl>(dialog, CFtpDlg::IDC_DEST)->GetValue();
+    port_hint = Find<wxTextCtrl>(dialog, CFtpDlg::IDC_PORT)->GetHint();
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(ftp), IDCANCEL);
+  EXPECT_EQ(destination, "/");
+  EXPECT_EQ(port_hint, "<Leave blank if default>");
+}
+
+// Work items in a throwaway user's crontab (needs root), listed, run, shown and deleted.
+class TaskListWindowTest : public TaskWindowsTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    TaskWindowsTest::SetUp();
+    user_ = "pmlist" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    scheduler_ = sched::Scheduler(CString(Home() + "/Scheduler"), CString(user_));
+  }
+  void TearDown() override {
+    if (user_.empty()) return;
+    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_).c_str());
+  }
+  void AddItem(const CString& name, const CString& comment) {
+    sched::WorkItem item;
+    ASSERT_TRUE(scheduler_.NewWorkItem(name, item).Succeeded());
+    item.application = u"/bin/sleep";
+    item.parameters = u"2";
+    item.working_folder = u"/tmp";
+    item.comment = comment;
+    ASSERT_TRUE(item.Save().Succeeded());
+  }
+
+  std::string user_;
+  sched::Scheduler scheduler_;
+};
+
+TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
+  AddItem(u"Nightly", u"Pelmaris Task");
+  AddItem(u"Weekly", u"PELMARIS TASK");
+  AddItem(u"Pelmaris - sales", u"Created by Pelmaris");
+  CTaskListDlg logic;
+  logic.m_scheduler = scheduler_;
+  std::vector<CString> opened;
+  logic.m_openFolder = [&opened](const CString& folder) {
+    opened.push_back(folder);
+    return true;
+  };
+  std::vector<wxString> names;
+  wxString running_status;
+  bool run_enabled_while_running = true;
+  std::vector<wxString> after_delete;
+  WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
+    auto* list = Find<wxListCtrl>(list_window, CTaskListDlg::IDC_LIST);
+    names = Rows(list, 0);
+    EXPECT_FALSE(Enabled(list_window, CTaskListDlg::IDC_RUN));
+    ClickRow(list, 0);
+    EXPECT_TRUE(Enabled(list_window, CTaskListDlg::IDC_RUN));
+    ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_RUN));
+    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1) == "Running"; }, 5000);
+    running_status = list->GetItemText(0, 1);
+    run_enabled_while_running = Enabled(list_window, CTaskListDlg::IDC_RUN);
+    ui_testing::Screenshot("task_list_running");
+    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1).empty(); }, 8000);
+
+    ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_SHOW_LOGS));
+    services().QueueAnswer(IDYES);
+    ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_DELETE));
+    after_delete = Rows(list, 0);
+    ui_testing::PressKey(list_window, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(names, (std::vector<wxString>{"Nightly", "Weekly"}));
+  EXPECT_EQ(running_status, "Running");
+  EXPECT_FALSE(run_enabled_while_running);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], logic.m_strLogsFolder + u"/Nightly");
+  EXPECT_TRUE(std::filesystem::is_directory(opened[0].ToUtf8()));
+  EXPECT_EQ(after_delete, std::vector<wxString>{"Weekly"});
+  ASSERT_FALSE(services().GetMessages().empty());
+  EXPECT_EQ(services().GetMessages().back().text, u"Are you sure you want to delete this task?\r\n\r\nNightly");
+  EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Pelmaris - sales", u"Weekly"}));
+}
+
+}  // namespace
