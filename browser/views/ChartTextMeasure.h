@@ -1,7 +1,7 @@
 #pragma once
 // How the chart layouts measure text. The windows answer from their device context; tests
 // and benchmarks use fixed metrics.
-#include "browser/views/ChartGeometry.h"
+#include "platform/core/geometry.h"
 #include "platform/core/cstring.h"
 
 class ChartTextMeasure {

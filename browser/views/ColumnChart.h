@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/document/PelmarisReaderDoc.h"
-#include "browser/views/ChartGeometry.h"
+#include "platform/core/geometry.h"
 
 // One bar: one cell of the chart.
 class CSerie {

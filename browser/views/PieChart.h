@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/document/PelmarisReaderDoc.h"
-#include "browser/views/ChartGeometry.h"
+#include "platform/core/geometry.h"
 #include "browser/views/ChartTextMeasure.h"
 
 struct CPieSlice {

@@ -142,4 +142,19 @@ void CMFCRibbonBar1::OnDropDown(wxRibbonButtonBarEvent& event) {
   event.PopupMenu(&menu);
 }
 
+RibbonButtonSpec MakeRibbonButton(const wxString& label, int id, RibbonImage image, const wxString& help) {
+  RibbonButtonSpec spec;
+  spec.label = wxStripMenuCodes(label);
+  spec.id = id;
+  spec.image = std::move(image);
+  spec.help = help;
+  return spec;
+}
+
+RibbonButtonSpec MakeDropDown(RibbonButtonSpec spec, std::function<void(wxMenu&)> build_menu) {
+  spec.kind = RibbonButtonKind::DropDown;
+  spec.build_menu = std::move(build_menu);
+  return spec;
+}
+
 }  // namespace pelmaris::ui

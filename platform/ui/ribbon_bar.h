@@ -32,6 +32,13 @@ struct RibbonButtonSpec {
   std::function<void(wxMenu& menu)> build_menu;
 };
 
+// A plain button; its label loses any mnemonic, as ribbon buttons show none.
+RibbonButtonSpec MakeRibbonButton(const wxString& label, int id, RibbonImage image, const wxString& help);
+
+// The button as a drop-down: a click anywhere opens the menu that build_menu fills; the
+// button's own id only decides whether it is enabled.
+RibbonButtonSpec MakeDropDown(RibbonButtonSpec spec, std::function<void(wxMenu&)> build_menu);
+
 struct RibbonPanelSpec {
   wxString label;
   std::vector<RibbonButtonSpec> buttons;

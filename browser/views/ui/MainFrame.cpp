@@ -35,19 +35,7 @@ wxRect DefaultRect() {
 }
 
 RibbonButtonSpec Button(const wxString& label, UINT id, int image, const wxString& help) {
-  RibbonButtonSpec spec;
-  spec.label = wxStripMenuCodes(label);  // ribbon buttons show no mnemonics
-  spec.id = static_cast<int>(id);
-  spec.image = RibbonIcon(image);
-  spec.help = help;
-  return spec;
-}
-
-// A click anywhere opens the menu; the button's own id only decides whether it is enabled.
-RibbonButtonSpec MenuButton(RibbonButtonSpec spec, std::function<void(wxMenu&)> build_menu) {
-  spec.kind = RibbonButtonKind::DropDown;
-  spec.build_menu = std::move(build_menu);
-  return spec;
+  return pelmaris::ui::MakeRibbonButton(label, static_cast<int>(id), RibbonIcon(image), help);
 }
 
 void BuildFilterMenu(wxMenu& menu) {
@@ -146,13 +134,13 @@ void CMainFrame::BuildRibbon() {
        {Button("&Table", ID_VIEW_TABLE, 4, "Grid View"), Button("&Columns", ID_VIEW_COLUMNS, 5, "Bar View"),
         Button("&Pie", ID_VIEW_PIE, 6, "Pie View")}},
       {"Filter",
-       {MenuButton(Button("&Filter", ID_FILTER, 7, "Filter"), BuildFilterMenu),
+       {pelmaris::ui::MakeDropDown(Button("&Filter", ID_FILTER, 7, "Filter"), BuildFilterMenu),
         Button("&Asc", ID_SORT_ASC, 8, "Sort in Ascending Order"), Button("&Desc", ID_SORT_DESC, 9, "Sort in Descending Order"),
         Button("&Empty Cells", ID_EMPTY_CELLS, 10, "Displays or Hides Empty cells"),
         Button("&Show Rank", ID_SHOW_RANK, 12, "Displays or Hides rank")}},
       {"Other",
-       {MenuButton(Button("&Favorites", ID_FAVORITES, 13, "Favorites reports"), [this](wxMenu& menu) { BuildFavoritesMenu(menu); }),
-        MenuButton(Button("&Excel", ID_EXCEL, 14, wxString()), BuildExcelMenu),
+       {pelmaris::ui::MakeDropDown(Button("&Favorites", ID_FAVORITES, 13, "Favorites reports"), [this](wxMenu& menu) { BuildFavoritesMenu(menu); }),
+        pelmaris::ui::MakeDropDown(Button("&Excel", ID_EXCEL, 14, wxString()), BuildExcelMenu),
         Button("Export To Dashboard", ID_EXPORT_TO_DASHBOARD, 15, wxString())}},
   };
   m_wndRibbonBar->Build(panels);

@@ -48,18 +48,7 @@ int ProfileSize(const char16_t* entry, int room, double default_share) {
 }
 
 RibbonButtonSpec Button(const wxString& label, UINT id, const wxArtID& art) {
-  RibbonButtonSpec spec;
-  spec.label = wxStripMenuCodes(label);  // ribbon buttons have no mnemonics
-  spec.id = static_cast<int>(id);
-  spec.image = RibbonImage{art, {}};
-  spec.help = ToWx(CommandDescription(id));
-  return spec;
-}
-
-RibbonButtonSpec DropDown(RibbonButtonSpec spec, std::function<void(wxMenu&)> build_menu) {
-  spec.kind = RibbonButtonKind::DropDown;
-  spec.build_menu = std::move(build_menu);
-  return spec;
+  return pelmaris::ui::MakeRibbonButton(label, static_cast<int>(id), RibbonImage{art, {}}, ToWx(CommandDescription(id)));
 }
 
 void BuildCurrentQueryMenu(wxMenu& menu) {
@@ -159,10 +148,10 @@ void CMainFrame::BuildRibbon() {
         Button("New Calculated Member", ID_NEW_CALCULATED_MEMBER, wxART_PLUS),
         Button("Build Cube", ID_BUILD_CUBE, wxART_EXECUTABLE_FILE)}},
       {"Query",
-       {DropDown(Button("Current Query", ID_CURRENT_QUERY, wxART_REPORT_VIEW), BuildCurrentQueryMenu),
+       {pelmaris::ui::MakeDropDown(Button("Current Query", ID_CURRENT_QUERY, wxART_REPORT_VIEW), BuildCurrentQueryMenu),
         Button("New Relation", ID_NEW_RELATIONSHIP, wxART_GO_FORWARD),
         Button("Filter", ID_FILTER_CRITERIA_MANAGER, wxART_FIND),
-        DropDown(Button("Queries", kQueriesButton, wxART_LIST_VIEW),
+        pelmaris::ui::MakeDropDown(Button("Queries", kQueriesButton, wxART_LIST_VIEW),
                  [this](wxMenu& menu) {
                    for (const CQueriesMenuItem& item : BuildQueriesMenu(m_doc)) {
                      if (item.id == 0) {
@@ -175,7 +164,7 @@ void CMainFrame::BuildRibbon() {
       {"Tools",
        {Button("Reader", ID_LAUNCH_READER, wxART_FIND_AND_REPLACE), Button("Dashboard", ID_LAUNCH_DASHBOARD, wxART_TIP),
         Button("Tasks", ID_LAUNCH_TASKS, wxART_EXECUTABLE_FILE)}},
-      {"Help", {DropDown(Button("Help", ID_HELP_ONLINE, wxART_HELP), BuildHelpMenu)}},
+      {"Help", {pelmaris::ui::MakeDropDown(Button("Help", ID_HELP_ONLINE, wxART_HELP), BuildHelpMenu)}},
   };
   m_wndRibbonBar->Build(panels);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Pixel points, sizes and rectangles of the chart views, with the Windows rules the layouts
-// rely on: right and bottom are exclusive, a rectangle is empty when right <= left or
+// Pixel points, sizes and rectangles with the Windows rules that layouts and hit tests rely
+// on: right and bottom are exclusive, a rectangle is empty when right <= left or
 // bottom <= top, and an empty rectangle contains and meets nothing.
 #include <algorithm>
 
