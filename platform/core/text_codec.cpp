@@ -167,12 +167,21 @@ std::u16string WideToUtf16(std::wstring_view text) {
 
 std::u16string Windows1252ToUtf16(std::string_view bytes) {
   std::u16string out;
-  out.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    out.push_back(value >= 0x80 && value < 0xA0 ? kCp1252High[value - 0x80] : static_cast<char16_t>(value));
-  }
+  AppendWindows1252ToUtf16(bytes, out);
   return out;
+}
+
+void AppendWindows1252ToUtf16(std::string_view bytes, std::u16string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size());
+  char16_t* const dest = out.data() + start;
+  // Widen everything first (the compiler vectorizes this), then mend the few bytes that
+  // Windows-1252 maps away from Latin-1: large files are read through here.
+  for (std::size_t idx = 0; idx < bytes.size(); ++idx) dest[idx] = static_cast<unsigned char>(bytes[idx]);
+  for (std::size_t idx = 0; idx < bytes.size(); ++idx) {
+    const auto value = static_cast<unsigned char>(bytes[idx]);
+    if ((value & 0xE0) == 0x80) dest[idx] = kCp1252High[value - 0x80];
+  }
 }
 
 std::string Utf16ToWindows1252(std::u16string_view text, char replacement) {

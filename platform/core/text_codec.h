@@ -23,6 +23,8 @@ std::u16string WideToUtf16(std::wstring_view text);
 // Windows-1252 ("x-ansi"). The five unassigned bytes 81 8D 8F 90 9D map to U+0081.. as
 // Windows does; characters without a byte become replacement.
 std::u16string Windows1252ToUtf16(std::string_view bytes);
+// The same, appended to out without a temporary string.
+void AppendWindows1252ToUtf16(std::string_view bytes, std::u16string& out);
 std::string Utf16ToWindows1252(std::u16string_view text, char replacement = '?');
 
 // UTF-16 code units from / to byte buffers (no BOM added or removed). An odd trailing

@@ -46,7 +46,7 @@ void TextDecoder::Decode(std::string_view bytes, std::u16string& out) {
   }
   switch (charset_) {
     case Charset::Ansi:
-      out += core::Windows1252ToUtf16(bytes);
+      core::AppendWindows1252ToUtf16(bytes, out);
       return;
     case Charset::Utf8: {
       const size_t tail = IncompleteUtf8Tail(bytes);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
@@ -147,6 +148,31 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
       RunHost(folder_, {CString(PELMARIS_SOURCE_DIR "/samples/foodmart/pivot.vbs"), folder_.File("Sales.cub"),
                         u"Unit Sales"});
   EXPECT_NE(pivot.find("266,773"), std::string::npos) << pivot;
+}
+
+// A cut-off project: the loader's message, the file as it was, and the window goes on with a
+// new project (the command line turns the same failed open into exit code 1).
+TEST_F(DesignerEndToEnd, TruncatedProjectShowsTheLoadersMessageAndLeavesTheFile) {
+  const std::string whole = ReadBytes(project_);
+  const CString truncated = folder_.File("Cut.cubproj");
+  {
+    std::ofstream out(truncated.ToUtf8(), std::ios::binary);
+    out << whole.substr(0, whole.size() / 3);
+  }
+  const std::string before = ReadBytes(truncated);
+  auto& services = app_->GetUiServices();
+  services.ClearMessages();
+  EXPECT_EQ(app_->OpenDocumentFile(truncated), nullptr);
+  EXPECT_EQ(ReadBytes(truncated), before);
+  ASSERT_EQ(services.GetMessages().size(), 1u);
+  EXPECT_FALSE(services.GetMessages()[0].text.IsEmpty());
+  EXPECT_EQ(services.GetMessages()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR))
+      << services.GetMessages()[0].text.ToUtf8();
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_TRUE(Document()->GetPathName().IsEmpty());
+  ASSERT_NE(app_->GetMainFrame(), nullptr);
+  pelmaris::ui::testing::ShowAndWait(&Frame());
+  EXPECT_EQ(Frame().GetTitle(), "Untitled");
 }
 
 }  // namespace
