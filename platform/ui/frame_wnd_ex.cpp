@@ -7,6 +7,7 @@
 
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/guarded_call.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/view.h"
@@ -19,12 +20,12 @@ namespace {
 // Only items that carry commands take part in update-UI; other windows keep their state.
 bool IsCommandItem(const wxUpdateUIEvent& event) {
   wxObject* source = event.GetEventObject();
-  return wxDynamicCast(source, wxMenu) || wxDynamicCast(source, wxRibbonButtonBar);
+  return KindOf<wxMenu>(source) || KindOf<wxRibbonButtonBar>(source);
 }
 
 // Menu items carry shifted ids; ribbon buttons and shortcuts the design's own.
 UINT CommandOf(const wxEvent& event) {
-  if (wxDynamicCast(event.GetEventObject(), wxMenu)) return FromMenuId(event.GetId());
+  if (KindOf<wxMenu>(event.GetEventObject())) return FromMenuId(event.GetId());
   return static_cast<UINT>(event.GetId());
 }
 
@@ -87,7 +88,7 @@ void CFrameWndEx::OnUpdateUi(wxUpdateUIEvent& event) {
     return;
   }
   UpdateEventCmdUI cmd_ui(event, CommandOf(event));
-  auto* bar = wxDynamicCast(event.GetEventObject(), wxRibbonButtonBar);
+  auto* bar = KindOf<wxRibbonButtonBar>(event.GetEventObject());
   CMFCRibbonBar1* ribbon = bar ? FindRibbonOf(bar) : nullptr;
   if (ribbon && ribbon->HasMenu(static_cast<int>(cmd_ui.m_nID))) {
     // A button that only opens a menu stays usable without a handler of its own.

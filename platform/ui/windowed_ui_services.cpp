@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include "platform/ui/kind_of.h"
 #include "platform/ui/wx_text.h"
 
 namespace pelmaris::ui {
@@ -73,7 +74,7 @@ int AnswerOf(unsigned style, int wx_answer) {
 wxWindow* WindowedUiServices::BoxParent() {
   wxWindow* parent = nullptr;
   for (wxWindow* top : wxTopLevelWindows) {
-    auto* dialog = wxDynamicCast(top, wxDialog);
+    auto* dialog = KindOf<wxDialog>(top);
     if (dialog && dialog->IsModal() && dialog->IsShown()) parent = dialog;
   }
   if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();

@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 
 #include "platform/ui/html_pane.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/testing/gui_test.h"
 
@@ -34,7 +35,7 @@ class MenuOpenFilter : public wxEventFilter {
   ~MenuOpenFilter() override { wxEvtHandler::RemoveFilter(this); }
   int FilterEvent(wxEvent& event) override {
     // A popup's items are updated just before it opens; the update names the menu.
-    if (event.GetEventType() == wxEVT_UPDATE_UI && !menu_) menu_ = wxDynamicCast(event.GetEventObject(), wxMenu);
+    if (event.GetEventType() == wxEVT_UPDATE_UI && !menu_) menu_ = pelmaris::ui::KindOf<wxMenu>(event.GetEventObject());
     if (event.GetEventType() == wxEVT_MENU_OPEN && !menu_) menu_ = static_cast<wxMenuEvent&>(event).GetMenu();
     return Event_Skip;
   }
@@ -48,6 +49,7 @@ std::vector<PopupItem> ReadItems(wxMenu& menu) {
     seen.id = static_cast<int>(FromMenuId(item->GetId()));
     seen.separator = item->IsSeparator();
     seen.label = item->GetItemLabelText();
+    seen.accelerator = item->GetItemLabel().AfterFirst('\t');
     seen.enabled = item->IsEnabled();
     seen.checked = item->IsCheckable() && item->IsChecked();
     items.push_back(seen);
@@ -216,7 +218,7 @@ void WhenModal(std::function<void(wxWindow* dialog)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
     for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(top, wxDialog);
+      auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
       if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
       timer->Stop();
       action(dialog);
