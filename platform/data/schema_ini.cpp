@@ -82,6 +82,8 @@ bool ParseCharset(std::u16string_view value, TextFormat& format) {
     format.charset = Charset::Utf16Le;
   } else if (lower == u"utf-8" || lower == u"utf8" || lower == u"65001") {
     format.charset = Charset::Utf8;
+  } else if (lower == u"1201") {
+    format.charset = Charset::Utf16Be;
   } else {
     return false;
   }

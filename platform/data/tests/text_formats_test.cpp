@@ -36,6 +36,7 @@ TEST(TextFormatsTest, LayoutsFromSchemaIni) {
       {"Format=FixedLength\r\nColNameHeader=False\r\nCol1=A Text Width 3\r\nCol2=B Text Width 4\r\n",
        "ab cdef\r\n", {u"ab", u"cdef"}},
       {"ColNameHeader=False\r\nCharacterSet=UNICODE\r\n", std::string("\xFE\xFF\0a\0,\0\xE9\0\r\0\n", 12), {u"a", u"\u00e9"}},
+      {"ColNameHeader=False\r\nCharacterSet=1201\r\n", std::string("\0a\0,\0\xE9\0\r\0\n", 10), {u"a", u"\u00e9"}},
       {"ColNameHeader=False\r\nCharacterSet=UTF-8\r\n", "\xEF\xBB\xBFK\xC3\xB6ln,\r\n", {u"K\u00f6ln", u"<null>"}},
       {"ColNameHeader=False\r\nCharacterSet=ANSI\r\n", "\x80 5,x\r\n", {u"\u20ac 5", u"x"}},
       {"ColNameHeader=True\r\n", "", {}},

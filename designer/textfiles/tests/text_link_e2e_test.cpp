@@ -1,0 +1,132 @@
+// Text files linked through the wizard's logic, built into a cube by the unattended build and
+// read back through the script host: real files, the real text provider and cube engine.
+#include "designer/textfiles/FileListDlg.h"
+#include "designer/textfiles/TextFileChooser.h"
+#include "designer/textfiles/tests/text_cube_support.h"
+#include "designer/textfiles/tests/textfiles_test_support.h"
+#include "platform/core/program_folder.h"
+#include "platform/core/text_codec.h"
+
+namespace {
+
+using pelmaris::core::GetHeadlessModalRunner;
+using pelmaris::core::TextEncoding;
+
+class TextLinkEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
+    pelmaris::core::SetScriptHostPath(ScriptHost());
+    GetHeadlessModalRunner().Clear();
+    doc_.AddDefaultQuery();
+    query_ = doc_.GetCurrentQuery();
+  }
+  void TearDown() override { SetTextFileChooser(nullptr); }
+
+  // Links the files through the link command; the wizard's answer goes to the delimited page,
+  // checks the header box and makes each name one the name check accepts.
+  void Link(const std::vector<CString>& files, const CString& encoding = {}) {
+    SetTextFileChooser([files](const TextFileChoice&) {
+      CStringArray paths;
+      for (const CString& file : files) paths.Add(file);
+      return std::optional<CStringArray>(paths);
+    });
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [this, encoding](CDialogLogic& logic) {
+      auto& sheet = dynamic_cast<CTextFileSheet&>(logic);
+      if (!encoding.IsEmpty()) {
+        sheet.m_pageFirst.m_strEncodingText = encoding;
+        sheet.m_pageFirst.OnEncodingChanged();
+      }
+      detected_ = sheet.m_chDelimiter;
+      encoding_ = sheet.m_pageFirst.m_strEncodingText;
+      sheet.SetActivePage(sheet.m_pageFirst.OnWizardNext());
+      auto& page = sheet.m_pageDelimited;
+      page.OnHeaderClicked(true);
+      for (int column = 0; column < page.m_list.GetColumnCount(); ++column) {
+        page.SelectColumn(column);
+        CString name = page.m_strName;
+        name.Replace(u'_', u' ');  // "_" is punctuation to the name check
+        page.OnNameChanged(name);
+      }
+    });
+    doc_.OnLinkTextFiles();
+    ASSERT_EQ(query_->m_arrTables.GetSize(), 1);
+  }
+  CString Build() { return BuildCube(doc_, folder_); }
+  std::string Query(const CString& cube, const std::string& body) { return QueryCube(folder_, cube, body); }
+
+  TempFolder folder_;
+  CTarnwickDoc doc_;
+  CQuery* query_ = nullptr;
+  char16_t detected_ = 0;
+  CString encoding_;
+};
+
+TEST_F(TextLinkEndToEnd, FoodMartSalesFromOneFileAndFromTwoHalves) {
+  const CString sales = CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv";
+  Link({sales});
+  EXPECT_EQ(detected_, u',');
+  CTable* table = query_->m_arrTables[0];
+  ASSERT_EQ(table->m_arrFields.GetSize(), 8);
+  for (const auto& field : table->m_arrFields) EXPECT_EQ(field->m_nDataType, kAdVarChar) << field->m_strName.ToUtf8();
+  AddSalesCube(doc_, query_, *table);
+  const std::string one_file = Query(Build(), kSalesTotals);
+  EXPECT_NE(one_file.find("266773"), std::string::npos) << one_file;
+  EXPECT_NE(one_file.find("565238.13"), std::string::npos) << one_file;
+
+  // The same rows in two files with the same header, through the file list.
+  const std::string all = ReadBytes(sales);
+  const size_t header_end = all.find('\n') + 1;
+  const size_t middle = all.find('\n', header_end + (all.size() - header_end) / 2) + 1;
+  WriteBytes(folder_.File("half1.csv"), all.substr(0, middle));
+  WriteBytes(folder_.File("half2.csv"), all.substr(0, header_end) + all.substr(middle));
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic& logic) {
+    auto& dialog = dynamic_cast<CFileListDlg&>(logic);
+    dialog.m_rows = {folder_.File("half1.csv"), folder_.File("half2.csv")};
+  });
+  doc_.OnAddMoreFiles();
+  ASSERT_EQ(table->m_arrSourceFiles.GetSize(), 2);
+  const std::string two_files = Query(Build(), kSalesTotals);
+  EXPECT_NE(two_files.find("266773"), std::string::npos) << two_files;
+  EXPECT_NE(two_files.find("565238.13"), std::string::npos) << two_files;
+}
+
+TEST_F(TextLinkEndToEnd, EveryEncodingBuildsExactMemberNames) {
+  struct Row {
+    TextEncoding encoding;
+    const char16_t* shown;
+    bool far_east;
+  };
+  const Row rows[] = {{TextEncoding::Ansi, u"ANSI", false},
+                      {TextEncoding::Utf8, u"UTF-8", true},
+                      {TextEncoding::Utf16Le, u"Unicode", true},
+                      {TextEncoding::Utf16Be, u"Unicode big endian", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(CString(row.shown).ToUtf8());
+    while (!query_->m_arrTables.IsEmpty()) doc_.DeleteTable(query_->m_arrTables[0]);
+    doc_.m_arrDimensions.RemoveAll();
+    doc_.m_arrMeasures.RemoveAll();
+    std::u16string text = u"city;amount\r\nZürich;1\r\nKraków;2\r\n";
+    if (row.far_east) text += u"東京;4\r\n";
+    const CString file = folder_.File("facts.txt");
+    const std::string mark = row.encoding == TextEncoding::Ansi ? "" : pelmaris::core::ByteOrderMarkBytes(row.encoding);
+    WriteBytes(file, mark + pelmaris::core::EncodeText(text, row.encoding));
+    Link({file});
+    EXPECT_EQ(encoding_, row.shown);
+    const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";
+    AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"city}");
+    AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
+    const std::string output = Query(Build(),
+                                     "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
+                                     "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
+                                     "  WScript.Echo m.Name\r\nNext\r\n");
+    for (const char16_t* city : {u"Zürich", u"Kraków"}) {
+      EXPECT_NE(output.find(CString(city).ToUtf8()), std::string::npos) << output;
+    }
+    if (row.far_east) {
+      EXPECT_NE(output.find("東京"), std::string::npos) << output;
+    }
+  }
+}
+
+}  // namespace
