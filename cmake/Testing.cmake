@@ -1,4 +1,4 @@
-# pelmaris_test(<name> LABEL unit|gui|e2e SOURCES ... LIBS ...)
+# pelmaris_test(<name> LABEL unit|gui|e2e|gui-e2e SOURCES ... LIBS ...)
 # One GoogleTest binary; each test case becomes a ctest test with the label.
 function(pelmaris_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})

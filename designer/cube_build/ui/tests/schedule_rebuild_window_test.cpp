@@ -7,6 +7,7 @@
 
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/time_picker.h"
 #include "platform/ui/wx_text.h"
@@ -21,7 +22,7 @@ TEST(ScheduleRebuildWindowTest, ScheduleAndTimeComeBackAndTheUserIsReadOnly) {
   bool user_editable = true;
   wxString user;
   ui_testing::WhenModal([&](wxWindow* dialog) {
-    auto* schedule = wxDynamicCast(dialog->FindWindow(CTaskSchedulerDlg::IDC_SCHEDULE), wxChoice);
+    auto* schedule = pelmaris::ui::KindOf<wxChoice>(dialog->FindWindow(CTaskSchedulerDlg::IDC_SCHEDULE));
     ASSERT_NE(schedule, nullptr);
     EXPECT_EQ(schedule->GetCount(), 8u);
     ui_testing::Click(schedule);
@@ -29,12 +30,12 @@ TEST(ScheduleRebuildWindowTest, ScheduleAndTimeComeBackAndTheUserIsReadOnly) {
     ui_testing::PressKey(schedule, WXK_RETURN);
     ui_testing::Pump(100);
     if (schedule->GetSelection() != 7) schedule->SetSelection(7);  // a popup list without a window manager
-    auto* picker = wxDynamicCast(dialog->FindWindow(CTaskSchedulerDlg::IDC_START_TIME), pelmaris::ui::TimePicker);
+    auto* picker = pelmaris::ui::KindOf<pelmaris::ui::TimePicker>(dialog->FindWindow(CTaskSchedulerDlg::IDC_START_TIME));
     picker->GetText()->SelectAll();
     ui_testing::Click(picker->GetText());
     picker->GetText()->SelectAll();
     ui_testing::TypeText(picker->GetText(), "3:15");
-    auto* user_edit = wxDynamicCast(dialog->FindWindow(CTaskSchedulerDlg::IDC_USER), wxTextCtrl);
+    auto* user_edit = pelmaris::ui::KindOf<wxTextCtrl>(dialog->FindWindow(CTaskSchedulerDlg::IDC_USER));
     user_editable = user_edit->IsEditable();
     user = user_edit->GetValue();
     ui_testing::Screenshot("schedule_rebuild_dialog");
