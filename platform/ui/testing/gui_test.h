@@ -40,9 +40,11 @@ void TypeText(wxWindow* window, const wxString& text);
 struct PopupItem {
   int id = 0;  // the design's command id
   wxString label;  // the text as shown, mnemonics removed
+  wxString accelerator;  // the text after the tab, shown on the right
   bool enabled = false;
   bool checked = false;
   bool separator = false;
+  std::vector<PopupItem> submenu;  // the items of a submenu entry, read with the popup
 };
 // Runs open(), which shows a popup menu and returns when it closes. While the popup is open its
 // items are read and choose(items) picks an index (or -1 for none); the choice is made with the
