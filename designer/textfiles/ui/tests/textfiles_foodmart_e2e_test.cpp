@@ -40,7 +40,10 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
   pelmaris::core::SetScriptHostPath(ScriptHost());
   RegisterTextFilesWindows();
-  const CString sales = CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv";
+  // A copy: linking writes schema.ini beside the file, and the shared data stays as it is.
+  TempFolder folder;
+  const CString sales = folder.File("sales_fact_1997.csv");
+  WriteBytes(sales, ReadBytes(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv"));
   ChooseFiles({sales});
   CTarnwickDoc doc;
   doc.AddDefaultQuery();
@@ -80,7 +83,6 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   EXPECT_EQ(table.m_arrFields[4]->m_strName, u"store id");
   for (const auto& field : table.m_arrFields) EXPECT_EQ(field->m_nDataType, kAdVarChar) << field->m_strName.ToUtf8();
   AddSalesCube(doc, query, table);
-  TempFolder folder;
   const std::string one_file = QueryCube(folder, BuildCube(doc, folder), kSalesTotals);
   EXPECT_NE(one_file.find("266773"), std::string::npos) << one_file;
   EXPECT_NE(one_file.find("565238.13"), std::string::npos) << one_file;
