@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
 #include "browser/document/PelmarisReaderDoc.h"
 #include "browser/document/QueryWorker.h"
@@ -34,79 +34,9 @@ using namespace pelmaris::olap;
 using pelmaris::bench::Clock;
 using pelmaris::bench::MillisecondsSince;
 
-struct BuiltDimension {
-  CubeContent::DimensionContent content;
-  std::vector<MemberId> leaves;
-};
+using Facts = pelmaris::bench::BenchCube;
 
-// A balanced dimension with an All member, fan_out[l] children per member of level l; names
-// give each member's path so they are unique within a level.
-BuiltDimension MakeDimension(const std::u16string& name, const std::vector<std::u16string>& levels,
-                             const std::vector<int>& fan_out) {
-  BuiltDimension built;
-  auto& dim = built.content;
-  dim.name = name;
-  dim.has_all_level = true;
-  dim.levels.push_back({u"(All)", LevelType::kAll, false, {}});
-  for (const auto& level : levels) dim.levels.push_back({level, LevelType::kRegular, false, {}});
-  std::vector<std::uint32_t> level_counts(levels.size() + 1, 0);
-  std::function<void(MemberId, int, const std::u16string&)> add = [&](MemberId parent, int level,
-                                                                      const std::u16string& member_name) {
-    const MemberId id = static_cast<MemberId>(dim.members.size());
-    dim.members.push_back(
-        {member_name, member_name, parent, static_cast<std::uint16_t>(level), level_counts[level]++, 0, {}});
-    if (level == static_cast<int>(levels.size())) {
-      built.leaves.push_back(id);
-    } else {
-      for (int child = 0; child < fan_out[level]; ++child) {
-        add(id, level + 1, levels[level].substr(0, 1) + FromUtf8(std::to_string(level_counts[level + 1])));
-      }
-    }
-    dim.members[id].subtree_end = static_cast<std::uint32_t>(dim.members.size());
-  };
-  add(kNoMember, 0, u"All " + name);
-  return built;
-}
-
-struct Facts {
-  std::vector<BuiltDimension> dims;
-  CubeContent content;
-};
-
-// Time: 3 years of 12 months (1997..1999, M1..M12 in each); Product 3 x 10 x 10; Store 2 x 5 x 5;
-// Customer 1,000; Promotion 20.
-Facts MakeFacts(std::size_t count) {
-  Facts facts;
-  facts.dims.push_back(MakeDimension(u"Time", {u"Year", u"Month"}, {3, 12}));
-  facts.dims.push_back(MakeDimension(u"Product", {u"Family", u"Department", u"Category"}, {3, 10, 10}));
-  facts.dims.push_back(MakeDimension(u"Store", {u"Country", u"State", u"City"}, {2, 5, 5}));
-  facts.dims.push_back(MakeDimension(u"Customer", {u"Customer"}, {1000}));
-  facts.dims.push_back(MakeDimension(u"Promotion", {u"Promotion"}, {20}));
-  for (auto& member : facts.dims[0].content.members) {
-    if (member.level == 1) member.name = member.key = FromUtf8(std::to_string(1997 + member.level_position));
-    if (member.level == 2) member.name = member.key = FromUtf8("M" + std::to_string(member.level_position % 12 + 1));
-  }
-  auto& content = facts.content;
-  content.name = u"Bench";
-  for (auto& dim : facts.dims) content.dimensions.push_back(dim.content);
-  content.measures = {{u"Sales", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false},
-                      {u"Units", AggregateFunction::kSum, MeasureType::kR8, u"#,##0", false},
-                      {u"Cost", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false}};
-  content.member_columns.assign(facts.dims.size(), std::vector<MemberId>(count));
-  content.measure_columns.assign(3, std::vector<double>(count));
-  pelmaris::bench::Random random(42);
-  for (std::size_t row = 0; row < count; ++row) {
-    for (std::size_t dim = 0; dim < facts.dims.size(); ++dim) {
-      const auto& leaves = facts.dims[dim].leaves;
-      content.member_columns[dim][row] = leaves[random.Next() % leaves.size()];
-    }
-    const double units = 1 + random.Next() % 5;
-    content.measure_columns[0][row] = units * (1 + (random.Next() % 1000) / 100.0);
-    content.measure_columns[1][row] = units;
-    content.measure_columns[2][row] = content.measure_columns[0][row] * 0.4;
-  }
-  return facts;
-}
+Facts MakeFacts(std::size_t count) { return pelmaris::bench::MakeBenchCube(pelmaris::bench::MonthlyBenchShapes(), count); }
 
 void WriteCsv(const Facts& facts, const fs::path& path) {
   const auto& time = facts.dims[0].content.members;
@@ -181,7 +111,7 @@ int main(int argc, char** argv) {
 
   doc.SetRowsAxis(u"[Customer].[All Customer]", false);
   doc.SetColumnsAxis(u"[Time].[All Time].[1998]", false);
-  doc.SetFilter(u"[Store].[All Store].[C0]", false, false);
+  doc.SetFilter(u"[Store].[All Store].[C0_0]", false, false);
   CString mdx;
   const double text = BestOf(100, [&] {
     mdx = doc.BuildTwoAxisQuery(doc.GetRowsDimension(), doc.GetRowsAxis(), doc.GetColumnsDimension(),

@@ -304,6 +304,8 @@ GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const Variant& cellset) { 
 std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   if (doc.GetViewType() != 1) return std::nullopt;
   doc.PromoteSubrows();
+  // After a failed open no cube is left: the previous cube's numbers must not stay on show.
+  if (doc.m_Dimensions.GetSize() == 0) return CString();
   if (doc.m_Dimensions.GetSize() < 2) return std::nullopt;
   NormaliseAxes(doc);
   const CString mdx = ChooseQuery(doc);

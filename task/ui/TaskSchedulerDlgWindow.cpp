@@ -1,5 +1,7 @@
 // The task editor's window: the name, the action and trigger lists with their buttons and
 // pop-up menus.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -10,7 +12,10 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/wx_text.h"
+#include "task/CSendByEmailAction.h"
+#include "task/CTaskActions.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskTrigger.h"
 #include "task/ui/TaskWindowRegistry.h"
 
 using pelmaris::ui::ToCString;
@@ -19,6 +24,34 @@ using pelmaris::ui::ToWx;
 namespace {
 
 using Dlg = CTaskSchedulerDlg;
+
+constexpr int kListWidth = 560;
+constexpr int kColumnMargin = 24;  // the cell's padding on both sides and a little air
+
+// Every type name a list can show, so that the default Type column holds the widest one.
+std::vector<CString> ActionTypeNames() {
+  std::vector<CString> names;
+  for (std::int32_t type : {TASK_ACTION_BUILD, TASK_ACTION_WORKBOOKS, TASK_ACTION_COMMAND, TASK_ACTION_EMAIL,
+                            TASK_ACTION_FTP, TASK_ACTION_COPY}) {
+    names.push_back(CTaskActions::NewAction(type)->GetName());
+  }
+  CSendByEmailAction blog;
+  blog.blogger = 1;
+  names.push_back(blog.GetName());
+  return names;
+}
+
+std::vector<CString> TriggerTypeNames() {
+  std::vector<CString> names;
+  namespace sched = pelmaris::scheduler;
+  for (sched::TASK_TRIGGER_TYPE type : {sched::TASK_TIME_TRIGGER_DAILY, sched::TASK_TIME_TRIGGER_WEEKLY,
+                                        sched::TASK_TIME_TRIGGER_MONTHLYDATE, sched::TASK_TIME_TRIGGER_ONCE}) {
+    CTaskTrigger trigger(0);
+    trigger.m_trigger.TriggerType = type;
+    names.push_back(trigger.GetTypeName());
+  }
+  return names;
+}
 
 class CTaskSchedulerDlgWindow : public pelmaris::ui::DialogWindow {
  public:
@@ -40,6 +73,7 @@ class CTaskSchedulerDlgWindow : public pelmaris::ui::DialogWindow {
                          {Dlg::IDC_MODIFY_TRIGGER, "Modify..."}});
     top->Add(MakeButtons(true, true), 0, wxALL | wxEXPAND, 6);
     SetSizerAndFit(top);
+    FitDefaultColumnWidths();
 
     OnButton(Dlg::IDC_ADD_ACTION, [this] { ShowMenu(Dlg::IDC_ADD_ACTION, Dlg::ActionsMenu(), true); });
     OnButton(Dlg::IDC_ADD_TRIGGER, [this] { ShowMenu(Dlg::IDC_ADD_TRIGGER, Dlg::TriggersMenu(), false); });
@@ -87,13 +121,28 @@ class CTaskSchedulerDlgWindow : public pelmaris::ui::DialogWindow {
   wxListCtrl* AddList(wxSizer* top, const wxString& label, int id, std::vector<std::pair<int, wxString>> buttons) {
     top->Add(new wxStaticText(this, wxID_ANY, label), 0, wxLEFT | wxRIGHT, 10);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* list = new wxListCtrl(this, id, wxDefaultPosition, wxSize(420, 130), wxLC_REPORT | wxLC_SINGLE_SEL);
+    auto* list = new wxListCtrl(this, id, wxDefaultPosition, wxSize(kListWidth, 130), wxLC_REPORT | wxLC_SINGLE_SEL);
     row->Add(list, 1, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
     for (const auto& [button_id, text] : buttons) column->Add(new wxButton(this, button_id, text, wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM | wxEXPAND, 4);
     row->Add(column, 0, wxLEFT, 6);
     top->Add(row, 1, wxALL | wxEXPAND, 10);
     return list;
+  }
+
+  // The stored widths are pixels of whatever font wrote them; only the defaults, used when none
+  // is stored yet, follow this font, so that no type name is cut at the first opening.
+  void FitDefaultColumnWidths() {
+    const int action_type = WidestText(actions_, ActionTypeNames()) + kColumnMargin;
+    const int trigger_type = WidestText(triggers_, TriggerTypeNames()) + kColumnMargin;
+    logic_.m_columnWidths = {action_type, std::max(200, kListWidth - action_type - kColumnMargin), trigger_type,
+                             std::max(200, kListWidth - trigger_type - kColumnMargin)};
+  }
+
+  static int WidestText(wxWindow* list, const std::vector<CString>& texts) {
+    int widest = 0;
+    for (const CString& text : texts) widest = std::max(widest, list->GetTextExtent(ToWx(text)).GetWidth());
+    return widest;
   }
 
   static void AddColumns(wxListCtrl* list, int type_width, int details_width) {

@@ -90,6 +90,16 @@ TEST_F(HandOverTest, OneRunningDashboardGetsExactlyTheRequestLine) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
+// A dashboard that never accepts nor reads costs the browser no wait.
+TEST_F(HandOverTest, PeerThatNeverReadsDoesNotHoldTheBrowser) {
+  TestPeer deaf(sockets_, ::getpid());
+  const auto started = std::chrono::steady_clock::now();
+  Export();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(copies_, 1);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(HandOverTest, TwoRunningDashboardsGiveTheMessage) {
   pelmaris::core::Process other;
   ASSERT_TRUE(other.Start({{u"/bin/sleep", u"30"}}));

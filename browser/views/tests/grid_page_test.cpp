@@ -114,6 +114,11 @@ TEST_F(GridPageTest, OtherViewTypesAndBadQueriesKeepThePage) {
   EXPECT_EQ(MessageTexts().back().Left(16), CString(u"Invalid query:\r\n"));
 }
 
+TEST_F(GridPageTest, NoCubeGivesAnEmptyPage) {
+  doc_->DeleteContents();
+  EXPECT_EQ(RefreshGridPage(*doc_), std::optional<CString>(CString()));
+}
+
 TEST_F(GridPageTest, LinkCommands) {
   EXPECT_EQ(LinkCommandOf(u"res://brisova/HOME2.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d"),
             std::optional<CString>(u"rows=[Store].[All Stores]"));

@@ -162,7 +162,8 @@ void CMainFrame::BuildFavoritesMenu(wxMenu& menu) {
     const CCubeState& state = *favorites.m_States.GetAt(state_idx);
     const UINT id = ID_FAVORITE_FIRST + static_cast<UINT>(state_idx);
     wxString text = pelmaris::ui::EscapeMenuText(ToWx(state.m_strName));
-    if (state.m_bDefault) text += "\t[Default]";
+    // GTK shows only key names after a tab, so the mark follows the name.
+    if (state.m_bDefault) text += "   [Default]";
     AppendCommand(menu, id, text, wxITEM_CHECK);
     if (state.m_strName == m_doc.GetStateName()) m_doc.m_nCurrentFavoriteCommand = static_cast<int>(id);
   }

@@ -3,6 +3,7 @@
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "browser/document/RefreshWorkbooksDlg.h"
 #include "browser/views/ui/DialogWindows.h"
@@ -15,21 +16,27 @@ class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   CRefreshWorkbooksDlgWindow(wxWindow* parent, CRefreshWorkbooksDlg& logic)
       : DialogWindow(parent, logic, "Refresh Excel workbooks"), m_logic(logic) {
-    m_wndList = new wxListCtrl(this, CRefreshWorkbooksDlg::IDC_LIST, wxDefaultPosition, wxSize(520, 220), wxLC_REPORT);
+    auto* note = new wxStaticText(this, wxID_ANY,
+                                  "Cubes are not automatically refreshed in Excel. You need to use this tool to refresh "
+                                  "workbooks when cubes change.");
+    note->Wrap(640);
+    m_wndQuick = new wxCheckBox(this, CRefreshWorkbooksDlg::IDC_QUICK_REFRESH, "no need to refresh field list (faster)");
+    m_wndList = new wxListCtrl(this, CRefreshWorkbooksDlg::IDC_LIST, wxDefaultPosition, wxSize(520, 240),
+                               wxLC_REPORT | wxLC_NO_HEADER);
     m_wndList->InsertColumn(0, "path", wxLIST_FORMAT_LEFT, 1000);
-    m_wndQuick = new wxCheckBox(this, CRefreshWorkbooksDlg::IDC_QUICK_REFRESH, "Quick refresh");
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* refresh = new wxButton(this, CRefreshWorkbooksDlg::IDC_REFRESH_ALL, "Refresh All");
     auto* add = new wxButton(this, CRefreshWorkbooksDlg::IDC_ADD, "Add...");
     auto* remove = new wxButton(this, CRefreshWorkbooksDlg::IDC_REMOVE, "Remove");
-    auto* refresh = new wxButton(this, CRefreshWorkbooksDlg::IDC_REFRESH_ALL, "Refresh All");
-    buttons->Add(add, 0, wxRIGHT, 4);
-    buttons->Add(remove, 0, wxRIGHT, 4);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_wndQuick, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
-    buttons->Add(refresh, 0);
+    refresh->SetDefault();
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    for (wxButton* button : {refresh, add, remove}) buttons->Add(button, 0, wxBOTTOM | wxEXPAND, 4);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_wndList, 1, wxEXPAND | wxRIGHT, 8);
+    row->Add(buttons, 0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_wndList, 1, wxALL | wxEXPAND, 10);
-    sizer->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
+    sizer->Add(note, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    sizer->Add(m_wndQuick, 0, wxALL, 10);
+    sizer->Add(row, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
     SetSizerAndFit(sizer);
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallLogic([this] { m_logic.OnAdd(); }); });
     remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallLogic([this] { m_logic.OnRemove(); }); });

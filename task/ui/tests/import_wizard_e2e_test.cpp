@@ -13,6 +13,7 @@
 
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "task/CNewActionSheet.h"
 #include "task/CTaskListDlg.h"
@@ -23,25 +24,8 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::WhenDialog;
 namespace sched = pelmaris::scheduler;
-
-// Runs action once a modal dialog with this title is on screen.
-void WhenDialog(const wxString& title, std::function<void(wxWindow*)> action) {
-  static std::vector<std::unique_ptr<wxTimer>> timers;  // kept: a timer may not go inside its own event
-  timers.push_back(std::make_unique<wxTimer>());
-  wxTimer* timer = timers.back().get();
-  timer->Bind(wxEVT_TIMER, [timer, title, action = std::move(action)](wxTimerEvent&) {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(top, wxDialog);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != title) continue;
-      timer->Stop();
-      ui_testing::Pump(50);
-      action(dialog);
-      return;
-    }
-  });
-  timer->Start(50);
-}
 
 class ImportWizardTest : public ::testing::Test {
  protected:
@@ -88,7 +72,7 @@ TEST_F(ImportWizardTest, RequestBecomesAListedWeeklyTask) {
     ar.Close();
   }
   WhenDialog("New Action", [](wxWindow* wizard) {
-    auto* name = wxDynamicCast(wizard->FindWindow(CTaskPage::IDC_NAME), wxTextCtrl);
+    auto* name = pelmaris::ui::KindOf<wxTextCtrl>(wizard->FindWindow(CTaskPage::IDC_NAME));
     ui_testing::Click(name);
     ui_testing::TypeText(name, "Sales publishing");
     ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
@@ -101,7 +85,7 @@ TEST_F(ImportWizardTest, RequestBecomesAListedWeeklyTask) {
   });
   std::vector<wxString> listed;
   WhenDialog("Scheduled tasks", [&listed](wxWindow* list_window) {
-    auto* list = wxDynamicCast(list_window->FindWindow(CTaskListDlg::IDC_LIST), wxListCtrl);
+    auto* list = pelmaris::ui::KindOf<wxListCtrl>(list_window->FindWindow(CTaskListDlg::IDC_LIST));
     for (long row = 0; row < list->GetItemCount(); ++row) listed.push_back(list->GetItemText(row));
     ui_testing::PressKey(list_window, WXK_ESCAPE);
   });

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,9 +20,18 @@
 #include <wx/wizard.h>
 
 #include "platform/core/locale.h"
+#include "platform/core/profile.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
+#include "platform/ui/wx_text.h"
+#include "task/CCopyReportDlg.h"
+#include "task/CExcelWorkbooksDlg.h"
+#include "task/CEveryweekDlg.h"
 #include "task/CExecuteCommandDlg.h"
+#include "task/CRebuildCubeDlg.h"
+#include "task/CTaskTrigger.h"
+#include "task/FileChoice.h"
 #include "task/CFtpDlg.h"
 #include "task/CSendByEmailDlg.h"
 #include "task/CNewActionSheet.h"
@@ -30,31 +43,13 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::WhenDialog;
 namespace sched = pelmaris::scheduler;
 using Editor = CTaskSchedulerDlg;
 
-// Runs action once a modal dialog with this title is on screen (the topmost one when dialogs
-// nest).
-void WhenDialog(const wxString& title, std::function<void(wxWindow*)> action) {
-  static std::vector<std::unique_ptr<wxTimer>> timers;  // kept: a timer may not go inside its own event
-  timers.push_back(std::make_unique<wxTimer>());
-  wxTimer* timer = timers.back().get();
-  timer->Bind(wxEVT_TIMER, [timer, title, action = std::move(action)](wxTimerEvent&) {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(top, wxDialog);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != title) continue;
-      timer->Stop();
-      ui_testing::Pump(50);
-      action(dialog);
-      return;
-    }
-  });
-  timer->Start(50);
-}
-
 template <class T>
 T* Find(wxWindow* dialog, int id) {
-  auto* window = wxDynamicCast(dialog->FindWindow(id), T);
+  auto* window = pelmaris::ui::KindOf<T>(dialog->FindWindow(id));
   EXPECT_NE(window, nullptr) << id;
   return window;
 }
@@ -154,6 +149,8 @@ TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
   std::vector<wxString> details;
   std::vector<wxString> trigger_rows;
   wxString picker_text;
+  int widest_type = 0;
+  int type_column = 0;
   WhenDialog("Task", [&](wxWindow* editor) {
     auto* actions = Find<wxListCtrl>(editor, Editor::IDC_ACTIONS);
     auto* triggers = Find<wxListCtrl>(editor, Editor::IDC_TRIGGERS);
@@ -202,12 +199,15 @@ TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
     EXPECT_TRUE(Enabled(editor, Editor::IDC_MODIFY_TRIGGER));
     ui_testing::Screenshot("task_editor");
     types = Rows(actions, 0);
+    for (const wxString& type : types) widest_type = std::max(widest_type, actions->GetTextExtent(type).GetWidth());
+    type_column = actions->GetColumnWidth(0);
     details = Rows(actions, 1);
     trigger_rows = Rows(triggers, 1);
     ui_testing::Click(editor->FindWindow(IDCANCEL));
   });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_EQ(types, (std::vector<wxString>{"Execute a command", "Execute a command"}));
+  EXPECT_GT(type_column, widest_type);  // the type is not cut
   EXPECT_EQ(details, (std::vector<wxString>{"echo 3", "echo two"}));
   EXPECT_EQ(trigger_rows, std::vector<wxString>{"at 7:05"});
   EXPECT_EQ(picker_text.Find(wxString(":")), picker_text.rfind(':')) << picker_text;  // h:mm, no :ss
@@ -301,6 +301,144 @@ TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
   EXPECT_EQ(port_hint, "<Leave blank if default>");
 }
 
+// The native file dialogs are answered by a chooser that records what it was asked.
+class FileFormsTest : public TaskWindowsTest {
+ protected:
+  void SetUp() override {
+    TaskWindowsTest::SetUp();
+    SetFileChooser([this](const FileChoice& choice) {
+      asked_.push_back(choice);
+      std::vector<CString> answer = answers_.empty() ? std::vector<CString>{} : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return answer;
+    });
+  }
+  void TearDown() override { RegisterTaskWindows(); }  // the dialog chooser again
+
+  std::vector<FileChoice> asked_;
+  std::vector<std::vector<CString>> answers_;
+};
+
+TEST_F(FileFormsTest, RebuildCubeAndCopyReportBrowseIntoTheirEdits) {
+  CRebuildCubeDlg rebuild;
+  rebuild.m_strPath = u"/old/sales.cubproj";
+  answers_ = {{u"/new/sales.cubproj"}};
+  wxString shown;
+  WhenDialog("Rebuild cube", [&](wxWindow* dialog) {
+    ui_testing::Click(dialog->FindWindow(CRebuildCubeDlg::IDC_BROWSE));
+    shown = Find<wxTextCtrl>(dialog, CRebuildCubeDlg::IDC_PATH)->GetValue();
+    ui_testing::Screenshot("task_rebuild_cube");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(rebuild), IDOK);
+  EXPECT_EQ(shown, "/new/sales.cubproj");
+  EXPECT_EQ(rebuild.m_strPath, u"/new/sales.cubproj");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_TRUE(asked_[0].open);
+  EXPECT_EQ(asked_[0].initial, u"/old/sales.cubproj");
+  EXPECT_EQ(asked_[0].filter, CString(kCubeProjectFilter));
+
+  asked_.clear();
+  CCopyReportDlg copy;
+  answers_ = {{u"/d/sales.dashboard"}, {}};  // the destination's dialog is cancelled
+  WhenDialog("Copy Report to Another Folder", [&](wxWindow* dialog) {
+    ui_testing::Click(dialog->FindWindow(CCopyReportDlg::IDC_BROWSE));
+    auto* dest = Find<wxTextCtrl>(dialog, CCopyReportDlg::IDC_DEST);
+    ui_testing::Click(dest);
+    ui_testing::TypeText(dest, "/out/report.htm");
+    ui_testing::Click(dialog->FindWindow(CCopyReportDlg::IDC_BROWSE_DEST));
+    ui_testing::Click(dialog->FindWindow(CCopyReportDlg::IDC_DEPENDENCIES));
+    ui_testing::Screenshot("task_copy_report");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(copy), IDOK);
+  EXPECT_EQ(copy.m_strDashboard, u"/d/sales.dashboard");
+  EXPECT_EQ(copy.m_strDestFile, u"/out/report.htm");  // kept when the dialog is cancelled
+  EXPECT_TRUE(copy.m_bCopyDependencies);
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[0].filter, CString(kDashboardFilter));
+  EXPECT_FALSE(asked_[1].open);
+  EXPECT_EQ(asked_[1].initial, u"/out/report.htm");
+  EXPECT_EQ(asked_[1].default_extension, u"htm");
+}
+
+TEST_F(FileFormsTest, WorkbookListAddsOnTopAndRemovesTheSelection) {
+  CExcelWorkbooksDlg workbooks;
+  workbooks.m_strWorkbooks = u"/a/one.xlsx|/a/two.xls";
+  answers_ = {{u"/x/new1.xlsx", u"/x/new2.xlsx"}};
+  std::vector<wxString> rows_at_start;
+  std::vector<wxString> rows_at_end;
+  bool remove_enabled_at_start = true;
+  bool remove_enabled_on_selection = false;
+  WhenDialog("Refresh Excel workbooks", [&](wxWindow* dialog) {
+    auto* list = Find<wxListCtrl>(dialog, CExcelWorkbooksDlg::IDC_LIST);
+    rows_at_start = Rows(list, 0);
+    remove_enabled_at_start = Enabled(dialog, CExcelWorkbooksDlg::IDC_REMOVE);
+    ClickRow(list, 0);
+    remove_enabled_on_selection = Enabled(dialog, CExcelWorkbooksDlg::IDC_REMOVE);
+    ui_testing::Click(dialog->FindWindow(CExcelWorkbooksDlg::IDC_REMOVE));
+    ui_testing::Click(dialog->FindWindow(CExcelWorkbooksDlg::IDC_ADD));
+    rows_at_end = Rows(list, 0);
+    ui_testing::Screenshot("task_workbooks");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(workbooks), IDOK);
+  EXPECT_EQ(rows_at_start, (std::vector<wxString>{"/a/one.xlsx", "/a/two.xls"}));
+  EXPECT_FALSE(remove_enabled_at_start);
+  EXPECT_TRUE(remove_enabled_on_selection);
+  EXPECT_EQ(rows_at_end, (std::vector<wxString>{"/x/new1.xlsx", "/x/new2.xlsx", "/a/two.xls"}));
+  EXPECT_EQ(workbooks.m_strWorkbooks, u"/x/new1.xlsx|/x/new2.xlsx|/a/two.xls");
+  EXPECT_TRUE(asked_.at(0).multiple);
+  EXPECT_EQ(pelmaris::core::GetProfileString(u"Settings", u"WorkbooksDefaultDirectory"), u"/x/");
+}
+
+// Modify opens the trigger's own dialog filled from it; the other trigger is left as it was.
+TEST_F(TaskWindowsTest, ModifyChangesOnlyTheChosenTrigger) {
+  pelmaris::core::Locale locale;
+  locale.time_format = u"h:mm:ss tt";
+  pelmaris::core::ScopedLocale scoped(locale);
+  Editor logic;
+  logic.m_scheduler = sched::Scheduler(CString(Home() + "/Scheduler"));
+  auto weekly = std::make_unique<CTaskTrigger>(2);
+  weekly->m_trigger.wStartHour = 18;
+  weekly->m_trigger.wStartMinute = 30;
+  weekly->m_trigger.Type.Weekly.rgfDaysOfTheWeek = 0x22;  // Monday and Friday
+  auto monthly = std::make_unique<CTaskTrigger>(3);
+  monthly->m_trigger.wStartHour = 6;
+  monthly->m_trigger.wStartMinute = 0;
+  monthly->m_trigger.Type.MonthlyDate.rgfDays = 0x40000001;  // the 1st and the 31st
+  const TASK_TRIGGER monthly_before = monthly->m_trigger;
+  logic.m_triggers.push_back(std::move(weekly));
+  logic.m_triggers.push_back(std::move(monthly));
+  std::vector<bool> shown_days;
+  wxString shown_time;
+  std::vector<wxString> descriptions;
+  WhenDialog("Task", [&](wxWindow* editor) {
+    auto* triggers = Find<wxListCtrl>(editor, Editor::IDC_TRIGGERS);
+    WhenDialog("Execute this task every week", [&](wxWindow* dialog) {
+      for (int id : CEveryweekDlg::kDayIds) shown_days.push_back(Find<wxCheckBox>(dialog, id)->GetValue());
+      shown_time = Find<pelmaris::ui::TimePicker>(dialog, CEveryweekDlg::IDC_TIME)->GetText()->GetValue();
+      ui_testing::Click(dialog->FindWindow(CEveryweekDlg::kDayIds[5]));  // Friday off
+      ui_testing::Click(dialog->FindWindow(CEveryweekDlg::kDayIds[0]));  // Sunday on
+      ui_testing::Screenshot("task_weekly_trigger");
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    ClickRow(triggers, 0);
+    ui_testing::Click(editor->FindWindow(Editor::IDC_MODIFY_TRIGGER));
+    descriptions = Rows(triggers, 1);
+    ui_testing::Click(editor->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(shown_days, (std::vector<bool>{false, true, false, false, false, true, false}));
+  EXPECT_EQ(shown_time, "6:30 PM");
+  EXPECT_EQ(logic.m_triggers[0]->m_trigger.Type.Weekly.rgfDaysOfTheWeek, 0x3);
+  EXPECT_EQ(logic.m_triggers[0]->m_trigger.wStartHour, 18);
+  EXPECT_EQ(std::memcmp(&logic.m_triggers[1]->m_trigger, &monthly_before, sizeof monthly_before), 0);
+  ASSERT_EQ(descriptions.size(), 2u);
+  EXPECT_EQ(descriptions[0], pelmaris::ui::ToWx(logic.m_triggers[0]->GetDescription()));
+  EXPECT_TRUE(logic.m_triggersChanged);
+}
+
 // Work items in a throwaway user's crontab (needs root), listed, run, shown and deleted.
 class TaskListWindowTest : public TaskWindowsTest {
  protected:
@@ -374,6 +512,45 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
   ASSERT_FALSE(services().GetMessages().empty());
   EXPECT_EQ(services().GetMessages().back().text, u"Are you sure you want to delete this task?\r\n\r\nNightly");
   EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Pelmaris - sales", u"Weekly"}));
+}
+
+// With tasks of the program listed, the wizard offers them and goes straight to its end.
+TEST_F(TaskListWindowTest, WizardAddsToAnExistingTask) {
+  AddItem(u"Nightly", u"Pelmaris Task");
+  AddItem(u"Weekly", u"Pelmaris Task");
+  AddItem(u"Pelmaris - sales", u"Created by Pelmaris");
+  CNewActionSheet logic{scheduler_};
+  std::vector<wxString> offered;
+  bool tasks_enabled_at_start = true;
+  bool name_enabled_after = true;
+  wxString finish_text;
+  bool back_to_first_page = false;
+  WhenDialog("New Action", [&](wxWindow* wizard) {
+    auto* tasks = Find<wxChoice>(wizard, CTaskPage::IDC_TASKS);
+    for (unsigned item = 0; item < tasks->GetCount(); ++item) offered.push_back(tasks->GetString(item));
+    tasks_enabled_at_start = Enabled(wizard, CTaskPage::IDC_TASKS);
+    ui_testing::Click(wizard->FindWindow(CTaskPage::IDC_EXISTING));
+    name_enabled_after = Enabled(wizard, CTaskPage::IDC_NAME);
+    EXPECT_TRUE(Enabled(wizard, CTaskPage::IDC_TASKS));
+    tasks->SetSelection(1);  // a choice's pop-up list is the toolkit's own
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    finish_text = Find<wxStaticText>(wizard, CFinishPage::IDC_TEXT)->GetLabel();
+    ui_testing::Screenshot("task_wizard_existing");
+    ui_testing::Click(wizard->FindWindow(wxID_BACKWARD));
+    ui_testing::Pump(100);
+    back_to_first_page = wizard->FindWindow(CTaskPage::IDC_TASKS)->IsShownOnScreen();
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // Finish
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_EQ(offered, (std::vector<wxString>{"Nightly", "Weekly"}));
+  EXPECT_FALSE(tasks_enabled_at_start);
+  EXPECT_FALSE(name_enabled_after);
+  EXPECT_EQ(finish_text, "Click \"Finish\" to create the action.");
+  EXPECT_TRUE(back_to_first_page);
+  EXPECT_EQ(logic.m_taskPage.m_nChoice, 1);
+  EXPECT_EQ(logic.m_taskPage.m_strSelectedTask, u"Weekly");
+  EXPECT_TRUE(services().GetMessages().empty());
 }
 
 }  // namespace

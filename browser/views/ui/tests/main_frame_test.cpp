@@ -79,12 +79,18 @@ class BrowserFrameTest : public ::testing::Test {
   }
   HtmlPane& FieldList() { return frame_->GetProjectView().GetPane(); }
   HtmlPane& Grid() { return static_cast<CTableView*>(frame_->GetResultView(1))->GetPane(); }
-  std::vector<PopupItem> OpenMenuOf(UINT id) {
+  // Opens the drop-down of a ribbon button and picks the item of command pick (0: none).
+  std::vector<PopupItem> OpenMenuOf(UINT id, UINT pick = 0) {
     pelmaris::ui::CMFCRibbonBar1& ribbon = frame_->GetRibbon();
     const wxRect rect = ribbon.GetButtonRect(static_cast<int>(id));
     wxWindow* bar = ribbon.FindButtonBar(static_cast<int>(id));
     return InPopup([&] { pelmaris::ui::testing::Click(bar, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)); },
-                   [](const std::vector<PopupItem>&) { return -1; });
+                   [pick](const std::vector<PopupItem>& items) {
+                     for (std::size_t item_idx = 0; item_idx < items.size(); ++item_idx) {
+                       if (pick != 0 && items[item_idx].id == static_cast<int>(pick)) return static_cast<int>(item_idx);
+                     }
+                     return -1;
+                   });
   }
 
   browser_test::TempFolder folder_;
@@ -208,6 +214,16 @@ TEST_F(BrowserFrameTest, ControlRemoveOpensRowsDialogAndCancelKeepsTheState) {
 
 TEST_F(BrowserFrameTest, TopTenMoreShowsThePresetAndReturnsIt) {
   CMainFrame& frame = Open();
+  // Empty Cells has no meaning in a pie.
+  frame.RouteCommand(ID_VIEW_TABLE);
+  EXPECT_TRUE(PumpUntil([&] { return frame.GetRibbon().IsButtonEnabled(ID_EMPTY_CELLS); }));
+  frame.RouteCommand(ID_VIEW_PIE);
+  EXPECT_TRUE(PumpUntil([&] { return !frame.GetRibbon().IsButtonEnabled(ID_EMPTY_CELLS); }));
+
+  OpenMenuOf(ID_FILTER, ID_TOP_10);
+  EXPECT_TRUE(PumpUntil([&] { return doc_->GetTopFunction() == CString(u"TopCount"); }));
+  EXPECT_EQ(doc_->GetTopArgument(), CString(u"10"));
+
   doc_->SetTopFunction(u"BottomPercent", u"5");
   wxString function;
   wxString value;
@@ -216,7 +232,7 @@ TEST_F(BrowserFrameTest, TopTenMoreShowsThePresetAndReturnsIt) {
     value = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CTopTenDlg::IDC_VALUE))->GetValue();
     pelmaris::ui::testing::Click(dialog->FindWindow(IDOK));
   });
-  frame.RouteCommand(ID_TOP_MORE);
+  OpenMenuOf(ID_FILTER, ID_TOP_MORE);
   EXPECT_EQ(function, "BottomPercent");
   EXPECT_EQ(value, "5");
   EXPECT_EQ(doc_->GetTopFunction(), CString(u"BottomPercent"));

@@ -1,0 +1,162 @@
+// One refresh of the browser's pivot grid on the generated cube of 1,000,000 facts: 1,000
+// customers by the 12 months of 1998 with totals. Times the MDX text, the query (against
+// DuckDB's GROUPING SETS of the same grid in the same run), the page text with the export
+// lines, and, apart and only with a display, setting the page in a web view until it has
+// loaded. Runs on one core.
+//
+//   browser_grid_bench [facts] [--duckdb <folder with duckdb_month_grid.mjs and node_modules>]
+//
+// Targets: page text and export lines under 30 ms; MDX + query + text under 250 ms; the query
+// faster than DuckDB. (The bar chart of the same grid: browser_charts_bench.)
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "bench/common/bench_cube.h"
+#include "bench/common/bench_support.h"
+#include "browser/document/PelmarisReaderDoc.h"
+#include "browser/document/QueryWorker.h"
+#include "browser/views/GridPage.h"
+#include "browser/views/ui/BrowserPages.h"
+#include "platform/data/script_objects.h"
+#include "platform/olap/adomd_registration.h"
+#include "platform/olap/cube_model.h"
+#include "platform/olap/olap_text.h"
+#include "platform/ui/html_pane.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelmaris::bench::BenchCube;
+using pelmaris::bench::Clock;
+using pelmaris::bench::MillisecondsSince;
+
+template <class Work>
+double BestOf(int runs, Work&& work) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, MillisecondsSince(start));
+  }
+  return best;
+}
+
+// The facts DuckDB reads: year, month number, customer position and sales.
+void WriteCsv(const BenchCube& cube, const fs::path& path) {
+  const auto& time = cube.dims[0].content.members;
+  const auto& customer = cube.dims[3].content.members;
+  const auto& columns = cube.content.member_columns;
+  std::ofstream out(path);
+  out << "year,month,customer,sales\n";
+  for (std::size_t row = 0; row < columns[0].size(); ++row) {
+    const auto& month = time[columns[0][row]];
+    out << pelmaris::olap::ToUtf8(time[month.parent].name) << ',' << month.level_position % 12 + 1 << ','
+        << customer[columns[3][row]].level_position << ',' << cube.content.measure_columns[0][row] << '\n';
+  }
+}
+
+// Best of five loads of the page in a web view, from setting it until the load has finished;
+// negative without a display.
+double PageLoadMilliseconds(int argc, char** argv, const CString& page) {
+  if (!std::getenv("DISPLAY")) return -1;
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) return -1;
+  RegisterBrowserPages();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "browser_grid_bench", wxDefaultPosition, wxSize(1000, 800));
+  auto* pane = new pelmaris::ui::HtmlPane(frame, wxID_ANY, kBrowserProgram);
+  frame->Show();
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  bool loaded = false;
+  pane->SetLoadedHandler([&] {
+    loaded = true;
+    loop.Exit();
+  });
+  wxTimer give_up;
+  give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+  const wxString html = pelmaris::ui::ToWx(page);
+  auto load = [&] {
+    loaded = false;
+    give_up.StartOnce(30000);
+    pane->SetPage(html);
+    loop.Run();
+    give_up.Stop();
+  };
+  load();  // the web process starts on the first load
+  const double best = BestOf(5, load);
+  frame->Destroy();
+  return loaded ? best : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  CPU_SET(0, &one_core);
+  sched_setaffinity(0, sizeof one_core, &one_core);
+  pelmaris::olap::SetAggregateThreads(1);
+  const pelmaris::bench::ScratchFolder scratch("browser_grid_bench");
+  const fs::path& folder = scratch.Path();
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  pelmaris::data::RegisterScriptObjects();
+  pelmaris::olap::RegisterScriptObjects();
+
+  const BenchCube cube = pelmaris::bench::MakeBenchCube(pelmaris::bench::MonthlyBenchShapes(), args.count);
+  pelmaris::olap::WriteCubeFile(cube.content, folder / "bench.cub");
+  std::printf("Browser grid benchmark: %zu facts, 1,000 customers x 12 months with totals, one core\n", args.count);
+  CPelmarisReaderDoc doc;
+  if (!doc.OnOpenDocument(CString((folder / "bench.cub").string()))) return 1;
+  doc.SetRowsAxis(u"[Customer].[All Customer]", false);
+  doc.SetColumnsAxis(u"[Time].[All Time].[1998]", false);
+
+  CString mdx;
+  const double text = BestOf(100, [&] {
+    mdx = doc.BuildTwoAxisQuery(doc.GetRowsDimension(), doc.GetRowsAxis(), doc.GetColumnsDimension(),
+                                doc.GetColumnsAxis(), true);
+  });
+  CellsetQueryResult result;
+  const double first = BestOf(1, [&] { result = RunCellsetQuery(doc, mdx); });
+  if (!result.Succeeded()) {
+    std::printf("  query failed: %s\n%s\n", result.error.ToUtf8().c_str(), mdx.ToUtf8().c_str());
+    return 1;
+  }
+  const double query = BestOf(10, [&] { result = RunCellsetQuery(doc, mdx); });
+  GridPage page;
+  const double build = BestOf(10, [&] { page = BuildGridPage(doc, result.cellset); });
+  std::printf("  MDX text: %.3f ms\n", text);
+  std::printf("  query: first %.2f ms, best of 10 %.2f ms\n", first, query);
+  std::printf("  page text and %zu export lines (%zu KB of page): %.2f ms (target < 30 ms)\n", page.export_lines.size(),
+              static_cast<std::size_t>(page.body.GetLength()) * 2 / 1024, build);
+  std::printf("  MDX + query + text: %.2f ms (target < 250 ms)\n", text + query + build);
+
+  WriteCsv(cube, folder / "facts.csv");
+  const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_month_grid.mjs", folder / "facts.csv");
+  if (duck > 0) {
+    std::printf("  DuckDB GROUPING SETS: %.2f ms; query / DuckDB = %.2f (target < 1)\n", duck, query / duck);
+  } else {
+    std::printf("  DuckDB not available (build the target browser_grid_bench_duckdb, which installs @duckdb/node-api)\n");
+  }
+
+  const double load = PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body));
+  if (load >= 0) {
+    std::printf("  setting the page until it has loaded (apart): %.2f ms\n", load);
+  } else {
+    std::printf("  page load not measured (no display)\n");
+  }
+  return 0;
+}
