@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "designer/app/UnattendedBuild.h"
+#include "designer/model/TarnwickDoc.h"
 #include "designer/shell/ui/WindowedDesigner.h"
+#include "designer/transform/ui/TransformWindows.h"
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
@@ -22,11 +24,13 @@ int main(int argc, char** argv) {
   // where the host is, the provider is installed.
   if (pelmaris::core::FindSiblingProgram(u"cscript")) pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
   pelmaris::spreadsheet::RegisterClassesRootIfInstalled();
+  CTarnwickDoc::RegisterSqlServerProgIds();
 
   std::vector<CString> arguments;
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
   if (info.m_bBuild) return RunUnattendedBuild(info);
+  RegisterTransformWindows();
   return RunWindowedDesigner(argc, argv, info);
 }

@@ -1,0 +1,136 @@
+// transform_bench [values]: a chain of Replace, Replace, Extract, Convert to NUMBER and ranges
+// run over that many distinct values (default 100,000) by our script host, against the same
+// loop in python3 (target within 2x); the mapping dialog taking the values (target < 1 s);
+// a preview refresh of 101 values, host start included (target < 50 ms).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "bench/common/bench_support.h"
+#include "designer/model/ScriptHost.h"
+#include "designer/model/TransformationGroupConvertToNumber.h"
+#include "designer/model/TransformationGroupExtractOrRemove.h"
+#include "designer/model/TransformationGroupRanges.h"
+#include "designer/model/TransformationGroupReplace.h"
+#include "designer/transform/OneToOneMappingDlg.h"
+#include "designer/transform/TransformFieldDlg.h"
+#include "platform/core/process.h"
+
+namespace {
+
+using pelmaris::bench::Clock;
+using pelmaris::bench::MillisecondsSince;
+
+// The same chain in python3: the values file in, one result a line out.
+constexpr const char* kPythonChain = R"(
+import sys
+text = open(sys.argv[1], 'rb').read().decode('utf-16-le')
+out = []
+for line in text.split('\r\n')[:-1]:
+    a = line.replace('$', '').replace('K', '000')
+    pos = a.rfind(' - ')
+    a = a[:pos] if pos >= 0 else ''
+    try:
+        n = float(''.join(c for c in a if c.isdigit() or c in '-.'))
+        band = 'More than 150000' if n >= 150000 else '%d-%d' % (int(n // 50000) * 50000, int(n // 50000) * 50000 + 50000)
+    except ValueError:
+        band = line
+    out.append(band)
+open(sys.argv[2], 'w', encoding='utf-16-le').write('\r\n'.join(out) + '\r\n')
+)";
+
+void WriteValues(const std::filesystem::path& path, long values) {
+  std::u16string text;
+  pelmaris::bench::Random random(5);
+  for (long value = 0; value < values; ++value) {
+    const long low = 10 + random.Next() % 140;
+    const std::string line = "$" + std::to_string(low) + "K - $" + std::to_string(low + 20) + "K " + std::to_string(value);
+    text += std::u16string(line.begin(), line.end()) + u"\r\n";
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
+}
+
+void AddChain(CField& field) {
+  for (const auto& [find, replacement] : {std::pair{u"$", u""}, std::pair{u"K", u"000"}}) {
+    auto replace = std::make_unique<CTransformationGroupReplace>();
+    replace->m_strFind = find;
+    replace->m_strReplacement = replacement;
+    field.AddTransformation(std::move(replace));
+  }
+  auto extract = std::make_unique<CTransformationGroupExtractOrRemove>();
+  extract->m_bExtract = false;
+  extract->m_bFromLeft = false;
+  extract->m_bByCount = false;
+  extract->m_strDelimiter = u" - ";
+  extract->m_bIncludeDelimiter = true;
+  field.AddTransformation(std::move(extract));
+  auto number = std::make_unique<CTransformationGroupConvertToNumber>();
+  number->m_strDecimalSymbol = u".";
+  field.AddTransformation(std::move(number));
+  auto ranges = std::make_unique<CTransformationGroupRanges>();
+  for (int low = 0; low <= 150000; low += 50000) {
+    auto range = std::make_unique<CRange>();
+    range->m_dLowerBound = low;
+    range->m_bLowerIncluded = true;
+    range->m_nBoundsPresent = kRangeLowerBound;
+    if (low < 150000) {
+      range->m_dUpperBound = low + 50000;
+      range->m_nBoundsPresent |= kRangeUpperBound;
+      range->m_strLabel = CString(std::to_string(low) + "-" + std::to_string(low + 50000));
+    } else {
+      range->m_strLabel = u"More than 150000";
+    }
+    ranges->m_arrRanges.Add(std::move(range));
+  }
+  field.AddTransformation(std::move(ranges));
+}
+
+double PythonMilliseconds(const std::filesystem::path& folder, const std::filesystem::path& values) {
+  std::ofstream(folder / "chain.py") << kPythonChain;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/usr/bin/python3", CString((folder / "chain.py").string()), CString(values.string()),
+                  CString((folder / "python_out.txt").string())};
+  pelmaris::core::Process python;
+  const auto start = Clock::now();
+  if (!python.Start(options) || python.Wait() != 0) return -1;
+  return MillisecondsSince(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long values = argc > 1 ? std::atol(argv[1]) : 100000;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe").parent_path();
+  SetScriptHostPath(CString((self / "cscript").string()));
+  pelmaris::bench::ScratchFolder folder("transform_bench");
+  const auto values_file = folder.Path() / "values.txt";
+  WriteValues(values_file, values);
+
+  CTransformFieldDlg dialog(nullptr);
+  dialog.m_strWorkFolder = CString(folder.Path().string());
+  dialog.m_strSourceDataFile = CString(values_file.string());
+  AddChain(dialog.m_field);
+  dialog.RefreshPreview();  // warms the file cache
+  auto start = Clock::now();
+  dialog.RefreshPreview();
+  const double preview_ms = MillisecondsSince(start);
+
+  start = Clock::now();
+  dialog.WritePreviewScript(-1, u"onetoone", true);
+  const double host_ms = MillisecondsSince(start);
+  const double python_ms = PythonMilliseconds(folder.Path(), values_file);
+
+  COneToOneMappingDlg mapping;
+  mapping.m_strValuesFile = CString(values_file.string());
+  start = Clock::now();
+  mapping.OnInitDialog();
+  const double mapping_ms = MillisecondsSince(start);
+
+  std::printf("onetoone run, %ld values: %.0f ms; python3 %.0f ms; ratio %.2f (target <= 2)\n", values, host_ms,
+              python_ms, python_ms > 0 ? host_ms / python_ms : 0.0);
+  std::printf("mapping dialog, %zu values: %.1f ms (target < 1000 ms)\n", mapping.GetValues().size(), mapping_ms);
+  std::printf("preview refresh, %zu rows: %.1f ms (target < 50 ms)\n", dialog.GetPreviewRows().size(), preview_ms);
+  return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The body of a custom step: statements that read and change the variable a.
+#include "platform/core/dialog_logic.h"
+
+class CCustomTransformationDlg : public CDialogLogic {
+ public:
+  static constexpr UINT IDD = 300;
+  static constexpr int IDC_CODE = 1252;
+
+  CCustomTransformationDlg() : CDialogLogic(IDD) {}
+
+  CString m_strCode;  // lines end in CR LF
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The values of a replace step: every occurrence of a text by another.
+#include "platform/core/dialog_logic.h"
+
+class CTransformReplaceDlg : public CDialogLogic {
+ public:
+  static constexpr UINT IDD = 284;
+  static constexpr int IDC_MATCH_CASE = 1238;
+  static constexpr int IDC_FIND = 1165;
+  static constexpr int IDC_REPLACEMENT = 1231;
+
+  CTransformReplaceDlg() : CDialogLogic(IDD) {}
+
+  int m_nMatchCase = 0;
+  CString m_strFind;
+  CString m_strReplacement;
+};
