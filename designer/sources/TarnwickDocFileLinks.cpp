@@ -2,6 +2,7 @@
 // them in the plain table chooser.
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/sources/SourceFileChoice.h"
 #include "designer/sources/TableDlg.h"
 #include "designer/sources/TextFileSearch.h"
 #include "platform/core/exceptions.h"
@@ -73,6 +74,15 @@ CString CTarnwickDoc::ExcelConnectionString(const CString& path) {
          u";";
 }
 
+void CTarnwickDoc::OnLinkAccess() {
+  if (!GetCurrentQuery()) return;
+  const std::vector<CString> chosen = ChooseSourceFiles(
+      {u"Data files (*.mdb; *.accdb)|*.mdb;*.accdb|All files (*.*)|*.*||",
+       pelmaris::core::GetProfileString(kLinkSection, u"AccessDefaultDirectory"), false});
+  if (chosen.empty()) return;
+  OnLinkAccessFile(chosen.front());
+}
+
 void CTarnwickDoc::OnLinkAccessFile(const CString& path) {
   CQuery* query = GetCurrentQuery();
   if (!query) return;
@@ -104,6 +114,16 @@ void CTarnwickDoc::LinkAccessTables(CQuery* query, CString connection_string) {
   }
   DetectRelations(query, connection_string, connection);
   UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CTarnwickDoc::OnLinkExcel() {
+  if (!GetCurrentQuery()) return;
+  const std::vector<CString> chosen =
+      ChooseSourceFiles({u"Excel files (*.xls)|*.xls|All files (*.*)|*.*||",
+                         pelmaris::core::GetProfileString(kLinkSection, u"ExcelDefaultDirectory"), true});
+  CStringArray paths;
+  for (const CString& path : chosen) paths.Add(path);
+  OnLinkExcelFiles(paths);
 }
 
 void CTarnwickDoc::OnLinkExcelFiles(const CStringArray& paths) {

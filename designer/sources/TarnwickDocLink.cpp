@@ -60,6 +60,10 @@ void CTarnwickDoc::RegisterSourceCommands() {
   ON_UPDATE_COMMAND_UI(ID_ADD_MORE_FILES, &CTarnwickDoc::OnUpdateAddMoreFiles);
   for (UINT id : {ID_LINK_ODBC, ID_LINK_MYSQL, ID_LINK_POSTGRESQL}) ON_COMMAND(id, &CTarnwickDoc::OnLinkOdbc);
   ON_COMMAND(ID_LINK_OLEDB, &CTarnwickDoc::OnLinkOleDb);
+  ON_COMMAND(ID_LINK_ACCESS, &CTarnwickDoc::OnLinkAccess);
+  ON_COMMAND(ID_LINK_EXCEL, &CTarnwickDoc::OnLinkExcel);
+  ON_COMMAND(ID_LINK_ORACLE, &CTarnwickDoc::OnLinkOracle);
+  ON_COMMAND(ID_LINK_SQLSERVER, &CTarnwickDoc::OnLinkSqlServer);
   ON_COMMAND(ID_DATABASE_PROPERTIES, &CTarnwickDoc::OnDatabaseProperties);
   ON_COMMAND(ID_ADD_MORE_TABLES, &CTarnwickDoc::OnAddMoreTables);
   ON_COMMAND(ID_REFRESH_TABLE_DEFINITIONS, &CTarnwickDoc::OnRefreshTableDefinitions);

@@ -144,6 +144,22 @@ TEST_F(PostgresLink, ATableDroppedAfterListingIsReportedOnce) {
   EXPECT_LT(text.Mid(missing + 1).Find(u"does not exist"), 0) << text.ToUtf8();
 }
 
+TEST_F(PostgresLink, TheServerGoingAwayAfterTheChooserGivesOneMessagePerTable) {
+  REQUIRE_POSTGRES(server);
+  const CString connection_string = Prepare(*server);
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic& logic) {
+    auto& chooser = dynamic_cast<CTableODBCDlg&>(logic);
+    for (auto& row : chooser.m_rows) row.checked = row.text == u"sales.customers" || row.text == u"sales.orders";
+    RunStatements(connection_string, {u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      u"WHERE pid <> pg_backend_pid() AND backend_type = 'client backend'"});
+  });
+  ASSERT_EQ(d.doc.LinkTables(d.query, connection_string), 1);
+  EXPECT_TRUE(d.query->m_arrTables.IsEmpty());
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  for (const CString& message : messages) EXPECT_EQ(message.Find(u"Cannot add table "), 0) << message.ToUtf8();
+}
+
 TEST_F(PostgresLink, AWrongPasswordFailsTheConnection) {
   REQUIRE_POSTGRES(server);
   Prepare(*server);

@@ -64,6 +64,23 @@ TEST(DataSourcePages, SortedIgnoringCaseAndAtMost1024) {
   EXPECT_EQ(pelmaris::data::ListDataSources(false, 2).entries.size(), 2u);
 }
 
+TEST(DataSourcePages, MissingOrMalformedFilesListNothing) {
+  OdbcFiles& files = Files();
+  files.System("");
+  const std::string malformed[] = {"\x01\xff[[[\n= =\nDriver\n]\n", "[unclosed\nDriver=SQLite3\n"};
+  for (const std::string& text : malformed) {
+    files.User(text);
+    CDSNPropertySheet sheet;
+    sheet.OnInitDialog();
+    for (const CString& name : Names(sheet.m_pageUser)) EXPECT_FALSE(name.IsEmpty());
+  }
+  std::filesystem::remove(files.folder.File("user.ini").ToUtf8());
+  CDSNPropertySheet sheet;
+  sheet.OnInitDialog();
+  EXPECT_TRUE(sheet.m_pageUser.m_rows.empty());
+  files.User("");
+}
+
 TEST(DatabaseDlgLogic, PasswordsShowMaskedAndSurviveUntouched) {
   struct Row {
     const char16_t* stored;

@@ -111,13 +111,14 @@ TEST_F(PostgresProbe, OddNamesLinkQuotedAndNeverRunAsStatements) {
                                    u"CREATE TABLE odd.b (id integer)", u"CREATE TABLE odd.\"a;drop table odd.b\" (v text)",
                                    u"CREATE TABLE odd.\"x\"\"y\" (v text)", u"CREATE TABLE odd.\"Zoë\" (\"é\" text)",
                                    u"CREATE TABLE odd.\"create table e()\" ()", u"CREATE TABLE odd.\"l\nf\" (v text)",
-                                   u"CREATE TABLE odd.\"𝄞\" (v text)"});
+                                   u"CREATE TABLE odd.\"𝄞\" (v text)", u"CREATE TABLE odd.\"[b]\" (v text)",
+                                   u"CREATE TABLE odd.\"g`a\" (\"c]`\" text)"});
   struct Row {
     const char16_t* table;
     int fields;
   };
   for (const Row& row : {Row{u"a;drop table odd.b", 1}, Row{u"x\"y", 1}, Row{u"Zoë", 1}, Row{u"create table e()", 0},
-                         Row{u"l\nf", 1}, Row{u"𝄞", 1}}) {
+                         Row{u"l\nf", 1}, Row{u"𝄞", 1}, Row{u"[b]", 1}, Row{u"g`a", 1}}) {
     SCOPED_TRACE(CString(row.table).ToUtf8());
     CTable* table = d.NewTable(connection_string, CString(u"odd\n") + row.table);
     CString message;
