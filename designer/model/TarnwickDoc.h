@@ -63,6 +63,14 @@ class CTarnwickDoc : public CDocument {
   void OnUpdateFilterCriteriaManager(CCmdUI* cmd_ui);
   void OnUpdateNeedsQuery(CCmdUI* cmd_ui);
   void OnOpenContainingFolder();
+  // The query commands and the model commands reached when no view handled them.
+  void RegisterQueryCommands();
+  void OnAddQuery();
+  void OnCopyQuery();
+  void OnRenameQuery();
+  void OnNewDimension();
+  void OnNewLevel();
+  void OnNewMeasure();
   void OnUpdateOpenContainingFolder(CCmdUI* cmd_ui);
   CWndRef GetProjectViewWnd() const;
   CWndRef GetTableViewWnd() const;
@@ -127,16 +135,35 @@ class CTarnwickDoc : public CDocument {
   // Access and Excel: the window asks for the files, these do the rest.
   static CString AccessConnectionString(const CString& path);
   static CString ExcelConnectionString(const CString& path);
+  void OnLinkAccess();
   void OnLinkAccessFile(const CString& path);
   void LinkAccessTables(CQuery* query, CString connection_string);
+  void OnLinkExcel();
   void OnLinkExcelFiles(const CStringArray& paths);
   void OnLinkOdbc();
+  // Oracle: homes from the machine registry and ORACLE_HOME, services from tnsnames.ora.
+  // SQL Server: FreeTDS stands in for both native clients.
+  void OnLinkSqlServer();
+  static bool IsProgIdRegistered(const CString& prog_id);
+  static void RegisterSqlServerProgIds();
+  void OnLinkOracle();
+  void LinkOracleExpress(CQuery* query);
+  static CString FindOracleHomes(CMapStringToString& homes);
+  static CString FindTnsnamesFile(const CString& home_path);
+  static CString OracleConnectionString(int provider, const CString& service, const CString& user,
+                                        const CString& password);
+  static CString OracleExpressConnectionString(const CString& server, const CString& port, const CString& database,
+                                               const CString& user, const CString& password);
   void OnLinkOleDb();
   void OnDatabaseProperties();
   void OnAddMoreTables();
   // LinkTables; when the string does not open, the user may correct it once.
   void LinkWithCorrection(CQuery* query, const CString& connection_string);
   static int EnumerateTables(pelmaris::data::Connection& connection, const CTable* table, CMapStringToString& tables);
+  // Text files (designer/textfiles): the link command and the file list of a text table.
+  void RegisterTextFileCommands();
+  void OnLinkTextFiles();
+  void OnAddMoreFiles();
   std::unique_ptr<pelmaris::core::Process> FetchDistinctValues(CField* field, bool distinct, bool apply_criteria,
                                                                const CString& script_path, const CString& output_path,
                                                                const CString& error_path, uint32_t* process_id);

@@ -1,6 +1,11 @@
 #include "designer/shell/ContentsLink.h"
 
+#include <filesystem>
+
+#include "designer/model/ScriptHost.h"
+#include "designer/shell/ActionDlg.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/sources/QueryDialogs.h"
 #include "platform/core/percent_encoding.h"
 
 namespace {
@@ -86,6 +91,14 @@ ContentsLink ObjectLink(const CString& page, const CString& fragment) {
   return {};
 }
 
+// The file is written by the cube preview script; none yet shows nothing.
+void ShowPreviewSql(const CString& path) {
+  if (!std::filesystem::exists(path.ToUtf8())) return;
+  CSQLQueryDlg dialog;
+  dialog.m_strSql = ReadUtf16File(path);
+  RunModal(dialog);
+}
+
 }  // namespace
 
 ContentsLink ParseContentsLink(const CString& url) {
@@ -145,9 +158,13 @@ bool RunContentsLink(CTarnwickDoc& doc, const ContentsLink& link, const Contents
       }
       return true;
     case ContentsLinkKind::SqlQuery:
-    case ContentsLinkKind::Field:
-      // Their dialogs come with the project tree and the diagram; the link never navigates.
+      ShowPreviewSql(targets.work_folder + u"/query/sqlquery.txt");
       return true;
+    case ContentsLinkKind::Field: {
+      const CTable* table = doc.FindTableByName(link.first);
+      if (CField* field = table ? table->FindFieldByName(link.second) : nullptr) RunFieldAction(doc, field);
+      return true;
+    }
   }
   return false;
 }

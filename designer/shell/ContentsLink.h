@@ -33,9 +33,10 @@ ContentsLink ParseContentsLink(const CString& url);
 struct ContentsLinkTargets {
   CWndRef main_window;
   CWndRef contents_view;
+  CString work_folder;  // the pane's: the last cube preview leaves its SQL there
 };
 
-// Carries out what the pane itself does for a link (tiles, preview links, the edit links of
-// dimensions, levels and measures). True when the link is ours and must not navigate, even
+// Carries out what the pane itself does for a link (tiles, preview links, the SQL of the cube
+// preview, the field action, the edit links of dimensions, levels and measures). True when the link is ours and must not navigate, even
 // when its object is gone.
 bool RunContentsLink(CTarnwickDoc& doc, const ContentsLink& link, const ContentsLinkTargets& targets);

@@ -47,6 +47,7 @@ constexpr UINT ID_SELECT_MORE_QUERIES_LAST = 37999;
 
 // Data-source links of the start page.
 constexpr UINT ID_LINK_ACCESS = 32791;
+constexpr UINT ID_LINK_EXCEL = 32795;
 constexpr UINT ID_LINK_ORACLE = 32905;
 constexpr UINT ID_LINK_SQLSERVER = 32906;
 constexpr UINT ID_LINK_MYSQL = 32907;

@@ -22,6 +22,8 @@ CString LoadCommandString(UINT id) {
       {ID_LAUNCH_READER, u"Opens the cube in the Reader\nReader"},
       {ID_LAUNCH_DASHBOARD, u"Starts the Dashboard designer\nDashboard"},
       {ID_LAUNCH_TASKS, u"Starts the task scheduler\nTasks"},
+      {ID_SCHEDULE_REBUILD, u"Schedule the cube rebuild\nScheduled task"},
+      {ID_OPEN_SCHEDULED_TASKS, u"Open the Scheduled Tasks folder\nScheduled Tasks"},
       {ID_HELP_ONLINE, u"Opens the online help\nHelp"},
   };
   const auto found = kStrings.find(id);

@@ -41,6 +41,8 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_COMMAND(ID_SCHEDULE_REBUILD, [this] { ScheduleCubeRebuild(*this); });
   ON_COMMAND(ID_OPEN_SCHEDULED_TASKS, [] { OpenScheduledTasksFolder(); });
   RegisterSourceCommands();
+  RegisterTextFileCommands();
+  RegisterQueryCommands();
 }
 
 // Removal is saved like any other change, and the next cube preview runs again.

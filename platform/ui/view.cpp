@@ -45,6 +45,8 @@ LRESULT ViewCore::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
   if (message == WM_COMMAND) {
     CFrameWndEx* frame = GetParentFrame();
     const UINT id = static_cast<UINT>(w_param & 0xFFFF);
+    // A command sent to this view is its own first, whichever view is active.
+    if (HasCommandHandler(id) && OnCommand(id)) return 1;
     if (frame) return frame->RouteCommand(id) ? 1 : 0;
     return OnCommand(id) ? 1 : 0;
   }

@@ -1,4 +1,11 @@
 #include "designer/shell/ActionDlg.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "designer/shell/ContentsLink.h"
+#include "designer/sources/QueryDialogs.h"
+#include "platform/core/text_codec.h"
 #include "designer/shell/SelectDimensionDlg.h"
 #include "designer/shell/SelectFieldDlg.h"
 #include "designer/shell/TimeDimensionDlg.h"
@@ -130,6 +137,43 @@ TEST_F(FieldActionTest, PickersSortAndRequireASelection) {
   no_tables.OnNewDocument();
   EXPECT_THROW(CSelectFieldDlg{&no_tables}, CUserException);
   EXPECT_EQ(TakeMessages(), std::vector<CString>(2, u"There is no data in your project. Please link to your database first."));
+}
+
+// The preview's field links open the field action; its "SQL Query" link shows the SQL the last
+// cube preview left in the work folder (UTF-16 after its byte-order mark), or nothing.
+TEST_F(FieldActionTest, ContentsLinksOpenTheFieldActionAndThePreviewSql) {
+  std::vector<RecordedMessage> messages;
+  RecordingView tree(kProjectViewClass, &messages);
+  doc_.AddView(&tree);
+  CField* blank = AddField(*customer_, u"Marital status");
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("query").ToUtf8());
+  const ContentsLinkTargets targets{CWndRef(), CWndRef(), folder.Str()};
+  pelmaris::core::GetHeadlessMessageLoop().Clear();
+
+  CString title;
+  Runner().QueueAnswer(IDOK, [&title](CDialogLogic& logic) { title = static_cast<CActionDlg&>(logic).m_title; });
+  EXPECT_TRUE(RunContentsLink(doc_, ParseContentsLink(u"res://tarnwick/field.htm#table=Customer&field=Marital%20status"),
+                              targets));
+  PumpPosted();
+  EXPECT_EQ(title, u"[Marital status]");
+  EXPECT_EQ(messages, (std::vector<RecordedMessage>{
+                          {kProjectViewClass, WM_ADD_DIMENSION_FROM_FIELD, reinterpret_cast<WPARAM>(blank), 0}}));
+  EXPECT_TRUE(RunContentsLink(doc_, ParseContentsLink(u"FIELD.HTM#table=Customer&field=Gone"), targets));
+  EXPECT_TRUE(RunContentsLink(doc_, ParseContentsLink(u"FIELD.HTM#table=Gone&field=Gender"), targets));
+  EXPECT_EQ(Runner().GetShownDialogs().size(), 1u);
+
+  EXPECT_TRUE(RunContentsLink(doc_, ParseContentsLink(u"res://tarnwick/sqlquery.htm"), targets));
+  EXPECT_EQ(Runner().GetShownDialogs().size(), 1u);  // no preview yet: no dialog
+  {
+    std::ofstream out(folder.File("query/sqlquery.txt").ToUtf8(), std::ios::binary);
+    out << "\xFF\xFE" << pelmaris::core::Utf16ToUtf16LeBytes(u"SELECT \"Größe\"\r\nFROM t");
+  }
+  CString sql;
+  Runner().QueueAnswer(IDOK, [&sql](CDialogLogic& logic) { sql = static_cast<CSQLQueryDlg&>(logic).m_strSql; });
+  EXPECT_TRUE(RunContentsLink(doc_, ParseContentsLink(u"res://tarnwick/SQLQUERY.HTM"), targets));
+  EXPECT_EQ(sql, u"SELECT \"Größe\"\r\nFROM t");
+  doc_.RemoveView(&tree);
 }
 
 TEST(TimeDimensionDlgTest, KeywordsByIndex) {

@@ -80,7 +80,7 @@ TEST(ShellCommands, UpdateHandlersFollowTheProject) {
   };
   const Case with_path[] = {{ID_REMOVE_QUERY, true},  {ID_FILTER_CRITERIA_MANAGER, true}, {ID_FILE_SAVE, true},
                             {ID_FILE_SAVE_AS, true},  {ID_OPEN_CONTAINING_FOLDER, true}, {ID_NEW_CALCULATED_MEMBER, true},
-                            {ID_ADD_QUERY, false}};
+                            {ID_ADD_QUERY, true}};
   p.doc.SetPathName(u"/projects/sales.cubproj", false);
   for (const Case& test : with_path) {
     SCOPED_TRACE(test.id);

@@ -86,7 +86,7 @@ bool CContentsView::OnNavigate(const pelmaris::ui::NavigationRequest& request) {
   pelmaris::ui::RunGuarded([&] {
     const ContentsLink link = ParseContentsLink(CString(request.url.utf8_string()));
     // Commands go up the frame's chain from this view, to the document's link handlers.
-    handled = RunContentsLink(m_doc, link, {GetWndRef(), GetWndRef()});
+    handled = RunContentsLink(m_doc, link, {GetWndRef(), GetWndRef(), m_preview.GetWorkFolder()});
   });
   return handled;
 }

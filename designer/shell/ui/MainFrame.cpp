@@ -117,6 +117,7 @@ CMainFrame::CMainFrame(CTarnwickDoc& doc)
 
   m_doc.m_fnUpdateCurrentQueryButton = [this] { UpdateCurrentQueryButton(); };
   m_pContentsView->m_fnShowDiagramPane = [this](bool show) { show ? ShowDiagramPane() : HideDiagramPane(); };
+  m_pTableView->m_fnShowDiagramPane = [this](bool show) { show ? ShowDiagramPane() : HideDiagramPane(); };
   m_pContentsView->GetPane().SetLoadedHandler([this] { m_probe.MarkLoaded(); });
 }
 
@@ -146,7 +147,8 @@ void CMainFrame::BuildRibbon() {
        {Button("New Dimension", ID_NEW_DIMENSION, wxART_NEW_DIR), Button("New Level", ID_NEW_LEVEL, wxART_GO_DOWN),
         Button("New Measure", ID_NEW_MEASURE, wxART_ADD_BOOKMARK),
         Button("New Calculated Member", ID_NEW_CALCULATED_MEMBER, wxART_PLUS),
-        Button("Build Cube", ID_BUILD_CUBE, wxART_EXECUTABLE_FILE)}},
+        Button("Build Cube", ID_BUILD_CUBE, wxART_EXECUTABLE_FILE),
+        Button("Scheduled task", ID_SCHEDULE_REBUILD, wxART_GOTO_LAST)}},
       {"Query",
        {pelmaris::ui::MakeDropDown(Button("Current Query", ID_CURRENT_QUERY, wxART_REPORT_VIEW), BuildCurrentQueryMenu),
         Button("New Relation", ID_NEW_RELATIONSHIP, wxART_GO_FORWARD),
@@ -163,7 +165,8 @@ void CMainFrame::BuildRibbon() {
                  })}},
       {"Tools",
        {Button("Reader", ID_LAUNCH_READER, wxART_FIND_AND_REPLACE), Button("Dashboard", ID_LAUNCH_DASHBOARD, wxART_TIP),
-        Button("Tasks", ID_LAUNCH_TASKS, wxART_EXECUTABLE_FILE)}},
+        Button("Tasks", ID_LAUNCH_TASKS, wxART_EXECUTABLE_FILE),
+        Button("Scheduled Tasks", ID_OPEN_SCHEDULED_TASKS, wxART_FOLDER_OPEN)}},
       {"Help", {pelmaris::ui::MakeDropDown(Button("Help", ID_HELP_ONLINE, wxART_HELP), BuildHelpMenu)}},
   };
   m_wndRibbonBar->Build(panels);
@@ -185,15 +188,15 @@ void CMainFrame::InitialUpdateFrame(bool make_visible) {
 }
 
 void CMainFrame::ActivatePane(int kind) {
-  pelmaris::ui::CView* view = m_pProjectView;
+  pelmaris::ui::ViewCore* view = m_pProjectView;
   if (kind == kDiagramPane) view = m_pTableView;
   if (kind == kContentsPane) view = m_pContentsView;
-  if (!view->IsShownOnScreen()) return;
+  if (!view->GetWindow().IsShownOnScreen()) return;
   SetActiveView(view);
   if (kind == kContentsPane) {
     m_pContentsView->GetPane().GetWebView()->SetFocus();
   } else {
-    view->SetFocus();
+    view->GetWindow().SetFocus();
   }
 }
 
@@ -231,7 +234,7 @@ void CMainFrame::OnHelpOnline() {
   if (!address.IsEmpty()) pelmaris::core::OpenWithDesktop(address);
 }
 
-void CMainFrame::OnBuildCube() { ::OnBuildCube(m_doc); }
+void CMainFrame::OnBuildCube() { ::OnBuildCube(m_doc, [this] { m_pProjectView->ValidateBeforeBuild(); }); }
 
 void CMainFrame::SavePlacement() const {
   if (!MainWindowPlacement().Save(*this)) return;

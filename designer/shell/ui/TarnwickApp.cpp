@@ -9,6 +9,7 @@
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/sources/ui/SourcesWindows.h"
+#include "designer/textfiles/ui/TextFilesWindows.h"
 #include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
@@ -44,6 +45,7 @@ bool CTarnwickApp::InitInstance() {
   RegisterAboutWindow();
   RegisterDesignerDialogWindows();
   RegisterSourcesWindows();
+  RegisterTextFilesWindows();
   SetDocumentFilter("Pelmaris Writer Projects (*.cubproj)|*.cubproj");
   AddDocTemplate(MakeDocTemplate());
   return ProcessShellCommand();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -62,6 +63,15 @@ std::string Screenshot(const std::string& name);
 
 // Runs action as soon as a modal dialog is open (from inside its loop); the dialog is passed.
 void WhenModal(std::function<void(wxWindow* dialog)> action);
+// Runs action once the modal dialog captioned title is on screen with no dialog opened from it
+// above it (nested dialogs: the inner one). With ready, also waits until ready() holds.
+void WhenDialog(const wxString& title, std::function<void(wxDialog* dialog)> action,
+                std::function<bool()> ready = nullptr);
+// The same for the modal dialog that holds the control.
+void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action);
+// Clicks the button, whose popup then opens, and walks the popup with keys (WXK_DOWN, WXK_RIGHT,
+// WXK_RETURN ...).
+void ChooseInPopup(wxWindow* button, std::vector<int> keys);
 
 // Runs action(screen rectangle) once a native (GTK) dialog such as a message box is on screen.
 void WhenNativeDialog(std::function<void(wxRect screen_rect)> action);

@@ -52,6 +52,7 @@ std::vector<PopupItem> ReadItems(wxMenu& menu) {
     seen.accelerator = item->GetItemLabel().AfterFirst('\t');
     seen.enabled = item->IsEnabled();
     seen.checked = item->IsCheckable() && item->IsChecked();
+    if (item->GetSubMenu()) seen.submenu = ReadItems(*item->GetSubMenu());
     items.push_back(seen);
   }
   return items;
@@ -226,6 +227,65 @@ void WhenModal(std::function<void(wxWindow* dialog)> action) {
     }
   });
   timer->Start(50);
+}
+
+namespace {
+
+// True when no modal dialog opened from this one is shown.
+bool IsTopmostModal(wxDialog* dialog) {
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* other = pelmaris::ui::KindOf<wxDialog>(top);
+    if (!other || other == dialog || !other->IsModal() || !other->IsShown()) continue;
+    for (wxWindow* parent = other->GetParent(); parent; parent = parent->GetParent()) {
+      if (parent == dialog) return false;
+    }
+  }
+  return true;
+}
+
+void WhenTopmostModal(std::function<bool(wxDialog&)> match, std::function<void(wxDialog*)> action,
+                      std::function<bool()> ready) {
+  wxTimer* timer = NewWatchTimer();
+  timer->Bind(wxEVT_TIMER, [timer, match = std::move(match), action = std::move(action),
+                            ready = std::move(ready)](wxTimerEvent&) {
+    if (ready && !ready()) return;
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
+      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !match(*dialog)) continue;
+      if (!IsTopmostModal(dialog)) continue;
+      timer->Stop();
+      Pump(150);  // lets it lay out and paint before the action looks at it
+      action(dialog);
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+}  // namespace
+
+void WhenDialog(const wxString& title, std::function<void(wxDialog* dialog)> action, std::function<bool()> ready) {
+  WhenTopmostModal([title](wxDialog& dialog) { return dialog.GetTitle() == title; }, std::move(action),
+                   std::move(ready));
+}
+
+void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action) {
+  WhenTopmostModal([control_id](wxDialog& dialog) { return dialog.FindWindow(control_id) != nullptr; },
+                   std::move(action), nullptr);
+}
+
+void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
+  wxTimer* timer = NewWatchTimer();
+  timer->Bind(wxEVT_TIMER, [timer, keys = std::move(keys)](wxTimerEvent&) {
+    timer->Stop();
+    wxUIActionSimulator simulator;
+    for (const int key : keys) {
+      simulator.Char(key);
+      Pump(60);
+    }
+  });
+  timer->StartOnce(400);
+  Click(button);
 }
 
 namespace {

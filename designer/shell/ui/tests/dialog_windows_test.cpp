@@ -22,6 +22,7 @@
 #include "designer/shell/FieldMenu.h"
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
@@ -29,56 +30,12 @@
 #include "samples/foodmart/foodmart_project.h"
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::ChooseInPopup;
+using ui_testing::WhenDialog;
 
 namespace {
 
 pelmaris::ui::WindowedUiServices& Boxes() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
-
-// True when no dialog opened from this one is on screen.
-bool IsTopmostModal(wxDialog* dialog) {
-  for (wxWindow* top : wxTopLevelWindows) {
-    auto* other = wxDynamicCast(top, wxDialog);
-    if (!other || other == dialog || !other->IsModal() || !other->IsShown()) continue;
-    for (wxWindow* parent = other->GetParent(); parent; parent = parent->GetParent()) {
-      if (parent == dialog) return false;
-    }
-  }
-  return true;
-}
-
-// Runs action once a modal dialog with this caption is on screen with nothing above it.
-// With ready, also waits until it holds (checked without pumping, so the stack has unwound).
-void WhenDialog(const wxString& caption, std::function<void(wxDialog*)> action, std::function<bool()> ready = nullptr) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, caption, action = std::move(action), ready = std::move(ready)](wxTimerEvent&) {
-    if (ready && !ready()) return;
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(top, wxDialog);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || dialog->GetTitle() != caption) continue;
-      if (!IsTopmostModal(dialog)) continue;
-      timer->Stop();
-      ui_testing::Pump(100);
-      action(dialog);
-      return;
-    }
-  });
-  timer->Start(50);
-}
-
-// Opens the popup by a click on the button and walks it with keys (Down, Right, Return).
-void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, keys](wxTimerEvent&) {
-    timer->Stop();
-    wxUIActionSimulator simulator;
-    for (const int key : keys) {
-      simulator.Char(key);
-      ui_testing::Pump(60);
-    }
-  });
-  timer->StartOnce(400);
-  ui_testing::Click(button);
-}
 
 class DialogWindowsTest : public ::testing::Test {
  protected:

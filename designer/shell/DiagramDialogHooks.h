@@ -1,0 +1,34 @@
+#pragma once
+// The transform dialog lives in a module that builds on this one: the program connects it at
+// start-up; without a connection the command ends as a cancelled dialog would.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "designer/model/TarnwickDoc.h"
+
+// What the transform dialog is opened with.
+struct CTransformFieldRequest {
+  CTarnwickDoc* doc = nullptr;
+  CTable* table = nullptr;
+  int startCommand = -1;      // a Transformations command to run at once, or -1 / 0
+  CString workFolder;         // a fresh work folder for the dialog's preview
+  CString sourceDataFile;     // sample values of the column, one a line (UTF-16)
+  CString basedOn;            // "{table}.{column}"
+  CString fieldName;
+  CString sourceColumn;
+  const CField* editedField = nullptr;  // the transformed field being changed; null for a new one
+  std::vector<std::unique_ptr<CTransformationGroupBase>> steps;  // clones; the dialog may keep them
+};
+
+// What OK gives back: the field's name and its steps, in order.
+struct CTransformFieldResult {
+  CString fieldName;
+  std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
+};
+
+using TransformFieldDialog = std::function<std::optional<CTransformFieldResult>(CTransformFieldRequest& request)>;
+
+void SetTransformFieldDialog(TransformFieldDialog dialog);
+const TransformFieldDialog& GetTransformFieldDialog();
