@@ -40,8 +40,12 @@ bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name)
     AfxMessageBox(u"The style name cannot hold \"/\", \"\\\", \"..\" or control characters.");
     return false;
   }
+  return WriteStyleFile(item, folder + u"/" + name + u".dashboardstyle");
+}
+
+bool WriteStyleFile(CPropertyArray& item, const CString& path) {
   try {
-    CFile file(folder + u"/" + name + u".dashboardstyle", CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+    CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
     CArchive ar(&file, CArchive::store, 4096);
     item.SerializeProperties(ar, true);
     ar.Close();

@@ -10,6 +10,8 @@ CString GetStyleFolderFor(const CPropertyArray& item);
 bool IsValidStyleName(const CString& name);
 // Writes <folder>/<name>.dashboardstyle; false with a message shown when it cannot.
 bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name);
+// Writes the item's style-only properties to path; false with a message shown when it cannot.
+bool WriteStyleFile(CPropertyArray& item, const CString& path);
 // Applies the style file mapped to the command id; the item is unchanged unless the whole
 // file was read. The caller refreshes the views and renders.
 bool ApplyStyle(CPropertyArray& item, int commandId, const CMapStringToString& styleCommandMap);

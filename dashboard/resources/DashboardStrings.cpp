@@ -66,6 +66,24 @@ constexpr std::pair<unsigned, const char16_t*> kStrings[] = {
     {393, u"Bar Report"},
     {394, u"Line Report"},
     {395, u"Dashboard"},
+    // Commands: the description, then the tooltip's title.
+    {32771, u"Start Pelmaris Reader\nPelmaris Reader"},
+    {32772, u"Save the look of the selected item as a style\nSave Style"},
+    {32773, u"Apply a saved style to the selected item\nApply Style"},
+    {32774, u"Paste the report copied in Pelmaris Reader\nPaste Report"},
+    {32775, u"Render every report and the dashboard page\nRefresh All"},
+    {32780, u"Manage the files embedded in the dashboard\nDependencies"},
+    {32786, u"Send the dashboard by e-mail\nSend via Email"},
+    {32788, u"Copy the dashboard to a folder\nCopy To Folder"},
+    {32794, u"Edit the dashboard's variables\nVariables"},
+    {32795, u"Upload the dashboard to an FTP server\nUpload via FTP"},
+    {33000, u"Rename or delete saved styles\nOrganize Styles"},
+    {33002, u"Publish the reports to a blog by e-mail\nPublish to Blogger"},
+    {33041, u"More commands\nMore"},
+    {57600, u"Create a new document\nNew"},
+    {57601, u"Open an existing document\nOpen"},
+    {57603, u"Save the active document\nSave"},
+    {57604, u"Save the active document with a new name\nSave As"},
 };
 
 }  // namespace

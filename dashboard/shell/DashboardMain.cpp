@@ -1,10 +1,10 @@
 // The dashboard program. The unattended task mode is decided here, before any toolkit starts,
-// so it runs without a display.
-#include <iostream>
+// so it runs without a display; otherwise the designer's window opens.
 #include <vector>
 
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "dashboard/shell/TaskMode.h"
+#include "dashboard/shell/ui/DashboardApp.h"
 
 int main(int argc, char** argv) {
   std::vector<CString> arguments;
@@ -12,6 +12,5 @@ int main(int argc, char** argv) {
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
   if (info.m_bTask) return RunTaskMode(info);
-  std::cerr << "dashboard: the windowed designer is not part of this build.\n";
-  return 1;
+  return RunWindowedDashboard(argc, argv, info);
 }

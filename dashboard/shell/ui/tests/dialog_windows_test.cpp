@@ -22,23 +22,7 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
-
-// Runs action once a modal dialog holding the control is on screen (a nested dialog, while
-// its opener is modal too).
-void WhenModalWith(int control_id, std::function<void(wxWindow* dialog)> action) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, control_id, action = std::move(action)](wxTimerEvent&) {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(top, wxDialog);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !dialog->FindWindow(control_id)) continue;
-      timer->Stop();
-      action(dialog);
-      wxTheApp->CallAfter([timer] { delete timer; });
-      return;
-    }
-  });
-  timer->Start(50);
-}
+using ui_testing::WhenModalWith;
 
 class DialogWindowsTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
-// "Upload via FTP" run interactively: the dialog driven by real events, the wait dialog, a
-// loopback FTP peer, and the password kept only encrypted.
+// "Upload via FTP" run interactively from the main window's ribbon: the dialog driven by real
+// events, the wait dialog, a loopback FTP peer, and the password kept only encrypted; the window
+// opened again (as at the program's next start) shows the stored password and uploads with it.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,10 +13,12 @@
 #include <wx/timer.h>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/shell/DocumentCommands.h"
 #include "dashboard/shell/FTPDlg.h"
 #include "dashboard/shell/PublishCommands.h"
 #include "dashboard/shell/WaitDlg.h"
-#include "dashboard/shell/ui/DashboardDialogWindows.h"
+#include "dashboard/shell/ui/DashboardApp.h"
+#include "dashboard/shell/ui/MainFrame.h"
 #include "platform/core/text_codec.h"
 #include "platform/mail/tests/loopback_peer.h"
 #include "platform/ui/testing/gui_test.h"
@@ -50,8 +53,26 @@ bool SecretInProcessList() {
   return false;
 }
 
+// As the program starts on the file: a fresh template and window.
+CDashboardDoc& OpenInWindow(const CString& path) {
+  auto* app = pelmaris::ui::CWinAppEx::Get();
+  app->AddDocTemplate(nullptr);
+  app->AddDocTemplate(CDashboardApp::MakeDocTemplate());
+  EXPECT_NE(app->OpenDocumentFile(path), nullptr);
+  ui_testing::ShowAndWait(app->GetMainFrame());
+  ui_testing::Pump(200);
+  return *static_cast<CDashboardDoc*>(app->GetDocTemplate()->GetDocument());
+}
+
+void ClickRibbon(UINT id) {
+  auto& ribbon = static_cast<CMainFrame*>(pelmaris::ui::CWinAppEx::Get()->GetMainFrame())->GetRibbon();
+  const wxRect rect = ribbon.GetButtonRect(static_cast<int>(id));
+  ui_testing::Click(ribbon.FindButtonBar(static_cast<int>(id)), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
+  ui_testing::Pump(200);
+}
+
 TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
-  RegisterDashboardDialogWindows();
+  InstallDashboardWindows();
   const fs::path home = ui_testing::TestHome();
   const fs::path root = home / "ftproot";
   fs::create_directories(root);
@@ -60,13 +81,14 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", root.string()}, home / "ftp.out"));
   ::unsetenv("FTP_FIXTURE_PASSWORD");
 
-  CDashboardDoc doc;
-  ASSERT_TRUE(doc.OnNewDocument());
-  doc.SetTitle(u"Sales.dashboard");
-  VariableMap variables;
-  doc.BuildVariableMap(variables);
-  doc.RenderAll(variables, CString((home / "render.log").string()));
-
+  const CString path((home / "Sales.dashboard").string());
+  {
+    CDashboardDoc saved;
+    ASSERT_TRUE(saved.OnNewDocument());
+    ASSERT_TRUE(saved.OnSaveDocument(path));
+  }
+  CDashboardDoc* doc = &OpenInWindow(path);
+  ClickRibbon(ID_REFRESH_ALL);
   auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
   bool secret_on_a_command_line = false;
   bool wait_dialog_seen = false;
@@ -96,28 +118,34 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
     watch.Start(20);
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
-  OnUploadViaFtp(doc);
+  ClickRibbon(ID_UPLOAD_VIA_FTP);
+  ui_testing::PumpUntil([&] { return fs::exists(root / "Sales.htm"); }, 20000);
   watch.Stop();
-  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << ReadAll(fs::path((doc.m_strTempFolder + u"/ftp.log").ToUtf8()));
-  EXPECT_EQ(ReadAll(root / "Sales.htm"), ReadAll(fs::path((doc.m_strTempFolder + u"/result.htm").ToUtf8())));
+  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << ReadAll(fs::path((doc->m_strTempFolder + u"/ftp.log").ToUtf8()));
+  EXPECT_EQ(ReadAll(root / "Sales.htm"), ReadAll(fs::path((doc->m_strTempFolder + u"/result.htm").ToUtf8())));
   ASSERT_FALSE(services.GetMessages().empty());
   EXPECT_EQ(services.GetMessages().back().text.Left(8), CString(u"Success!"));
   EXPECT_TRUE(wait_dialog_seen);
   EXPECT_FALSE(secret_on_a_command_line);
   EXPECT_EQ(FilesWithSecret(home), std::vector<std::string>{});
 
-  // A second run shows the stored password and uploads again with it.
+  // The next start shows the stored password and uploads again with it.
   fs::remove(root / "Sales.htm");
+  doc = &OpenInWindow(path);
+  ClickRibbon(ID_REFRESH_ALL);
   services.QueueAnswer(IDNO);
   wxString password_shown;
   ui_testing::WhenModal([&](wxWindow* dialog) {
     password_shown = static_cast<wxTextCtrl*>(dialog->FindWindow(CFTPDlg::IDC_PASSWORD))->GetValue();
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
-  OnUploadViaFtp(doc);
+  ClickRibbon(ID_UPLOAD_VIA_FTP);
+  ui_testing::PumpUntil([&] { return fs::exists(root / "Sales.htm"); }, 20000);
   EXPECT_EQ(password_shown, wxString::FromUTF8(kSecret));
   EXPECT_TRUE(fs::exists(root / "Sales.htm"));
   EXPECT_EQ(FilesWithSecret(home), std::vector<std::string>{});
+  pelmaris::ui::CWinAppEx::Get()->AddDocTemplate(nullptr);
+  ui_testing::Pump(50);
 }
 
 }  // namespace

@@ -1,0 +1,283 @@
+// The MDX and HTML dialogs as real windows under Xvfb.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dcscreen.h>
+#include <wx/dnd.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "dashboard/editor/ui/EditorDialogWindows.h"
+#include "dashboard/engine/tests/foodmart_cube.h"
+#include "dashboard/shell/PropertyEditorHooks.h"
+#include "dashboard/shell/ui/DesignerDialogWindows.h"
+#include "platform/ui/kind_of.h"
+#include "platform/core/profile.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+
+namespace {
+
+using namespace pelmaris::ui::testing;
+
+class EditorDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pelmaris::core::SetProfileName(u"Pelmaris Dashboard");
+    RegisterEditorDialogWindows();
+  }
+};
+
+wxColour PixelAt(wxWindow* window, wxPoint at) {
+  wxScreenDC screen;
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC memory(bitmap);
+  memory.Blit(0, 0, 1, 1, &screen, window->ClientToScreen(at).x, window->ClientToScreen(at).y);
+  memory.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+wxTreeItemId ChildNamed(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& text) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie))
+    if (tree->GetItemText(item) == text) return item;
+  return {};
+}
+
+wxPoint ItemCentre(wxTreeCtrl* tree, const wxTreeItemId& item) {
+  tree->EnsureVisible(item);
+  Pump(50);
+  wxRect rect;
+  tree->GetBoundingRect(item, rect, true);
+  return rect.GetPosition() + wxPoint(std::min(rect.width / 2, 12), rect.height / 2);
+}
+
+void ClickItem(wxTreeCtrl* tree, const wxTreeItemId& item) {
+  Click(tree, ItemCentre(tree, item));
+  Pump(100);
+}
+
+// A real drag: the drag loop runs inside the tree's begin-drag handler, so the rest of the
+// gesture comes from a timer.
+void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target, wxPoint at) {
+  const wxPoint from = tree->ClientToScreen(ItemCentre(tree, item));
+  const wxPoint to = target->ClientToScreen(at);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(from);
+  Pump(50);
+  simulator.MouseDown();
+  Pump(50);
+  int step = 0;
+  constexpr int kSteps = 12;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (step < kSteps) {
+      simulator.MouseMove(from + (to - from) * (step + 1) / kSteps);
+    } else if (step == kSteps + 2) {
+      simulator.MouseUp();
+      timer.Stop();
+    }
+    ++step;
+  });
+  timer.Start(40);
+  PumpUntil([&] { return step > kSteps + 2; }, 5000);
+  Pump(300);
+}
+
+TEST_F(EditorDialogs, AcceleratorTableHasTheEditorsChords) {
+  EXPECT_EQ(EditorAccelerators().size(), 44u);
+  int undo_keys = 0;
+  for (const auto& entry : EditorAccelerators()) undo_keys += entry.command == ID_EDIT_UNDO;
+  EXPECT_EQ(undo_keys, 2) << "Ctrl+Z and Alt+Backspace";
+}
+
+TEST_F(EditorDialogs, MdxDialogTypesColoursUndoesCopiesAndSelects) {
+  const CString cube = FoodMartCubePath();
+  ASSERT_FALSE(cube.IsEmpty());
+  CMdxDlg logic(cube);
+  CMdxDlgWindow window(nullptr, logic);
+  ShowAndWait(&window);
+  CMyEditor& editor = window.Editor();
+  CEditorCore& core = editor.Core();
+  EXPECT_GE(window.ToolBar()->GetSize().y, window.ToolBar()->GetBestSize().y) << "the toolbar is not clipped";
+  EXPECT_EQ(window.Tree()->GetPosition().y, window.ToolBar()->GetSize().y + 1) << "the panes start under it";
+  MoveInto(&editor, wxPoint(60, 8));
+  Click(&editor, wxPoint(60, 8));
+  TypeText(&editor, "select x from y");
+  ASSERT_TRUE(PumpUntil([&] { return core.GetWholeText().Str() == u"select x from y" || core.GetWholeText().Str() == u"SELECT x FROM y"; }, 5000));
+  PressKey(&editor, ' ');
+  Pump(100);
+  EXPECT_EQ(core.GetWholeText().Str(), u"SELECT x FROM y ");
+  Pump(200);
+  Screenshot("mdx_dialog_typed");
+  int x = 0, y = 0;
+  core.PointFromPosition({1, 0}, x, y);
+  const wxColour keyword = PixelAt(&editor, wxPoint(x + 2, y + 8));
+  bool blue_found = false;
+  for (int dx = 0; dx < core.Metrics().char_width * 5 && !blue_found; ++dx) {
+    for (int dy = 2; dy < core.Metrics().line_height - 2 && !blue_found; ++dy) {
+      const wxColour pixel = PixelAt(&editor, wxPoint(kMarginWidth + dx, y + dy));
+      blue_found = pixel.Blue() > 150 && pixel.Red() < 100 && pixel.Green() < 100;
+    }
+  }
+  EXPECT_TRUE(blue_found) << "a keyword pixel is blue";
+  (void)keyword;
+
+  PressKey(&editor, 'Z', wxMOD_CONTROL);
+  PressKey(&editor, 'Z', wxMOD_CONTROL);
+  Pump(100);
+  EXPECT_EQ(core.GetWholeText().Str(), u"SELECT x FROM") << "two undos remove the space, then y";
+
+  // Enter after a tab-indented line keeps the indentation.
+  core.SelectAllText();
+  TypeText(&editor, "\tabc");
+  PressKey(&editor, WXK_RETURN);
+  Pump(100);
+  EXPECT_EQ(core.GetWholeText().Str(), u"\tabc\r\n\t");
+
+  // A drag across three lines selects them; a margin click selects one line.
+  core.SelectAllText();
+  core.OnCommand(ID_EDIT_DELETE_CHAR);
+  core.InsertWithUndo(0, 0, u"line one\r\nline two\r\nline three\r\nline four", kActionText);
+  const int line_height = core.Metrics().line_height;
+  Drag(&editor, wxPoint(kMarginWidth + 2, 4), wxPoint(kMarginWidth + 4 * core.Metrics().char_width, 2 * line_height + 4));
+  Pump(100);
+  EXPECT_EQ(core.OrderedSelStart(), (SEditPos{0, 0}));
+  EXPECT_EQ(core.OrderedSelEnd().line, 2);
+  Click(&editor, wxPoint(4, line_height + 4));
+  Pump(100);
+  EXPECT_EQ(core.OrderedSelStart(), (SEditPos{0, 1}));
+  EXPECT_EQ(core.OrderedSelEnd(), (SEditPos{0, 2}));
+
+  // Copy: the text with LF and the coloured HTML.
+  core.SelectAllText();
+  core.OnCommand(ID_EDIT_DELETE_CHAR);
+  core.InsertWithUndo(0, 0, u"SELECT x\r\nFROM y", kActionText);
+  core.SelectAllText();
+  PressKey(&editor, 'C', wxMOD_CONTROL);
+  Pump(100);
+  {
+    wxClipboardLocker locker;
+    ASSERT_TRUE(!!locker);
+    wxTextDataObject text;
+    ASSERT_TRUE(wxTheClipboard->GetData(text));
+    EXPECT_EQ(text.GetText(), "SELECT x\nFROM y");
+    wxHTMLDataObject html;
+    ASSERT_TRUE(wxTheClipboard->GetData(html));
+    const wxString value = html.GetHTML();
+    EXPECT_TRUE(value.Contains("font-family:Courier New;font-size:10pt;")) << value;
+    EXPECT_TRUE(value.Contains("#0000FF")) << value;
+    EXPECT_TRUE(value.Contains("&ensp;") && value.Contains("<BR>")) << value;
+  }
+
+  // The tree: the cube, its dimensions, members on expansion; a dragged name lands in the query.
+  wxTreeCtrl* tree = window.Tree();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId cube_item = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  ASSERT_TRUE(cube_item.IsOk());
+  EXPECT_EQ(tree->GetItemText(cube_item), "sales");
+  EXPECT_TRUE(tree->IsBold(cube_item));
+  const wxTreeItemId time_item = ChildNamed(tree, cube_item, "Time");
+  ASSERT_TRUE(time_item.IsOk());
+  ClickItem(tree, time_item);
+  PressKey(tree, WXK_RIGHT);  // expands, running the query
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetChildrenCount(time_item, false) > 0; }, 5000));
+  const wxTreeItemId year = ChildNamed(tree, time_item, "1997");
+  ASSERT_TRUE(year.IsOk());
+  EXPECT_TRUE(tree->ItemHasChildren(year));
+  core.SelectAllText();
+  core.OnCommand(ID_EDIT_DELETE_CHAR);
+  core.InsertWithUndo(0, 0, u"SELECT  ON 0", kActionText);
+  int drop_x = 0, drop_y = 0;
+  core.PointFromPosition({7, 0}, drop_x, drop_y);
+  DragTreeItemTo(tree, year, &editor, wxPoint(drop_x + 1, drop_y + core.Metrics().line_height / 2));
+  EXPECT_EQ(core.GetWholeText().Str(), u"SELECT [Time].[All Time].[1997] ON 0");
+  EXPECT_FALSE(editor.GetDropTarget()->GetDataObject()->IsSupported(wxDF_FILENAME)) << "a file list is refused";
+  Pump(200);
+  Screenshot("mdx_dialog_tree");
+
+  // The splitter follows a drag and is saved with the placement.
+  const int centre = (logic.m_rcSplitter.left + logic.m_rcSplitter.right) / 2;
+  Drag(&window, wxPoint(centre, 200), wxPoint(centre + 80, 200));
+  Pump(100);
+  EXPECT_EQ((logic.m_rcSplitter.left + logic.m_rcSplitter.right) / 2, centre + 80);
+  EXPECT_EQ(window.Tree()->GetSize().x, logic.m_rcSplitter.left);
+  logic.SavePlacement({window.GetRect().x, window.GetRect().y, window.GetRect().GetRight() + 1, window.GetRect().GetBottom() + 1});
+  EXPECT_EQ(pelmaris::core::GetProfileInt(u"MdxDialog", u"SplitterPosition", 0), centre + 80);
+  Screenshot("mdx_dialog_splitter");
+  CMdxDlg again_logic(u"");
+  CMdxDlgWindow again(nullptr, again_logic);
+  EXPECT_EQ((again_logic.m_rcSplitter.left + again_logic.m_rcSplitter.right) / 2, centre + 80) << "the saved splitter";
+  EXPECT_EQ(again.GetSize(), window.GetSize()) << "the saved placement";
+}
+
+TEST_F(EditorDialogs, EscapeClosesTheMdxDialogAndHandsTheTextBack) {
+  WhenModal([](wxWindow* dialog) {
+    CMyEditor* editor = dynamic_cast<CMyEditor*>(dialog->FindWindow(CMyEditor::kEditorId));
+    ASSERT_TRUE(editor);
+    MoveInto(editor);
+    Click(editor, wxPoint(200, 8));
+    PressKey(editor, WXK_END, wxMOD_CONTROL);
+    TypeText(editor, " where");
+    Pump(100);
+    Screenshot("mdx_dialog_missing_cube");
+    PressKey(editor, WXK_ESCAPE);
+  });
+  CString result = u"select\nx";
+  ASSERT_TRUE(RunMdxEditor(u"/nonexistent/cube.cub", result)) << "the grid's MDX button reaches the dialog";
+  EXPECT_EQ(result.Str(), u"select\r\nx where");
+}
+
+// A dialog opened on top of a modal one: found by its caption.
+void WhenDialogShows(const wxString& caption, std::function<void(wxDialog*)> action) {
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, caption, action = std::move(action)](wxTimerEvent&) {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
+      if (!dialog || dialog->GetTitle() != caption || !dialog->IsShownOnScreen()) continue;
+      timer->Stop();
+      action(dialog);
+      timer->CallAfter([timer] { delete timer; });
+      return;
+    }
+  });
+  timer->Start(50);
+}
+
+// Through the property grid's hook, as the HTML button opens it: Import an LF file, close,
+// accept the question; every case variant of the reference becomes the bare name.
+TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
+  RegisterDesignerDialogWindows();
+  const std::string path = TestHome() + "/template.htm";
+  std::ofstream(path) << "<html>\n<img src=\"images/logo.gif\">\n<IMG SRC=\"Images/Logo.GIF\">\n</html>\n";
+  auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
+  services.QueueFileAnswer(wxString::FromUTF8(path));
+  bool asked = false;
+  WhenModal([&](wxWindow* dialog) {
+    EXPECT_EQ(static_cast<wxDialog*>(dialog)->GetTitle(), "HTML Template");
+    CMyEditor* editor = dynamic_cast<CMyEditor*>(dialog->FindWindow(CMyEditor::kEditorId));
+    ASSERT_TRUE(editor);
+    static_cast<CHTMLDlgWindow*>(dialog)->OnImport();
+    Pump(100);
+    EXPECT_EQ(editor->Core().LineCount(), 5) << "LF line ends break lines";
+    Screenshot("html_dialog_imported");
+    WhenDialogShows("Find And Replace", [&](wxDialog* question) {
+      asked = true;
+      Pump(100);
+      Screenshot("html_dialog_question");
+      Click(question->FindWindow(IDOK));
+    });
+    MoveInto(editor);
+    PressKey(editor, WXK_ESCAPE);
+  });
+  CString text = u"old";
+  ASSERT_TRUE(RunHtmlEditor(text));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(text.Str(), u"<html>\r\n<img src=\"logo.gif\">\r\n<IMG SRC=\"logo.gif\">\r\n</html>\r\n");
+}
+
+}  // namespace

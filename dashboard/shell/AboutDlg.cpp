@@ -1,0 +1,3 @@
+#include "dashboard/shell/AboutDlg.h"
+
+CAboutDlg::CAboutDlg() : CDialogLogic(IDD) { m_strCaption = u"About Pelmaris Dashboard"; }

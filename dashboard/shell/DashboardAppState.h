@@ -1,0 +1,19 @@
+#pragma once
+// The application's shared state that the frame and the commands read (the known files of
+// imported templates are in KnownFiles.h).
+#include <functional>
+
+#include "platform/core/collections.h"
+
+struct CDashboardAppState {
+  // "%d" of an Apply Style command id -> the style file; refilled only with the menu.
+  CMapStringToString m_styleCommandMap;
+  // The first new document pastes the clipboard report, once.
+  bool m_bClipboardStart = false;
+};
+
+CDashboardAppState& GetDashboardAppState();
+
+// Rebuilds the main frame's Apply Style menu (nothing without a frame).
+void FillApplyStyleMenu();
+void SetFillApplyStyleMenu(std::function<void()> fill);

@@ -1,0 +1,28 @@
+#include "dashboard/shell/ui/AboutDlgWindow.h"
+
+#include <wx/artprov.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "platform/ui/wx_text.h"
+
+CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
+    : DialogWindow(parent, logic, pelmaris::ui::ToWx(logic.m_strCaption)) {
+  auto* text = new wxBoxSizer(wxVERTICAL);
+  auto* name = new wxStaticText(this, CAboutDlg::IDC_PRODUCT_NAME, "Pelmaris Dashboard");
+  name->SetFont(name->GetFont().Bold());
+  text->Add(name, 0, wxBOTTOM, 6);
+  text->Add(new wxStaticText(this, CAboutDlg::IDC_VERSION, pelmaris::ui::ToWx(logic.m_strVersion)), 0, wxBOTTOM, 6);
+  text->Add(new wxStaticText(this, wxID_ANY, "Dashboards of Pelmaris cubes, published as web pages."));
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
+           wxRIGHT, 12);
+  row->Add(text, 1);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(row, 0, wxALL | wxEXPAND, 12);
+  sizer->Add(MakeButtons(true, false), 0, wxALL | wxEXPAND, 6);
+  SetSizerAndFit(sizer);
+}
+
+void RegisterAboutWindow() { pelmaris::ui::RegisterDialogWindow<CAboutDlg, CAboutDlgWindow>(); }

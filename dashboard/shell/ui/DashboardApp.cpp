@@ -1,0 +1,109 @@
+#include "dashboard/shell/ui/DashboardApp.h"
+
+#include <wx/clipbrd.h>
+#include <wx/image.h>
+#include <wx/propgrid/propgrid.h>
+
+#include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/ReportPaste.h"
+#include "dashboard/editor/ui/EditorDialogWindows.h"
+#include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/shell/AboutDlg.h"
+#include "dashboard/shell/DashboardAppState.h"
+#include "dashboard/shell/DocumentCommands.h"
+#include "dashboard/shell/ui/AboutDlgWindow.h"
+#include "dashboard/shell/ui/ColorPaletteDlgWindow.h"
+#include "dashboard/shell/ui/DashboardDialogWindows.h"
+#include "dashboard/shell/ui/DesignerDialogWindows.h"
+#include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard_resources_resources.h"
+#include "platform/core/profile.h"
+#include "platform/ui/res_scheme.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+constexpr const char16_t* kAppName = u"Pelmaris Dashboard";
+constexpr int kRecentDashboards = 8;
+constexpr const char* kDashboardFilter = "Pelmaris Dashboard Files (*.dashboard)|*.dashboard";
+
+ReportClipboard WxReportClipboard() {
+  static const wxDataFormat format(pelmaris::ui::ToWx(kClipboardReportFormat));
+  ReportClipboard clipboard;
+  clipboard.has_record = [] {
+    wxClipboardLocker locker;
+    if (!locker) return false;
+    return wxTheClipboard->IsSupported(format);
+  };
+  clipboard.get_record = []() -> std::optional<std::vector<std::uint8_t>> {
+    auto* app = pelmaris::ui::CWinAppEx::Get();
+    if (!app) return std::nullopt;
+    const std::optional<std::string> bytes = app->GetUiServices().GetClipboardData(format.GetId());
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  };
+  return clipboard;
+}
+
+}  // namespace
+
+void InstallDashboardWindows() {
+  RegisterDashboardDialogWindows();
+  RegisterDesignerDialogWindows();
+  RegisterEditorDialogWindows();
+  RegisterColorPaletteWindow();
+  RegisterAboutWindow();
+  pelmaris::ui::RegisterResourceProgram("dashboard", dashboard_resources::FindIgnoringCase);
+  SetReportClipboard(WxReportClipboard());
+  wxPropertyGrid::RegisterAdditionalEditors();
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+CDashboardApp::CDashboardApp(CMyCommandLineInfo info) : m_cmdInfo(std::move(info)) {
+  ON_COMMAND(ID_APP_ABOUT, &CDashboardApp::OnAppAbout);
+  ON_COMMAND(ID_FILE_OPEN, &CDashboardApp::OnFileOpen);
+}
+
+std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CDashboardApp::MakeDocTemplate() {
+  return std::make_unique<pelmaris::ui::CSingleDocTemplate>(
+      kDocTemplateId, [] { return std::unique_ptr<CDocument>(std::make_unique<CDashboardDoc>()); },
+      [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CDashboardDoc&>(doc)); });
+}
+
+bool CDashboardApp::InitInstance() {
+  LoadStdProfileSettings(kRecentDashboards);
+  InstallDashboardWindows();
+  SetDocumentFilter(kDashboardFilter);
+  AddDocTemplate(MakeDocTemplate());
+  GetDashboardAppState().m_bClipboardStart = m_cmdInfo.m_bClipboard;
+  return ProcessShellCommand();
+}
+
+// The clipboard start pastes into the first new dashboard only.
+bool CDashboardApp::ProcessShellCommand() {
+  if (!m_cmdInfo.m_strFileName.IsEmpty()) return OpenDocumentFile(m_cmdInfo.m_strFileName) != nullptr;
+  auto* doc = static_cast<CDashboardDoc*>(GetDocTemplate()->OpenDocumentFile(CString()));
+  if (!doc) return false;
+  if (std::exchange(GetDashboardAppState().m_bClipboardStart, false)) PasteReport(*doc, true);
+  return true;
+}
+
+void CDashboardApp::OnAppAbout() { ShowAboutBox(); }
+
+void ShowAboutBox() {
+  CAboutDlg about;
+  about.m_strVersion = CString(u"Product Version: ") + GetProductVersion();
+  RunModal(about);
+}
+
+void CDashboardApp::OnFileOpen() {
+  const std::optional<wxString> path = GetUiServices().ChooseFile(
+      {true, "Open", wxString(kDashboardFilter) + "|All Files (*.*)|*.*", wxString()}, GetMainFrame());
+  if (path) OpenDocumentFile(pelmaris::ui::ToCString(*path));
+}
+
+int RunWindowedDashboard(int argc, char** argv, const CMyCommandLineInfo& info) {
+  pelmaris::core::SetProfileName(kAppName);
+  pelmaris::core::UiServices::SetApplicationName(kAppName);
+  return pelmaris::ui::CWinAppEx::Run(argc, argv, new CDashboardApp(info));
+}

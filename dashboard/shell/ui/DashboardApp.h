@@ -1,0 +1,36 @@
+#pragma once
+// The dashboard program's windowed application: eight recent dashboards, the document joined
+// to the main frame (template 128), and the dashboard of the command line or a new one, into
+// which a "clipboard" start pastes the browser's report.
+#include <memory>
+
+#include "dashboard/shell/MyCommandLineInfo.h"
+#include "platform/ui/win_app_ex.h"
+
+class CDashboardApp : public pelmaris::ui::CWinAppEx {
+ public:
+  static constexpr UINT kDocTemplateId = 128;
+
+  explicit CDashboardApp(CMyCommandLineInfo info);
+
+  // The dashboard document joined to the main frame.
+  static std::unique_ptr<pelmaris::ui::CSingleDocTemplate> MakeDocTemplate();
+
+  bool InitInstance() override;
+  void OnAppAbout();
+  void OnFileOpen();
+
+ private:
+  bool ProcessShellCommand();
+
+  CMyCommandLineInfo m_cmdInfo;
+};
+
+// What every windowed start needs before the first window: the dialog windows, the preview's
+// embedded files, the clipboard of the report paste and the grid's spin editor.
+void InstallDashboardWindows();
+
+// The About box with the product version.
+void ShowAboutBox();
+
+int RunWindowedDashboard(int argc, char** argv, const CMyCommandLineInfo& info);
