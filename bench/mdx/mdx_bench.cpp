@@ -7,6 +7,7 @@
 // Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/mdx/execute_query.h"
@@ -26,82 +28,17 @@ using namespace pelmaris::olap;
 using pelmaris::bench::Clock;
 using pelmaris::bench::MillisecondsSince;
 
-// A balanced dimension with an All member: fan_out[l] children per member of level l.
-struct BuiltDimension {
-  CubeContent::DimensionContent content;
-  std::vector<MemberId> leaves;
-};
-
-BuiltDimension MakeDimension(const std::u16string& name, const std::vector<std::u16string>& levels,
-                             const std::vector<int>& fan_out) {
-  BuiltDimension built;
-  auto& dim = built.content;
-  dim.name = name;
-  dim.has_all_level = true;
-  dim.levels.push_back({u"(All)", LevelType::kAll, false, {}});
-  for (const auto& level : levels) dim.levels.push_back({level, LevelType::kRegular, false, {}});
-  std::vector<std::uint32_t> level_counts(levels.size() + 1, 0);
-  // Depth-first: a member, then its subtree.
-  std::function<MemberId(MemberId, int, const std::u16string&)> add = [&](MemberId parent, int level,
-                                                                        const std::u16string& member_name) {
-    const MemberId id = static_cast<MemberId>(dim.members.size());
-    dim.members.push_back({member_name, member_name, parent, static_cast<std::uint16_t>(level), level_counts[level]++, 0, {}});
-    if (level == static_cast<int>(levels.size())) {
-      built.leaves.push_back(id);
-    } else {
-      for (int child = 0; child < fan_out[level]; ++child) {
-        add(id, level + 1, levels[level].substr(0, 1) + std::u16string(1, u'0' + level) + u"_" +
-                               pelmaris::olap::FromUtf8(std::to_string(level_counts[level + 1])));
-      }
-    }
-    dim.members[id].subtree_end = static_cast<std::uint32_t>(dim.members.size());
-    return id;
-  };
-  add(kNoMember, 0, u"All " + name);
-  return built;
-}
-
-struct Bench {
-  std::vector<BuiltDimension> dims;
-  CubeContent content;
-};
+using Bench = pelmaris::bench::BenchCube;
 
 // Time: 3 years x 4 quarters x 3 months; Product: 3 x 10 x 10; Store: 2 x 5 x 5;
 // Customer: 1000; Promotion: 20.
 void BuildContent(Bench& bench, std::size_t facts) {
-  bench.dims.push_back(MakeDimension(u"Time", {u"Year", u"Quarter", u"Month"}, {3, 4, 3}));
-  bench.dims.push_back(MakeDimension(u"Product", {u"Family", u"Department", u"Category"}, {3, 10, 10}));
-  bench.dims.push_back(MakeDimension(u"Store", {u"Country", u"State", u"City"}, {2, 5, 5}));
-  bench.dims.push_back(MakeDimension(u"Customer", {u"Customer"}, {1000}));
-  bench.dims.push_back(MakeDimension(u"Promotion", {u"Promotion"}, {20}));
-  // Years are named 1997..1999 so the query reads naturally.
-  auto& time = bench.dims[0].content;
-  for (int year = 0; year < 3; ++year) {
-    for (auto& member : time.members) {
-      if (member.level == 1 && member.level_position == static_cast<std::uint32_t>(year)) {
-        member.name = member.key = pelmaris::olap::FromUtf8(std::to_string(1997 + year));
-      }
-    }
-  }
-  auto& content = bench.content;
-  content.name = u"Bench";
-  for (auto& dim : bench.dims) content.dimensions.push_back(dim.content);
-  content.measures = {{u"Sales", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false},
-                      {u"Units", AggregateFunction::kSum, MeasureType::kR8, u"#,##0", false},
-                      {u"Cost", AggregateFunction::kSum, MeasureType::kR8, u"#,##0.00", false}};
-  content.member_columns.assign(bench.dims.size(), std::vector<MemberId>(facts));
-  content.measure_columns.assign(3, std::vector<double>(facts));
-  pelmaris::bench::Random random(42);
-  for (std::size_t row = 0; row < facts; ++row) {
-    for (std::size_t d = 0; d < bench.dims.size(); ++d) {
-      const auto& leaves = bench.dims[d].leaves;
-      content.member_columns[d][row] = leaves[random.Next() % leaves.size()];
-    }
-    const double units = 1 + random.Next() % 5;
-    content.measure_columns[0][row] = units * (1 + (random.Next() % 1000) / 100.0);
-    content.measure_columns[1][row] = units;
-    content.measure_columns[2][row] = content.measure_columns[0][row] * 0.4;
-  }
+  bench = pelmaris::bench::MakeBenchCube({{u"Time", {u"Year", u"Quarter", u"Month"}, {3, 4, 3}},
+                                          {u"Product", {u"Family", u"Department", u"Category"}, {3, 10, 10}},
+                                          {u"Store", {u"Country", u"State", u"City"}, {2, 5, 5}},
+                                          {u"Customer", {u"Customer"}, {1000}},
+                                          {u"Promotion", {u"Promotion"}, {20}}},
+                                         facts);
 }
 
 // The query's grid by hand: departments (+ total) across, 1998's months (+ total) down,
@@ -175,6 +112,12 @@ constexpr const char* kQuery =
     "NON EMPTY {Descendants([Time].[All Time].[1998], [Time].[Month]),[Time].[All Time].[1998]} ON 1\r\n"
     "FROM [Bench]\r\nWHERE\r\n([Measures].[Sales], [Store].[All Store].[C0_0])";
 
+double CpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double BestOfTen(const Cube& cube, pelmaris::olap::mdx::Cellset& result) {
   double best = 1e300;
   for (int run = 0; run < 10; ++run) {
@@ -227,9 +170,15 @@ int main(int argc, char** argv) {
   }
   SetAggregateThreads(0);
   pelmaris::olap::mdx::Cellset parallel;
+  const double cpu_start = CpuMilliseconds();
+  const auto wall_start = Clock::now();
   const double best_parallel = BestOfTen(*cube, parallel);
-  std::printf("  all %u cores: best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s\n", AggregateThreads(),
-              best_parallel, best / best_parallel, SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core");
+  // On a busy machine the threads get fewer cores than they ask for: CPU over wall time shows
+  // how many they had, to read the speed-up against.
+  const double cores_used = (CpuMilliseconds() - cpu_start) / MillisecondsSince(wall_start);
+  std::printf("  all %u cores: best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s; the runs had %.1f cores\n",
+              AggregateThreads(), best_parallel, best / best_parallel,
+              SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core", cores_used);
   WriteCsv(bench, folder / "facts.csv");
   const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_group_by.mjs", folder / "facts.csv");
   if (duck > 0) {
