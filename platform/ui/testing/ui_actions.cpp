@@ -177,22 +177,38 @@ bool WaitLoaded(HtmlPane& pane, int max_ms) {
   return PumpUntil([&pane] { return !pane.IsLoading(); }, max_ms);
 }
 
-bool ClickLink(HtmlPane& pane, const wxString& href) {
+namespace {
+
+// Where the link is on screen, once the page's pictures have loaded: until then the layout,
+// and so the link's place, can still move.
+std::optional<wxPoint> LinkPoint(HtmlPane& pane, const wxString& href) {
   wxString quoted = href;
   quoted.Replace("\\", "\\\\");
   quoted.Replace("'", "\\'");
   const wxString script =
-      "(function(){var links=document.getElementsByTagName('a');"
+      "(function(){var images=document.images;"
+      "for(var j=0;j<images.length;j++){if(!images[j].complete)return '';}"
+      "var links=document.getElementsByTagName('a');"
       "for(var i=0;i<links.length;i++){if(links[i].getAttribute('href')=='" + quoted + "'){"
       "links[i].scrollIntoView();var r=links[i].getClientRects()[0];"
       "return Math.round(r.left+Math.min(r.width/2,4))+','+Math.round(r.top+r.height/2);}}"
       "return '';})()";
   const std::optional<wxString> result = pane.RunScript(script);
-  if (!result || result->empty()) return false;
+  if (!result || result->empty()) return std::nullopt;
   long x = 0;
   long y = 0;
-  if (!result->BeforeFirst(',').ToLong(&x) || !result->AfterFirst(',').ToLong(&y)) return false;
-  Click(pane.GetWebView(), wxPoint(static_cast<int>(x), static_cast<int>(y)));
+  if (!result->BeforeFirst(',').ToLong(&x) || !result->AfterFirst(',').ToLong(&y)) return std::nullopt;
+  return wxPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+}  // namespace
+
+bool ClickLink(HtmlPane& pane, const wxString& href) {
+  const std::optional<wxPoint> point = LinkPoint(pane, href);
+  if (!point) return false;
+  Pump(50);
+  if (LinkPoint(pane, href) != point) return false;  // still moving: a click could hit another link
+  Click(pane.GetWebView(), *point);
   return true;
 }
 

@@ -77,14 +77,16 @@ void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (step < kSteps) {
       simulator.MouseMove(from + (to - from) * (step + 1) / kSteps);
-    } else if (step == kSteps + 2) {
+    } else if (step >= kSteps + 2 && (step - kSteps - 2) % 10 == 0) {
+      // Repeated while the drag loop still runs: on a busy machine the first release can come
+      // before the drag has taken the pointer, and the loop would wait for ever.
       simulator.MouseUp();
-      timer.Stop();
     }
     ++step;
   });
   timer.Start(40);
   PumpUntil([&] { return step > kSteps + 2; }, 5000);
+  timer.Stop();
   Pump(300);
 }
 
