@@ -58,6 +58,9 @@ bool ClickLink(HtmlPane& pane, const wxString& href);
 // Waits until the pane has loaded its page.
 bool WaitLoaded(HtmlPane& pane, int max_ms = 20000);
 
+// True while a window of this program holds the pointer, as a drag-and-drop loop does.
+bool PointerGrabbed();
+
 // Grabs the X screen into <build>/screenshots/<name>.png; returns the file's path.
 std::string Screenshot(const std::string& name);
 

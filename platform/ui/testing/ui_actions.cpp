@@ -179,17 +179,17 @@ bool WaitLoaded(HtmlPane& pane, int max_ms) {
 
 namespace {
 
-// Where the link is on screen, once the page's pictures have loaded: until then the layout,
-// and so the link's place, can still move.
+// Where the link is on screen: nullopt when the page has no such link, (-1, -1) while the
+// page's pictures are still loading (until then the layout, and so the link's place, can move).
 std::optional<wxPoint> LinkPoint(HtmlPane& pane, const wxString& href) {
   wxString quoted = href;
   quoted.Replace("\\", "\\\\");
   quoted.Replace("'", "\\'");
   const wxString script =
-      "(function(){var images=document.images;"
-      "for(var j=0;j<images.length;j++){if(!images[j].complete)return '';}"
-      "var links=document.getElementsByTagName('a');"
+      "(function(){var links=document.getElementsByTagName('a');"
       "for(var i=0;i<links.length;i++){if(links[i].getAttribute('href')=='" + quoted + "'){"
+      "var images=document.images;"
+      "for(var j=0;j<images.length;j++){if(!images[j].complete)return '-1,-1';}"
       "links[i].scrollIntoView();var r=links[i].getClientRects()[0];"
       "return Math.round(r.left+Math.min(r.width/2,4))+','+Math.round(r.top+r.height/2);}}"
       "return '';})()";
@@ -204,12 +204,27 @@ std::optional<wxPoint> LinkPoint(HtmlPane& pane, const wxString& href) {
 }  // namespace
 
 bool ClickLink(HtmlPane& pane, const wxString& href) {
-  const std::optional<wxPoint> point = LinkPoint(pane, href);
-  if (!point) return false;
-  Pump(50);
-  if (LinkPoint(pane, href) != point) return false;  // still moving: a click could hit another link
+  const wxPoint kNotReady(-1, -1);
+  std::optional<wxPoint> point;
+  // A click while the link still moves could hit another link: it must hold its place.
+  const bool settled = PumpUntil(
+      [&] {
+        const std::optional<wxPoint> before = LinkPoint(pane, href);
+        if (!before) return true;
+        if (*before == kNotReady) return false;
+        Pump(50);
+        point = LinkPoint(pane, href);
+        return point == before;
+      },
+      10000);
+  if (!settled || !point) return false;
   Click(pane.GetWebView(), *point);
   return true;
+}
+
+bool PointerGrabbed() {
+  GdkDisplay* display = gdk_display_get_default();
+  return gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
 }
 
 std::string Screenshot(const std::string& name) {

@@ -62,7 +62,9 @@ void ClickItem(wxTreeCtrl* tree, const wxTreeItemId& item) {
 }
 
 // A real drag: the drag loop runs inside the tree's begin-drag handler, so the rest of the
-// gesture comes from a timer.
+// gesture comes from a timer. The button goes up only once the loop holds the pointer (on a
+// busy machine the tree can start the drag late, and a loop started after the release would
+// wait for ever).
 void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target, wxPoint at) {
   const wxPoint from = tree->ClientToScreen(ItemCentre(tree, item));
   const wxPoint to = target->ClientToScreen(at);
@@ -72,20 +74,22 @@ void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target
   simulator.MouseDown();
   Pump(50);
   int step = 0;
+  bool released = false;
   constexpr int kSteps = 12;
+  constexpr int kMaxWait = kSteps + 75;  // 3 s at 40 ms
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (step < kSteps) {
       simulator.MouseMove(from + (to - from) * (step + 1) / kSteps);
-    } else if (step >= kSteps + 2 && (step - kSteps - 2) % 10 == 0) {
-      // Repeated while the drag loop still runs: on a busy machine the first release can come
-      // before the drag has taken the pointer, and the loop would wait for ever.
+    } else if (!released && (PointerGrabbed() || step > kMaxWait)) {
+      simulator.MouseMove(to);
       simulator.MouseUp();
+      released = true;
     }
     ++step;
   });
   timer.Start(40);
-  PumpUntil([&] { return step > kSteps + 2; }, 5000);
+  PumpUntil([&] { return released && !PointerGrabbed(); }, 10000);
   timer.Stop();
   Pump(300);
 }

@@ -101,6 +101,7 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   // The project tree asks for the cube preview this way once it has selected the query.
   PostUpdatePreview();
   ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("hide preview"); }, 120000)) << BodyText(Pane());
+  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));  // the rows arrive after the first text
   const wxString rows = BodyText(Pane());
   EXPECT_TRUE(rows.Contains("Preview of Cube data")) << rows;
   EXPECT_TRUE(rows.Contains("1997")) << rows;
