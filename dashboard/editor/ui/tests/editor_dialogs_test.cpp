@@ -61,10 +61,10 @@ void ClickItem(wxTreeCtrl* tree, const wxTreeItemId& item) {
   Pump(100);
 }
 
-// A real drag: the drag loop runs inside the tree's begin-drag handler, so the rest of the
-// gesture comes from a timer. The button goes up only once the loop holds the pointer (on a
-// busy machine the tree can start the drag late, and a loop started after the release would
-// wait for ever).
+// A real drag. The tree starts the drag loop inside whichever call delivers the motion (one of
+// the moves below, or a later pump on a busy machine), and the loop waits for the button to go
+// up: so a timer, which still runs inside that loop, finishes the gesture once the loop holds
+// the pointer (or, when no drag starts, after 3 s).
 void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target, wxPoint at) {
   const wxPoint from = tree->ClientToScreen(ItemCentre(tree, item));
   const wxPoint to = target->ClientToScreen(at);
@@ -73,24 +73,27 @@ void DragTreeItemTo(wxTreeCtrl* tree, const wxTreeItemId& item, wxWindow* target
   Pump(50);
   simulator.MouseDown();
   Pump(50);
-  int step = 0;
+  bool moved = false;
   bool released = false;
-  constexpr int kSteps = 12;
-  constexpr int kMaxWait = kSteps + 75;  // 3 s at 40 ms
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (step < kSteps) {
-      simulator.MouseMove(from + (to - from) * (step + 1) / kSteps);
-    } else if (!released && (PointerGrabbed() || step > kMaxWait)) {
-      simulator.MouseMove(to);
-      simulator.MouseUp();
-      released = true;
-    }
-    ++step;
+  int waits = 0;
+  wxTimer release;
+  release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (released) return;
+    if (!PointerGrabbed() && (!moved || ++waits < 75)) return;
+    simulator.MouseMove(to - wxPoint(2, 0));
+    simulator.MouseMove(to);
+    simulator.MouseUp();
+    released = true;
   });
-  timer.Start(40);
+  release.Start(40);
+  constexpr int kSteps = 12;
+  for (int step = 1; step <= kSteps && !released; ++step) {
+    simulator.MouseMove(from + (to - from) * step / kSteps);
+    Pump(40);
+  }
+  moved = true;
   PumpUntil([&] { return released && !PointerGrabbed(); }, 10000);
-  timer.Stop();
+  release.Stop();
   Pump(300);
 }
 
