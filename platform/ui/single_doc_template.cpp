@@ -9,13 +9,20 @@ CSingleDocTemplate::CSingleDocTemplate(UINT resource_id, DocumentFactory make_do
     : resource_id_(resource_id), make_document_(std::move(make_document)), make_frame_(std::move(make_frame)) {}
 
 CSingleDocTemplate::~CSingleDocTemplate() {
-  if (frame_) frame_->Destroy();
-  // Views still alive (their frame waits for deletion) must not reach the document.
+  if (!frame_) return;
+  frame_->Unbind(wxEVT_DESTROY, &CSingleDocTemplate::OnFrameDestroy, this);
   if (document_) {
+    document_->SetTitleListener(nullptr);
+    // Views still alive (their frame waits for deletion) must not reach the document.
     for (core::DocumentView* view : std::vector(document_->GetViews())) {
       if (auto* core_view = dynamic_cast<ViewCore*>(view)) core_view->DetachDocument();
     }
   }
+  // The frame goes at the next idle time and its destructor may still touch the document: the
+  // document lives until the frame's own handlers go, the last thing the frame frees.
+  std::shared_ptr<CDocument> document(std::move(document_));
+  frame_->Bind(wxEVT_DESTROY, [document](wxWindowDestroyEvent& event) { event.Skip(); });
+  frame_->Destroy();
 }
 
 void CSingleDocTemplate::EnsureFrame() {
@@ -25,10 +32,12 @@ void CSingleDocTemplate::EnsureFrame() {
   document_->SetTitleListener([this](const CString& title) {
     if (frame_) frame_->OnUpdateFrameTitle(title);
   });
-  frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-    if (event.GetEventObject() == frame_) frame_ = nullptr;
-    event.Skip();
-  });
+  frame_->Bind(wxEVT_DESTROY, &CSingleDocTemplate::OnFrameDestroy, this);
+}
+
+void CSingleDocTemplate::OnFrameDestroy(wxWindowDestroyEvent& event) {
+  if (event.GetEventObject() == frame_) frame_ = nullptr;
+  event.Skip();
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(const CString& path, bool make_visible) {

@@ -5,6 +5,8 @@
 
 #include "platform/core/document.h"
 
+class wxWindowDestroyEvent;
+
 namespace pelmaris::ui {
 
 class CFrameWndEx;
@@ -29,6 +31,7 @@ class CSingleDocTemplate {
 
  private:
   void EnsureFrame();
+  void OnFrameDestroy(wxWindowDestroyEvent& event);
 
   UINT resource_id_;
   DocumentFactory make_document_;
