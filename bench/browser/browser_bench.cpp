@@ -5,7 +5,7 @@
 // months of 1998 with totals, NON EMPTY and one filter, against DuckDB's GROUPING SETS of the
 // same grid in the same run. Runs on one core.
 //
-//   browser_bench [facts] [--duckdb <folder with duckdb_grid.mjs and node_modules>]
+//   browser_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
 // Targets: open under 50 ms; text under 1 ms; the query under 150 ms and faster than DuckDB.
 #include <sched.h>
@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
   std::printf("  grid query (1,001 x 13 with totals): first %.2f ms, best of 10 %.2f ms (target < 150 ms)\n", first,
               query);
   WriteCsv(facts, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_grid.mjs", folder / "facts.csv");
+  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
+      args.duckdb_folder, folder / "facts.csv",
+      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
+      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
   if (duck > 0) {
     std::printf("  DuckDB GROUPING SETS: %.2f ms; query / DuckDB = %.2f (target < 1)\n", duck, query / duck);
   } else {

@@ -4,7 +4,7 @@
 // lines, and, apart and only with a display, setting the page in a web view until it has
 // loaded. Runs on one core.
 //
-//   browser_grid_bench [facts] [--duckdb <folder with duckdb_month_grid.mjs and node_modules>]
+//   browser_grid_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
 // Targets: page text and export lines under 30 ms; MDX + query + text under 250 ms; the query
 // faster than DuckDB. (The bar chart of the same grid: browser_charts_bench.)
@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
   std::printf("  MDX + query + text: %.2f ms (target < 250 ms)\n", text + query + build);
 
   WriteCsv(cube, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_month_grid.mjs", folder / "facts.csv");
+  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
+      args.duckdb_folder, folder / "facts.csv",
+      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 "
+      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
   if (duck > 0) {
     std::printf("  DuckDB GROUPING SETS: %.2f ms; query / DuckDB = %.2f (target < 1)\n", duck, query / duck);
   } else {

@@ -41,7 +41,8 @@ DuckDbBenchArgs ParseDuckDbBenchArgs(int argc, char** argv, std::size_t default_
   return args;
 }
 
-double DuckDbMilliseconds(const fs::path& folder, const std::string& script, const fs::path& data_file) {
+double DuckDbMilliseconds(const fs::path& folder, const std::string& script, const fs::path& data_file,
+                          const std::string& query) {
   const fs::path script_path = folder / script;
   if (!fs::exists(script_path) || !fs::exists(folder / "node_modules" / "@duckdb" / "node-api")) return -1;
   int pipe_fds[2];
@@ -50,8 +51,8 @@ double DuckDbMilliseconds(const fs::path& folder, const std::string& script, con
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string node = "node", script_text = script_path.string(), data_text = data_file.string();
-  char* argv[] = {node.data(), script_text.data(), data_text.data(), nullptr};
+  std::string node = "node", script_text = script_path.string(), data_text = data_file.string(), query_text = query;
+  char* argv[] = {node.data(), script_text.data(), data_text.data(), query.empty() ? nullptr : query_text.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -64,6 +65,10 @@ double DuckDbMilliseconds(const fs::path& folder, const std::string& script, con
   if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   std::printf("  duckdb says: %s", output.c_str());
   return std::atof(output.c_str());
+}
+
+double DuckDbQueryMilliseconds(const fs::path& folder, const fs::path& csv, const std::string& query) {
+  return DuckDbMilliseconds(folder, "duckdb_query.mjs", csv, query);
 }
 
 }  // namespace pelmaris::bench

@@ -50,10 +50,14 @@ struct DuckDbBenchArgs {
 DuckDbBenchArgs ParseDuckDbBenchArgs(int argc, char** argv, std::size_t default_count,
                                      std::filesystem::path default_duckdb_folder);
 
-// Runs `node <folder>/<script> <data_file>` when the folder holds the script and
+// Runs `node <folder>/<script> <data_file> [query]` when the folder holds the script and
 // node_modules/@duckdb/node-api, echoes what it prints and returns the milliseconds it prints
 // first; negative when it cannot run.
 double DuckDbMilliseconds(const std::filesystem::path& folder, const std::string& script,
-                          const std::filesystem::path& data_file);
+                          const std::filesystem::path& data_file, const std::string& query = {});
+
+// The same with the shared driver, which loads the CSV as the table facts and times the query.
+double DuckDbQueryMilliseconds(const std::filesystem::path& folder, const std::filesystem::path& csv,
+                               const std::string& query);
 
 }  // namespace pelmaris::bench

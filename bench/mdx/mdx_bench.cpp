@@ -2,7 +2,7 @@
 // dimensions, three measures), measured against a plain dense-array aggregation of the same
 // grid and against DuckDB's GROUP BY of the same facts, in the same run.
 //
-//   mdx_bench [facts] [--duckdb <folder with duckdb_group_by.mjs and node_modules>]
+//   mdx_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
 // Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
 #include <cmath>
@@ -180,7 +180,10 @@ int main(int argc, char** argv) {
               AggregateThreads(), best_parallel, best / best_parallel,
               SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core", cores_used);
   WriteCsv(bench, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_group_by.mjs", folder / "facts.csv");
+  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
+      args.duckdb_folder, folder / "facts.csv",
+      "SELECT department, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
+      "GROUP BY GROUPING SETS ((department, month), (department), (month), ())");
   if (duck > 0) {
     std::printf("  DuckDB GROUP BY: %.2f ms; MDX / DuckDB = %.2f (target < 1)\n", duck, best / duck);
   } else {

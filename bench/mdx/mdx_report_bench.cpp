@@ -2,7 +2,7 @@
 // customers by sales, on a cube of 1,000,000 facts (or the count given), measured against
 // DuckDB computing the same with window functions, in the same run.
 //
-//   mdx_report_bench [facts] [--duckdb <folder with duckdb_reports.mjs and node_modules>]
+//   mdx_report_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
 // Target: each query faster than DuckDB on one core, at 1,000,000 and 10,000,000 facts.
 #include <cmath>
@@ -147,12 +147,15 @@ Timing TimeQuery(const Cube& cube, const char* mdx) {
   return timing;
 }
 
-// The DuckDB script reads a job file: the query's name on the first line, the CSV on the second.
-double DuckDb(const fs::path& duckdb_folder, const fs::path& folder, const char* query) {
-  const fs::path job = folder / (std::string(query) + ".job");
-  std::ofstream(job) << query << "\n" << (folder / "facts.csv").string() << "\n";
-  return pelmaris::bench::DuckDbMilliseconds(duckdb_folder, "duckdb_reports.mjs", job);
-}
+// DuckDB computes the same reports with window functions.
+// Monthly sales and their running total within each year.
+constexpr const char* kDuckYtd =
+    "SELECT year, month, s, SUM(s) OVER (PARTITION BY year ORDER BY month) FROM "
+    "(SELECT year, month, SUM(sales) AS s FROM facts GROUP BY year, month) ORDER BY year, month";
+// Each customer's sales and rank, ties sharing a rank.
+constexpr const char* kDuckRank =
+    "SELECT customer, SUM(sales) AS s, RANK() OVER (ORDER BY SUM(sales) DESC) FROM facts "
+    "GROUP BY customer ORDER BY customer";
 
 void Report(const char* what, const Timing& timing, double duck) {
   std::printf("  %s: %zu cells; first run %.2f ms, best of 10 %.2f ms\n", what, timing.result.CellCount(), timing.first,
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
   if (firsts != 1) std::printf("  MISMATCH: %d customers rank first\n", firsts);
 
   WriteCsv(bench, folder / "facts.csv");
-  Report("YTD report, 120 months", ytd, DuckDb(args.duckdb_folder, folder, "ytd"));
-  Report("rank of 1,000 customers", rank, DuckDb(args.duckdb_folder, folder, "rank"));
+  Report("YTD report, 120 months", ytd, pelmaris::bench::DuckDbQueryMilliseconds(args.duckdb_folder, folder / "facts.csv", kDuckYtd));
+  Report("rank of 1,000 customers", rank, pelmaris::bench::DuckDbQueryMilliseconds(args.duckdb_folder, folder / "facts.csv", kDuckRank));
   return 0;
 }
