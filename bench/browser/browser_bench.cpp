@@ -31,8 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pelmaris::olap;
-using pelmaris::bench::Clock;
-using pelmaris::bench::MillisecondsSince;
+using pelmaris::bench::BestOf;
 
 using Facts = pelmaris::bench::BenchCube;
 
@@ -52,17 +51,6 @@ void WriteCsv(const Facts& facts, const fs::path& path) {
         << store[store[store[columns[2][row]].parent].parent].level_position + 1 << ','
         << facts.content.measure_columns[0][row] << '\n';
   }
-}
-
-template <class Work>
-double BestOf(int runs, Work&& work) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, MillisecondsSince(start));
-  }
-  return best;
 }
 
 double OpenMilliseconds(const fs::path& cube) {

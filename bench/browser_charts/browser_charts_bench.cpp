@@ -20,22 +20,10 @@
 
 namespace {
 
-using pelmaris::bench::Clock;
-using pelmaris::bench::MillisecondsSince;
+using pelmaris::bench::BestOf;
 
 constexpr int kCustomers = 1000;
 constexpr int kMonths = 12;
-
-template <typename Work>
-double BestOf(int runs, Work&& work) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, MillisecondsSince(start));
-  }
-  return best;
-}
 
 CString BuildCube(const pelmaris::olap::testing::TempFolder& folder) {
   pelmaris::bench::Random random(42);

@@ -39,19 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pelmaris::bench::BenchCube;
-using pelmaris::bench::Clock;
-using pelmaris::bench::MillisecondsSince;
-
-template <class Work>
-double BestOf(int runs, Work&& work) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, MillisecondsSince(start));
-  }
-  return best;
-}
+using pelmaris::bench::BestOf;
 
 // The facts DuckDB reads: year, month number, customer position and sales.
 void WriteCsv(const BenchCube& cube, const fs::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark drivers share: timing, a scratch folder, a repeatable random sequence, and
 // running DuckDB's node client for a comparison figure.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,18 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start);
 inline double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1000; }
+
+// The fastest of `runs` runs of the work, in milliseconds.
+template <class Work>
+double BestOf(int runs, Work&& work) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, MillisecondsSince(start));
+  }
+  return best;
+}
 
 // A new folder under the system's temp folder, removed with all it holds when this ends.
 class ScratchFolder {

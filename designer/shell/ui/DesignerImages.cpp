@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kSize = 16;
 
+void Ink(wxDC& dc, const wxColour& pen, const wxColour& brush) {
+  dc.SetPen(wxPen(pen));
+  dc.SetBrush(wxBrush(brush));
+}
 
 wxBitmap Paint(int width, int height, const std::function<void(wxDC&)>& paint) {
   wxBitmap bitmap(width, height, 24);
@@ -25,8 +29,7 @@ wxBitmap Paint(int width, int height, const std::function<void(wxDC&)>& paint) {
 }
 
 void Cube(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(40, 60, 130)));
-  dc.SetBrush(wxBrush(wxColour(120, 150, 230)));
+  Ink(dc, {40, 60, 130}, {120, 150, 230});
   const wxPoint front[] = {{2, 6}, {10, 6}, {10, 14}, {2, 14}};
   const wxPoint top[] = {{2, 6}, {6, 2}, {14, 2}, {10, 6}};
   const wxPoint side[] = {{10, 6}, {14, 2}, {14, 10}, {10, 14}};
@@ -38,8 +41,7 @@ void Cube(wxDC& dc) {
 }
 
 void Folder(wxDC& dc, bool open) {
-  dc.SetPen(wxPen(wxColour(150, 110, 20)));
-  dc.SetBrush(wxBrush(wxColour(240, 200, 80)));
+  Ink(dc, {150, 110, 20}, {240, 200, 80});
   dc.DrawRectangle(1, 3, 6, 3);
   dc.DrawRectangle(1, 5, 14, 9);
   if (!open) return;
@@ -56,23 +58,20 @@ void DimensionSymbol(wxDC& dc) {
 }
 
 void PropertySymbol(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(90, 90, 90)));
-  dc.SetBrush(wxBrush(wxColour(200, 200, 255)));
+  Ink(dc, {90, 90, 90}, {200, 200, 255});
   dc.DrawRectangle(3, 3, 10, 10);
   dc.DrawLine(5, 6, 11, 6);
   dc.DrawLine(5, 9, 11, 9);
 }
 
 void Ruler(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(120, 80, 0)));
-  dc.SetBrush(wxBrush(wxColour(250, 210, 120)));
+  Ink(dc, {120, 80, 0}, {250, 210, 120});
   dc.DrawRectangle(1, 5, 14, 6);
   for (int x = 3; x < 15; x += 2) dc.DrawLine(x, 5, x, x % 4 == 3 ? 9 : 7);
 }
 
 void Calculator(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(60, 60, 60)));
-  dc.SetBrush(wxBrush(wxColour(210, 210, 210)));
+  Ink(dc, {60, 60, 60}, {210, 210, 210});
   dc.DrawRectangle(3, 1, 10, 14);
   dc.SetBrush(wxBrush(wxColour(150, 220, 150)));
   dc.DrawRectangle(5, 3, 6, 3);
@@ -90,16 +89,14 @@ void LevelDots(wxDC& dc, int count) {
 }
 
 void Clock(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(40, 40, 40)));
-  dc.SetBrush(wxBrush(wxColour(255, 250, 220)));
+  Ink(dc, {40, 40, 40}, {255, 250, 220});
   dc.DrawCircle(8, 8, 6);
   dc.DrawLine(8, 8, 8, 4);
   dc.DrawLine(8, 8, 11, 9);
 }
 
 void Hierarchy(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(100, 40, 120)));
-  dc.SetBrush(wxBrush(wxColour(220, 170, 240)));
+  Ink(dc, {100, 40, 120}, {220, 170, 240});
   dc.DrawLine(7, 5, 3, 11);
   dc.DrawLine(8, 5, 12, 11);
   dc.DrawRectangle(5, 1, 5, 5);
@@ -124,8 +121,7 @@ void PaintTreeImage(wxDC& dc, int index) {
 }
 
 void Grid(wxDC& dc, const wxColour& head) {
-  dc.SetPen(wxPen(wxColour(70, 70, 70)));
-  dc.SetBrush(*wxWHITE_BRUSH);
+  Ink(dc, {70, 70, 70}, *wxWHITE);
   dc.DrawRectangle(0, 1, 12, 10);
   dc.SetBrush(wxBrush(head));
   dc.DrawRectangle(0, 1, 12, 3);
@@ -134,16 +130,14 @@ void Grid(wxDC& dc, const wxColour& head) {
 }
 
 void Cylinder(wxDC& dc) {
-  dc.SetPen(wxPen(wxColour(50, 50, 120)));
-  dc.SetBrush(wxBrush(wxColour(150, 160, 230)));
+  Ink(dc, {50, 50, 120}, {150, 160, 230});
   dc.DrawRectangle(1, 2, 10, 8);
   dc.DrawEllipse(1, 0, 10, 4);
   dc.DrawEllipse(1, 8, 10, 4);
 }
 
 void Pages(wxDC& dc, bool several) {
-  dc.SetPen(wxPen(wxColour(80, 80, 80)));
-  dc.SetBrush(*wxWHITE_BRUSH);
+  Ink(dc, {80, 80, 80}, *wxWHITE);
   if (several) dc.DrawRectangle(4, 0, 8, 10);
   dc.DrawRectangle(1, 2, 8, 10);
   dc.DrawLine(3, 5, 7, 5);
@@ -173,8 +167,7 @@ wxBitmap TableIcon(int source_kind, bool several_files) {
 
 wxBitmap FunnelBitmap() {
   return Paint(14, 13, [](wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(40, 40, 40)));
-    dc.SetBrush(wxBrush(wxColour(60, 120, 220)));
+    Ink(dc, {40, 40, 40}, {60, 120, 220});
     const wxPoint funnel[] = {{0, 0}, {13, 0}, {8, 6}, {8, 12}, {5, 10}, {5, 6}};
     dc.DrawPolygon(6, funnel);
   });
