@@ -1,7 +1,9 @@
 #include "platform/ui/dialog_window.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/windowed_ui_services.h"
@@ -42,6 +44,25 @@ wxSizer* DialogWindow::MakeButtons(bool ok, bool cancel) {
   }
   if (cancel) sizer->Add(new wxButton(this, IDCANCEL, "Cancel"), 0, wxALL, 4);
   return sizer;
+}
+
+wxButton* DialogWindow::AddCommandButton(wxSizer* sizer, int id, const wxString& text, std::function<void()> command,
+                                         int flags, int border) {
+  auto* button = new wxButton(this, id, text);
+  if (command) button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { CallLogic(command); });
+  sizer->Add(button, 0, flags, border);
+  return button;
+}
+
+void DialogWindow::LayOutAsMessage(wxSizer* text) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
+           wxRIGHT, 12);
+  row->Add(text, 1);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(row, 0, wxALL | wxEXPAND, 12);
+  sizer->Add(MakeButtons(true, false), 0, wxALL | wxEXPAND, 6);
+  SetSizerAndFit(sizer);
 }
 
 int DialogWindow::RunModal() {

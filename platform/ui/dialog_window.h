@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/sizer.h>
 #include <wx/timer.h>
 
 #include "platform/core/dialog_logic.h"
@@ -40,6 +42,11 @@ class DialogWindow : public wxDialog {
   void CallLogic(const std::function<void()>& call);
   // OK and Cancel buttons (ids IDOK and IDCANCEL) with the usual texts, in a sizer.
   wxSizer* MakeButtons(bool ok, bool cancel);
+  // A button that runs the command (when there is one) through CallLogic, added to the sizer.
+  wxButton* AddCommandButton(wxSizer* sizer, int id, const wxString& text, std::function<void()> command,
+                             int flags = wxBOTTOM | wxEXPAND, int border = 4);
+  // The layout of a message: the text beside the information icon, above an OK button.
+  void LayOutAsMessage(wxSizer* text);
 
  private:
   void CloseIfEnded();

@@ -1,8 +1,6 @@
 #include "dashboard/shell/ui/AboutDlgWindow.h"
 
-#include <wx/artprov.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include "platform/ui/wx_text.h"
@@ -15,14 +13,7 @@ CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
   text->Add(name, 0, wxBOTTOM, 6);
   text->Add(new wxStaticText(this, CAboutDlg::IDC_VERSION, pelmaris::ui::ToWx(logic.m_strVersion)), 0, wxBOTTOM, 6);
   text->Add(new wxStaticText(this, wxID_ANY, "Dashboards of Pelmaris cubes, published as web pages."));
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
-           wxRIGHT, 12);
-  row->Add(text, 1);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(row, 0, wxALL | wxEXPAND, 12);
-  sizer->Add(MakeButtons(true, false), 0, wxALL | wxEXPAND, 6);
-  SetSizerAndFit(sizer);
+  LayOutAsMessage(text);
 }
 
 void RegisterAboutWindow() { pelmaris::ui::RegisterDialogWindow<CAboutDlg, CAboutDlgWindow>(); }

@@ -1,8 +1,6 @@
 #include "designer/shell/ui/AboutDlgWindow.h"
 
-#include <wx/artprov.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include "platform/ui/wx_text.h"
@@ -14,14 +12,7 @@ CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
   title->SetFont(title->GetFont().Bold());
   text->Add(title, 0, wxBOTTOM, 6);
   text->Add(new wxStaticText(this, CAboutDlg::IDC_VERSION, pelmaris::ui::ToWx(logic.m_strVersion)));
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
-           wxRIGHT, 12);
-  row->Add(text, 1);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(row, 0, wxALL | wxEXPAND, 12);
-  sizer->Add(MakeButtons(true, false), 0, wxALL | wxEXPAND, 6);
-  SetSizerAndFit(sizer);
+  LayOutAsMessage(text);
 }
 
 void RegisterAboutWindow() {

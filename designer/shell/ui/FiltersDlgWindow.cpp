@@ -31,17 +31,17 @@ class CFiltersDlgWindow : public pelmaris::ui::DialogWindow {
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { SelectionChanged(); });
     tree_->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent&) { CallLogic([this] { logic_.OnModify(); }); });
     auto* buttons = new wxBoxSizer(wxVERTICAL);
-    auto* add = AddButton(buttons, CFiltersDlg::IDC_ADD, "Add", nullptr);
+    auto* add = AddCommandButton(buttons, CFiltersDlg::IDC_ADD, "Add", nullptr);
     add->Bind(wxEVT_BUTTON, [this, add](wxCommandEvent&) {
       if (const auto id = designer_ui::PopupAtTopRight(*add, logic_.BuildAddMenu())) {
         CallLogic([&] { logic_.OnCommand(*id); });
       }
     });
-    AddButton(buttons, CFiltersDlg::IDC_MODIFY, "Modify...", [this] { logic_.OnModify(); });
-    AddButton(buttons, CFiltersDlg::IDC_DELETE, "Delete...", [this] { logic_.OnDelete(); });
+    AddCommandButton(buttons, CFiltersDlg::IDC_MODIFY, "Modify...", [this] { logic_.OnModify(); });
+    AddCommandButton(buttons, CFiltersDlg::IDC_DELETE, "Delete...", [this] { logic_.OnDelete(); });
     buttons->AddSpacer(12);
-    AddButton(buttons, CFiltersDlg::IDC_MOVE_UP, "Move Up", [this] { logic_.OnMoveUp(); });
-    AddButton(buttons, CFiltersDlg::IDC_MOVE_DOWN, "Move Down", [this] { logic_.OnMoveDown(); });
+    AddCommandButton(buttons, CFiltersDlg::IDC_MOVE_UP, "Move Up", [this] { logic_.OnMoveUp(); });
+    AddCommandButton(buttons, CFiltersDlg::IDC_MOVE_DOWN, "Move Down", [this] { logic_.OnMoveDown(); });
     buttons->AddStretchSpacer();
     auto* close = new wxButton(this, IDOK, "Close");
     close->SetDefault();
@@ -59,12 +59,6 @@ class CFiltersDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
-  wxButton* AddButton(wxSizer* sizer, int id, const char* text, std::function<void()> command) {
-    auto* button = new wxButton(this, id, text);
-    if (command) button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { CallLogic(command); });
-    sizer->Add(button, 0, wxBOTTOM | wxEXPAND, 4);
-    return button;
-  }
   void Rebuild() {
     rebuilding_ = true;
     tree_->DeleteAllItems();

@@ -59,15 +59,15 @@ class COneToOneMappingDlgWindow : public pelmaris::ui::DialogWindow {
 
     auto* arrows = new wxBoxSizer(wxVERTICAL);
     arrows->AddStretchSpacer();
-    AddButton(arrows, COneToOneMappingDlg::IDC_ADD, ">>", [this] { logic_.OnAddToGroup(); });
-    AddButton(arrows, COneToOneMappingDlg::IDC_REMOVE, "<<", [this] { logic_.OnRemoveFromGroup(); });
+    AddCommandButton(arrows, COneToOneMappingDlg::IDC_ADD, ">>", [this] { logic_.OnAddToGroup(); }, wxALL, 2);
+    AddCommandButton(arrows, COneToOneMappingDlg::IDC_REMOVE, "<<", [this] { logic_.OnRemoveFromGroup(); }, wxALL, 2);
     arrows->AddStretchSpacer();
     auto* commands = new wxBoxSizer(wxHORIZONTAL);
-    AddButton(commands, COneToOneMappingDlg::IDC_NEW_GROUP, "New Group", [this] { logic_.OnNewGroup(); });
-    AddButton(commands, COneToOneMappingDlg::IDC_RENAME, "Rename", [this] { logic_.OnRename(); });
-    AddButton(commands, COneToOneMappingDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); });
-    AddButton(commands, COneToOneMappingDlg::IDC_MAKE_DEFAULT, "Make Default", [this] { logic_.OnMakeDefault(); });
-    AddButton(commands, COneToOneMappingDlg::IDC_RESET_DEFAULT, "Reset Default", [this] { logic_.OnResetDefault(); });
+    AddCommandButton(commands, COneToOneMappingDlg::IDC_NEW_GROUP, "New Group", [this] { logic_.OnNewGroup(); }, wxALL, 2);
+    AddCommandButton(commands, COneToOneMappingDlg::IDC_RENAME, "Rename", [this] { logic_.OnRename(); }, wxALL, 2);
+    AddCommandButton(commands, COneToOneMappingDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); }, wxALL, 2);
+    AddCommandButton(commands, COneToOneMappingDlg::IDC_MAKE_DEFAULT, "Make Default", [this] { logic_.OnMakeDefault(); }, wxALL, 2);
+    AddCommandButton(commands, COneToOneMappingDlg::IDC_RESET_DEFAULT, "Reset Default", [this] { logic_.OnResetDefault(); }, wxALL, 2);
 
     auto* panes = new wxBoxSizer(wxHORIZONTAL);
     panes->Add(list_, 1, wxEXPAND);
@@ -87,12 +87,6 @@ class COneToOneMappingDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
-  void AddButton(wxSizer* sizer, int id, const char* text, std::function<void()> command) {
-    auto* button = new wxButton(this, id, text);
-    button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { CallLogic(command); });
-    sizer->Add(button, 0, wxALL, 2);
-  }
-
   void BindList() {
     const auto selection_changed = [this](wxListEvent& event) {
       event.Skip();

@@ -34,9 +34,9 @@ class CGroupIntoRangesDlgWindow : public pelmaris::ui::DialogWindow {
       CallLogic([this] { logic_.OnModify(); });
     });
     auto* buttons = new wxBoxSizer(wxVERTICAL);
-    AddButton(buttons, CGroupIntoRangesDlg::IDC_ADD, "Add...", [this] { logic_.OnAdd(); });
-    AddButton(buttons, CGroupIntoRangesDlg::IDC_MODIFY, "Modify...", [this] { logic_.OnModify(); });
-    AddButton(buttons, CGroupIntoRangesDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); });
+    AddCommandButton(buttons, CGroupIntoRangesDlg::IDC_ADD, "Add...", [this] { logic_.OnAdd(); });
+    AddCommandButton(buttons, CGroupIntoRangesDlg::IDC_MODIFY, "Modify...", [this] { logic_.OnModify(); });
+    AddCommandButton(buttons, CGroupIntoRangesDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); });
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(list_, 1, wxALL | wxEXPAND, 8);
     top->Add(buttons, 0, wxTOP | wxRIGHT, 8);
@@ -53,11 +53,6 @@ class CGroupIntoRangesDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
-  void AddButton(wxSizer* sizer, int id, const char* text, std::function<void()> command) {
-    auto* button = new wxButton(this, id, text);
-    button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { CallLogic(command); });
-    sizer->Add(button, 0, wxBOTTOM | wxEXPAND, 4);
-  }
   // The three texts of every row.
   std::vector<CString> Snapshot() const {
     std::vector<CString> texts;

@@ -40,17 +40,17 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
     message_->SetForegroundColour(*wxRED);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
-    auto* add = AddButton(buttons, CTransformFieldDlg::IDC_ADD, "Add", nullptr);
+    auto* add = AddCommandButton(buttons, CTransformFieldDlg::IDC_ADD, "Add", nullptr);
     add->Bind(wxEVT_BUTTON, [this, add](wxCommandEvent&) {
       if (const auto id = designer_ui::PopupAtTopRight(*add, CTransformFieldDlg::BuildAddMenu())) {
         CallLogic([&] { logic_.OnCommand(*id); });
       }
     });
-    AddButton(buttons, CTransformFieldDlg::IDC_MODIFY, "Modify", [this] { logic_.OnModify(); });
-    AddButton(buttons, CTransformFieldDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); });
+    AddCommandButton(buttons, CTransformFieldDlg::IDC_MODIFY, "Modify", [this] { logic_.OnModify(); });
+    AddCommandButton(buttons, CTransformFieldDlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); });
     buttons->AddSpacer(8);
-    AddButton(buttons, CTransformFieldDlg::IDC_UP, "Up", [this] { logic_.OnUp(); });
-    AddButton(buttons, CTransformFieldDlg::IDC_DOWN, "Down", [this] { logic_.OnDown(); });
+    AddCommandButton(buttons, CTransformFieldDlg::IDC_UP, "Up", [this] { logic_.OnUp(); });
+    AddCommandButton(buttons, CTransformFieldDlg::IDC_DOWN, "Down", [this] { logic_.OnDown(); });
     auto* chain = new wxBoxSizer(wxHORIZONTAL);
     chain->Add(steps_, 1, wxEXPAND | wxRIGHT, 8);
     chain->Add(buttons, 0);
@@ -79,12 +79,6 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
-  wxButton* AddButton(wxSizer* sizer, int id, const char* text, std::function<void()> command) {
-    auto* button = new wxButton(this, id, text);
-    if (command) button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { CallLogic(command); });
-    sizer->Add(button, 0, wxBOTTOM | wxEXPAND, 4);
-    return button;
-  }
   void Refill() {
     refilling_ = true;
     steps_->DeleteAllItems();
