@@ -22,20 +22,6 @@
 namespace {
 
 CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
-CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }
-
-// Runs a script (8-bit text) and returns its exit code and what it printed.
-std::pair<int, std::string> RunScript(const TempFolder& folder, const std::string& text) {
-  WriteBytes(folder.File("probe.vbs"), text);
-  pelmaris::core::Process host;
-  pelmaris::core::ProcessOptions options;
-  options.argv = {ScriptHost(), u"/nologo", folder.File("probe.vbs")};
-  options.stdout_file = folder.File("probe.out");
-  options.stderr_to_stdout = true;
-  if (!host.Start(options)) return {-1, {}};
-  const int exit_code = host.Wait();
-  return {exit_code, ReadBytes(folder.File("probe.out"))};
-}
 
 // Whether the script host can create an object of this program id.
 bool HostHasObject(const std::string& prog_id) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/folders.h"
+#include "platform/core/process.h"
 
 // gtest shows texts as UTF-8.
 inline void PrintTo(const CString& text, std::ostream* out) { *out << '"' << text.ToUtf8() << '"'; }
@@ -38,6 +40,21 @@ inline std::string ReadBytes(const CString& path) {
 
 inline void WriteBytes(const CString& path, const std::string& bytes) {
   std::ofstream(path.ToUtf8(), std::ios::binary) << bytes;
+}
+
+inline CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }
+
+// Runs a script (8-bit text); its exit code and what it printed.
+inline std::pair<int, std::string> RunScript(const TempFolder& folder, const std::string& text) {
+  WriteBytes(folder.File("probe.vbs"), text);
+  pelmaris::core::Process host;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {ScriptHost(), u"/nologo", folder.File("probe.vbs")};
+  options.stdout_file = folder.File("probe.out");
+  options.stderr_to_stdout = true;
+  if (!host.Start(options)) return {-1, {}};
+  const int exit_code = host.Wait();
+  return {exit_code, ReadBytes(folder.File("probe.out"))};
 }
 
 inline CQuery* AddQuery(CTarnwickDoc& doc, const CString& name) {

@@ -11,7 +11,6 @@
 #include "designer/app/UnattendedBuild.h"
 #include "designer/sources/TableODBCDlg.h"
 #include "designer/sources/tests/sources_test_support.h"
-#include "platform/core/process.h"
 #include "samples/foodmart/foodmart_project.h"
 
 namespace foodmart_tables {
@@ -19,7 +18,6 @@ namespace foodmart_tables {
 using pelmaris::core::GetHeadlessModalRunner;
 
 inline CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
-inline CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }
 
 inline const char* const kTables[] = {"product_class", "product", "time_by_day", "store", "customer", "sales_fact_1997"};
 
@@ -176,20 +174,13 @@ inline void ExpectFoodMartTotals(CTarnwickDoc& doc, const TempFolder& folder) {
   CMyCommandLineInfo info;
   ParseCommandLine(info, {u"/build", project, u"/log:" + folder.File("run.log")});
   ASSERT_EQ(RunUnattendedBuild(info), 102) << ReadBytes(folder.File("run.log"));
-  WriteBytes(folder.File("totals.vbs"),
-             "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=" +
-                 folder.File("linked.cub").ToUtf8() +
-                 "\"\r\nSet cs = CreateObject(\"ADOMD.Cellset\")\r\n"
-                 "cs.Open \"SELECT {[Measures].[Unit Sales], [Measures].[Store Sales]} ON COLUMNS FROM [linked]\", cn\r\n"
-                 "WScript.Echo cs(0).Value\r\nWScript.Echo cs(1).Value\r\n");
-  pelmaris::core::ProcessOptions options;
-  options.argv = {ScriptHost(), u"/nologo", folder.File("totals.vbs")};
-  options.stdout_file = folder.File("totals.out");
-  options.stderr_to_stdout = true;
-  pelmaris::core::Process host;
-  ASSERT_TRUE(host.Start(options));
-  EXPECT_EQ(host.Wait(), 0);
-  const std::string totals = ReadBytes(folder.File("totals.out"));
+  const auto [exit_code, totals] =
+      RunScript(folder, "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=" +
+                            folder.File("linked.cub").ToUtf8() +
+                            "\"\r\nSet cs = CreateObject(\"ADOMD.Cellset\")\r\n"
+                            "cs.Open \"SELECT {[Measures].[Unit Sales], [Measures].[Store Sales]} ON COLUMNS FROM [linked]\", cn\r\n"
+                            "WScript.Echo cs(0).Value\r\nWScript.Echo cs(1).Value\r\n");
+  EXPECT_EQ(exit_code, 0) << totals;
   EXPECT_NE(totals.find("266773"), std::string::npos) << totals;
   EXPECT_NE(totals.find("565238.13"), std::string::npos) << totals;
 }

@@ -28,8 +28,8 @@ using foodmart_tables::QueueTickFoodMart;
 class LinkEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(foodmart_tables::ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
-    pelmaris::core::SetScriptHostPath(foodmart_tables::ScriptHost());
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
+    pelmaris::core::SetScriptHostPath(ScriptHost());
     GetHeadlessModalRunner().Clear();
   }
   void TearDown() override { GetHeadlessModalRunner().Clear(); }

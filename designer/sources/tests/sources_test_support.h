@@ -15,20 +15,12 @@
 #include "platform/data/tests/postgres_server.h"
 
 #include "platform/core/profile.h"
+#include "platform/core/tests/isolated_home.h"
 
 using pelmaris::data::Connection;
 
 // A registry and data folder of the binary's own, so settings never touch the user's.
-inline const bool kSourcesIsolated = [] {
-  char pattern[] = "/tmp/sources_test_XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
-  setenv("XDG_DATA_HOME", pattern, 1);
-  static const std::string folder = pattern;
-  std::atexit([] { std::filesystem::remove_all(folder); });
-  pelmaris::core::SetProfileName(u"Tarnwick");
-  return true;
-}();
+inline const bool kSourcesIsolated = pelmaris::core::testing::IsolateHome("/tmp/sources_test_XXXXXX", u"Tarnwick");
 using pelmaris::data::testing::PostgresServer;
 
 // The one server of the binary, started at its first use; null (with the reason) when it

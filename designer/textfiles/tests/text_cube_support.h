@@ -8,23 +8,7 @@
 
 #include "designer/app/UnattendedBuild.h"
 #include "designer/cube_build/tests/build_fixtures.h"
-#include "platform/core/process.h"
 #include "samples/foodmart/foodmart_project.h"
-
-inline CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }
-
-// Runs a script (8-bit text); its exit code and what it printed.
-inline std::pair<int, std::string> RunScript(const TempFolder& folder, const std::string& text) {
-  WriteBytes(folder.File("probe.vbs"), text);
-  pelmaris::core::Process host;
-  pelmaris::core::ProcessOptions options;
-  options.argv = {ScriptHost(), u"/nologo", folder.File("probe.vbs")};
-  options.stdout_file = folder.File("probe.out");
-  options.stderr_to_stdout = true;
-  if (!host.Start(options)) return {-1, {}};
-  const int exit_code = host.Wait();
-  return {exit_code, ReadBytes(folder.File("probe.out"))};
-}
 
 // Saves the project as text.cubproj in the folder and builds it as "/build" does; the cube's path.
 inline CString BuildCube(CTarnwickDoc& doc, const TempFolder& folder) {

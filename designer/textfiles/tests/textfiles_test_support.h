@@ -13,18 +13,10 @@
 #include "designer/textfiles/TextFileSheet.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/profile.h"
+#include "platform/core/tests/isolated_home.h"
 #include "platform/core/ui_services.h"
 
-inline const bool kTextFilesIsolated = [] {
-  char pattern[] = "/tmp/textfiles_test_XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
-  setenv("XDG_DATA_HOME", pattern, 1);
-  static const std::string folder = pattern;
-  std::atexit([] { std::filesystem::remove_all(folder); });
-  pelmaris::core::SetProfileName(u"Tarnwick");
-  return true;
-}();
+inline const bool kTextFilesIsolated = pelmaris::core::testing::IsolateHome("/tmp/textfiles_test_XXXXXX", u"Tarnwick");
 
 inline std::vector<CString> Messages() {
   std::vector<CString> texts;

@@ -30,8 +30,8 @@ using foodmart_tables::Names;
 class LinkWindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(foodmart_tables::ScriptHost().ToUtf8())) GTEST_SKIP() << "the script host is not built";
-    pelmaris::core::SetScriptHostPath(foodmart_tables::ScriptHost());
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    pelmaris::core::SetScriptHostPath(ScriptHost());
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterSourcesWindows();
     app_ = pelmaris::ui::CWinAppEx::Get();
