@@ -37,6 +37,8 @@ class GridModel : public ::testing::Test {
     }
     return nullptr;
   }
+  // The item lives in the groups: they must outlive the pointer.
+  const GridItem* FindItem(std::vector<GridGroup>&&, const CMyProperty*) = delete;
 
   TempHome home_;
   CDashboardDoc doc_;
@@ -89,7 +91,8 @@ TEST_F(GridModel, ItemKindAndInitialValuePerEditorType) {
     EXPECT_EQ(item->description, CString(c.description));
     EXPECT_EQ(item->label, CString(u"Type ") + CString(std::to_string(c.type)));
   }
-  const GridItem* font = FindItem(BuildPropertyGridModel(doc_), report_->FindProperty(u"Test:Type 5"));
+  const auto groups = BuildPropertyGridModel(doc_);
+  const GridItem* font = FindItem(groups, report_->FindProperty(u"Test:Type 5"));
   EXPECT_EQ(font->font.points, 12);
   EXPECT_FALSE(font->font.italic);
   EXPECT_EQ(font->font.weight, 700);
