@@ -15,3 +15,14 @@ function(pelmaris_test name)
     PROPERTIES LABELS ${T_LABEL}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# pelmaris_gui_test_label(<out-var> <test-name>)
+# The label of a windowed test: gui, or gui-e2e for a *_e2e_test (`-L gui` runs it, `-L e2e`
+# selects it too).
+function(pelmaris_gui_test_label out_var test_name)
+  set(label gui)
+  if(test_name MATCHES "_e2e_test$")
+    set(label gui-e2e)
+  endif()
+  set(${out_var} ${label} PARENT_SCOPE)
+endfunction()

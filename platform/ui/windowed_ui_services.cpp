@@ -3,7 +3,6 @@
 #include <future>
 
 #include <wx/app.h>
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -11,6 +10,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/wx_text.h"
 
@@ -121,7 +121,7 @@ void WindowedUiServices::EndWaitCursor() {
 }
 
 CString WindowedUiServices::GetClipboardText() {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return {};
   wxTextDataObject data;
   if (!wxTheClipboard->GetData(data)) return {};
@@ -129,13 +129,13 @@ CString WindowedUiServices::GetClipboardText() {
 }
 
 bool WindowedUiServices::SetClipboardText(const CString& text) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker) return false;
   return wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
 }
 
 bool WindowedUiServices::SetClipboardData(const wxString& format, const std::string& bytes) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker) return false;
   auto* data = new wxCustomDataObject(wxDataFormat(format));
   data->SetData(bytes.size(), bytes.data());
@@ -143,7 +143,7 @@ bool WindowedUiServices::SetClipboardData(const wxString& format, const std::str
 }
 
 std::optional<std::string> WindowedUiServices::GetClipboardData(const wxString& format) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   const wxDataFormat data_format(format);
   if (!locker || !wxTheClipboard->IsSupported(data_format)) return std::nullopt;
   wxCustomDataObject data(data_format);
@@ -152,7 +152,7 @@ std::optional<std::string> WindowedUiServices::GetClipboardData(const wxString& 
 }
 
 bool WindowedUiServices::SetClipboardHtml(const wxString& html, const wxString& text) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker) return false;
   auto* data = new wxDataObjectComposite;
   data->Add(new wxHTMLDataObject(html), true);

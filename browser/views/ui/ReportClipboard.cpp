@@ -1,13 +1,13 @@
 #include "browser/views/ui/ReportClipboard.h"
 
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
 #include "platform/core/ui_services.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/wx_text.h"
 
 bool CopyReportToClipboard(const CPelmarisReaderDoc& doc) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker) {
     AfxMessageBox(u"Cannot open the Clipboard");
     return false;

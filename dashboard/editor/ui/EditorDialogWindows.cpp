@@ -4,12 +4,12 @@
 #include <wx/dataobj.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
-#include <wx/clipbrd.h>
 
 #include "dashboard/shell/KnownFiles.h"
 #include "dashboard/shell/PropertyEditorHooks.h"
 #include "dashboard/shell/TemplateScan.h"
 #include "platform/core/profile.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
@@ -202,7 +202,7 @@ void CMdxDlgWindow::OnCopy() {
   const wxTreeItemId id = m_pTree->GetSelection();
   auto* data = id.IsOk() ? static_cast<CCubeItemData*>(m_pTree->GetItemData(id)) : nullptr;
   if (!data) return;
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!!locker) wxTheClipboard->SetData(new wxTextDataObject(ToWx(data->m_strData)));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/fontdlg.h>
@@ -10,6 +9,7 @@
 #include <wx/settings.h>
 
 #include "dashboard/editor/ui/EditDropTargetImpl.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/design_message.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
@@ -444,7 +444,7 @@ void CMyEditor::PlaceCaret() {
 // GTK's "text/html" target takes a document without the header, so the HTML goes from
 // StartHTML on; the text uses LF.
 bool CMyEditor::SetClipboard(const CString& text, const std::string* html) {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker) return false;
   auto* data = new wxDataObjectComposite;
   data->Add(new wxTextDataObject(ToWx(text)), true);
@@ -456,7 +456,7 @@ bool CMyEditor::SetClipboard(const CString& text, const std::string* html) {
 }
 
 std::optional<CString> CMyEditor::ReadClipboardText() {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   if (!locker || !(wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)))
     return std::nullopt;
   wxTextDataObject data;
@@ -465,6 +465,6 @@ std::optional<CString> CMyEditor::ReadClipboardText() {
 }
 
 bool CMyEditor::CanPasteText() {
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   return !!locker && (wxTheClipboard->IsSupported(wxDF_TEXT) || wxTheClipboard->IsSupported(wxDF_UNICODETEXT));
 }

@@ -1,11 +1,11 @@
 #include "dashboard/shell/ui/ColorPaletteDlgWindow.h"
 
 #include <wx/button.h>
-#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/dataobj.h>
 #include <wx/sizer.h>
 
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -47,12 +47,12 @@ std::optional<unsigned> ChooseColorWithDialog(unsigned initial) {
 PaletteClipboard WxPaletteClipboard() {
   PaletteClipboard clipboard;
   clipboard.has_record = [] {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     if (!locker) return false;
     return wxTheClipboard->IsSupported(PaletteFormat());
   };
   clipboard.get_record = []() -> std::optional<std::vector<std::uint8_t>> {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     if (!locker || !wxTheClipboard->IsSupported(PaletteFormat())) return std::nullopt;
     wxCustomDataObject data(PaletteFormat());
     if (!wxTheClipboard->GetData(data)) return std::nullopt;
@@ -60,7 +60,7 @@ PaletteClipboard WxPaletteClipboard() {
     return std::vector<std::uint8_t>(bytes, bytes + data.GetSize());
   };
   clipboard.put = [](const std::vector<std::uint8_t>& record, const CString& text) {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     if (!locker) return ClipboardPut::CannotOpen;
     auto* custom = new wxCustomDataObject(PaletteFormat());
     custom->SetData(record.size(), record.data());

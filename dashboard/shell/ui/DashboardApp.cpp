@@ -1,6 +1,5 @@
 #include "dashboard/shell/ui/DashboardApp.h"
 
-#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/propgrid/propgrid.h>
 
@@ -18,6 +17,7 @@
 #include "dashboard/shell/ui/MainFrame.h"
 #include "dashboard_resources_resources.h"
 #include "platform/core/profile.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/res_scheme.h"
 #include "platform/ui/wx_text.h"
 
@@ -31,7 +31,7 @@ ReportClipboard WxReportClipboard() {
   static const wxDataFormat format(pelmaris::ui::ToWx(kClipboardReportFormat));
   ReportClipboard clipboard;
   clipboard.has_record = [] {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     if (!locker) return false;
     return wxTheClipboard->IsSupported(format);
   };

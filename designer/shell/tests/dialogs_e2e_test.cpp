@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -25,20 +24,11 @@
 #include "designer/shell/FiltersDlg.h"
 #include "designer/shell/LevelPropertyDlg.h"
 #include "designer/shell/MeasureDlg.h"
-#include "platform/core/process.h"
+#include "designer/shell/tests/foodmart_e2e_support.h"
 #include "platform/core/ui_services.h"
 #include "samples/foodmart/foodmart_project.h"
 
 namespace {
-
-// The sample's CSV files in a folder of the test's own: the text provider obeys a schema.ini
-// beside them, and linking a file of the shared folder elsewhere would write one there.
-void CopyFoodMartFiles(const TempFolder& folder) {
-  const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
-  for (const auto& entry : std::filesystem::directory_iterator(shared)) {
-    if (entry.path().extension() == ".csv") std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
-  }
-}
 
 pelmaris::core::HeadlessModalRunner& Runner() { return pelmaris::core::GetHeadlessModalRunner(); }
 
@@ -59,22 +49,6 @@ units, sales, cost = db.execute("""
       AND substr(t.the_date, 1, 10) BETWEEN '1997-01-01' AND '1997-06-30'""").fetchone()
 print('%.4f\n%.4f\n%.10f\n%.0f' % (units, sales, (sales - cost) / sales, sales))
 )";
-
-struct Home {
-  TempFolder folder;
-  int Run(const CString& program, const std::vector<CString>& arguments, const CString& output) const {
-    pelmaris::core::ProcessOptions options;
-    options.argv = {program};
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.environment = {
-        {u"DISPLAY", u""}, {u"XDG_DATA_HOME", folder.File("data")}, {u"XDG_CONFIG_HOME", folder.File("config")}};
-    options.stdout_file = output;
-    options.stderr_to_stdout = true;
-    pelmaris::core::Process process;
-    EXPECT_TRUE(process.Start(options)) << process.GetError().ToUtf8();
-    return process.Wait();
-  }
-};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -235,13 +209,8 @@ TEST_F(DialogsEndToEnd, EditedProjectBuildsTheFilteredCube) {
   AddCriteria();
   if (HasFailure()) return;
 
-  Home home;
-  SaveProjectFile(*doc_, home.folder.File("sales.cubproj"));
-  ASSERT_EQ(home.Run(CString(PELMARIS_BIN_DIR) + u"/tarnwick",
-                     {u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")},
-                     home.folder.File("tarnwick.out")),
-            102)
-      << ReadBytes(home.folder.File("run.log")) << ReadBytes(home.folder.File("tarnwick.out"));
+  ProgramHome home;
+  ASSERT_EQ(home.BuildCube(*doc_), 102) << ReadBytes(home.folder.File("run.log")) << home.Output("tarnwick");
 
   const std::string connection = "PROVIDER=MSOLAP.2; DATA SOURCE=" + home.folder.File("sales.cub").ToUtf8();
   std::ostringstream script;
@@ -260,19 +229,12 @@ TEST_F(DialogsEndToEnd, EditedProjectBuildsTheFilteredCube) {
          << "For Each m In nation.Members\r\n"
          << "  WScript.Echo m.Name & \"=\" & m.Properties(\"MEMBER_KEY\").Value\r\n"
          << "Next\r\n";
-  WriteBytes(home.folder.File("cube.vbs"), script.str());
-  ASSERT_EQ(home.Run(CString(PELMARIS_BIN_DIR) + u"/cscript", {u"//nologo", home.folder.File("cube.vbs")},
-                     home.folder.File("cube.out")),
-            0)
-      << ReadBytes(home.folder.File("cube.out"));
-  WriteBytes(home.folder.File("totals.py"), kSqliteTotals);
-  ASSERT_EQ(home.Run(u"/usr/bin/python3", {home.folder.File("totals.py"), data_.Str()}, home.folder.File("totals.out")),
-            0)
-      << ReadBytes(home.folder.File("totals.out"));
+  ASSERT_EQ(home.RunScript("cube", ".vbs", script.str()), 0) << home.Output("cube");
+  ASSERT_EQ(home.RunScript("totals", ".py", kSqliteTotals, {data_.Str()}), 0) << home.Output("totals");
 
-  const auto cube = Lines(ReadBytes(home.folder.File("cube.out")));
-  const auto expected = Lines(ReadBytes(home.folder.File("totals.out")));
-  ASSERT_EQ(cube.size(), 5u) << ReadBytes(home.folder.File("cube.out"));
+  const auto cube = Lines(home.Output("cube"));
+  const auto expected = Lines(home.Output("totals"));
+  ASSERT_EQ(cube.size(), 5u) << home.Output("cube");
   ASSERT_EQ(expected.size(), 4u);
   EXPECT_NEAR(std::stod(cube[0]), std::stod(expected[0]), 1e-6);
   EXPECT_NEAR(std::stod(cube[1]), std::stod(expected[1]), 0.005);

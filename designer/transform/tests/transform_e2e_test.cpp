@@ -1,6 +1,5 @@
 // Transformed fields made through the dialogs' logic on the FoodMart sample, built into a cube
 // by the real program and compared with the same rules applied by python3 to the CSVs.
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "designer/model/Level.h"
 #include "designer/model/Query.h"
 #include "designer/model/Table.h"
+#include "designer/shell/tests/foodmart_e2e_support.h"
 #include "designer/transform/ConvertToNumberDlg.h"
 #include "designer/transform/ExtractDlg.h"
 #include "designer/transform/GroupIntoRangesDlg.h"
@@ -21,15 +21,6 @@
 #include "samples/foodmart/foodmart_project.h"
 
 namespace {
-
-// The sample's CSV files in a folder of the test's own: the text provider obeys a schema.ini
-// beside them, and linking a file of the shared folder elsewhere would write one there.
-void CopyFoodMartFiles(const TempFolder& folder) {
-  const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
-  for (const auto& entry : std::filesystem::directory_iterator(shared)) {
-    if (entry.path().extension() == ".csv") std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
-  }
-}
 
 // The same rules over the CSVs: income bands and marital status, unit sales per member.
 constexpr const char* kPythonRules = R"(
@@ -56,22 +47,6 @@ for sale in csv.DictReader(open(folder + '/sales_fact_1997.csv')):
 for member in sorted(totals):
     print('%s\t%.2f' % (member, totals[member]))
 )";
-
-struct Home {
-  TempFolder folder;
-  int RunProgram(const CString& program, const std::vector<CString>& arguments, const CString& output) const {
-    pelmaris::core::ProcessOptions options;
-    options.argv = {program};
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.environment = {
-        {u"DISPLAY", u""}, {u"XDG_DATA_HOME", folder.File("data")}, {u"XDG_CONFIG_HOME", folder.File("config")}};
-    options.stdout_file = output;
-    options.stderr_to_stdout = true;
-    pelmaris::core::Process process;
-    EXPECT_TRUE(process.Start(options)) << process.GetError().ToUtf8();
-    return process.Wait();
-  }
-};
 
 // "dimension|member" → unit sales, from text lines of tab-separated pairs.
 std::map<std::string, double> ParseTotals(const std::string& text) {
@@ -202,13 +177,8 @@ TEST_F(TransformEndToEnd, IncomeBandsAndMaritalStatusReachTheCube) {
 
   AddLevel(*doc_, u"Income", u"Income band", u"Income band");
   AddLevel(*doc_, u"Marital", u"Marital Status", u"Marital Status");
-  Home home;
-  SaveProjectFile(*doc_, home.folder.File("sales.cubproj"));
-  ASSERT_EQ(home.RunProgram(CString(PELMARIS_BIN_DIR) + u"/tarnwick",
-                            {u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")},
-                            home.folder.File("tarnwick.out")),
-            102)
-      << ReadBytes(home.folder.File("run.log"));
+  ProgramHome home;
+  ASSERT_EQ(home.BuildCube(*doc_), 102) << ReadBytes(home.folder.File("run.log"));
 
   // Every member of both levels with its unit sales, as the cube answers.
   std::ostringstream script;
@@ -222,22 +192,14 @@ TEST_F(TransformEndToEnd, IncomeBandsAndMaritalStatusReachTheCube) {
          << "    If m.Caption <> \"All \" & d Then WScript.Echo d & \"|\" & m.Caption & vbTab & cs.Item(0, i).Value\r\n"
          << "  Next\r\n"
          << "Next\r\n";
-  WriteBytes(home.folder.File("members.vbs"), script.str());
-  ASSERT_EQ(home.RunProgram(CString(PELMARIS_BIN_DIR) + u"/cscript", {u"//nologo", home.folder.File("members.vbs")},
-                            home.folder.File("members.out")),
-            0)
-      << ReadBytes(home.folder.File("members.out"));
-  WriteBytes(home.folder.File("rules.py"), kPythonRules);
-  ASSERT_EQ(home.RunProgram(u"/usr/bin/python3", {home.folder.File("rules.py"), data_.Str()},
-                            home.folder.File("rules.out")),
-            0)
-      << ReadBytes(home.folder.File("rules.out"));
-  const auto expected = ParseTotals(ReadBytes(home.folder.File("rules.out")));
-  const auto cube = ParseTotals(ReadBytes(home.folder.File("members.out")));
+  ASSERT_EQ(home.RunScript("members", ".vbs", script.str()), 0) << home.Output("members");
+  ASSERT_EQ(home.RunScript("rules", ".py", kPythonRules, {data_.Str()}), 0) << home.Output("rules");
+  const auto expected = ParseTotals(home.Output("rules"));
+  const auto cube = ParseTotals(home.Output("members"));
   // "$150K +" has no " - ": the removal leaves no number, so no value reaches "More than 150000".
   std::vector<std::string> members;
   for (const auto& [member, units] : expected) members.push_back(member);
   EXPECT_EQ(members, (std::vector<std::string>{"Income|0-50000", "Income|100000-150000", "Income|50000-100000",
                                                "Income|undefined", "Marital|Married", "Marital|Single"}));
-  EXPECT_EQ(cube, expected) << ReadBytes(home.folder.File("members.out"));
+  EXPECT_EQ(cube, expected) << home.Output("members");
 }

@@ -2,7 +2,8 @@
 // Windowed tests: the wx application starts from the GoogleTest environment (listing the tests
 // needs no display), each binary gets fresh XDG folders, and wx assertions fail the running
 // test. Xvfb has no window manager, so every action first moves the pointer into its target
-// and gives it the focus.
+// and gives it the focus. The actions that timers start (WhenModal, WhenDialog, InPopup ...)
+// never start inside a clipboard query, whose wait under GTK runs timers.
 #include <functional>
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
@@ -57,6 +58,11 @@ std::vector<PopupItem> ReadItems(wxMenu& menu) {
   }
   return items;
 }
+
+// Under GTK a clipboard query waits in a loop that still runs timers. A test's action started
+// there would run inside the query (and its pumping would reach the clipboard again): it waits
+// for a tick outside.
+bool InsideClipboardQuery() { return wxTheClipboard->IsOpened(); }
 
 // Watch timers live until the binary ends: an action may pump events (and so would run a
 // deletion queued from inside its own timer handler).
@@ -149,7 +155,7 @@ std::vector<PopupItem> InPopup(const std::function<void()>& open,
   std::vector<PopupItem> items;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!filter.menu_) return;
+    if (!filter.menu_ || InsideClipboardQuery()) return;
     timer.Stop();
     items = ReadItems(*filter.menu_);
     const int chosen = choose(items);
@@ -249,6 +255,7 @@ std::string Screenshot(const std::string& name) {
 void WhenModal(std::function<void(wxWindow* dialog)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
+    if (InsideClipboardQuery()) return;
     for (wxWindow* top : wxTopLevelWindows) {
       auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
       if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
@@ -279,7 +286,7 @@ void WhenTopmostModal(std::function<bool(wxDialog&)> match, std::function<void(w
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, match = std::move(match), action = std::move(action),
                             ready = std::move(ready)](wxTimerEvent&) {
-    if (ready && !ready()) return;
+    if (InsideClipboardQuery() || (ready && !ready())) return;
     for (wxWindow* top : wxTopLevelWindows) {
       auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
       if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !match(*dialog)) continue;
@@ -308,7 +315,10 @@ void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action)
 void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, keys = std::move(keys)](wxTimerEvent&) {
-    timer->Stop();
+    if (InsideClipboardQuery()) {
+      timer->StartOnce(50);
+      return;
+    }
     wxUIActionSimulator simulator;
     for (const int key : keys) {
       simulator.Char(key);
@@ -342,7 +352,7 @@ std::optional<wxRect> NativeDialogRect() {
 void WhenNativeDialog(std::function<void(wxRect screen_rect)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
-    const std::optional<wxRect> rect = NativeDialogRect();
+    const std::optional<wxRect> rect = InsideClipboardQuery() ? std::nullopt : NativeDialogRect();
     if (!rect) return;
     timer->Stop();
     action(*rect);

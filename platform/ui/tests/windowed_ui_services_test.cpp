@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/windowed_ui_services.h"
 
@@ -51,6 +56,32 @@ TEST(WindowedUiServicesTest, ClipboardRoundTripsTextAndNamedFormat) {
 
   ASSERT_TRUE(services.SetClipboardHtml("<b>Sales</b>", "Sales"));
   EXPECT_EQ(services.GetClipboardText(), CString(u"Sales"));
+}
+
+// With no owner (a fresh session) a clipboard query waits for the X server in a loop that runs
+// timers. A timer's use of the clipboard there is refused, and the query keeps the clipboard
+// open until its own scope ends.
+TEST(WindowedUiServicesTest, ClipboardUseFromATimerInsideAQueryIsRefused) {
+  WindowedUiServices services;
+  {
+    ClipboardGuard guard;
+    wxTheClipboard->Clear();
+  }
+  std::optional<bool> inner_set;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { inner_set = services.SetClipboardText(u"Cost"); });
+  timer.StartOnce(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    ClipboardGuard outer;
+    ASSERT_TRUE(outer);
+    EXPECT_FALSE(wxTheClipboard->IsSupported(wxDF_UNICODETEXT));
+    ASSERT_TRUE(inner_set.has_value()) << "the timer ran inside the query's wait";
+    EXPECT_FALSE(*inner_set);
+    EXPECT_TRUE(wxTheClipboard->IsOpened());
+  }
+  EXPECT_FALSE(wxTheClipboard->IsOpened());
+  EXPECT_EQ(services.GetClipboardText(), CString());
 }
 
 TEST(WindowedUiServicesTest, TestModeAnswersFromQueuesAndCallsFromOtherThreadsRunOnTheUiThread) {

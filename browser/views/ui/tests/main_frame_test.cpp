@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <thread>
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -23,6 +22,7 @@
 #include "platform/core/registry.h"
 #include "platform/data/script_objects.h"
 #include "platform/olap/adomd_registration.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/wx_text.h"
 
@@ -291,7 +291,7 @@ TEST_F(BrowserFrameTest, ReportGoesOnTheClipboardAsRecordAndText) {
   Open();
   doc_->m_strLastMdx = u"SELECT X";
   ASSERT_TRUE(CopyReportToClipboard(*doc_));
-  wxClipboardLocker locker;
+  pelmaris::ui::ClipboardGuard locker;
   ASSERT_FALSE(!locker);
   wxCustomDataObject record{wxDataFormat(kReportClipboardFormat)};
   ASSERT_TRUE(wxTheClipboard->GetData(record));

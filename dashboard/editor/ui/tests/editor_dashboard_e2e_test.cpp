@@ -3,8 +3,6 @@
 // with the new query and the same page.
 #include <gtest/gtest.h>
 
-#include <wx/propgrid/propgrid.h>
-
 #include <filesystem>
 
 #include "dashboard/editor/ui/MyEditor.h"
@@ -14,12 +12,10 @@
 #include "dashboard/engine/tests/foodmart_cube.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/DocumentCommands.h"
-#include "dashboard/shell/ui/DashboardApp.h"
-#include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/open_cubes.h"
 #include "platform/ui/testing/gui_test.h"
-#include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -32,10 +28,8 @@ constexpr const char16_t* kCountries =
 constexpr const char16_t* kOldRows = u"[Store].[Country].Members";
 constexpr const char* kNewRows = "[Time].[All Time].[1997].Children";
 
-class EditorDashboardE2E : public ::testing::Test {
+class EditorDashboardE2E : public DashboardWindowTest {
  protected:
-  static void SetUpTestSuite() { InstallDashboardWindows(); }
-
   void SetUp() override {
     cube_ = FoodMartCubePath();
     ASSERT_FALSE(cube_.IsEmpty()) << "the designer could not build the sample cube";
@@ -51,56 +45,25 @@ class EditorDashboardE2E : public ::testing::Test {
     report->RefreshProperties();
     doc.m_arrReports.Add(std::move(report));
     ASSERT_TRUE(doc.OnSaveDocument(path_));
-    app_ = pelmaris::ui::CWinAppEx::Get();
+    OpenOnTheReport();
+  }
+
+  // As the program starts on the file, then the report selected.
+  void OpenOnTheReport() {
     Open();
-  }
-  void TearDown() override {
-    Doc().SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    Pump(50);
+    if (HasFatalFailure()) return;
+    SelectReport(0);
   }
 
-  // As the program starts on a file: a fresh template, the file, the report selected.
-  void Open() {
-    app_->AddDocTemplate(nullptr);
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
-    ASSERT_NE(app_->OpenDocumentFile(path_), nullptr);
-    ShowAndWait(&Frame());
-    Pump(200);
-    CMyTreeCtrl& tree = View().GetTree();
-    wxTreeItemIdValue cookie;
-    const wxTreeItemId report = tree.GetFirstChild(tree.GetRootItem(), cookie);
-    wxRect rect;
-    ASSERT_TRUE(tree.GetBoundingRect(report, rect, true));
-    Click(&tree, rect.GetPosition() + wxPoint(4, rect.height / 2));
-    Pump(200);
-    ASSERT_EQ(Doc().m_pShownItem, Doc().m_arrReports[0]);
-  }
-
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CDashboardDoc& Doc() const { return *static_cast<CDashboardDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  CDashboardView& View() const { return Frame().GetDashboardView(); }
-  wxPropertyGrid& Grid() const { return *View().GetPropertyGrid().GetGrid(); }
   wxPGProperty* MdxItem() const { return Grid().GetPropertyByLabel("MDX Query"); }
 
   wxString RenderedText() {
     OnRefreshAll(Doc());
     Doc().UpdateAllViews(nullptr);
-    auto& pane = Frame().GetReportView().GetPane();
-    wxString text;
-    PumpUntil(
-        [&] {
-          WaitLoaded(pane);
-          text = pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
-          return text.Contains("Q4");
-        },
-        20000);
-    return text;
+    return PreviewTextWith("Q4");
   }
 
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
   CString cube_;
-  CString path_;
 };
 
 TEST_F(EditorDashboardE2E, MdxButtonEditsTheQueryThatRefreshSaveAndReopenKeep) {
@@ -151,7 +114,7 @@ TEST_F(EditorDashboardE2E, MdxButtonEditsTheQueryThatRefreshSaveAndReopenKeep) {
   ASSERT_TRUE(Frame().RouteCommand(ID_FILE_SAVE));
   Pump(100);
   EXPECT_FALSE(Doc().IsModified());
-  Open();
+  OpenOnTheReport();
   ASSERT_NE(MdxItem(), nullptr);
   EXPECT_EQ(MdxItem()->GetValueAsString(), ToWx(query));
   EXPECT_EQ(RenderedText(), page);

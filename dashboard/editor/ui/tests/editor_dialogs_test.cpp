@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcscreen.h>
 #include <wx/dnd.h>
@@ -14,7 +13,7 @@
 #include "dashboard/engine/tests/foodmart_cube.h"
 #include "dashboard/shell/PropertyEditorHooks.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
-#include "platform/ui/kind_of.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/core/profile.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
@@ -170,7 +169,7 @@ TEST_F(EditorDialogs, MdxDialogTypesColoursUndoesCopiesAndSelects) {
   PressKey(&editor, 'C', wxMOD_CONTROL);
   Pump(100);
   {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     ASSERT_TRUE(!!locker);
     wxTextDataObject text;
     ASSERT_TRUE(wxTheClipboard->GetData(text));
@@ -241,22 +240,6 @@ TEST_F(EditorDialogs, EscapeClosesTheMdxDialogAndHandsTheTextBack) {
   EXPECT_EQ(result.Str(), u"select\r\nx where");
 }
 
-// A dialog opened on top of a modal one: found by its caption.
-void WhenDialogShows(const wxString& caption, std::function<void(wxDialog*)> action) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, caption, action = std::move(action)](wxTimerEvent&) {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
-      if (!dialog || dialog->GetTitle() != caption || !dialog->IsShownOnScreen()) continue;
-      timer->Stop();
-      action(dialog);
-      timer->CallAfter([timer] { delete timer; });
-      return;
-    }
-  });
-  timer->Start(50);
-}
-
 // Through the property grid's hook, as the HTML button opens it: Import an LF file, close,
 // accept the question; every case variant of the reference becomes the bare name.
 TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
@@ -274,9 +257,8 @@ TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
     Pump(100);
     EXPECT_EQ(editor->Core().LineCount(), 5) << "LF line ends break lines";
     Screenshot("html_dialog_imported");
-    WhenDialogShows("Find And Replace", [&](wxDialog* question) {
+    WhenDialog("Find And Replace", [&](wxDialog* question) {
       asked = true;
-      Pump(100);
       Screenshot("html_dialog_question");
       Click(question->FindWindow(IDOK));
     });

@@ -30,6 +30,7 @@
 #include "dashboard/shell/VariablesDlg.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
 #include "dashboard/shell/ui/Explorer1.h"
+#include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 
@@ -38,14 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui_testing = pelmaris::ui::testing;
 using ui_testing::WhenModalWith;
-
-wxTreeItemId FindChild(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk(); child = tree->GetNextChild(parent, cookie)) {
-    if (tree->GetItemText(child) == text) return child;
-  }
-  return {};
-}
 
 class DesignerDialogWindowsTest : public ::testing::Test {
  protected:

@@ -24,12 +24,10 @@
 #include "dashboard/shell/StyleFiles.h"
 #include "dashboard/shell/VariableEditDlg.h"
 #include "dashboard/shell/VariablesDlg.h"
-#include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
 #include "dashboard/shell/ui/Explorer1.h"
-#include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/testing/gui_test.h"
-#include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -47,18 +45,10 @@ std::string Today() {
   return text;
 }
 
-wxTreeItemId FindChild(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk(); child = tree->GetNextChild(parent, cookie)) {
-    if (tree->GetItemText(child) == text) return child;
-  }
-  return {};
-}
-
-class DesignerDialogsE2E : public ::testing::Test {
+class DesignerDialogsE2E : public DashboardWindowTest {
  protected:
   static void SetUpTestSuite() {
-    InstallDashboardWindows();
+    DashboardWindowTest::SetUpTestSuite();
     RegisterDesignerDialogWindows();
   }
 
@@ -75,63 +65,17 @@ class DesignerDialogsE2E : public ::testing::Test {
     report->SetValue(IDS_REPORT_TYPE, LoadDashboardString(IDS_TABLE_REPORT));
     doc.m_arrReports.Add(std::move(report));
     ASSERT_TRUE(doc.OnSaveDocument(path_));
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->GetUiServices().ClearMessages();
+    pelmaris::ui::CWinAppEx::Get()->GetUiServices().ClearMessages();
     Open();
   }
-  void TearDown() override {
-    Doc().SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    Pump(50);
-  }
 
-  // As the program starts on the file: a fresh template, the file, the dashboard shown.
-  void Open() {
-    app_->AddDocTemplate(nullptr);
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
-    ASSERT_NE(app_->OpenDocumentFile(path_), nullptr);
-    ShowAndWait(&Frame());
-    Pump(200);
-  }
-
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CDashboardDoc& Doc() const { return *static_cast<CDashboardDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  CMyTreeCtrl& Tree() const { return Frame().GetDashboardView().GetTree(); }
-
-  void ClickRibbon(UINT id) {
-    auto& ribbon = Frame().GetRibbon();
-    const wxRect rect = ribbon.GetButtonRect(static_cast<int>(id));
-    Click(ribbon.FindButtonBar(static_cast<int>(id)), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
-    Pump(100);
-  }
-  void ClickItem(const wxTreeItemId& item) {
-    wxRect rect;
-    ASSERT_TRUE(Tree().GetBoundingRect(item, rect, true));
-    Click(&Tree(), rect.GetPosition() + wxPoint(4, rect.height / 2));
-    Pump(150);
-  }
   std::vector<CString> ApplyStyleNames() const {
     std::vector<CString> names;
     for (const auto& item : Frame().GetApplyStyleItems()) names.push_back(item.name);
     return names;
   }
-  // Runs a script in the preview once the page has loaded and the script answers.
-  wxString PreviewScript(const wxString& script, const std::function<bool(const wxString&)>& ready) {
-    auto& pane = Frame().GetReportView().GetPane();
-    wxString answer;
-    PumpUntil(
-        [&] {
-          WaitLoaded(pane);
-          answer = pane.RunScript(script).value_or("");
-          return ready(answer);
-        },
-        15000);
-    return answer;
-  }
 
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
   std::string folder_;
-  CString path_;
 };
 
 TEST_F(DesignerDialogsE2E, DateVariableAndPictureSurviveSavingAndShowInThePage) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/propgrid/propgrid.h>
 #include <wx/vlbox.h>
 
 #include <filesystem>
@@ -16,12 +15,10 @@
 #include "dashboard/shell/ColorPalette.h"
 #include "dashboard/shell/ColorPaletteDlg.h"
 #include "dashboard/shell/DocumentCommands.h"
-#include "dashboard/shell/ui/DashboardApp.h"
-#include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/testing/gui_test.h"
-#include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -33,10 +30,8 @@ using pelmaris::ui::ToCString;
 constexpr const char16_t* kCountries =
     u"SELECT {[Measures].[Unit Sales]} ON COLUMNS, [Store].[Country].Members ON ROWS FROM [sales]";
 
-class FrameE2E : public ::testing::Test {
+class FrameE2E : public DashboardWindowTest {
  protected:
-  static void SetUpTestSuite() { InstallDashboardWindows(); }
-
   void SetUp() override {
     const CString cube = FoodMartCubePath();
     ASSERT_FALSE(cube.IsEmpty()) << "the designer could not build the sample cube";
@@ -55,66 +50,14 @@ class FrameE2E : public ::testing::Test {
       doc.m_arrReports.Add(std::move(report));
     }
     ASSERT_TRUE(doc.OnSaveDocument(path_));
-    app_ = pelmaris::ui::CWinAppEx::Get();
     Open();
   }
-  void TearDown() override {
-    Doc().SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    Pump(50);
-  }
 
-  // As the program starts on a file.
-  void Open() {
-    app_->AddDocTemplate(nullptr);
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
-    ASSERT_NE(app_->OpenDocumentFile(path_), nullptr);
-    ShowAndWait(&Frame());
-    Pump(200);
-  }
-
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CDashboardDoc& Doc() const { return *static_cast<CDashboardDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  CMyTreeCtrl& Tree() const { return Frame().GetDashboardView().GetTree(); }
-  wxPropertyGrid& Grid() const { return *Frame().GetDashboardView().GetPropertyGrid().GetGrid(); }
-
-  void ClickRibbon(UINT id) {
-    auto& ribbon = Frame().GetRibbon();
-    const wxRect rect = ribbon.GetButtonRect(static_cast<int>(id));
-    Click(ribbon.FindButtonBar(static_cast<int>(id)), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
-    Pump(200);
-  }
-  void SelectReport(int index) {
-    wxTreeItemIdValue cookie;
-    wxTreeItemId item = Tree().GetFirstChild(Tree().GetRootItem(), cookie);
-    for (int step = 0; step < index; ++step) item = Tree().GetNextChild(Tree().GetRootItem(), cookie);
-    wxRect rect;
-    ASSERT_TRUE(Tree().GetBoundingRect(item, rect, true));
-    Click(&Tree(), rect.GetPosition() + wxPoint(4, rect.height / 2));
-    Pump(200);
-    ASSERT_EQ(Doc().m_pShownItem, Doc().m_arrReports[index]);
-  }
-  // The preview's text once it contains what is awaited.
-  wxString PreviewTextWith(const wxString& awaited) {
-    auto& pane = Frame().GetReportView().GetPane();
-    wxString text;
-    PumpUntil(
-        [&] {
-          WaitLoaded(pane);
-          text = pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
-          return text.Contains(awaited);
-        },
-        20000);
-    return text;
-  }
   bool BarPictureRendered() const {
     const CMyReport& bars = *Doc().m_arrReports[1];
     return !bars.m_strImagePath.IsEmpty() && std::filesystem::exists(bars.m_strPagePath.ToUtf8()) &&
            std::filesystem::file_size(bars.m_strImagePath.ToUtf8()) > 0;
   }
-
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
-  CString path_;
 };
 
 TEST_F(FrameE2E, RefreshPaletteSaveAndReopen) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/vlbox.h>
 
@@ -29,6 +28,7 @@
 #include "dashboard/shell/ui/MainFrame.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
@@ -359,7 +359,7 @@ TEST_F(MainFrameTest, PaletteButtonOpensTheDialogThatCopiesPastesAndClears) {
   Pump(200);
   // The copy also left the palette as text in the property's own form.
   {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     wxTextDataObject text;
     ASSERT_TRUE(wxTheClipboard->GetData(text));
     EXPECT_EQ(ToCString(text.GetText()), JoinPalette(colors));
@@ -403,7 +403,7 @@ TEST_F(MainFrameTest, MoreMenuAndTheAboutBox) {
 TEST_F(MainFrameTest, PasteRequestThroughTheSocketPastesTheClipboardReport) {
   const std::vector<std::uint8_t> record = ReportRecord(3);
   {
-    wxClipboardLocker locker;
+    pelmaris::ui::ClipboardGuard locker;
     ASSERT_FALSE(!locker);
     auto* data = new wxCustomDataObject(wxDataFormat(ToWx(kClipboardReportFormat)));
     data->SetData(record.size(), record.data());

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
@@ -15,6 +17,7 @@
 #include "designer/shell/ui/TarnwickApp.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
+#include "platform/core/wnd_ref.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 
@@ -32,6 +35,31 @@ CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" 
 
 wxString BodyText(pelmaris::ui::HtmlPane& pane) {
   return pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
+}
+
+struct PageRead {
+  long rows = 0;
+  wxString text;
+};
+
+// The page's rows and text, read in one script once its document is complete (the last row
+// parsed); nothing while it still loads.
+std::optional<PageRead> ReadCompletePage(pelmaris::ui::HtmlPane& pane) {
+  const wxString reply =
+      pane.RunScript("document.readyState == 'complete' && document.body ? "
+                     "document.getElementsByTagName('tr').length + '\\n' + document.body.innerText : ''")
+          .value_or("");
+  PageRead page;
+  if (!reply.BeforeFirst('\n').ToLong(&page.rows)) return std::nullopt;
+  page.text = reply.AfterFirst('\n');
+  return page;
+}
+
+// Runs the calls posted so far (messages to the views among them): posted calls keep their order.
+bool RunPostedCalls() {
+  auto done = std::make_shared<bool>(false);
+  pelmaris::core::MessageLoop::Current().Post([done] { *done = true; });
+  return PumpUntil([done] { return *done; });
 }
 
 // What cscript printed for the script and its arguments.
@@ -98,16 +126,20 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   EXPECT_EQ(Frame().GetTitle(), "Sales");
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
 
-  // The project tree asks for the cube preview this way once it has selected the query.
+  // On opening, the tree asks for the cube preview and the diagram for its table's; asked last,
+  // the cube's is the one shown (a table preview that waits for it is dropped).
   PostUpdatePreview();
-  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("hide preview"); }, 120000)) << BodyText(Pane());
-  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));  // the rows arrive after the first text
-  const wxString rows = BodyText(Pane());
-  EXPECT_TRUE(rows.Contains("Preview of Cube data")) << rows;
-  EXPECT_TRUE(rows.Contains("1997")) << rows;
-  long row_count = 0;
-  ASSERT_TRUE(Pane().RunScript("String(document.getElementsByTagName('tr').length)").value_or("").ToLong(&row_count));
-  EXPECT_GT(row_count, 100);
+  ASSERT_TRUE(RunPostedCalls());
+  std::optional<PageRead> preview;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        preview = ReadCompletePage(Pane());
+        return preview && preview->text.Contains("Preview of Cube data");
+      },
+      120000))
+      << BodyText(Pane());
+  EXPECT_TRUE(preview->text.Contains("1997")) << preview->text;
+  EXPECT_GT(preview->rows, 100);
   Screenshot("designer_e2e_cube_preview");
 
   ASSERT_TRUE(ClickLink(Pane(), "hidepreview.htm"));
