@@ -51,6 +51,9 @@ void HtmlPane::LoadUrl(const wxString& url) {
 
 void HtmlPane::SetPage(const wxString& html) {
   const wxString base = ResUrl("");
+  // WebKit can drop HTML set while a page is still on its way and show an empty document that
+  // reports as loaded; the load it replaces is stopped first.
+  if (loading_) web_view_->Stop();
   StartLoad(base);
   web_view_->SetPage(html, base);
 }
