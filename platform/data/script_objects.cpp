@@ -115,6 +115,15 @@ class ScriptFields : public AdoObject<ScriptFields> {
     if (items_[index].IsEmpty()) items_[index] = Wrap<ScriptField>(recordset_, static_cast<int>(index));
     return items_[index];
   }
+  // The item as the collection's own call gives it, errors included, without going through
+  // its member table: rs(i) runs once per column and row.
+  Variant ItemAsFields(Args args) {
+    try {
+      return Item(args);
+    } catch (const _com_error& error) {
+      throw DispatchError(error.Error(), error.Description(), CString(kSource));
+    }
+  }
   std::unique_ptr<core::Enumerator> NewEnum() override {
     struct Items : core::Enumerator {
       std::shared_ptr<Recordset> recordset;
@@ -147,7 +156,7 @@ class ScriptRecordset : public AdoObject<ScriptRecordset> {
   // recordset's life as in ADO.
   Variant Fields(Args args) {
     if (!fields_) fields_ = std::make_shared<ScriptFields>(recordset_);
-    if (!args.empty()) return fields_->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, args);
+    if (!args.empty()) return fields_->ItemAsFields(args);
     return Variant(std::static_pointer_cast<Dispatch>(fields_));
   }
   void Open(Args args);

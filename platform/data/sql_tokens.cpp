@@ -36,7 +36,73 @@ bool ReadColumn(const std::vector<SqlToken>& tokens, size_t& pos, std::u16string
   return true;
 }
 
+// A table's alias: a name that is no keyword going on with the statement.
+bool IsAlias(const SqlToken& token) {
+  if (!IsName(token)) return false;
+  for (const char16_t* keyword : {u"inner", u"join", u"on", u"left", u"right", u"outer", u"full", u"cross", u"where",
+                                  u"group", u"order", u"having", u"union"}) {
+    if (IsKeyword(token, keyword)) return false;
+  }
+  return true;
+}
+
+bool ReadTable(const std::vector<SqlToken>& tokens, size_t& pos, JoinSelect::Table& table) {
+  if (pos >= tokens.size() || !IsName(tokens[pos])) return false;
+  table.name = tokens[pos++].text;
+  const bool as = pos < tokens.size() && IsKeyword(tokens[pos], u"as");
+  if (as) ++pos;
+  if (pos < tokens.size() && IsAlias(tokens[pos])) {
+    table.alias = tokens[pos++].text;
+  } else if (as) {
+    return false;
+  }
+  return true;
+}
+
+bool ReadJoinColumn(const std::vector<SqlToken>& tokens, size_t& pos, JoinSelect::Column& column) {
+  return ReadColumn(tokens, pos, column.qualifier, column.name);
+}
+
+// x = y [AND x = y ...]
+bool ReadEqualities(const std::vector<SqlToken>& tokens, size_t& pos, JoinSelect::Table& table) {
+  do {
+    std::pair<JoinSelect::Column, JoinSelect::Column> equality;
+    if (!ReadJoinColumn(tokens, pos, equality.first)) return false;
+    if (pos >= tokens.size() || !IsSymbol(tokens[pos++], u'=')) return false;
+    if (!ReadJoinColumn(tokens, pos, equality.second)) return false;
+    table.on.push_back(std::move(equality));
+  } while (pos < tokens.size() && IsKeyword(tokens[pos], u"and") && ++pos);
+  return true;
+}
+
 }  // namespace
+
+std::optional<JoinSelect> ParseJoinSelect(const std::vector<SqlToken>& tokens) {
+  size_t pos = 0;
+  if (tokens.empty() || !IsKeyword(tokens[pos++], u"select")) return std::nullopt;
+  JoinSelect select;
+  do {
+    JoinSelect::Column column;
+    if (!ReadJoinColumn(tokens, pos, column)) return std::nullopt;
+    select.columns.push_back(std::move(column));
+  } while (pos < tokens.size() && IsSymbol(tokens[pos], u',') && ++pos);
+  if (pos >= tokens.size() || !IsKeyword(tokens[pos++], u"from")) return std::nullopt;
+  size_t open = 0;
+  while (pos < tokens.size() && IsSymbol(tokens[pos], u'(')) ++open, ++pos;
+  select.tables.emplace_back();
+  if (!ReadTable(tokens, pos, select.tables.back())) return std::nullopt;
+  while (pos + 1 < tokens.size() && IsKeyword(tokens[pos], u"inner") && IsKeyword(tokens[pos + 1], u"join")) {
+    pos += 2;
+    select.tables.emplace_back();
+    if (!ReadTable(tokens, pos, select.tables.back())) return std::nullopt;
+    if (pos >= tokens.size() || !IsKeyword(tokens[pos++], u"on")) return std::nullopt;
+    if (!ReadEqualities(tokens, pos, select.tables.back())) return std::nullopt;
+    if (open > 0 && pos < tokens.size() && IsSymbol(tokens[pos], u')')) --open, ++pos;
+  }
+  if (pos < tokens.size() && IsSymbol(tokens[pos], u';')) ++pos;
+  if (open != 0 || pos != tokens.size() || select.tables.size() < 2) return std::nullopt;
+  return select;
+}
 
 std::vector<SqlToken> TokenizeSql(std::u16string_view sql) {
   std::vector<SqlToken> tokens;

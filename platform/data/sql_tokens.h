@@ -30,4 +30,22 @@ struct PlainSelect {
 };
 std::optional<PlainSelect> ParsePlainSelect(const std::vector<SqlToken>& tokens);
 
+// SELECT col, ... FROM t1 [[AS] a1] INNER JOIN t2 [[AS] a2] ON x = y [AND x = y ...] ...,
+// the joins nested in parentheses as Jet writes them, nothing else: streamed without the SQL
+// engine.
+struct JoinSelect {
+  struct Column {
+    std::u16string qualifier;  // empty when unqualified
+    std::u16string name;
+  };
+  struct Table {
+    std::u16string name;
+    std::u16string alias;
+    std::vector<std::pair<Column, Column>> on;  // empty for the first table
+  };
+  std::vector<Column> columns;
+  std::vector<Table> tables;
+};
+std::optional<JoinSelect> ParseJoinSelect(const std::vector<SqlToken>& tokens);
+
 }  // namespace pelmaris::data

@@ -4,6 +4,7 @@
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
 #include "platform/data/jet_sql.h"
+#include "platform/data/join_row_source.h"
 #include "platform/data/sql_tokens.h"
 
 namespace pelmaris::data {
@@ -77,6 +78,9 @@ void TableStoreSession::ThrowTableNotFound(std::u16string_view name) {
 std::unique_ptr<RowSource> TableStoreSession::Execute(const std::u16string& sql) {
   const auto tokens = TokenizeSql(sql);
   if (auto select = ParsePlainSelect(tokens)) return ExecutePlain(*select);
+  if (auto join = ValuesMatchColumnTypes() ? ParseJoinSelect(tokens) : std::nullopt) {
+    if (auto rows = ExecuteJoin(*join)) return rows;
+  }
   // The statement is turned into SQLite's dialect; the tables it names are loaded on the way.
   const auto translated = TranslateJetSql(sql, [this](std::u16string_view name) {
     auto table = ResolveTable(name);
@@ -102,6 +106,15 @@ std::unique_ptr<RowSource> TableStoreSession::ExecutePlain(const PlainSelect& se
     selection.push_back(index);
   }
   return OpenTable(*table, std::move(selection));
+}
+
+std::unique_ptr<RowSource> TableStoreSession::ExecuteJoin(const JoinSelect& select) {
+  const JoinTables tables{[this](std::u16string_view name) { return ResolveTable(name); },
+                          [this](const std::u16string& table) { return TableColumns(table); },
+                          [this](const std::u16string& table, std::vector<size_t> selection) {
+                            return OpenTable(table, std::move(selection));
+                          }};
+  return OpenJoinRows(select, tables);
 }
 
 void TableStoreSession::EnsureLoaded(const std::u16string& table) {

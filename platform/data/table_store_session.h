@@ -1,7 +1,8 @@
 #pragma once
 // Common ground of the providers over files (text folder, Access, Excel): plain column
-// selects stream from the source; every other statement runs on an in-memory SQLite
-// database into which the tables it names are loaded (and reloaded when their file changes).
+// selects (and, where the store allows, inner joins on equal columns) stream from the source;
+// every other statement runs on an in-memory SQLite database into which the tables it names
+// are loaded (and reloaded when their file changes).
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,10 +32,16 @@ class TableStoreSession : public ProviderSession {
   // The tables and their type texts, as the schema rowset of tables lists them.
   virtual std::vector<CatalogTable> ListTables() = 0;
 
+  // True when every value a table gives is of its column's type or Null, so that a join can
+  // stream without the SQL engine's conversions.
+  virtual bool ValuesMatchColumnTypes() const { return false; }
+
   [[noreturn]] static void ThrowTableNotFound(std::u16string_view name);
 
  private:
   std::unique_ptr<RowSource> ExecutePlain(const struct PlainSelect& select);
+  // Null when the join needs the SQL engine after all.
+  std::unique_ptr<RowSource> ExecuteJoin(const struct JoinSelect& select);
   void EnsureLoaded(const std::u16string& table);
 
   std::unique_ptr<SqliteEngine> engine_;

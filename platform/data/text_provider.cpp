@@ -52,6 +52,7 @@ class TextSession : public TableStoreSession {
   }
 
   std::vector<ColumnInfo> TableColumns(const std::u16string& table) override { return Layout(table).columns; }
+  bool ValuesMatchColumnTypes() const override { return true; }
 
   std::unique_ptr<RowSource> OpenTable(const std::u16string& table, std::vector<size_t> selection) override {
     return OpenTextRows(Layout(table), std::move(selection));

@@ -193,16 +193,19 @@ Variant FnReplace(Frame&, BuiltinArgs args) {
   std::u16string folded_find = text_mode ? Lower(find) : std::u16string();
   const std::u16string& search_in = text_mode ? folded_text : text;
   const std::u16string& search_for = text_mode ? folded_find : find;
+  std::size_t found = FindFrom(search_in, search_for, pos);
+  // A number's text made here with nothing to replace in it is the result as it stands.
+  if (found == std::u16string::npos && pos == 0 && a.IsString()) return a;
   std::u16string result;
   // Room for a few replacements that lengthen the text, so that the usual case allocates once.
   std::size_t growth = with.size() > find.size() ? (with.size() - find.size()) * 4 : 0;
   result.reserve(text.size() - pos + growth);
-  for (std::int32_t done = 0; count < 0 || done < count; ++done) {
-    std::size_t found = FindFrom(search_in, search_for, pos);
-    if (found == std::u16string::npos) break;
+  for (std::int32_t done = 0; found != std::u16string::npos;) {
     result.append(text, pos, found - pos);
     result += with;
     pos = found + find.size();
+    if (count >= 0 && ++done >= count) break;
+    found = FindFrom(search_in, search_for, pos);
   }
   result.append(text, pos, std::u16string::npos);
   return Variant(CString(std::move(result)));

@@ -96,13 +96,14 @@ core::Dispatch& CurrentObject(const Variant& target, core::Dispatch& evaluated, 
   return RequireObject(target);
 }
 
-void StoreValue(Variant& target, Variant value, bool is_set) {
+void StoreValue(Variant& target, Variant&& value, bool is_set) {
   if (is_set) {
     if (!value.IsObject()) Throw(errors::kObjectRequired);
     target = std::move(value);
     return;
   }
-  target = LetValue(std::move(value));
+  if (value.IsObject()) value = DefaultValue(value);  // LetValue without moving the value twice
+  target = std::move(value);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/script/text_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <utility>
 
@@ -104,12 +105,13 @@ void TextStreamObject::Write(const std::u16string& text) {
   RequireWrite();
   if (unicode_) {
     // Little-endian bytes straight into the buffer: this is the cube script's hot path.
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + text.size() * 2);
-    char* out = buffer_.data() + at;
-    for (const char16_t unit : text) {
-      *out++ = static_cast<char>(unit & 0xFF);
-      *out++ = static_cast<char>(unit >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      buffer_.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    } else {
+      for (const char16_t unit : text) {
+        buffer_ += static_cast<char>(unit & 0xFF);
+        buffer_ += static_cast<char>(unit >> 8);
+      }
     }
   } else if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; })) {
     buffer_.append(text.begin(), text.end());  // plain ASCII needs no conversion

@@ -153,12 +153,93 @@ long ArrayLocks::Count(const core::SafeArray& array) {
 
 bool IsArrayLocked(const core::SafeArray& array) { return ArrayLocks::Count(array) > 0; }
 
+namespace {
+
+// m / 10^decimals in fixed notation without trailing zeros.
+char* FixedText(std::int64_t scaled, int decimals, char* out) {
+  if (scaled < 0) *out++ = '-';
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled < 0 ? -scaled : scaled).ptr - digits);
+  const int whole = count - decimals;
+  if (whole > 0) {
+    out = std::copy(digits, digits + whole, out);
+  } else {
+    *out++ = '0';
+  }
+  char fraction[24];
+  char* fraction_end = std::fill_n(fraction, whole < 0 ? -whole : 0, '0');
+  fraction_end = std::copy(digits + (whole > 0 ? whole : 0), digits + count, fraction_end);
+  while (fraction_end != fraction && fraction_end[-1] == '0') --fraction_end;
+  if (fraction_end == fraction) return out;
+  *out++ = '.';
+  return std::copy(fraction, fraction_end, out);
+}
+
+// printf's %.*G of value, from its shortest round-trip digits, which are the digits %G shows
+// when there are no more of them than it keeps and it keeps at most 15 (beyond that, %G can
+// show the binary value's further digits). Null when that does not hold.
+char* ShortestGeneral(double value, int significant_digits, char* out) {
+  if (significant_digits > 15 || !std::isnormal(value)) return nullptr;  // subnormals carry fewer digits
+  // Whole numbers and numbers with a few decimals (amounts, measures) are the common case: a
+  // decimal m / 10^k that reads back as the value is its shortest text, found without the
+  // general conversion. Below 10^-4 %G turns to an exponent.
+  static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  const double limit = significant_digits == 15 ? 1e15 : std::pow(10.0, significant_digits);
+  if (std::fabs(value) >= 1e-4 && std::fabs(value) < limit) {
+    for (int decimals = 0; decimals < static_cast<int>(std::size(kScales)); ++decimals) {
+      const double scaled = std::nearbyint(value * kScales[decimals]);
+      if (std::fabs(scaled) >= limit) break;
+      if (scaled / kScales[decimals] == value) return FixedText(static_cast<std::int64_t>(scaled), decimals, out);
+    }
+  }
+  char scientific[32];
+  char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+  const char* exponent_mark = std::find(scientific, end, 'e');
+  const char* cursor = scientific;
+  if (*cursor == '-') *out++ = *cursor++;
+  char digits[24];
+  int count = 0;
+  for (; cursor != exponent_mark; ++cursor) {
+    if (*cursor != '.') digits[count++] = *cursor;
+  }
+  if (count > significant_digits) return nullptr;
+  int exponent = 0;
+  std::from_chars(exponent_mark + (exponent_mark[1] == '+' ? 2 : 1), end, exponent);
+  if (exponent < -4 || exponent >= significant_digits) {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      out = std::copy(digits + 1, digits + count, out);
+    }
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
+  }
+  if (exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -exponent - 1, '0');
+    return std::copy(digits, digits + count, out);
+  }
+  for (int place = 0; place <= exponent; ++place) *out++ = place < count ? digits[place] : '0';
+  if (count > exponent + 1) {
+    *out++ = '.';
+    out = std::copy(digits + exponent + 1, digits + count, out);
+  }
+  return out;
+}
+
+}  // namespace
+
 CString FormatNumberText(double value, int significant_digits) {
   if (value == 0) return u"0";
   // The text of printf's %.*G, without its cost: number text is on the hot path of scripts
   // that write numeric fields.
   char text[64];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant_digits).ptr;
+  char* end = ShortestGeneral(value, significant_digits, text);
+  if (!end) end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant_digits).ptr;
   const CString& decimal = core::Locale::Current().decimal_symbol;
   std::u16string result;
   result.reserve(static_cast<std::size_t>(end - text));
