@@ -118,14 +118,34 @@ double CpuMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double BestOfTen(const Cube& cube, pelmaris::olap::mdx::Cellset& result) {
-  double best = 1e300;
+// Best times of ten queries on one thread and ten on all cores, taken in turns so that both
+// meet the same moments of a busy machine; also the cores the parallel runs had (their CPU
+// time over their wall time), to read the speed-up against.
+struct Timings {
+  double one_core = 1e300;
+  double all_cores = 1e300;
+  double cores_used = 0;
+};
+
+Timings BestOfTenInTurns(const Cube& cube, pelmaris::olap::mdx::Cellset& one, pelmaris::olap::mdx::Cellset& all) {
+  Timings timings;
+  double parallel_cpu = 0, parallel_wall = 0;
   for (int run = 0; run < 10; ++run) {
-    const auto start = Clock::now();
-    result = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
-    best = std::min(best, MillisecondsSince(start));
+    SetAggregateThreads(1);
+    auto start = Clock::now();
+    one = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
+    timings.one_core = std::min(timings.one_core, MillisecondsSince(start));
+    SetAggregateThreads(0);
+    const double cpu_start = CpuMilliseconds();
+    start = Clock::now();
+    all = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
+    const double wall = MillisecondsSince(start);
+    timings.all_cores = std::min(timings.all_cores, wall);
+    parallel_cpu += CpuMilliseconds() - cpu_start;
+    parallel_wall += wall;
   }
-  return best;
+  timings.cores_used = parallel_cpu / parallel_wall;
+  return timings;
 }
 
 bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::Cellset& b) {
@@ -158,7 +178,9 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
   const double first = MillisecondsSince(start);
-  const double best = BestOfTen(*cube, result);
+  pelmaris::olap::mdx::Cellset parallel;
+  const Timings timings = BestOfTenInTurns(*cube, result, parallel);
+  const double best = timings.one_core;
   const std::size_t cells = result.CellCount();
   const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
   const DenseResult dense = DenseScan(bench);
@@ -168,17 +190,10 @@ int main(int argc, char** argv) {
   if (std::fabs(mdx_total - dense.total) > 1e-6 * std::fabs(dense.total)) {
     std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense.total);
   }
-  SetAggregateThreads(0);
-  pelmaris::olap::mdx::Cellset parallel;
-  const double cpu_start = CpuMilliseconds();
-  const auto wall_start = Clock::now();
-  const double best_parallel = BestOfTen(*cube, parallel);
-  // On a busy machine the threads get fewer cores than they ask for: CPU over wall time shows
-  // how many they had, to read the speed-up against.
-  const double cores_used = (CpuMilliseconds() - cpu_start) / MillisecondsSince(wall_start);
-  std::printf("  all %u cores: best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s; the runs had %.1f cores\n",
-              AggregateThreads(), best_parallel, best / best_parallel,
-              SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core", cores_used);
+  std::printf("  all %u cores (in turns with one core): best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s; "
+              "the runs had %.1f cores\n",
+              AggregateThreads(), timings.all_cores, best / timings.all_cores,
+              SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core", timings.cores_used);
   WriteCsv(bench, folder / "facts.csv");
   const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
       args.duckdb_folder, folder / "facts.csv",

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/bench_support.h"
@@ -125,6 +126,22 @@ double BestOfTen(Run&& run) {
   return best;
 }
 
+// Best times of ten runs of each, taken in turns: on a busy machine the load shifts from one
+// second to the next, and a ratio is only fair when both sides meet the same moments.
+template <class RunA, class RunB>
+std::pair<double, double> BestOfTenInTurns(RunA&& a, RunB&& b) {
+  std::pair<double, double> best{1e300, 1e300};
+  for (int round = 0; round < 10; ++round) {
+    auto start = Clock::now();
+    a();
+    best.first = std::min(best.first, SecondsSince(start) * 1000);
+    start = Clock::now();
+    b();
+    best.second = std::min(best.second, SecondsSince(start) * 1000);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,17 +162,27 @@ int main(int argc, char** argv) {
     }
     std::printf("reading the rows alone (no build): %.3f s\n", SecondsSince(start));
   }
-  start = Clock::now();
-  const double cpu_start = CpuSeconds();
-  std::uint64_t built = BuildCubeFile(kCreate, InsertText(), dsn, OpenTextSource, folder / "bench.cub");
-  const double build_seconds = SecondsSince(start);
-  const double build_cpu = CpuSeconds() - cpu_start;
+  // The build and DuckDB take turns, three rounds, and each keeps its best CPU time: the same
+  // treatment for both on a machine whose load shifts while they run.
+  double build_cpu = 1e300, build_seconds = 0, duck_ms = 1e300;
+  std::uint64_t built = 0;
+  for (int round = 0; round < 3; ++round) {
+    start = Clock::now();
+    const double cpu_start = CpuSeconds();
+    built = BuildCubeFile(kCreate, InsertText(), dsn, OpenTextSource, folder / "bench.cub");
+    if (CpuSeconds() - cpu_start < build_cpu) {
+      build_cpu = CpuSeconds() - cpu_start;
+      build_seconds = SecondsSince(start);
+    }
+    double round_ms = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_read.mjs", folder / "cube.txt");
+    duck_ms = std::min(duck_ms, round_ms);
+  }
   const double rate = static_cast<double>(built) / build_cpu;
-  std::printf("build: %llu rows in %.3f s of CPU (%.3f s wall) = %.0f rows/s (target >= 1,000,000) %s\n",
+  std::printf("build (best of 3 in turns with DuckDB): %llu rows in %.3f s of CPU (%.3f s wall) = %.0f rows/s "
+              "(target >= 1,000,000) %s\n",
               static_cast<unsigned long long>(built), build_cpu, build_seconds, rate, rate >= 1e6 ? "OK" : "SLOW");
-  double duck_ms = pelmaris::bench::DuckDbMilliseconds(args.duckdb_folder, "duckdb_read.mjs", folder / "cube.txt");
   if (duck_ms > 0) {
-    std::printf("  ratio against DuckDB reading the same file: %.2fx its CPU time\n", build_cpu * 1000 / duck_ms);
+    std::printf("  ratio against DuckDB reading the same file (its best of 3): %.2fx its CPU time\n", build_cpu * 1000 / duck_ms);
   } else {
     std::printf("  DuckDB not available (build the target olap_bench_duckdb, which installs @duckdb/node-api)\n");
   }
@@ -176,16 +203,6 @@ int main(int argc, char** argv) {
   start = Clock::now();
   cube->Aggregate(request);  // includes the first-use column checks
   double first_ms = SecondsSince(start) * 1000;
-  AggregateResult grid;
-  const double scan_ms = BestOfTen([&] { grid = cube->Aggregate(request); });
-  double cube_sum = 0;
-  for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
-  SetAggregateThreads(0);
-  AggregateResult parallel;
-  const double parallel_ms = BestOfTen([&] { parallel = cube->Aggregate(request); });
-  const bool same_bits = parallel.fact_counts == grid.fact_counts &&
-                         std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
-
   // Dense arrays as long as the fact table, coordinates precomputed: the floor for a scan.
   std::size_t facts = cube->FactCount();
   std::vector<std::uint32_t> a(facts), b(facts);
@@ -195,12 +212,20 @@ int main(int argc, char** argv) {
     b[row] = static_cast<std::uint32_t>((row * 104729) % request.axes[1].members.size());
     values[row] = static_cast<double>(row % 1000);
   }
+  AggregateResult grid;
   double dense_sum = 0;
-  const double dense_ms = BestOfTen([&] {
+  const auto [scan_ms, dense_ms] = BestOfTenInTurns([&] { grid = cube->Aggregate(request); }, [&] {
     DenseScanSeconds(a, b, values, request.axes[0].members.size(), request.axes[1].members.size(), dense_sum);
   });
-  std::printf("scan (one core, best of 10): %zu cells over %llu facts in %.2f ms (first %.2f ms with column checks); "
-              "dense array %.2f ms; ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
+  double cube_sum = 0;
+  for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
+  SetAggregateThreads(0);
+  AggregateResult parallel;
+  const double parallel_ms = BestOfTen([&] { parallel = cube->Aggregate(request); });
+  const bool same_bits = parallel.fact_counts == grid.fact_counts &&
+                         std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
+  std::printf("scan (one core, best of 10 in turns with the dense array): %zu cells over %llu facts in %.2f ms "
+              "(first %.2f ms with column checks); dense array %.2f ms; ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
               grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
               scan_ms / dense_ms, cube_sum, dense_sum);
   std::printf("scan on all %u cores: %.2f ms, %.2fx one core; %s\n", AggregateThreads(), parallel_ms, scan_ms / parallel_ms,

@@ -226,6 +226,7 @@ std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, st
       for (const Lookup& lookup : lookups) cell = std::min(cell + lookup.offsets[lookup.column[base + i]], kMissOffset);
     } else {
       static_assert(kLookups <= kMaxPlainLookups);
+#pragma GCC unroll 16  // left rolled, this loop reloads both pointers per lookup: twice the time
       for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
     }
     rows[picked] = static_cast<std::uint32_t>(i);
@@ -254,6 +255,7 @@ std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, 
   std::size_t picked = 0;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t cell = 0;
+#pragma GCC unroll 16  // as in DecodeBlock
     for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
     if (cell >= grid_cells) continue;
     if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;

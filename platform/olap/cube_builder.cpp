@@ -1,7 +1,9 @@
 #include "platform/olap/cube_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -41,7 +43,45 @@ std::u16string_view Field(const std::vector<std::u16string_view>& fields, int co
   return fields[column];
 }
 
-std::uint64_t HashOf(const void* data, std::size_t size) { return CubeChecksum(data, size); }
+// The last `size` (< 8) bytes at `bytes` as one word, read in pieces of 4, 2 and 1.
+inline std::uint64_t TailWord(const unsigned char* bytes, std::size_t size) {
+  std::uint64_t word = 0;
+  unsigned shift = 0;
+  if (size & 4) {
+    std::uint32_t part;
+    std::memcpy(&part, bytes, 4);
+    word = part;
+    bytes += 4;
+    shift = 32;
+  }
+  if (size & 2) {
+    std::uint16_t part;
+    std::memcpy(&part, bytes, 2);
+    word |= std::uint64_t{part} << shift;
+    bytes += 2;
+    shift += 16;
+  }
+  if (size & 1) word |= std::uint64_t{*bytes} << shift;
+  return word;
+}
+
+// Hash of the short keys the build looks up (a member's name, a fact's tuple); inline and
+// without a byte loop, as it runs several times per row.
+inline std::uint64_t HashOf(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+  auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  };
+  for (; size >= 8; size -= 8, bytes += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    mix(word);
+  }
+  mix(TailWord(bytes, size));
+  return hash;
+}
 
 // The fact table and its index are large and touched at random: on huge pages they take far
 // fewer page faults and TLB misses. Only advice; the kernel may ignore it.
@@ -52,6 +92,32 @@ void PreferHugePages(void* data, std::size_t bytes) {
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
   if (end < begin + kHugePage) return;
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Whether `text` equals the same number of units at `stored`; inline, a word at a time, as
+// the names compared are short and a library call costs more than the comparison.
+inline bool SameText(std::u16string_view text, const char16_t* stored) {
+  const auto* a = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(stored);
+  std::size_t size = text.size() * sizeof(char16_t);
+  for (; size >= 8; size -= 8, a += 8, b += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  return TailWord(a, size) == TailWord(b, size);
+}
+
+// A column of `count` zero values, on huge pages where the kernel allows: fresh memory of the
+// fact table's size would otherwise take a page fault every 4 KB.
+template <class T>
+std::vector<T> FactColumn(std::size_t count) {
+  std::vector<T> column;
+  column.reserve(count);
+  PreferHugePages(column.data(), count * sizeof(T));
+  column.resize(count);
+  return column;
 }
 
 // Open addressing over ids of the caller's own storage: the caller hashes, and compares an
@@ -68,6 +134,9 @@ class IdIndex {
       if (slot.id == kNoNode) return kNoNode;
       if (slot.hash == hash && equal(slot.id)) return slot.id;
     }
+  }
+  void Prefetch(std::uint64_t full_hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::uint32_t>(full_hash) & mask_]);
   }
   void Insert(std::uint64_t full_hash, std::uint32_t id) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
@@ -178,7 +247,10 @@ class DimensionBuilder {
     }
     sources_.resize(stored);
     for (std::size_t l = 0; l < stored; ++l) sources_[l].properties.assign(StoredLevel(l).properties.size(), -1);
-    if (has_all_) nodes_.push_back({kNoNode, 0, def.levels.front().name, def.levels.front().name, {}});
+    if (has_all_) {
+      nodes_.push_back({kNoNode, 0, def.levels.front().name, def.levels.front().name, {}});
+      identities_.emplace_back();  // never looked up
+    }
   }
 
   const DimensionDef& Def() const { return def_; }
@@ -196,12 +268,69 @@ class DimensionBuilder {
   }
 
   std::uint32_t Add(const std::vector<std::u16string_view>& fields) {
-    return def_.parent_child ? AddParentChild(fields) : AddStandard(fields);
+    if (def_.parent_child) return AddParentChild(fields);
+    return sources_.size() == 1 ? AddStandard(fields) : AddByPath(fields);
   }
 
   CubeContent::DimensionContent Finish(std::vector<MemberId>& member_of_node);
 
  private:
+  // A dimension of several levels looks the row's whole path up first, one probe instead of
+  // one per level: rows equal in the columns that name or key its levels reach the same node.
+  std::uint32_t AddByPath(const std::vector<std::u16string_view>& fields) {
+    if (path_columns_.empty()) path_columns_ = PathColumns();
+    std::uint64_t hash = 0;
+    for (int column : path_columns_) {
+      const std::u16string_view text = Field(fields, column);
+      hash = (hash ^ HashOf(text.data(), text.size() * sizeof(char16_t))) * 0x9E3779B97F4A7C15ull;
+    }
+    hash ^= hash >> 32;
+    const std::uint32_t found = path_index_.Find(hash, [&](std::uint32_t at) { return SamePath(at, fields); });
+    if (found != kNoNode) return paths_[found];
+    const std::uint32_t node = AddStandard(fields);
+    AddPath(hash, fields, node);
+    return node;
+  }
+
+  std::vector<int> PathColumns() const {
+    std::vector<int> columns;
+    for (const LevelSources& source : sources_) {
+      for (int column : {source.name, source.key}) {
+        if (column >= 0 && std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+      }
+    }
+    return columns;
+  }
+
+  // A path record: the node, the length of each path field, then the fields' text in a row.
+  bool SamePath(std::uint32_t at, const std::vector<std::u16string_view>& fields) const {
+    const std::uint32_t* lengths = paths_.data() + at + 1;
+    const auto* text = reinterpret_cast<const char16_t*>(lengths + path_columns_.size());
+    for (std::size_t k = 0; k < path_columns_.size(); ++k) {
+      const std::u16string_view field = Field(fields, path_columns_[k]);
+      if (lengths[k] != field.size() || !SameText(field, text)) return false;
+      text += field.size();
+    }
+    return true;
+  }
+
+  void AddPath(std::uint64_t hash, const std::vector<std::u16string_view>& fields, std::uint32_t node) {
+    std::size_t units = 0;
+    for (int column : path_columns_) units += Field(fields, column).size();
+    const std::size_t words = 1 + path_columns_.size() + (units + 1) / 2;
+    if (paths_.size() + words >= kNoNode) return;  // no room to remember it: such rows go down the levels
+    const auto at = static_cast<std::uint32_t>(paths_.size());
+    paths_.resize(paths_.size() + words);
+    paths_[at] = node;
+    auto* text = reinterpret_cast<char16_t*>(paths_.data() + at + 1 + path_columns_.size());
+    for (std::size_t k = 0; k < path_columns_.size(); ++k) {
+      const std::u16string_view field = Field(fields, path_columns_[k]);
+      paths_[at + 1 + k] = static_cast<std::uint32_t>(field.size());
+      text = std::copy(field.begin(), field.end(), text);
+    }
+    path_index_.Insert(hash, at);
+  }
+
   std::uint32_t AddStandard(const std::vector<std::u16string_view>& fields) {
     std::uint32_t node = has_all_ ? 0 : kNoNode;
     for (std::size_t l = 0; l < sources_.size(); ++l) {
@@ -238,8 +367,9 @@ class DimensionBuilder {
     std::uint64_t hash = HashOf(identity.data(), identity.size() * sizeof(char16_t)) ^
                          (std::uint64_t{parent} * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{level} << 7);
     std::uint32_t found = index_of_.Find(hash, [&](std::uint32_t node) {
-      const Node& at = nodes_[node];
-      return at.parent == parent && at.level == level && (by_key ? at.key : at.name) == identity;
+      const Identity& at = identities_[node];
+      return at.parent == parent && at.level == level && at.size == identity.size() &&
+             SameText(identity, identity_text_.data() + at.start);
     });
     if (found != kNoNode) return found;
     if (nodes_.size() >= kNoMember - 1) throw CubeError("Dimension " + ToUtf8(Bracket(def_.name)) + " has too many members.");
@@ -247,6 +377,8 @@ class DimensionBuilder {
     Node added{parent, level, std::u16string(name), std::u16string(key), {}};
     for (int column : source.properties) added.properties.emplace_back(Field(fields, column));
     nodes_.push_back(std::move(added));
+    identities_.push_back({identity_text_.size(), parent, static_cast<std::uint32_t>(identity.size()), level});
+    identity_text_.insert(identity_text_.end(), identity.begin(), identity.end());
     index_of_.Insert(hash, node);
     return node;
   }
@@ -258,6 +390,20 @@ class DimensionBuilder {
   bool has_all_ = false;
   std::vector<LevelSources> sources_;
   std::vector<Node> nodes_;
+  // What tells a node apart, per node, packed small: the lookups of every row compare these,
+  // and the nodes themselves (large, with their strings) would not stay in the cache.
+  struct Identity {
+    std::size_t start = 0;  // into identity_text_
+    std::uint32_t parent = kNoNode;
+    std::uint32_t size = 0;
+    std::uint16_t level = 0;
+  };
+  std::vector<Identity> identities_;
+  std::vector<char16_t> identity_text_;
+  // Rows' whole paths seen so far (path records), for dimensions of several levels.
+  std::vector<int> path_columns_;
+  std::vector<std::uint32_t> paths_;
+  IdIndex path_index_;
   std::vector<std::u16string> parent_keys_;  // parent-child: per node, its parent's key as read
   IdIndex index_of_;
 };
@@ -486,55 +632,41 @@ class TargetMap {
 };
 
 // Facts grouped by their tuple of nodes, one aggregate per measure.
+//
+// Rows wait in a small batch before they meet the index: each row's slot is fetched while
+// the rows after it are read, so a probe of the (large, randomly touched) index seldom waits
+// on memory. The batch is folded in row order, so facts are numbered as the rows come.
 class FactTable {
  public:
   FactTable(std::size_t dimension_count, const std::vector<Measure>& measures)
       : dimensions_(dimension_count), functions_(measures.size()) {
     for (std::size_t m = 0; m < measures.size(); ++m) functions_[m] = measures[m].function;
+    batch_tuples_.resize(kBatch * dimensions_);
+    batch_values_.resize(kBatch * functions_.size());
   }
 
   void Add(const std::vector<std::uint32_t>& tuple, const std::vector<std::u16string_view>& fields,
            const std::vector<int>& measure_columns) {
-    std::uint64_t hash = HashOf(tuple.data(), tuple.size() * sizeof(std::uint32_t));
-    std::uint32_t fact = index_.Find(hash, [&](std::uint32_t at) {
-      return std::equal(tuple.begin(), tuple.end(), nodes_.data() + std::size_t{at} * dimensions_);
-    });
-    if (fact == kNoNode) {
-      if (count_ >= kNoNode - 1) throw CubeError("The cube has too many facts.");
-      fact = count_++;
-      index_.Insert(hash, fact);
-      std::copy(tuple.begin(), tuple.end(), nodes_.Append(dimensions_));
-      double* start = values_.Append(functions_.size());
-      for (AggregateFunction function : functions_) *start++ = Initial(function);
-    }
-    double* values = values_.data() + std::size_t{fact} * functions_.size();
-    for (std::size_t m = 0; m < functions_.size(); ++m) {
-      std::u16string_view text = Field(fields, measure_columns[m]);
-      double& value = values[m];
-      if (functions_[m] == AggregateFunction::kCount) {
-        value += text.empty() ? 0 : 1;
-        continue;
-      }
-      std::optional<double> number = data::ParseTextReal(text);
-      if (!number) continue;  // an empty or non-numeric field has no value, as the text driver reads it
-      switch (functions_[m]) {
-        case AggregateFunction::kMin: value = std::isnan(value) ? *number : std::min(value, *number); break;
-        case AggregateFunction::kMax: value = std::isnan(value) ? *number : std::max(value, *number); break;
-        default: value += *number; break;
-      }
-    }
+    const std::uint64_t hash = HashOf(tuple.data(), tuple.size() * sizeof(std::uint32_t));
+    index_.Prefetch(hash);
+    batch_hashes_[batched_] = hash;
+    std::copy(tuple.begin(), tuple.end(), batch_tuples_.begin() + batched_ * dimensions_);
+    double* values = batch_values_.data() + batched_ * functions_.size();
+    for (std::size_t m = 0; m < functions_.size(); ++m) values[m] = RowValue(functions_[m], Field(fields, measure_columns[m]));
+    if (++batched_ == kBatch) Flush();
   }
 
   // The columns, member ids in place of nodes; MIN/MAX facts without any value are 0.
   void Finish(const std::vector<std::vector<MemberId>>& member_of_node, CubeContent& content) {
+    Flush();
     for (std::size_t d = 0; d < dimensions_; ++d) {
-      std::vector<MemberId> column(count_);
+      std::vector<MemberId> column = FactColumn<MemberId>(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) column[fact] = member_of_node[d][nodes_[fact * dimensions_ + d]];
       content.member_columns.push_back(std::move(column));
     }
     nodes_.Release();
     for (std::size_t m = 0; m < functions_.size(); ++m) {
-      std::vector<double> column(count_);
+      std::vector<double> column = FactColumn<double>(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) {
         double value = values_[fact * functions_.size() + m];
         column[fact] = std::isnan(value) ? 0 : value;
@@ -544,10 +676,80 @@ class FactTable {
   }
 
  private:
+  static constexpr std::size_t kBatch = 16;
+
+  void Flush() {
+    for (std::size_t row = 0; row < batched_; ++row) {
+      Fold(batch_hashes_[row], batch_tuples_.data() + row * dimensions_, batch_values_.data() + row * functions_.size());
+    }
+    batched_ = 0;
+  }
+
   static double Initial(AggregateFunction function) {
     return function == AggregateFunction::kMin || function == AggregateFunction::kMax
                ? std::numeric_limits<double>::quiet_NaN()
                : 0.0;
+  }
+
+  // A row's contribution to one measure: 1 or 0 for COUNT; else its number, NaN when the
+  // field has none (an empty or non-numeric field, as the text driver reads it; a parsed
+  // number is never NaN).
+  static double RowValue(AggregateFunction function, std::u16string_view text) {
+    if (function == AggregateFunction::kCount) return text.empty() ? 0 : 1;
+    if (auto number = PlainDecimal(text)) return *number;
+    return data::ParseTextReal(text).value_or(std::numeric_limits<double>::quiet_NaN());
+  }
+
+  // The usual measure text, "-?digits[.digits]" with at most 15 digits, read here: most of a
+  // fact file's numbers look so, and the general parser costs several times more. Such an
+  // integer (below 2^53) and a power of ten up to 10^15 are exact doubles, so their quotient
+  // is rounded once, to the double the general parser gives. Anything else: nullopt.
+  static std::optional<double> PlainDecimal(std::u16string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kMaxDigits = 15;
+    const bool negative = !text.empty() && text.front() == u'-';
+    if (negative) text.remove_prefix(1);
+    std::uint64_t digits = 0;
+    std::size_t count = 0, point = text.size();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const char16_t ch = text[at];
+      if (ch == u'.' && point == text.size() && at > 0 && at + 1 < text.size()) {
+        point = at;
+        continue;
+      }
+      if (ch < u'0' || ch > u'9' || ++count > kMaxDigits) return std::nullopt;
+      digits = digits * 10 + static_cast<std::uint64_t>(ch - u'0');
+    }
+    if (count == 0) return std::nullopt;
+    const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+  }
+
+  void Fold(std::uint64_t hash, const std::uint32_t* tuple, const double* row_values) {
+    std::uint32_t fact = index_.Find(hash, [&](std::uint32_t at) {
+      return std::equal(tuple, tuple + dimensions_, nodes_.data() + std::size_t{at} * dimensions_);
+    });
+    if (fact == kNoNode) {
+      if (count_ >= kNoNode - 1) throw CubeError("The cube has too many facts.");
+      fact = count_++;
+      index_.Insert(hash, fact);
+      std::copy(tuple, tuple + dimensions_, nodes_.Append(dimensions_));
+      double* start = values_.Append(functions_.size());
+      for (AggregateFunction function : functions_) *start++ = Initial(function);
+    }
+    double* values = values_.data() + std::size_t{fact} * functions_.size();
+    for (std::size_t m = 0; m < functions_.size(); ++m) {
+      const double number = row_values[m];
+      double& value = values[m];
+      if (std::isnan(number)) continue;
+      switch (functions_[m]) {
+        case AggregateFunction::kMin: value = std::isnan(value) ? number : std::min(value, number); break;
+        case AggregateFunction::kMax: value = std::isnan(value) ? number : std::max(value, number); break;
+        default: value += number; break;  // SUM, and COUNT's 1 or 0
+      }
+    }
   }
 
   std::size_t dimensions_;
@@ -557,6 +759,11 @@ class FactTable {
   PlainArray<double> values_;
   IdIndex index_;
   std::uint32_t count_ = 0;
+  // Rows read but not yet folded in.
+  std::size_t batched_ = 0;
+  std::array<std::uint64_t, kBatch> batch_hashes_{};
+  std::vector<std::uint32_t> batch_tuples_;
+  std::vector<double> batch_values_;
 };
 
 class CountingSource : public CubeRowSource {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <thread>
 
 #include "platform/olap/olap_text.h"
@@ -298,6 +303,102 @@ TEST(CubeBuilder, NoRowsGiveACubeWithoutFacts) {
   AggregateResult result = cube->Aggregate(request);
   EXPECT_TRUE(result.IsEmpty(0));
   EXPECT_EQ(result.Value(0, 0), 0);
+}
+
+// Rows of one fact far apart in a long source fold into it whatever lies between them: every
+// function, fields without a number, and facts numbered as their first rows come.
+TEST(CubeBuilder, LongSourcesFoldEachFactsRowsWhereverTheyLie) {
+  TempFolder folder;
+  std::vector<std::vector<std::u16string>> source;
+  struct Expected {
+    double sum = 0, count = 0, low = 1e300, high = -1e300;
+  };
+  std::map<std::u16string, Expected> expected;
+  for (int row = 0; row < 100; ++row) {
+    const std::u16string member = FromUtf8(std::to_string(row * 7 % 5));
+    const bool blank = row % 6 == 0;
+    const double value = (row * 37 % 23) - 11.25;
+    source.push_back({member, blank ? u"" : FromUtf8(std::to_string(value))});
+    Expected& fact = expected[member];
+    if (blank) continue;
+    fact.sum += value;
+    fact.count += 1;
+    fact.low = std::min(fact.low, value);
+    fact.high = std::max(fact.high, value);
+  }
+  VectorSource rows({u"m", u"v"}, source);
+  auto cube = BuildAndOpen(folder,
+                           u"CREATE CUBE [c] ( DIMENSION [D],LEVEL [L] ,MEASURE [s] FUNCTION SUM ,MEASURE [n] FUNCTION COUNT"
+                           u",MEASURE [low] FUNCTION MIN ,MEASURE [high] FUNCTION MAX)",
+                           u"INSERT INTO [c]([D].[L],Measures.[s],Measures.[n],Measures.[low],Measures.[high]) "
+                           u"SELECT m,v,v,v,v FROM [t]",
+                           rows);
+  const Dimension& dim = cube->GetDimension(0);
+  EXPECT_EQ(MemberNames(dim), (Names{u"0", u"2", u"4", u"1", u"3"}));
+  AggregateRequest request;
+  request.axes = {{0, dim.GetLevel(0).members}};
+  request.measures = {0, 1, 2, 3};
+  AggregateResult result = cube->Aggregate(request);
+  for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
+    const Expected& fact = expected.at(std::u16string(dim.MemberName(request.axes[0].members[cell])));
+    SCOPED_TRACE(cell);
+    EXPECT_DOUBLE_EQ(result.Value(cell, 0), fact.sum);
+    EXPECT_DOUBLE_EQ(result.Value(cell, 1), fact.count);
+    EXPECT_DOUBLE_EQ(result.Value(cell, 2), fact.low);
+    EXPECT_DOUBLE_EQ(result.Value(cell, 3), fact.high);
+  }
+}
+
+// Measure texts read to the nearest double, whatever their form; texts that are no number
+// leave the fact without a value.
+TEST(CubeBuilder, MeasureTextsGiveTheNearestDouble) {
+  struct Case {
+    std::u16string text;
+    double expected;  // NaN: no value
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {u"0.1", 0.1},
+      {u"0.3", 0.3},  // 3 * 0.1 would miss it
+      {u"-7.25", -7.25},
+      {u"00012.500", 12.5},
+      {u"0.30000000000000004", 0.30000000000000004},
+      {u"123456789012345", 123456789012345.0},
+      {u"1234567890.12345", 1234567890.12345},
+      {u"12345678901234567890", 12345678901234567890.0},
+      {u"9007199254740993", 9007199254740992.0},
+      {u"2.2250738585072014e-308", 2.2250738585072014e-308},
+      {u"1e3", 1000},
+      {u" 3 ", 3},
+      {u"+4", 4},
+      {u"5.", 5},
+      {u".5", 0.5},
+      {u"-0", -0.0},
+      {u"1.2.3", none},
+      {u"-", none},
+      {u"12a", none},
+      {u"", none},
+  };
+  std::vector<std::vector<std::u16string>> source;
+  for (std::size_t at = 0; at < std::size(cases); ++at) source.push_back({FromUtf8(std::to_string(at)), cases[at].text});
+  TempFolder folder;
+  VectorSource rows({u"m", u"v"}, source);
+  auto cube = BuildAndOpen(folder, u"CREATE CUBE [c] ( DIMENSION [D],LEVEL [L] ,MEASURE [high] FUNCTION MAX ,MEASURE [n] FUNCTION COUNT)",
+                           u"INSERT INTO [c]([D].[L],Measures.[high],Measures.[n]) SELECT m,v,v FROM [t]", rows);
+  AggregateRequest request;
+  request.axes = {{0, cube->GetDimension(0).GetLevel(0).members}};
+  request.measures = {0};
+  AggregateResult result = cube->Aggregate(request);
+  for (std::size_t at = 0; at < std::size(cases); ++at) {
+    SCOPED_TRACE(ToUtf8(cases[at].text));
+    const double value = result.Value(at, 0);
+    if (std::isnan(cases[at].expected)) {
+      EXPECT_EQ(value, 0);  // a MAX without any value reads 0
+    } else {
+      EXPECT_EQ(value, cases[at].expected);
+      EXPECT_EQ(std::signbit(value), std::signbit(cases[at].expected));
+    }
+  }
 }
 
 // "nan" and "inf" are texts to the text driver, so they neither sort as numbers nor poison a sum.
