@@ -104,7 +104,8 @@ CColorPaletteDlgWindow::CColorPaletteDlgWindow(wxWindow* parent, CColorPaletteDl
 }
 
 void CColorPaletteDlgWindow::Run(void (CColorPaletteDlg::*command)()) {
-  CallLogic([this, command] { (m_logic.*command)(); });
+  // The logic is captured itself: GCC's type check misreads a member reached through `this` here.
+  CallLogic([&logic = m_logic, command] { (logic.*command)(); });
 }
 
 void CColorPaletteDlgWindow::TransferIn() { RefreshFromLogic(); }
