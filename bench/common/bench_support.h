@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelmaris::bench {
 
@@ -24,6 +25,18 @@ double BestOf(int runs, Work&& work) {
     const auto start = Clock::now();
     work();
     best = std::min(best, MillisecondsSince(start));
+  }
+  return best;
+}
+
+// The fastest of `runs` runs of each, taken in turns: on a busy machine the load shifts from
+// one second to the next, and a ratio is only fair when both sides meet the same moments.
+template <class WorkA, class WorkB>
+std::pair<double, double> BestOfInTurns(int runs, WorkA&& a, WorkB&& b) {
+  std::pair<double, double> best{1e300, 1e300};
+  for (int run = 0; run < runs; ++run) {
+    best.first = std::min(best.first, BestOf(1, a));
+    best.second = std::min(best.second, BestOf(1, b));
   }
   return best;
 }

@@ -114,34 +114,6 @@ double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<s
   return SecondsSince(start);
 }
 
-// Best time of ten runs, in milliseconds.
-template <class Run>
-double BestOfTen(Run&& run) {
-  double best = 1e300;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, SecondsSince(start) * 1000);
-  }
-  return best;
-}
-
-// Best times of ten runs of each, taken in turns: on a busy machine the load shifts from one
-// second to the next, and a ratio is only fair when both sides meet the same moments.
-template <class RunA, class RunB>
-std::pair<double, double> BestOfTenInTurns(RunA&& a, RunB&& b) {
-  std::pair<double, double> best{1e300, 1e300};
-  for (int round = 0; round < 10; ++round) {
-    auto start = Clock::now();
-    a();
-    best.first = std::min(best.first, SecondsSince(start) * 1000);
-    start = Clock::now();
-    b();
-    best.second = std::min(best.second, SecondsSince(start) * 1000);
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,14 +186,14 @@ int main(int argc, char** argv) {
   }
   AggregateResult grid;
   double dense_sum = 0;
-  const auto [scan_ms, dense_ms] = BestOfTenInTurns([&] { grid = cube->Aggregate(request); }, [&] {
+  const auto [scan_ms, dense_ms] = pelmaris::bench::BestOfInTurns(10, [&] { grid = cube->Aggregate(request); }, [&] {
     DenseScanSeconds(a, b, values, request.axes[0].members.size(), request.axes[1].members.size(), dense_sum);
   });
   double cube_sum = 0;
   for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
   SetAggregateThreads(0);
   AggregateResult parallel;
-  const double parallel_ms = BestOfTen([&] { parallel = cube->Aggregate(request); });
+  const double parallel_ms = pelmaris::bench::BestOf(10, [&] { parallel = cube->Aggregate(request); });
   const bool same_bits = parallel.fact_counts == grid.fact_counts &&
                          std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
   std::printf("scan (one core, best of 10 in turns with the dense array): %zu cells over %llu facts in %.2f ms "
