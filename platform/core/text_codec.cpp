@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace pelmaris::core {
 namespace {
@@ -175,12 +176,19 @@ void AppendWindows1252ToUtf16(std::string_view bytes, std::u16string& out) {
   const std::size_t start = out.size();
   out.resize(start + bytes.size());
   char16_t* const dest = out.data() + start;
-  // Widen everything first (the compiler vectorizes this), then mend the few bytes that
-  // Windows-1252 maps away from Latin-1: large files are read through here.
-  for (std::size_t idx = 0; idx < bytes.size(); ++idx) dest[idx] = static_cast<unsigned char>(bytes[idx]);
-  for (std::size_t idx = 0; idx < bytes.size(); ++idx) {
-    const auto value = static_cast<unsigned char>(bytes[idx]);
-    if ((value & 0xE0) == 0x80) dest[idx] = kCp1252High[value - 0x80];
+  const auto* const src = reinterpret_cast<const unsigned char*>(bytes.data());
+  // Large files are read through here, mostly plain ASCII: eight such bytes are widened at
+  // once, the others one by one (Windows-1252 maps 0x80..0x9F away from Latin-1).
+  for (std::size_t idx = 0; idx < bytes.size();) {
+    std::uint64_t word = 0x8080808080808080ull;
+    if (idx + 8 <= bytes.size()) std::memcpy(&word, src + idx, 8);
+    if ((word & 0x8080808080808080ull) == 0) {
+      for (std::size_t k = 0; k < 8; ++k) dest[idx + k] = src[idx + k];
+      idx += 8;
+      continue;
+    }
+    const unsigned char value = src[idx];
+    dest[idx++] = (value & 0xE0) == 0x80 ? kCp1252High[value - 0x80] : value;
   }
 }
 
