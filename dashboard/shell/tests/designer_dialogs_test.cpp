@@ -23,6 +23,7 @@
 #include "dashboard/shell/TemplateScan.h"
 #include "dashboard/shell/VariableEditDlg.h"
 #include "dashboard/shell/VariablesDlg.h"
+#include "dashboard/shell/tests/dialog_test_fixture.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 
@@ -32,26 +33,15 @@ namespace fs = std::filesystem;
 using pelmaris::core::GetHeadlessModalRunner;
 using pelmaris::core::GetHeadlessUiServices;
 
-class DesignerDialogs : public ::testing::Test {
+class DesignerDialogs : public DialogTestFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pelmaris-designer-dlgs-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    GetHeadlessModalRunner().Clear();
-    GetHeadlessUiServices().ClearMessages();
+    DialogTestFixture::SetUp();
     pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");  // variable previews run scripts
   }
   void TearDown() override {
     pelmaris::core::SetScriptHostPath(u"");
-    GetHeadlessModalRunner().Clear();
-    fs::remove_all(dir_);
-  }
-  std::vector<CString> Messages() const {
-    std::vector<CString> texts;
-    for (const auto& message : GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
+    DialogTestFixture::TearDown();
   }
   CString Write(const std::string& relative, const std::string& bytes) const {
     const fs::path path = dir_ / relative;
@@ -70,7 +60,6 @@ class DesignerDialogs : public ::testing::Test {
       if (fill) fill(logic);
     });
   }
-  fs::path dir_;
 };
 
 std::string Utf16(const std::u16string& text) {

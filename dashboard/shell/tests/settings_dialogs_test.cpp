@@ -16,6 +16,7 @@
 #include "dashboard/shell/SendToDlg.h"
 #include "dashboard/shell/SendViaDlg.h"
 #include "dashboard/shell/WaitDlg.h"
+#include "dashboard/shell/tests/dialog_test_fixture.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
 
@@ -25,27 +26,7 @@ namespace fs = std::filesystem;
 using pelmaris::core::GetHeadlessModalRunner;
 using pelmaris::core::GetHeadlessUiServices;
 
-class SettingsDialogs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelmaris-dlgs-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    GetHeadlessModalRunner().Clear();
-    GetHeadlessUiServices().ClearMessages();
-  }
-  void TearDown() override {
-    GetHeadlessModalRunner().Clear();
-    fs::remove_all(dir_);
-  }
-  std::vector<CString> Messages() const {
-    std::vector<CString> texts;
-    for (const auto& message : GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
-  }
-  fs::path dir_;
-};
+using SettingsDialogs = DialogTestFixture;
 
 TEST_F(SettingsDialogs, VariableInsertsAtTheCaretReplacingTheSelectionAndUndoes) {
   CFTPDlg dlg;
