@@ -35,6 +35,10 @@ void MoveInto(wxWindow* window, std::optional<wxPoint> at = std::nullopt);
 void Click(wxWindow* window, std::optional<wxPoint> at = std::nullopt, int button = wxMOUSE_BTN_LEFT);
 // Presses the left button at from, moves to to in steps, releases (client coordinates).
 void Drag(wxWindow* window, wxPoint from, wxPoint to);
+// Drags with the real mouse from a point of one window to a point of another (client
+// coordinates), holding hold_ms before the release. It waits first, so that its press is not
+// the second half of a double click.
+void DragBetween(wxWindow* from_window, wxPoint from, wxWindow* to_window, wxPoint to, int hold_ms = 0);
 // Types a key (WXK_... or a character) with modifiers (wxMOD_CONTROL ...) into the focus of window.
 void PressKey(wxWindow* window, int key, int modifiers = 0);
 void TypeText(wxWindow* window, const wxString& text);

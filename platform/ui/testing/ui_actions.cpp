@@ -135,6 +135,25 @@ void Drag(wxWindow* window, wxPoint from, wxPoint to) {
   Pump(50);
 }
 
+void DragBetween(wxWindow* from_window, wxPoint from, wxWindow* to_window, wxPoint to, int hold_ms) {
+  constexpr int kDoubleClickMs = 450;
+  Pump(kDoubleClickMs);
+  MoveInto(from_window, from);
+  wxUIActionSimulator mouse;
+  mouse.MouseDown();
+  Pump(30);
+  const wxPoint start = from_window->ClientToScreen(from);
+  const wxPoint end = to_window->ClientToScreen(to);
+  constexpr int kSteps = 10;
+  for (int step = 1; step <= kSteps; ++step) {
+    mouse.MouseMove(start + wxPoint((end.x - start.x) * step / kSteps, (end.y - start.y) * step / kSteps));
+    Pump(20);
+  }
+  Pump(hold_ms);
+  mouse.MouseUp();
+  Pump(150);
+}
+
 void PressKey(wxWindow* window, int key, int modifiers) {
   if (window) MoveInto(window);
   wxUIActionSimulator simulator;

@@ -5,7 +5,6 @@
 // question from the CSV files, and the build check stopping at a faulty level of the second
 // query.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,13 +29,12 @@
 
 namespace {
 
+using pelmaris::ui::testing::DragBetween;
 using pelmaris::ui::testing::MoveInto;
 using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::Screenshot;
-
-constexpr int kDoubleClickMs = 450;
 
 CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
 
@@ -130,22 +128,6 @@ class ProjectTreeEndToEnd : public ::testing::Test {
     Pump(50);
     return Diagram().ToClient({box.left + 30, box.top + (field->m_rectRow.top + field->m_rectRow.bottom) / 2});
   }
-  static void DragTo(wxWindow* from_window, wxPoint from, wxWindow* to_window, wxPoint to) {
-    Pump(kDoubleClickMs);
-    MoveInto(from_window, from);
-    wxUIActionSimulator mouse;
-    mouse.MouseDown();
-    Pump(30);
-    const wxPoint start = from_window->ClientToScreen(from);
-    const wxPoint end = to_window->ClientToScreen(to);
-    constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step) {
-      mouse.MouseMove(start + wxPoint((end.x - start.x) * step / kSteps, (end.y - start.y) * step / kSteps));
-      Pump(20);
-    }
-    mouse.MouseUp();
-    Pump(150);
-  }
 
   TempFolder folder_;
   CString project_;
@@ -186,9 +168,9 @@ TEST_F(ProjectTreeEndToEnd, DragFieldsRenameSaveReopenBuildAndAskTheCube) {
   ASSERT_NE(marital, nullptr);
 
   // A field dropped on "Dimensions" and one on "Measures" (code 0: Sum of a number).
-  DragTo(&Diagram(), ShowRow(marital), &tree, ItemPoint(tree.m_hDimensions));
+  DragBetween(&Diagram(), ShowRow(marital), &tree, ItemPoint(tree.m_hDimensions));
   ASSERT_TRUE(PumpUntil([&] { return doc.FindDimension(u"marital_status") != nullptr; }, 2000));
-  DragTo(&Diagram(), ShowRow(store_cost), &tree, ItemPoint(tree.m_hMeasures));
+  DragBetween(&Diagram(), ShowRow(store_cost), &tree, ItemPoint(tree.m_hMeasures));
   ASSERT_TRUE(PumpUntil(
       [&] {
         const std::vector<wxString> measures = ChildTexts(tree.m_hMeasures);

@@ -23,14 +23,13 @@
 namespace {
 
 using pelmaris::ui::testing::Click;
+using pelmaris::ui::testing::DragBetween;
 using pelmaris::ui::testing::InPopup;
 using pelmaris::ui::testing::MoveInto;
 using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
-
-constexpr int kDoubleClickMs = 450;
 
 class TreeAndDiagramTest : public ::testing::Test {
  protected:
@@ -94,25 +93,6 @@ class TreeAndDiagramTest : public ::testing::Test {
   }
   wxPoint TitlePoint(const CTable* table) const {
     return Diagram().ToClient({table->m_rectBox.left + 30, table->m_rectBox.top + table->m_rectTitle.Height() / 2});
-  }
-  // Drags with the real mouse from one window point to another window's point.
-  // It waits first, so that its press is not the second half of a double click.
-  static void DragBetween(wxWindow* from_window, wxPoint from, wxWindow* to_window, wxPoint to, int hold_ms = 0) {
-    Pump(kDoubleClickMs);
-    MoveInto(from_window, from);
-    wxUIActionSimulator mouse;
-    mouse.MouseDown();
-    Pump(30);
-    const wxPoint start = from_window->ClientToScreen(from);
-    const wxPoint end = to_window->ClientToScreen(to);
-    constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step) {
-      mouse.MouseMove(start + wxPoint((end.x - start.x) * step / kSteps, (end.y - start.y) * step / kSteps));
-      Pump(20);
-    }
-    Pump(hold_ms);
-    mouse.MouseUp();
-    Pump(80);
   }
   // The colour of a client pixel of the window, read from the screen.
   static wxColour PixelAt(wxWindow* window, wxPoint client) {
