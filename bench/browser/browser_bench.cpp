@@ -120,10 +120,6 @@ int main(int argc, char** argv) {
       args.duckdb_folder, folder / "facts.csv",
       "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
       "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
-  if (duck > 0) {
-    std::printf("  DuckDB GROUPING SETS: %.2f ms; query / DuckDB = %.2f (target < 1)\n", duck, query / duck);
-  } else {
-    std::printf("  DuckDB not available (build the target browser_bench_duckdb, which installs @duckdb/node-api)\n");
-  }
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck, "browser_bench");
   return 0;
 }

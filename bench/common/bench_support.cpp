@@ -67,6 +67,15 @@ double DuckDbMilliseconds(const fs::path& folder, const std::string& script, con
   return std::atof(output.c_str());
 }
 
+void PrintAgainstDuckDb(const char* indent, const char* what, const char* ours, double ours_ms, double duck_ms,
+                        const char* bench) {
+  if (duck_ms > 0) {
+    std::printf("%sDuckDB%s: %.2f ms; %s / DuckDB = %.2f (target < 1)\n", indent, what, duck_ms, ours, ours_ms / duck_ms);
+  } else {
+    std::printf("%sDuckDB not available (build the target %s_duckdb, which installs @duckdb/node-api)\n", indent, bench);
+  }
+}
+
 double DuckDbQueryMilliseconds(const fs::path& folder, const fs::path& csv, const std::string& query) {
   return DuckDbMilliseconds(folder, "duckdb_query.mjs", csv, query);
 }

@@ -82,6 +82,11 @@ DuckDbBenchArgs ParseDuckDbBenchArgs(int argc, char** argv, std::size_t default_
 double DuckDbMilliseconds(const std::filesystem::path& folder, const std::string& script,
                           const std::filesystem::path& data_file, const std::string& query = {});
 
+// Prints DuckDB's time and ours over it (the target is below 1), or, when DuckDB did not run
+// (duck_ms not positive), how to install it: the benchmark's target <bench>_duckdb.
+void PrintAgainstDuckDb(const char* indent, const char* what, const char* ours, double ours_ms, double duck_ms,
+                        const char* bench);
+
 // The same with the shared driver, which loads the CSV as the table facts and times the query.
 double DuckDbQueryMilliseconds(const std::filesystem::path& folder, const std::filesystem::path& csv,
                                const std::string& query);

@@ -199,10 +199,6 @@ int main(int argc, char** argv) {
       args.duckdb_folder, folder / "facts.csv",
       "SELECT department, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
       "GROUP BY GROUPING SETS ((department, month), (department), (month), ())");
-  if (duck > 0) {
-    std::printf("  DuckDB GROUP BY: %.2f ms; MDX / DuckDB = %.2f (target < 1)\n", duck, best / duck);
-  } else {
-    std::printf("  DuckDB not available (build the target mdx_bench_duckdb, which installs @duckdb/node-api)\n");
-  }
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY", "MDX", best, duck, "mdx_bench");
   return 0;
 }

@@ -160,11 +160,7 @@ constexpr const char* kDuckRank =
 void Report(const char* what, const Timing& timing, double duck) {
   std::printf("  %s: %zu cells; first run %.2f ms, best of 10 %.2f ms\n", what, timing.result.CellCount(), timing.first,
               timing.best);
-  if (duck > 0) {
-    std::printf("    DuckDB: %.2f ms; MDX / DuckDB = %.2f (target < 1)\n", duck, timing.best / duck);
-  } else {
-    std::printf("    DuckDB not available (build the target mdx_report_bench_duckdb, which installs @duckdb/node-api)\n");
-  }
+  pelmaris::bench::PrintAgainstDuckDb("    ", "", "MDX", timing.best, duck, "mdx_report_bench");
 }
 
 }  // namespace
