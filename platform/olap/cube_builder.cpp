@@ -696,35 +696,7 @@ class FactTable {
   // number is never NaN).
   static double RowValue(AggregateFunction function, std::u16string_view text) {
     if (function == AggregateFunction::kCount) return text.empty() ? 0 : 1;
-    if (auto number = PlainDecimal(text)) return *number;
     return data::ParseTextReal(text).value_or(std::numeric_limits<double>::quiet_NaN());
-  }
-
-  // The usual measure text, "-?digits[.digits]" with at most 15 digits, read here: most of a
-  // fact file's numbers look so, and the general parser costs several times more. Such an
-  // integer (below 2^53) and a power of ten up to 10^15 are exact doubles, so their quotient
-  // is rounded once, to the double the general parser gives. Anything else: nullopt.
-  static std::optional<double> PlainDecimal(std::u16string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr std::size_t kMaxDigits = 15;
-    const bool negative = !text.empty() && text.front() == u'-';
-    if (negative) text.remove_prefix(1);
-    std::uint64_t digits = 0;
-    std::size_t count = 0, point = text.size();
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const char16_t ch = text[at];
-      if (ch == u'.' && point == text.size() && at > 0 && at + 1 < text.size()) {
-        point = at;
-        continue;
-      }
-      if (ch < u'0' || ch > u'9' || ++count > kMaxDigits) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(ch - u'0');
-    }
-    if (count == 0) return std::nullopt;
-    const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
-    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
-    return negative ? -value : value;
   }
 
   void Fold(std::uint64_t hash, const std::uint32_t* tuple, const double* row_values) {
