@@ -60,6 +60,7 @@ class Enumerator {
 
 class Dispatch : public std::enable_shared_from_this<Dispatch> {
  public:
+  Dispatch() = default;
   virtual ~Dispatch() = default;
 
   // The class name TypeName() shows, e.g. "Recordset".
@@ -74,7 +75,14 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   virtual std::unique_ptr<Enumerator> NewEnum() { return nullptr; }
   // Non-null when every object returning the same key maps names to the same ids, so a caller
   // may cache ids per call site. Objects whose members vary per instance return nullptr.
-  virtual const void* MemberTableKey() const { return nullptr; }
+  // Stored, not computed: script loops ask for it on every member call.
+  const void* MemberTableKey() const { return member_table_key_; }
+
+ protected:
+  explicit Dispatch(const void* member_table_key) : member_table_key_(member_table_key) {}
+
+ private:
+  const void* member_table_key_ = nullptr;
 };
 
 // Lower-cases a member name for lookup (ASCII and Latin-1 letters).
@@ -151,16 +159,15 @@ class MemberTable {
 template <class T>
 class DispatchObject : public Dispatch {
  public:
+  DispatchObject() : Dispatch(&T::Members()) {}
   DispId GetIdOfName(const CString& name) override { return members_->Find(name.Str()); }
   Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) override {
     return members_->Invoke(static_cast<T&>(*this), id, kind, args);
   }
-  const void* MemberTableKey() const override { return members_; }
-
  private:
   // Looked up once per object: T::Members() pays a guard check on every call, and member
   // calls are the hot path of script loops.
-  const MemberTable<T>* members_ = &T::Members();
+  const MemberTable<T>* members_ = static_cast<const MemberTable<T>*>(MemberTableKey());
 };
 
 // Checks the number of arguments a member got; throws the language's error otherwise.

@@ -44,29 +44,61 @@ Decimal Decimal::FromDouble(double value) {
   return result;
 }
 
-bool Variant::IsIntegral() const {
-  switch (type_) {
-    case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8:
-    case VarType::UI1: case VarType::UI2: case VarType::UI4: case VarType::UI8:
-    case VarType::Bool: case VarType::Error: case VarType::Currency:
-      return true;
-    default:
-      return false;
+bool operator==(const Variant& a, const Variant& b) {
+  if (a.type_ != b.type_) return false;
+  switch (a.type_) {
+    case VarType::Empty: case VarType::Null: return true;
+    case VarType::String: return a.string_ == b.string_;
+    case VarType::Object: return a.object_ == b.object_;
+    case VarType::Array: return a.array_ == b.array_;
+    case VarType::Decimal: return a.decimal_ == b.decimal_;
+    case VarType::R4: case VarType::R8: case VarType::Date: return a.real_ == b.real_;
+    default: return a.integer_ == b.integer_;
   }
 }
 
-bool Variant::IsNumeric() const {
-  switch (type_) {
-    case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8:
-    case VarType::UI1: case VarType::UI2: case VarType::UI4: case VarType::UI8:
-    case VarType::R4: case VarType::R8: case VarType::Currency: case VarType::Decimal:
-      return true;
-    default:
-      return false;
+void Variant::CopyOwned(const Variant& other) {
+  switch (other.type_) {
+    case VarType::String: new (&string_) CString(other.string_); break;
+    case VarType::Object: new (&object_) std::shared_ptr<Dispatch>(other.object_); break;
+    default: new (&array_) std::shared_ptr<SafeArray>(other.array_); break;
   }
 }
 
-bool operator==(const Variant& a, const Variant& b) { return a.type_ == b.type_ && a.data_ == b.data_; }
+void Variant::MoveOwned(Variant&& other) noexcept {
+  switch (other.type_) {
+    case VarType::String: new (&string_) CString(std::move(other.string_)); break;
+    case VarType::Object: new (&object_) std::shared_ptr<Dispatch>(std::move(other.object_)); break;
+    default: new (&array_) std::shared_ptr<SafeArray>(std::move(other.array_)); break;
+  }
+}
+
+Variant& Variant::AssignOwned(Variant&& other) noexcept {
+  if (this == &other) return *this;
+  // other may live inside the object or array this holds: take it before releasing.
+  if (!other.Owns()) {
+    const VarType type = other.type_;
+    const Words words = other.words_;
+    Release();
+    type_ = type;
+    words_ = words;
+    return *this;
+  }
+  Variant held(std::move(other));
+  if (Owns()) Release();
+  type_ = held.type_;
+  if (held.Owns()) MoveOwned(std::move(held));
+  else words_ = held.words_;
+  return *this;
+}
+
+void Variant::Release() noexcept {
+  switch (type_) {
+    case VarType::String: string_.~CString(); break;
+    case VarType::Object: object_.~shared_ptr(); break;
+    default: array_.~shared_ptr(); break;
+  }
+}
 
 namespace {
 
@@ -87,7 +119,7 @@ std::shared_ptr<SafeArray> SafeArray::FromVector(std::vector<Variant> items) {
   return array;
 }
 
-std::optional<std::size_t> SafeArray::Offset(std::span<const std::int32_t> indices) const {
+std::optional<std::size_t> SafeArray::OffsetOf(std::span<const std::int32_t> indices) const {
   if (indices.size() != bounds_.size()) return std::nullopt;
   std::size_t offset = 0;
   std::size_t stride = 1;

@@ -3,7 +3,9 @@
 // Only construction, type queries and accessors live here; conversions between subtypes
 // follow the scripting language's rules and live in platform/script.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <variant>
@@ -55,27 +57,76 @@ struct Decimal {
 // The error code a missing optional argument carries (DISP_E_PARAMNOTFOUND).
 inline constexpr std::int32_t kParamNotFound = static_cast<std::int32_t>(0x80020004u);
 
+// One bit per subtype code below 32: type tests on the hot paths of scripts are one mask.
+constexpr std::uint32_t TypeBits(std::initializer_list<VarType> types) {
+  std::uint32_t bits = 0;
+  for (VarType type : types) bits |= 1u << static_cast<unsigned>(type);
+  return bits;
+}
+
 class Variant {
  public:
-  Variant() = default;  // Empty
-  Variant(std::int16_t value) : type_(VarType::I2), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(int value) : type_(VarType::I4), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(long value) : type_(VarType::I8), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(long long value) : type_(VarType::I8), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(std::uint8_t value) : type_(VarType::UI1), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(std::uint16_t value) : type_(VarType::UI2), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(unsigned value) : type_(VarType::UI4), data_(std::int64_t{value}) {}  // NOLINT
-  Variant(unsigned long value) : type_(VarType::UI8), data_(static_cast<std::int64_t>(value)) {}  // NOLINT
-  Variant(unsigned long long value) : type_(VarType::UI8), data_(static_cast<std::int64_t>(value)) {}  // NOLINT
-  Variant(float value) : type_(VarType::R4), data_(double{value}) {}  // NOLINT
-  Variant(double value) : type_(VarType::R8), data_(value) {}  // NOLINT
-  Variant(bool value) : type_(VarType::Bool), data_(std::int64_t{value ? 1 : 0}) {}  // NOLINT
-  Variant(CString value) : type_(VarType::String), data_(std::move(value)) {}  // NOLINT
-  Variant(const char16_t* value) : type_(VarType::String), data_(CString(value)) {}  // NOLINT
-  Variant(const char* utf8) : type_(VarType::String), data_(CString(utf8)) {}  // NOLINT
-  Variant(std::shared_ptr<Dispatch> object) : type_(VarType::Object), data_(std::move(object)) {}  // NOLINT
-  Variant(std::shared_ptr<SafeArray> array) : type_(VarType::Array), data_(std::move(array)) {}  // NOLINT
-  Variant(Decimal value) : type_(VarType::Decimal), data_(value) {}  // NOLINT
+  Variant() noexcept {}  // Empty
+  Variant(std::int16_t value) : Variant(VarType::I2, std::int64_t{value}) {}  // NOLINT
+  Variant(int value) : Variant(VarType::I4, std::int64_t{value}) {}  // NOLINT
+  Variant(long value) : Variant(VarType::I8, std::int64_t{value}) {}  // NOLINT
+  Variant(long long value) : Variant(VarType::I8, std::int64_t{value}) {}  // NOLINT
+  Variant(std::uint8_t value) : Variant(VarType::UI1, std::int64_t{value}) {}  // NOLINT
+  Variant(std::uint16_t value) : Variant(VarType::UI2, std::int64_t{value}) {}  // NOLINT
+  Variant(unsigned value) : Variant(VarType::UI4, std::int64_t{value}) {}  // NOLINT
+  Variant(unsigned long value) : Variant(VarType::UI8, static_cast<std::int64_t>(value)) {}  // NOLINT
+  Variant(unsigned long long value) : Variant(VarType::UI8, static_cast<std::int64_t>(value)) {}  // NOLINT
+  Variant(float value) : Variant(VarType::R4, double{value}) {}  // NOLINT
+  Variant(double value) : Variant(VarType::R8, value) {}  // NOLINT
+  Variant(bool value) : Variant(VarType::Bool, std::int64_t{value ? 1 : 0}) {}  // NOLINT
+  Variant(CString value) : type_(VarType::String) { new (&string_) CString(std::move(value)); }  // NOLINT
+  Variant(const char16_t* value) : Variant(CString(value)) {}  // NOLINT
+  Variant(const char* utf8) : Variant(CString(utf8)) {}  // NOLINT
+  Variant(std::shared_ptr<Dispatch> object) : type_(VarType::Object) {  // NOLINT
+    new (&object_) std::shared_ptr<Dispatch>(std::move(object));
+  }
+  Variant(std::shared_ptr<SafeArray> array) : type_(VarType::Array) {  // NOLINT
+    new (&array_) std::shared_ptr<SafeArray>(std::move(array));
+  }
+  Variant(Decimal value) : type_(VarType::Decimal) { decimal_ = value; }  // NOLINT
+
+  // Values are copied and moved on every step of a script, mostly numbers: those copy two
+  // words without looking at the subtype.
+  Variant(const Variant& other) : type_(other.type_) {
+    if (other.Owns()) CopyOwned(other);
+    else words_ = other.words_;
+  }
+  Variant(Variant&& other) noexcept : type_(other.type_) {
+    if (other.Owns()) MoveOwned(std::move(other));
+    else words_ = other.words_;
+  }
+  Variant& operator=(const Variant& other) {
+    if (!Owns() && !other.Owns()) {
+      type_ = other.type_;
+      words_ = other.words_;
+      return *this;
+    }
+    if (type_ == VarType::String && other.type_ == VarType::String) {
+      string_ = other.string_;  // keeps this text's buffer
+      return *this;
+    }
+    return AssignOwned(Variant(other));
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (!Owns() && !other.Owns()) {
+      type_ = other.type_;
+      words_ = other.words_;
+      return *this;
+    }
+    if (type_ == VarType::String && other.type_ == VarType::String && this != &other) {
+      string_ = std::move(other.string_);  // a short text is copied into this text's buffer
+      return *this;
+    }
+    return AssignOwned(std::move(other));
+  }
+  ~Variant() {
+    if (Owns()) Release();
+  }
 
   static Variant Null() { return Variant(VarType::Null); }
   static Variant Nothing() { return Variant(std::shared_ptr<Dispatch>()); }
@@ -96,8 +147,8 @@ class Variant {
   bool IsArray() const { return type_ == VarType::Array; }
   bool IsMissing() const { return type_ == VarType::Error && GetError() == kParamNotFound; }
   // Integer-valued subtypes held in 64 bits (I1..I8, UI1..UI8, Bool, Error, Currency scaled).
-  bool IsIntegral() const;
-  bool IsNumeric() const;  // any integer, real, currency or decimal subtype
+  bool IsIntegral() const { return InMask(kIntegralTypes); }
+  bool IsNumeric() const { return InMask(kNumericTypes); }  // any integer, real, currency or decimal subtype
 
   // Accessors assert the subtype; convert with the script layer's rules instead of guessing.
   std::int16_t GetI2() const { return static_cast<std::int16_t>(Int()); }
@@ -113,29 +164,69 @@ class Variant {
   std::int64_t GetCurrency() const { return Int(); }
   bool GetBool() const { return Int() != 0; }
   std::int32_t GetError() const { return static_cast<std::int32_t>(Int()); }
-  const CString& GetString() const { return std::get<CString>(data_); }
-  CString& GetString() { return std::get<CString>(data_); }
-  const std::shared_ptr<Dispatch>& GetObject() const { return std::get<std::shared_ptr<Dispatch>>(data_); }
-  const std::shared_ptr<SafeArray>& GetArray() const { return std::get<std::shared_ptr<SafeArray>>(data_); }
-  const Decimal& GetDecimal() const { return std::get<Decimal>(data_); }
+  const CString& GetString() const { return Require(VarType::String), string_; }
+  CString& GetString() { return Require(VarType::String), string_; }
+  const std::shared_ptr<Dispatch>& GetObject() const { return Require(VarType::Object), object_; }
+  const std::shared_ptr<SafeArray>& GetArray() const { return Require(VarType::Array), array_; }
+  const Decimal& GetDecimal() const { return Require(VarType::Decimal), decimal_; }
 
   // Raw storage of the integer subtypes (see IsIntegral) and of R4/R8/Date.
-  std::int64_t Int() const { return std::get<std::int64_t>(data_); }
-  double Real() const { return std::get<double>(data_); }
+  std::int64_t Int() const {
+    if (!IsIntegral()) throw std::bad_variant_access();
+    return integer_;
+  }
+  double Real() const {
+    if (type_ != VarType::R8 && type_ != VarType::Date && type_ != VarType::R4) throw std::bad_variant_access();
+    return real_;
+  }
 
   // Same subtype and same stored value (objects and arrays by identity). Not the
   // scripting language's comparison.
   friend bool operator==(const Variant& a, const Variant& b);
 
  private:
+  struct Words {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+  };
+
+  static constexpr std::uint32_t kIntegralTypes =
+      TypeBits({VarType::I1, VarType::I2, VarType::I4, VarType::I8, VarType::UI1, VarType::UI2, VarType::UI4,
+            VarType::UI8, VarType::Bool, VarType::Error, VarType::Currency});
+  static constexpr std::uint32_t kNumericTypes =
+      TypeBits({VarType::I1, VarType::I2, VarType::I4, VarType::I8, VarType::UI1, VarType::UI2, VarType::UI4,
+            VarType::UI8, VarType::R4, VarType::R8, VarType::Currency, VarType::Decimal});
+  bool InMask(std::uint32_t mask) const {
+    const auto code = static_cast<unsigned>(type_);
+    return code < 32 && ((mask >> code) & 1u) != 0;
+  }
+
   explicit Variant(VarType type) : type_(type) {}
-  Variant(VarType type, double value) : type_(type), data_(value) {}
-  Variant(VarType type, std::int64_t value) : type_(type), data_(value) {}
+  Variant(VarType type, double value) : type_(type) { real_ = value; }
+  Variant(VarType type, std::int64_t value) : type_(type) { integer_ = value; }
+
+  // Strings, objects and arrays own what they hold; every other subtype is plain data.
+  bool Owns() const { return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array; }
+  void Require(VarType type) const {
+    if (type_ != type) throw std::bad_variant_access();
+  }
+  void CopyOwned(const Variant& other);
+  void MoveOwned(Variant&& other) noexcept;
+  Variant& AssignOwned(Variant&& other) noexcept;
+  void Release() noexcept;
+
+  static_assert(sizeof(Decimal) <= sizeof(Words));
 
   VarType type_ = VarType::Empty;
-  std::variant<std::monostate, std::int64_t, double, CString, std::shared_ptr<Dispatch>,
-               std::shared_ptr<SafeArray>, Decimal>
-      data_;
+  union {
+    Words words_{};
+    std::int64_t integer_;
+    double real_;
+    Decimal decimal_;
+    CString string_;
+    std::shared_ptr<Dispatch> object_;
+    std::shared_ptr<SafeArray> array_;
+  };
 };
 
 // A multi-dimensional array with per-dimension lower bounds. Elements are stored with the
@@ -163,7 +254,12 @@ class SafeArray {
 
   // Offset of an element in storage order; empty when an index is out of range or the
   // number of indices differs from Dims().
-  std::optional<std::size_t> Offset(std::span<const std::int32_t> indices) const;
+  std::optional<std::size_t> Offset(std::span<const std::int32_t> indices) const {
+    if (indices.size() != 1 || bounds_.size() != 1) return OffsetOf(indices);
+    const std::int64_t relative = static_cast<std::int64_t>(indices[0]) - bounds_[0].lower;
+    if (relative < 0 || relative >= bounds_[0].count) return std::nullopt;
+    return static_cast<std::size_t>(relative);
+  }
   Variant& At(std::size_t offset) { return items_[offset]; }
   const Variant& At(std::size_t offset) const { return items_[offset]; }
   std::vector<Variant>& Items() { return items_; }
@@ -174,6 +270,8 @@ class SafeArray {
   void Redim(std::vector<Bound> bounds, bool preserve);
 
  private:
+  std::optional<std::size_t> OffsetOf(std::span<const std::int32_t> indices) const;
+
   std::vector<Bound> bounds_;
   VarType element_type_;
   std::vector<Variant> items_;

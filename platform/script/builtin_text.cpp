@@ -1,6 +1,11 @@
 // String and number-formatting built-ins.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/locale.h"
 #include "platform/core/text_codec.h"
@@ -164,16 +169,52 @@ Variant FnInStrRev(Frame&, BuiltinArgs args) {
   return Variant(found == std::u16string::npos ? 0 : static_cast<std::int32_t>(found) + 1);
 }
 
-// text.find(what, from), with a plain scan for the common one-character search.
+// The first ch in [p, end), or end: eight code units at a time where SSE2 is there (always on
+// x86-64), since Replace of one character runs for every field a cube script writes.
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t ch) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  for (; end - p >= 8; p += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  while (p != end && *p != ch) ++p;
+  return p;
+}
+
+// text.find(what, from), with a fast scan for the common one-character search.
 std::size_t FindFrom(const std::u16string& text, const std::u16string& what, std::size_t from) {
   if (what.size() != 1) return text.find(what, from);
-  const char16_t wanted = what[0];
-  const char16_t* data = text.data();
-  for (std::size_t idx = from; idx < text.size(); ++idx) {
-    if (data[idx] == wanted) return idx;
-  }
-  return std::u16string::npos;
+  const char16_t* end = text.data() + text.size();
+  const char16_t* found = FindUnit(text.data() + from, end, what[0]);
+  return found == end ? std::u16string::npos : static_cast<std::size_t>(found - text.data());
 }
+
+// A text put together on the stack and allocated once when taken; long texts go to the heap.
+class TextBuilder {
+ public:
+  void Append(const char16_t* text, std::size_t count) {
+    if (spilled_ || size_ + count > kInline) return Spill(text, count);
+    std::copy_n(text, count, inline_ + size_);
+    size_ += count;
+  }
+  std::u16string Take() { return spilled_ ? std::move(heap_) : std::u16string(inline_, size_); }
+
+ private:
+  void Spill(const char16_t* text, std::size_t count) {
+    if (!spilled_) heap_.assign(inline_, size_);
+    spilled_ = true;
+    heap_.append(text, count);
+  }
+
+  static constexpr std::size_t kInline = 256;
+  char16_t inline_[kInline];
+  std::size_t size_ = 0;
+  bool spilled_ = false;
+  std::u16string heap_;
+};
 
 // Replace(text, find, with[, start[, count[, compare]]]); the result begins at start.
 Variant FnReplace(Frame&, BuiltinArgs args) {
@@ -196,19 +237,17 @@ Variant FnReplace(Frame&, BuiltinArgs args) {
   std::size_t found = FindFrom(search_in, search_for, pos);
   // A number's text made here with nothing to replace in it is the result as it stands.
   if (found == std::u16string::npos && pos == 0 && a.IsString()) return a;
-  std::u16string result;
-  // Room for a few replacements that lengthen the text, so that the usual case allocates once.
-  std::size_t growth = with.size() > find.size() ? (with.size() - find.size()) * 4 : 0;
-  result.reserve(text.size() - pos + growth);
+  TextBuilder result;
+  const char16_t* source = text.data();
   for (std::int32_t done = 0; found != std::u16string::npos;) {
-    result.append(text, pos, found - pos);
-    result += with;
+    result.Append(source + pos, found - pos);
+    result.Append(with.data(), with.size());
     pos = found + find.size();
     if (count >= 0 && ++done >= count) break;
     found = FindFrom(search_in, search_for, pos);
   }
-  result.append(text, pos, std::u16string::npos);
-  return Variant(CString(std::move(result)));
+  result.Append(source + pos, text.size() - pos);
+  return Variant(CString(result.Take()));
 }
 
 // Split(text[, delimiter[, count[, compare]]])

@@ -38,19 +38,14 @@ class SlotStorage {
  public:
   explicit SlotStorage(int count) : count_(count) {
     if (count > kInlineSlots) {
-      heap_values_ = std::make_unique<Variant[]>(static_cast<std::size_t>(count));
+      heap_values_ = std::make_unique<Storage[]>(static_cast<std::size_t>(count));
       heap_refs_ = std::make_unique<Variant*[]>(static_cast<std::size_t>(count));
-      values_ = heap_values_.get();
-      refs_ = heap_refs_.get();
-    } else {
-      values_ = reinterpret_cast<Variant*>(inline_values_);
-      for (int idx = 0; idx < count; ++idx) new (&values_[idx]) Variant();
-      refs_ = inline_refs_;
     }
-    for (int idx = 0; idx < count; ++idx) refs_[idx] = &values_[idx];
+    values_ = reinterpret_cast<Variant*>(heap_values_ ? heap_values_.get() : inline_values_);
+    refs_ = heap_refs_ ? heap_refs_.get() : inline_refs_;
+    for (int idx = 0; idx < count; ++idx) refs_[idx] = new (&values_[idx]) Variant();
   }
   ~SlotStorage() {
-    if (count_ > kInlineSlots) return;
     for (int idx = 0; idx < count_; ++idx) values_[idx].~Variant();
   }
   SlotStorage(const SlotStorage&) = delete;
@@ -59,10 +54,14 @@ class SlotStorage {
   Variant** Refs() { return refs_; }
 
  private:
+  struct Storage {
+    alignas(Variant) unsigned char bytes[sizeof(Variant)];
+  };
+
   int count_;
-  alignas(Variant) unsigned char inline_values_[kInlineSlots * sizeof(Variant)];
+  Storage inline_values_[kInlineSlots];
   Variant* inline_refs_[kInlineSlots];
-  std::unique_ptr<Variant[]> heap_values_;
+  std::unique_ptr<Storage[]> heap_values_;
   std::unique_ptr<Variant*[]> heap_refs_;
   Variant* values_;
   Variant** refs_;
@@ -117,7 +116,8 @@ void Engine::Run() {
 }
 
 void Engine::EnterCall() {
-  std::uintptr_t used = stack_start_ > StackAddress() ? stack_start_ - StackAddress() : 0;
+  const std::uintptr_t here = StackAddress();
+  const std::uintptr_t used = stack_start_ > here ? stack_start_ - here : 0;
   if (depth_ >= kMaxCallDepth || used > stack_budget_) Throw(errors::kOutOfStack);
   ++depth_;
 }
@@ -178,7 +178,7 @@ void Engine::RecordError(const ScriptError& error) {
 void Engine::ClearError() { err_->Clear(); }
 
 ScriptObject::ScriptObject(Engine& engine, ClassDef& class_def)
-    : engine_(&engine), engine_lifetime_(engine.Lifetime()), class_def_(&class_def), fields_(class_def.fields.size()) {}
+    : Dispatch(&class_def), engine_(&engine), engine_lifetime_(engine.Lifetime()), class_def_(&class_def), fields_(class_def.fields.size()) {}
 
 ScriptObject::~ScriptObject() {
   if (engine_lifetime_.expired() || !class_def_->terminate) return;

@@ -104,7 +104,6 @@ class ScriptObject : public core::Dispatch {
   CString TypeName() const override;
   core::DispId GetIdOfName(const CString& name) override;
   Variant Invoke(core::DispId id, core::InvokeKind kind, std::span<Variant> args) override;
-  const void* MemberTableKey() const override { return class_def_; }
 
   ClassDef& Class() { return *class_def_; }
   std::vector<Variant>& Fields() { return fields_; }

@@ -17,53 +17,47 @@ constexpr std::size_t kInlineArgs = 6;
 class ArgValues {
  public:
   // Evaluates args in the caller's frame; extra slots (a put's value) start Empty. When an
-  // argument fails, the values made before it are destroyed with the members.
+  // argument fails, the values made before it are destroyed with the member slots_.
   ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : count_(args.size() + extra) {
-    if (count_ > kInlineArgs) {
-      heap_.reserve(count_);
-      for (ExprPtr& arg : args) heap_.push_back(arg ? arg->Eval(frame) : Variant::Missing());
-      heap_.resize(count_);
-      data_ = heap_.data();
-      return;
+    if (count_ > kInlineArgs) slots_.heap = std::make_unique<Storage[]>(count_);
+    slots_.values = reinterpret_cast<Variant*>(slots_.heap ? slots_.heap.get() : slots_.inline_storage);
+    Variant* values = slots_.values;
+    for (std::size_t& done = slots_.constructed; done < args.size(); ++done) {
+      Expr* arg = args[done].get();
+      new (&values[done]) Variant(arg ? arg->Eval(frame) : Variant::Missing());
     }
-    data_ = inline_.Values();
-    for (std::size_t idx = 0; idx < args.size(); ++idx) {
-      new (&data_[idx]) Variant(args[idx] ? args[idx]->Eval(frame) : Variant::Missing());
-      inline_.constructed = idx + 1;
-    }
-    for (std::size_t idx = args.size(); idx < count_; ++idx) {
-      new (&data_[idx]) Variant();
-      inline_.constructed = idx + 1;
-    }
+    for (std::size_t& done = slots_.constructed; done < count_; ++done) new (&values[done]) Variant();
   }
   ArgValues(const ArgValues&) = delete;
   ArgValues& operator=(const ArgValues&) = delete;
-  Variant* Data() { return data_; }
-  std::span<Variant> Span() { return {data_, count_}; }
+  Variant* Data() { return slots_.values; }
+  std::span<Variant> Span() { return {slots_.values, count_}; }
 
  private:
+  struct Storage {
+    alignas(Variant) unsigned char bytes[sizeof(Variant)];
+  };
   // Only the slots in use are constructed; a member, so it is cleaned up even when the
   // constructor above throws.
-  struct InlineSlots {
-    alignas(Variant) unsigned char storage[kInlineArgs * sizeof(Variant)];
+  struct Slots {
+    Storage inline_storage[kInlineArgs];
+    std::unique_ptr<Storage[]> heap;
+    Variant* values = nullptr;
     std::size_t constructed = 0;
-    Variant* Values() { return reinterpret_cast<Variant*>(storage); }
-    ~InlineSlots() {
-      for (std::size_t idx = 0; idx < constructed; ++idx) Values()[idx].~Variant();
+    ~Slots() {
+      for (std::size_t idx = 0; idx < constructed; ++idx) values[idx].~Variant();
     }
   };
 
   std::size_t count_;
-  Variant* data_ = nullptr;
-  InlineSlots inline_;
-  std::vector<Variant> heap_;
+  Slots slots_;
 };
 
 // Array indices of one access; most arrays have few dimensions.
 class IndexList {
  public:
   IndexList(ArgList& args, Frame& frame) : count_(args.size()) {
-    if (count_ > kInline) heap_.resize(count_);
+    if (count_ > kInline) heap_ = std::make_unique<std::int32_t[]>(count_);
     std::int32_t* out = Data();
     for (std::size_t idx = 0; idx < count_; ++idx) {
       if (!args[idx]) Throw(errors::kSubscriptOutOfRange);
@@ -71,14 +65,14 @@ class IndexList {
       out[idx] = ToLong(args[idx]->EvalRef(frame, scratch));
     }
   }
-  std::span<const std::int32_t> Span() const { return {count_ > kInline ? heap_.data() : inline_, count_}; }
+  std::span<const std::int32_t> Span() { return {Data(), count_}; }
 
  private:
   static constexpr std::size_t kInline = 4;
-  std::int32_t* Data() { return count_ > kInline ? heap_.data() : inline_; }
+  std::int32_t* Data() { return heap_ ? heap_.get() : inline_; }
   std::size_t count_;
-  std::int32_t inline_[kInline] = {};
-  std::vector<std::int32_t> heap_;
+  std::int32_t inline_[kInline];
+  std::unique_ptr<std::int32_t[]> heap_;
 };
 
 core::Dispatch& RequireObject(const Variant& value) {
@@ -388,24 +382,11 @@ Variant MemberExpr::Eval(Frame& frame) {
   const Variant& target = object->EvalRef(frame, scratch);
   core::Dispatch& dispatch = RequireObject(target);
   const void* key = dispatch.MemberTableKey();
-  if (ScriptObject* script_object = AsScriptObject(dispatch, key, *this)) {
-    std::shared_ptr<core::Dispatch> keep = target.GetObject();  // the call may drop the variable's reference
-    const ClassMember& member = ScriptMember(*script_object, *this);
-    if (member.field >= 0) {
-      const Variant& field = script_object->Fields()[member.field];
-      if (!has_parens || args.empty()) return field;
-      if (field.IsArray()) {
-        std::optional<std::size_t> offset = field.GetArray()->Offset(IndexList(args, frame).Span());
-        if (!offset) Throw(errors::kSubscriptOutOfRange);
-        return field.GetArray()->At(*offset);
-      }
-      Throw(errors::kTypeMismatch);
-    }
-    const Procedure* procedure = member.get ? member.get : member.method;
-    if (!procedure) Throw(errors::kNotSupported);
-    return frame.engine->CallProcedure(*procedure, script_object, args, frame);
+  const bool cached = key && key == cached_key;  // a C++ object whose member this site knows
+  if (!cached) {
+    if (ScriptObject* script_object = AsScriptObject(dispatch, key, *this)) return CallScriptMember(*script_object, target, frame);
   }
-  core::DispId id = key && key == cached_key ? cached_id : LookupMember(dispatch, *this);
+  core::DispId id = cached ? cached_id : LookupMember(dispatch, *this);
   core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
   if (&target == &scratch || args_pure) {
     ArgValues values(args, frame);
@@ -417,6 +398,24 @@ Variant MemberExpr::Eval(Frame& frame) {
   std::shared_ptr<core::Dispatch> keep = target.GetObject();
   ArgValues values(args, frame);
   return keep->Invoke(id, kind, values.Span());
+}
+
+Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame) {
+  std::shared_ptr<core::Dispatch> keep = target.GetObject();  // the call may drop the variable's reference
+  const ClassMember& member = ScriptMember(script_object, *this);
+  if (member.field >= 0) {
+    const Variant& field = script_object.Fields()[member.field];
+    if (!has_parens || args.empty()) return field;
+    if (field.IsArray()) {
+      std::optional<std::size_t> offset = field.GetArray()->Offset(IndexList(args, frame).Span());
+      if (!offset) Throw(errors::kSubscriptOutOfRange);
+      return field.GetArray()->At(*offset);
+    }
+    Throw(errors::kTypeMismatch);
+  }
+  const Procedure* procedure = member.get ? member.get : member.method;
+  if (!procedure) Throw(errors::kNotSupported);
+  return frame.engine->CallProcedure(*procedure, &script_object, args, frame);
 }
 
 void MemberExpr::Assign(Frame& frame, Variant value, bool is_set) {

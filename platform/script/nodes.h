@@ -182,6 +182,9 @@ class MemberExpr : public Expr {
   const ClassMember* cached_member = nullptr;
   // Pure arguments run no procedure that could drop the object while they are evaluated.
   bool args_pure = false;
+
+ private:
+  Variant CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame);
 };
 
 class MeExpr : public Expr {

@@ -345,7 +345,7 @@ double ToDouble(const Variant& raw) {
   }
 }
 
-std::int32_t ToLong(const Variant& value) {
+std::int32_t ConvertToLong(const Variant& value) {
   if (value.IsIntegral() && value.Type() != VarType::Currency && value.Type() != VarType::Error) {
     std::int64_t integral = IntegralOf(value);
     if (integral < INT32_MIN || integral > INT32_MAX) Throw(errors::kOverflow);

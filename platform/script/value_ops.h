@@ -53,7 +53,12 @@ bool IsArrayLocked(const core::SafeArray& array);
 
 // Conversions raise "Type mismatch", "Invalid use of Null" or "Overflow" as the language does.
 double ToDouble(const Variant& value);
-std::int32_t ToLong(const Variant& value);      // rounds half to even
+std::int32_t ConvertToLong(const Variant& value);  // rounds half to even
+// Indexes and counts are mostly Integer or Long already: those need no conversion.
+inline std::int32_t ToLong(const Variant& value) {
+  if (value.Type() == VarType::I2 || value.Type() == VarType::I4) return static_cast<std::int32_t>(value.GetI8());
+  return ConvertToLong(value);
+}
 std::int16_t ToInteger(const Variant& value);
 std::uint8_t ToByte(const Variant& value);
 bool ToBool(const Variant& value);

@@ -62,6 +62,36 @@ TEST(VariantTest, ArrayOffsetsRunFirstIndexFastestAndPreserveKeepsElements) {
   EXPECT_TRUE(array.At(0).IsEmpty());
 }
 
+TEST(VariantTest, OneDimensionalOffsetsHonourTheLowerBound) {
+  SafeArray array({{-2, 3}});
+  for (const auto& [index, offset] : {std::pair{-3, -1}, {-2, 0}, {0, 2}, {1, -1}}) {
+    SCOPED_TRACE(index);
+    const std::int32_t indices[] = {index};
+    EXPECT_EQ(array.Offset(indices), offset < 0 ? std::nullopt : std::optional<std::size_t>(offset));
+  }
+}
+
+// "a = a(0)": the value assigned lives inside the array the variable gives up.
+TEST(VariantTest, AssignmentFromInsideTheHeldArrayKeepsTheValue) {
+  const Variant elements[] = {Variant(u"a text longer than a short one"), Variant(7.5), Variant::Nothing(),
+                              Variant(SafeArray::FromVector({Variant(1)}))};
+  for (const Variant& element : elements) {
+    SCOPED_TRACE(static_cast<int>(element.Type()));
+    Variant copied(SafeArray::FromVector({element}));
+    copied = copied.GetArray()->At(0);
+    EXPECT_EQ(copied, element);
+    Variant moved(SafeArray::FromVector({element}));
+    moved = std::move(moved.GetArray()->At(0));
+    EXPECT_EQ(moved, element);
+  }
+  Variant text(u"kept");
+  text = Variant(u"a second text longer than the first");
+  text = Variant(u"short");
+  EXPECT_EQ(text, Variant(u"short"));
+  text = Variant(3);
+  EXPECT_EQ(text, Variant(3));
+}
+
 class Counter : public DispatchObject<Counter> {
  public:
   static const MemberTable<Counter>& Members() {
