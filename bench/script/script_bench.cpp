@@ -51,14 +51,6 @@ std::string PythonText(const fs::path& output, long rows) {
          "        o.write('\\r\\n')\n";
 }
 
-// CPU seconds of this process, or of its finished children: a fair ratio on a busy machine.
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 long PeakRssKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -71,35 +63,36 @@ int main(int argc, char** argv) {
   long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
   const pelmaris::bench::ScratchFolder scratch("script_bench");
   const fs::path& folder = scratch.Path();
+  const std::u16string script = CString(ScriptText(folder / "engine.txt", rows)).Str();
+  std::ofstream(folder / "loop.py") << PythonText(folder / "python.txt", rows);
+  const std::string command = "python3 '" + (folder / "loop.py").string() + "'";
 
-  pelmaris::script::StringHost host;
-  pelmaris::script::RunOptions options;
-  options.script_path = u"bench.vbs";
   long rss_before = PeakRssKb();
-  double cpu_before = CpuSeconds(RUSAGE_SELF);
-  auto start = pelmaris::bench::Clock::now();
-  pelmaris::script::RunResult result = pelmaris::script::RunScript(CString(ScriptText(folder / "engine.txt", rows)).Str(), host, options);
-  double engine_seconds = pelmaris::bench::SecondsSince(start);
-  double engine_cpu = CpuSeconds(RUSAGE_SELF) - cpu_before;
-  if (result.exit_code != 0) {
-    std::fprintf(stderr, "script failed: %s\n", host.err.ToUtf8().c_str());
+  int exit_code = 0;
+  int python_status = 0;
+  std::string errors;
+  // Each side's best of three, in turns: on a shared machine the load shifts within seconds.
+  const auto [engine_ms, python_ms] = pelmaris::bench::BestOfInTurns(
+      3,
+      [&] {
+        pelmaris::script::StringHost host;
+        pelmaris::script::RunOptions options;
+        options.script_path = u"bench.vbs";
+        exit_code = pelmaris::script::RunScript(script, host, options).exit_code;
+        if (exit_code != 0) errors = host.err.ToUtf8();
+      },
+      [&] { python_status = std::system(command.c_str()); });
+  if (exit_code != 0) {
+    std::fprintf(stderr, "script failed: %s\n", errors.c_str());
     return 1;
   }
 
-  std::ofstream(folder / "loop.py") << PythonText(folder / "python.txt", rows);
-  std::string command = "python3 '" + (folder / "loop.py").string() + "'";
-  start = pelmaris::bench::Clock::now();
-  int python_status = std::system(command.c_str());
-  double python_seconds = pelmaris::bench::SecondsSince(start);
-  double python_cpu = CpuSeconds(RUSAGE_CHILDREN);
-
   bool same = fs::file_size(folder / "engine.txt") == fs::file_size(folder / "python.txt");
   std::printf("rows                 %ld\n", rows);
-  std::printf("engine rows/s        %.0f  (%.2f s)\n", rows / engine_seconds, engine_seconds);
+  std::printf("engine rows/s        %.0f  (best of 3: %.2f s)\n", rows / (engine_ms / 1000), engine_ms / 1000);
   if (python_status == 0) {
-    std::printf("python3 rows/s       %.0f  (%.2f s)\n", rows / python_seconds, python_seconds);
-    std::printf("engine / python3     %.2f  (CPU time: %.2f s / %.2f s = %.2f)\n", python_seconds / engine_seconds,
-                python_cpu, engine_cpu, python_cpu / engine_cpu);
+    std::printf("python3 rows/s       %.0f  (best of 3: %.2f s)\n", rows / (python_ms / 1000), python_ms / 1000);
+    std::printf("engine / python3     %.2f  (target >= 2)\n", python_ms / engine_ms);
   } else {
     std::printf("python3              not available\n");
   }

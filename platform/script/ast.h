@@ -16,6 +16,7 @@ using core::Variant;
 class Engine;
 class Resolver;
 class ScriptObject;
+class VarExpr;
 class ArrayLocks;
 struct Procedure;
 struct ClassDef;
@@ -59,7 +60,12 @@ class Expr {
   // Evaluating it calls no script procedure (objects' default members aside) and assigns
   // nothing.
   virtual bool IsPure() const { return false; }
+  // The variable this node is, if it is one: hot paths read variables without a virtual call.
+  const VarExpr* AsVariable() const { return variable_; }
   Position position;
+
+ protected:
+  const VarExpr* variable_ = nullptr;
 };
 
 using ExprPtr = std::unique_ptr<Expr>;

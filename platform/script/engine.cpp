@@ -137,7 +137,8 @@ Variant Engine::CallProcedure(const Procedure& procedure, ScriptObject* me, ArgL
     Expr* arg = args[idx].get();
     if (!arg) continue;
     if (procedure.params[idx].by_ref) {
-      if (Variant* address = arg->ByRefAddress(caller, locks)) {
+      const VarExpr* variable = arg->AsVariable();
+      if (Variant* address = variable ? VariableSlot(*variable, caller) : arg->ByRefAddress(caller, locks)) {
         refs[idx + 1] = address;
         continue;
       }

@@ -132,4 +132,40 @@ class ErrObject : public core::DispatchObject<ErrObject> {
 // Evaluates call arguments for a C++ object into values (missing ones as Missing).
 void EvalArgs(ArgList& args, Frame& frame, std::vector<Variant>& out);
 
+// Where a variable of each scope lives in a frame.
+template <VarScope kScope>
+Variant* SlotIn(Frame& frame, int slot, int local_slot) {
+  if constexpr (kScope == VarScope::Local) return frame.slots[slot];
+  if constexpr (kScope == VarScope::Global) return &frame.engine->Globals()[slot];
+  if constexpr (kScope == VarScope::Field) return &frame.me->Fields()[slot];
+  if constexpr (kScope == VarScope::LateGlobal) return &frame.engine->Global(slot);
+  if constexpr (kScope == VarScope::GlobalOrLocal) {
+    Variant& global = frame.engine->Global(slot);
+    return global.IsEmpty() ? frame.slots[local_slot] : &global;
+  }
+}
+
+inline Variant* VariableSlot(const VarExpr& variable, Frame& frame) {
+  switch (variable.scope) {
+    case VarScope::Local: return SlotIn<VarScope::Local>(frame, variable.slot, variable.local_slot);
+    case VarScope::Global: return SlotIn<VarScope::Global>(frame, variable.slot, variable.local_slot);
+    case VarScope::Field: return SlotIn<VarScope::Field>(frame, variable.slot, variable.local_slot);
+    case VarScope::LateGlobal: return SlotIn<VarScope::LateGlobal>(frame, variable.slot, variable.local_slot);
+    case VarScope::GlobalOrLocal: break;
+  }
+  return SlotIn<VarScope::GlobalOrLocal>(frame, variable.slot, variable.local_slot);
+}
+
+// expr->EvalRef, and a variable's own slot without a virtual call.
+inline const Variant& ValueRef(Expr& expr, Frame& frame, Variant& scratch) {
+  if (const VarExpr* variable = expr.AsVariable()) return *VariableSlot(*variable, frame);
+  return expr.EvalRef(frame, scratch);
+}
+
+// expr->Address, the same way.
+inline Variant* VariableAddress(Expr& expr, Frame& frame) {
+  if (const VarExpr* variable = expr.AsVariable()) return VariableSlot(*variable, frame);
+  return expr.Address(frame);
+}
+
 }  // namespace pelmaris::script

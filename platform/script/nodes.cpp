@@ -24,7 +24,11 @@ class ArgValues {
     Variant* values = slots_.values;
     for (std::size_t& done = slots_.constructed; done < args.size(); ++done) {
       Expr* arg = args[done].get();
-      new (&values[done]) Variant(arg ? arg->Eval(frame) : Variant::Missing());
+      if (const VarExpr* variable = arg ? arg->AsVariable() : nullptr) {
+        new (&values[done]) Variant(*VariableSlot(*variable, frame));
+      } else {
+        new (&values[done]) Variant(arg ? arg->Eval(frame) : Variant::Missing());
+      }
     }
     for (std::size_t& done = slots_.constructed; done < count_; ++done) new (&values[done]) Variant();
   }
@@ -62,7 +66,7 @@ class IndexList {
     for (std::size_t idx = 0; idx < count_; ++idx) {
       if (!args[idx]) Throw(errors::kSubscriptOutOfRange);
       Variant scratch;
-      out[idx] = ToLong(args[idx]->EvalRef(frame, scratch));
+      out[idx] = ToLong(ValueRef(*args[idx], frame, scratch));
     }
   }
   std::span<const std::int32_t> Span() { return {Data(), count_}; }
@@ -121,20 +125,33 @@ Variant NameExpr::Eval(Frame&) { Throw(errors::kUndefinedVariable); }
 std::unique_ptr<Expr> WithDotExpr::Resolve(Resolver& resolver) { return resolver.CurrentWith(position); }
 Variant WithDotExpr::Eval(Frame&) { Throw(errors::kObjectRequired); }
 
-Variant* VarExpr::Address(Frame& frame) {
-  switch (scope) {
-    case VarScope::Local: return frame.slots[slot];
-    case VarScope::Global: return &frame.engine->Globals()[slot];
-    case VarScope::Field: return &frame.me->Fields()[slot];
-    case VarScope::LateGlobal: return &frame.engine->Global(slot);
-    default: {
-      Variant& global = frame.engine->Global(slot);
-      return global.IsEmpty() ? frame.slots[local_slot] : &global;
-    }
-  }
-}
+namespace {
 
-void VarExpr::Assign(Frame& frame, Variant value, bool is_set) { StoreValue(*Address(frame), std::move(value), is_set); }
+template <VarScope kScope>
+class ScopedVarExpr final : public VarExpr {
+ public:
+  ScopedVarExpr(Position position, int slot, int local_slot) : VarExpr(position, kScope, slot, local_slot) {}
+  Variant Eval(Frame& frame) override { return *At(frame); }
+  const Variant& EvalRef(Frame& frame, Variant&) override { return *At(frame); }
+  Variant* Address(Frame& frame) override { return At(frame); }
+  void Assign(Frame& frame, Variant value, bool is_set) override { StoreValue(*At(frame), std::move(value), is_set); }
+
+ private:
+  Variant* At(Frame& frame) const { return SlotIn<kScope>(frame, slot, local_slot); }
+};
+
+}  // namespace
+
+std::unique_ptr<VarExpr> MakeVariable(Position position, VarScope scope, int slot, int local_slot) {
+  switch (scope) {
+    case VarScope::Local: return std::make_unique<ScopedVarExpr<VarScope::Local>>(position, slot, local_slot);
+    case VarScope::Global: return std::make_unique<ScopedVarExpr<VarScope::Global>>(position, slot, local_slot);
+    case VarScope::Field: return std::make_unique<ScopedVarExpr<VarScope::Field>>(position, slot, local_slot);
+    case VarScope::LateGlobal: return std::make_unique<ScopedVarExpr<VarScope::LateGlobal>>(position, slot, local_slot);
+    case VarScope::GlobalOrLocal: break;
+  }
+  return std::make_unique<ScopedVarExpr<VarScope::GlobalOrLocal>>(position, slot, local_slot);
+}
 
 Variant UndefinedExpr::Eval(Frame&) { throw ScriptError(errors::kUndefinedVariable, ErrorText(errors::kUndefinedVariable) + u": '" + CString(name) + u"'"); }
 void UndefinedExpr::Assign(Frame& frame, Variant, bool) { Eval(frame); }
@@ -169,12 +186,12 @@ Expr* UndefinedCallExpr::Variable(Frame& frame) {
   if (frame.procedure) {
     const std::vector<std::u16string>& names = frame.procedure->slot_names;
     for (std::size_t slot = 1; slot < names.size() && !found; ++slot) {
-      if (FoldCase(names[slot]) == folded) found = std::make_unique<VarExpr>(position, VarScope::Local, static_cast<int>(slot));
+      if (FoldCase(names[slot]) == folded) found = MakeVariable(position, VarScope::Local, static_cast<int>(slot));
     }
   }
   const Program& program = frame.engine->GetProgram();
   auto global = program.global_slots.find(folded);
-  if (!found && global != program.global_slots.end()) found = std::make_unique<VarExpr>(position, VarScope::LateGlobal, global->second);
+  if (!found && global != program.global_slots.end()) found = MakeVariable(position, VarScope::LateGlobal, global->second);
   if (!found) return nullptr;
   variable_ = std::make_unique<IndexExpr>(position, std::move(found), std::move(args));
   return variable_.get();
@@ -202,7 +219,7 @@ const Variant& IndexExpr::EvalRef(Frame& frame, Variant& scratch) {
 
 Variant IndexExpr::Eval(Frame& frame) {
   Variant holder_scratch;
-  const Variant& holder = base->EvalRef(frame, holder_scratch);
+  const Variant& holder = ValueRef(*base, frame, holder_scratch);
   if (holder.IsArray()) {
     std::shared_ptr<core::SafeArray> array = holder.GetArray();  // the indices may run code that drops it
     IndexList indices(args, frame);
@@ -227,7 +244,7 @@ Variant IndexExpr::Eval(Frame& frame) {
 // Only an element of an array variable binds: an element of a nested array is a value here,
 // as it is when assigned to (a(0)(1) = x leaves a unchanged).
 Variant* IndexExpr::ByRefAddress(Frame& frame, ArrayLocks& locks) {
-  Variant* holder = base->Address(frame);
+  Variant* holder = VariableAddress(*base, frame);
   if (!holder || !holder->IsArray()) return nullptr;
   IndexList indices(args, frame);
   if (!holder->IsArray()) Throw(errors::kTypeMismatch);  // the indices replaced the variable
@@ -292,14 +309,17 @@ std::unique_ptr<Expr> BuiltinCallExpr::Resolve(Resolver& resolver) {
   return nullptr;
 }
 
+BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args)
+    : Expr(position), function(function), args(std::move(args)) {
+  count_ = static_cast<int>(this->args.size());
+  while (count_ > 0 && !this->args[count_ - 1]) --count_;
+  count_fits_ = count_ >= function->min_args && count_ <= function->max_args;
+  for (int idx = 0; idx < function->min_args && count_fits_; ++idx) count_fits_ = this->args[idx] != nullptr;
+}
+
 Variant BuiltinCallExpr::Eval(Frame& frame) {
-  int count = static_cast<int>(args.size());
-  // A trailing omitted argument of a statement call (Foo a,) counts as absent.
-  while (count > 0 && !args[count - 1]) --count;
-  if (count < function->min_args || count > function->max_args) Throw(errors::kWrongArgCount);
-  for (int idx = 0; idx < function->min_args; ++idx) {
-    if (!args[idx]) Throw(errors::kWrongArgCount);
-  }
+  if (!count_fits_) Throw(errors::kWrongArgCount);
+  const int count = count_;
   auto plain = [&](const Variant* value, Variant& slot) -> const Variant* {
     if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
     slot = DefaultValue(*value);
@@ -325,10 +345,11 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
       for (int idx = 0; idx < count; ++idx) values[idx].~Variant();
     }
   } cleanup{scratch};
-  for (int idx = 0; idx < count; ++idx) {
-    new (&scratch[idx]) Variant();
-    cleanup.count = idx + 1;
-    pointers[idx] = args[idx] ? plain(&args[idx]->EvalRef(frame, scratch[idx]), scratch[idx]) : nullptr;
+  for (int& idx = cleanup.count; idx < count;) {
+    Variant& slot = *new (&scratch[idx]) Variant();
+    ++idx;
+    Expr* arg = args[idx - 1].get();
+    pointers[idx - 1] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
   }
   return function->fn(frame, BuiltinArgs(pointers, static_cast<std::size_t>(count)));
 }
@@ -379,7 +400,7 @@ ScriptObject* AsScriptObject(core::Dispatch& dispatch, const void* key, MemberEx
 
 Variant MemberExpr::Eval(Frame& frame) {
   Variant scratch;
-  const Variant& target = object->EvalRef(frame, scratch);
+  const Variant& target = ValueRef(*object, frame, scratch);
   core::Dispatch& dispatch = RequireObject(target);
   const void* key = dispatch.MemberTableKey();
   const bool cached = key && key == cached_key;  // a C++ object whose member this site knows
@@ -497,8 +518,8 @@ Variant BinaryExpr::Eval(Frame& frame) {
   }
   Variant left_scratch;
   Variant right_scratch;
-  const Variant& a = left->EvalRef(frame, left_scratch);
-  const Variant& b = right->EvalRef(frame, right_scratch);
+  const Variant& a = ValueRef(*left, frame, left_scratch);
+  const Variant& b = ValueRef(*right, frame, right_scratch);
   switch (op) {
     case BinaryOp::Concat: return Concatenate(a, b);
     case BinaryOp::Add: case BinaryOp::Sub: case BinaryOp::Mul: case BinaryOp::Div:

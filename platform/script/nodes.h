@@ -55,20 +55,21 @@ class WithDotExpr : public Expr {
 // LateGlobal: a global that code compiled while the program runs added.
 enum class VarScope { Local, Global, Field, GlobalOrLocal, LateGlobal };
 
+// A variable; MakeVariable gives the node of its scope, which finds it without asking.
 class VarExpr : public Expr {
  public:
   VarExpr(Position position, VarScope scope, int slot, int local_slot = -1)
-      : Expr(position), scope(scope), slot(slot), local_slot(local_slot) {}
+      : Expr(position), scope(scope), slot(slot), local_slot(local_slot) {
+    variable_ = this;
+  }
   std::unique_ptr<Expr> Resolve(Resolver&) override { return nullptr; }
-  Variant Eval(Frame& frame) override { return *Address(frame); }
-  const Variant& EvalRef(Frame& frame, Variant&) override { return *Address(frame); }
-  Variant* Address(Frame& frame) override;
-  void Assign(Frame& frame, Variant value, bool is_set) override;
   bool IsPure() const override { return true; }
   VarScope scope;
   int slot;
   int local_slot;
 };
+
+std::unique_ptr<VarExpr> MakeVariable(Position position, VarScope scope, int slot, int local_slot = -1);
 
 class UndefinedExpr : public Expr {
  public:
@@ -153,13 +154,17 @@ struct BuiltinFunction {
 
 class BuiltinCallExpr : public Expr {
  public:
-  BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args)
-      : Expr(position), function(function), args(std::move(args)) {}
+  BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args);
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
   bool IsPure() const override { return AllPure(args); }
   const BuiltinFunction* function;
   ArgList args;
+
+ private:
+  // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
+  int count_ = 0;
+  bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
 };
 
 // object.name or object.name(args).

@@ -20,7 +20,7 @@ ClassDef* Resolver::FindClass(const std::u16string& name) const {
 }
 
 ExprPtr Resolver::Variable(Position position, int scope, int slot, NameExpr& name) {
-  ExprPtr variable = std::make_unique<VarExpr>(position, static_cast<VarScope>(scope), slot);
+  ExprPtr variable = MakeVariable(position, static_cast<VarScope>(scope), slot);
   if (!name.has_parens) return variable;
   return std::make_unique<IndexExpr>(position, std::move(variable), std::move(name.args));
 }
@@ -34,7 +34,7 @@ ExprPtr Resolver::ResolveName(NameExpr& name) {
   if (current_procedure_) {
     bool returns_value = current_procedure_->kind == ProcKind::Function || current_procedure_->kind == ProcKind::PropertyGet;
     if (returns_value && folded == FoldCase(current_procedure_->name) && !name.has_parens) {
-      return std::make_unique<VarExpr>(position, VarScope::Local, 0);
+      return MakeVariable(position, VarScope::Local, 0);
     }
     auto local = locals_.find(folded);
     if (local != locals_.end() && local->second > 0) return Variable(position, static_cast<int>(VarScope::Local), local->second, name);
@@ -110,7 +110,7 @@ ExprPtr Resolver::GlobalOrLocal(Position position, int global_slot, const std::u
   auto shadow = shadow_locals_.find(folded);
   int local_slot = shadow != shadow_locals_.end() ? shadow->second : NewLocal(name.name);
   shadow_locals_[folded] = local_slot;
-  ExprPtr variable = std::make_unique<VarExpr>(position, VarScope::GlobalOrLocal, global_slot, local_slot);
+  ExprPtr variable = MakeVariable(position, VarScope::GlobalOrLocal, global_slot, local_slot);
   if (!name.has_parens) return variable;
   return std::make_unique<IndexExpr>(position, std::move(variable), std::move(name.args));
 }
@@ -135,11 +135,11 @@ ExprPtr Resolver::MakeHiddenVariable(Position position) {
   if (current_procedure_) {
     int slot = current_procedure_->slot_count++;
     current_procedure_->slot_names.push_back(name);
-    return std::make_unique<VarExpr>(position, VarScope::Local, slot);
+    return MakeVariable(position, VarScope::Local, slot);
   }
   int slot = static_cast<int>(program_.global_names.size());
   program_.global_names.push_back(name);
-  return std::make_unique<VarExpr>(position, GlobalScope(slot), slot);
+  return MakeVariable(position, GlobalScope(slot), slot);
 }
 
 void Resolver::PushWith(ExprPtr holder) {
@@ -151,7 +151,7 @@ void Resolver::PopWith() { with_stack_.pop_back(); }
 
 ExprPtr Resolver::CurrentWith(Position position) {
   if (with_stack_.empty()) throw CompileError(position.line, position.column, u"Invalid or unqualified reference");
-  return std::make_unique<VarExpr>(position, static_cast<VarScope>(with_stack_.back().first), with_stack_.back().second);
+  return MakeVariable(position, static_cast<VarScope>(with_stack_.back().first), with_stack_.back().second);
 }
 
 void Resolver::EnterProcedure(Procedure& procedure, ClassDef* owner) {

@@ -400,7 +400,7 @@ void WithStmt::Resolve(Resolver& resolver) {
   ResolveExpr(object, resolver);
   holder = resolver.MakeHiddenVariable(position);
   auto* variable = static_cast<VarExpr*>(holder.get());
-  resolver.PushWith(std::make_unique<VarExpr>(position, variable->scope, variable->slot));
+  resolver.PushWith(MakeVariable(position, variable->scope, variable->slot));
   ResolveBlock(body, resolver);
   resolver.PopWith();
 }

@@ -122,7 +122,7 @@ thread_local ArrayLocks* innermost_locks = nullptr;
 
 }  // namespace
 
-core::SafeArray& OwnArray(Variant& holder) {
+core::SafeArray& UnshareArray(Variant& holder) {
   const std::shared_ptr<core::SafeArray>& array = holder.GetArray();
   if (array.use_count() > 1 && array.use_count() - ArrayLocks::Count(*array) > 1) {
     holder = Variant(std::make_shared<core::SafeArray>(*array));

@@ -22,8 +22,13 @@ Variant DefaultValue(const Variant& value);
 
 // The value an assignment without Set stores: an object's default value, else the value.
 Variant LetValue(Variant value);
-// Makes the array in holder private to it before a write (arrays are values).
-core::SafeArray& OwnArray(Variant& holder);
+// Makes the array in holder private to it before a write (arrays are values); a shared
+// array is copied unless only locks share it.
+core::SafeArray& UnshareArray(Variant& holder);
+inline core::SafeArray& OwnArray(Variant& holder) {
+  const std::shared_ptr<core::SafeArray>& array = holder.GetArray();
+  return array.use_count() == 1 ? *array : UnshareArray(holder);
+}
 
 // The arrays whose elements one call holds ByRef. While locked, an array stays alive, cannot
 // be resized or erased ("This array is fixed or temporarily locked"), and the lock's own
