@@ -1,10 +1,10 @@
 #include "platform/data/join_row_source.h"
 
-#include <cstring>
-#include <unordered_map>
+#include <span>
 
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
+#include "platform/data/join_key_index.h"
 #include "platform/data/ole_date.h"
 
 namespace pelmaris::data {
@@ -37,33 +37,14 @@ void AsStored(const Variant& value, int type, Variant& out) {
   }
 }
 
-// Appends a join value to a lookup key; false for Null, which equals nothing. Both sides of
-// an equality are of one kind, so numbers and texts never meet in a key.
-bool AppendKey(const Variant& value, std::u16string& key) {
-  if (value.IsString()) {
-    const std::u16string& text = value.GetString().Str();
-    key += static_cast<char16_t>(text.size() & 0xFFFF);
-    key += static_cast<char16_t>(text.size() >> 16);
-    key += text;
-    return true;
-  }
-  if (value.Type() != VarType::I4 && value.Type() != VarType::R8) return false;
-  double number = value.Type() == VarType::I4 ? static_cast<double>(value.Int()) : value.GetR8();
-  if (number == 0) number = 0;  // -0 equals 0
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &number, sizeof bits);
-  for (int part = 0; part < 4; ++part) key += static_cast<char16_t>(bits >> (16 * part));
-  return true;
-}
-
 struct JoinedTable {
   std::u16string name;
   std::vector<ColumnInfo> columns;  // all of the table's
   std::vector<size_t> selection;    // the columns read, by their place in columns
   // The equalities joining this table: a column of an earlier table, and one of this.
   std::vector<std::pair<ColumnRef, size_t>> keys;
-  std::vector<std::vector<Variant>> rows;  // held tables only
-  std::unordered_map<std::u16string, std::vector<std::uint32_t>> index;
+  std::vector<Variant> rows;  // held tables only: selection.size() values a row, one row after another
+  JoinKeyIndex index;
 
   size_t Slot(size_t column) {
     for (size_t slot = 0; slot < selection.size(); ++slot) {
@@ -169,9 +150,10 @@ class JoinRowSource : public RowSource {
       : tables_(std::move(plan.Tables())), outputs_(std::move(plan.Outputs())), columns_(std::move(plan.Columns())) {
     for (size_t level = 1; level < tables_.size(); ++level) Hold(tables_[level], store);
     first_ = store.open(tables_[0].name, tables_[0].selection);
-    matches_.resize(tables_.size(), &no_match_);
+    matches_.resize(tables_.size());
     positions_.resize(tables_.size());
     converted_.resize(outputs_.size());
+    current_.resize(outputs_.size());
     for (size_t i = 0; i < outputs_.size(); ++i) {
       const int type = columns_[i].type;
       converts_.push_back(outputs_[i].table == 0 && type == adDate);
@@ -197,67 +179,65 @@ class JoinRowSource : public RowSource {
       ++level;
       Enter(level);
     }
+    static const Variant kZero(0.0);
     for (size_t i = 0; i < outputs_.size(); ++i) {
-      if (converts_[i]) AsStored(first_->Value(outputs_[i].slot), columns_[i].type, converted_[i]);
+      if (converts_[i]) {
+        AsStored(first_->Value(outputs_[i].slot), columns_[i].type, converted_[i]);
+        current_[i] = &converted_[i];
+        continue;
+      }
+      const Variant& value = At(outputs_[i]);
+      current_[i] = value.Type() == VarType::R8 && value.GetR8() == 0 ? &kZero : &value;  // as AsStored gives it
     }
     return true;
   }
 
-  const Variant& Value(size_t column) const override {
-    if (converts_[column]) return converted_[column];
-    const Variant& value = At(outputs_[column]);
-    static const Variant kZero(0.0);
-    return value.Type() == VarType::R8 && value.GetR8() == 0 ? kZero : value;  // as AsStored gives it
-  }
+  const Variant& Value(size_t column) const override { return *current_[column]; }
 
  private:
   static void Hold(JoinedTable& table, const JoinTables& store) {
     auto rows = store.open(table.name, table.selection);
-    std::u16string key;
-    while (rows->Next()) {
-      std::vector<Variant> row(table.selection.size());
-      for (size_t slot = 0; slot < row.size(); ++slot) AsStored(rows->Value(slot), table.SlotType(slot), row[slot]);
-      key.clear();
-      bool joins = true;
-      for (const auto& entry : table.keys) joins = joins && AppendKey(row[entry.second], key);
-      if (joins) table.index[key].push_back(static_cast<std::uint32_t>(table.rows.size()));
-      table.rows.push_back(std::move(row));
+    const size_t width = table.selection.size();
+    std::vector<const Variant*> key(table.keys.size());
+    for (std::uint32_t row = 0; rows->Next(); ++row) {
+      const size_t first = table.rows.size();
+      table.rows.resize(first + width);
+      for (size_t slot = 0; slot < width; ++slot) AsStored(rows->Value(slot), table.SlotType(slot), table.rows[first + slot]);
+      for (size_t i = 0; i < key.size(); ++i) key[i] = &table.rows[first + table.keys[i].second];
+      table.index.Add(key, row);
     }
   }
 
   const Variant& At(ColumnRef ref) const {
     if (ref.table == 0) return first_->Value(ref.slot);
-    return tables_[ref.table].rows[(*matches_[ref.table])[positions_[ref.table]]][ref.slot];
+    const JoinedTable& table = tables_[ref.table];
+    return table.rows[matches_[ref.table][positions_[ref.table]] * table.selection.size() + ref.slot];
   }
 
   bool Step(size_t level) {
     if (level == 0) return first_->Next();
-    return ++positions_[level] < matches_[level]->size();
+    return ++positions_[level] < matches_[level].size();
   }
 
   // The rows of the table at level that match the current rows before it.
   void Enter(size_t level) {
     JoinedTable& table = tables_[level];
     positions_[level] = static_cast<size_t>(-1);
-    matches_[level] = &no_match_;
-    key_.clear();
-    for (const auto& entry : table.keys) {
-      if (!AppendKey(At(entry.first), key_)) return;
-    }
-    const auto found = table.index.find(key_);
-    if (found != table.index.end()) matches_[level] = &found->second;
+    key_.resize(table.keys.size());
+    for (size_t i = 0; i < key_.size(); ++i) key_[i] = &At(table.keys[i].first);
+    matches_[level] = table.index.Find(key_);
   }
 
   std::vector<JoinedTable> tables_;
   std::vector<ColumnRef> outputs_;
   std::vector<ColumnInfo> columns_;
   std::unique_ptr<RowSource> first_;
-  std::vector<const std::vector<std::uint32_t>*> matches_;
+  std::vector<std::span<const std::uint32_t>> matches_;  // by level: the held rows matching the rows before
   std::vector<size_t> positions_;
   std::vector<bool> converts_;
   std::vector<Variant> converted_;
-  const std::vector<std::uint32_t> no_match_;
-  std::u16string key_;
+  std::vector<const Variant*> current_;  // the values of the current row, by output column
+  std::vector<const Variant*> key_;  // the join values of the rows before a level
   bool started_ = false;
 };
 

@@ -9,6 +9,15 @@ namespace pelmaris::data {
 
 void ThrowObjectClosed() { ThrowDataError(kErrObjectClosed, u"Operation is not allowed when the object is closed."); }
 
+namespace {
+
+[[noreturn]] void ThrowNoCurrentRecord() {
+  ThrowDataError(kErrBofEof, u"Either BOF or EOF is True, or the current record has been deleted. Requested "
+                             u"operation requires a current record.");
+}
+
+}  // namespace
+
 void ThrowItemNotFound() {
   ThrowDataError(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
@@ -57,10 +66,7 @@ bool Recordset::IsBOF() const {
 
 void Recordset::MoveNext() {
   CheckOpen();
-  if (!has_row_) {
-    ThrowDataError(kErrBofEof, u"Either BOF or EOF is True, or the current record has been deleted. Requested "
-                               u"operation requires a current record.");
-  }
+  if (!has_row_) ThrowNoCurrentRecord();
   bof_ = false;
   has_row_ = rows_->Next();
 }
@@ -92,11 +98,15 @@ const Field& Recordset::GetField(const CString& name) const {
 
 const core::Variant& Recordset::CurrentValue(size_t index) const {
   CheckOpen();
-  if (!has_row_) {
-    ThrowDataError(kErrBofEof, u"Either BOF or EOF is True, or the current record has been deleted. Requested "
-                               u"operation requires a current record.");
-  }
+  if (!has_row_) ThrowNoCurrentRecord();
   return rows_->Value(index);
+}
+
+const core::Variant& Recordset::FieldValue(int index) const {
+  CheckOpen();
+  if (index < 0 || static_cast<size_t>(index) >= fields_.size()) ThrowItemNotFound();
+  if (!has_row_) ThrowNoCurrentRecord();
+  return rows_->Value(static_cast<size_t>(index));
 }
 
 }  // namespace pelmaris::data

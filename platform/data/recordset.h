@@ -52,6 +52,8 @@ class Recordset {
   // The field of this name compared without regard to case; throws when there is none.
   const Field& GetField(const CString& name) const;
   std::optional<size_t> FindField(const CString& name) const;
+  // GetField(index).Value() in one step, with the same errors: the row loop's read.
+  const core::Variant& FieldValue(int index) const;
 
  private:
   friend class Field;

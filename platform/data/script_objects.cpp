@@ -68,7 +68,7 @@ class ScriptField : public AdoObject<ScriptField> {
   static const MemberTable<ScriptField>& Members() {
     static const auto table =
         MemberTable<ScriptField>()
-            .Property(u"Value", [](ScriptField& f, Args) { return f.Field().Value(); })
+            .Property(u"Value", [](ScriptField& f, Args) { return f.recordset_->FieldValue(f.index_); })
             .Property(u"Name", [](ScriptField& f, Args) { return Variant(f.Field().Name()); })
             .Property(u"Type", [](ScriptField& f, Args) { return Variant(f.Field().Type()); })
             .Property(u"DefinedSize", [](ScriptField& f, Args) { return Variant(static_cast<int>(f.Field().DefinedSize())); })
@@ -84,6 +84,11 @@ class ScriptField : public AdoObject<ScriptField> {
 
 // By ordinal or by name.
 int FieldIndex(const Recordset& recordset, const Variant& key) {
+  if (key.Type() == core::VarType::I2 || key.Type() == core::VarType::I4) {
+    // rs(0) in a row loop: a whole-number ordinal needs neither a copy nor a conversion.
+    recordset.GetField(key.GetI4());  // throws for an ordinal out of range
+    return key.GetI4();
+  }
   const Variant value = script::DefaultValue(key);
   if (value.IsString()) {
     const auto index = recordset.FindField(value.GetString());
@@ -265,7 +270,7 @@ const MemberTable<ScriptRecordset>& ScriptRecordset::Members() {
           .Property(u"Collect",
                     [](ScriptRecordset& r, Args args) {
                       core::RequireArgs(args, 1, 1);
-                      return r.recordset_->GetField(FieldIndex(*r.recordset_, args[0])).Value();
+                      return r.recordset_->FieldValue(FieldIndex(*r.recordset_, args[0]));
                     })
           .Property(u"Source", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->Source()); })
           .Property(u"State", [](ScriptRecordset& r, Args) { return Variant(r.recordset_->State()); })

@@ -1,5 +1,6 @@
 #include "platform/data/text_record_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -7,11 +8,18 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/data/data_error.h"
 
 namespace pelmaris::data {
 namespace {
 
+// Describing a table reads its first rows only: the first chunk is small, and each refill
+// reads twice as much up to the full chunk.
+constexpr size_t kFirstChunkBytes = 1 << 16;
 constexpr size_t kChunkBytes = 1 << 20;
 
 std::u16string CharsetName(Charset charset) {
@@ -30,10 +38,48 @@ std::u16string PathText(const std::filesystem::path& path) { return path.u16stri
                  CString(std::strerror(errno)).Str());
 }
 
+// The characters a field scan stops at: up to three, repeated when fewer. Long fields are
+// scanned eight characters at a time where the processor allows it.
+class Stops {
+ public:
+  Stops(char16_t a, char16_t b, char16_t c) : a_(a), b_(b), c_(c) {
+#if defined(__SSE2__)
+    wide_a_ = _mm_set1_epi16(static_cast<short>(a));
+    wide_b_ = _mm_set1_epi16(static_cast<short>(b));
+    wide_c_ = _mm_set1_epi16(static_cast<short>(c));
+#endif
+  }
+
+  // The first stop from p on; end when there is none.
+  const char16_t* Find(const char16_t* p, const char16_t* end) const {
+    // Many fields are empty, as after a closing quote: those cost one comparison.
+    if (p == end || IsStop(*p)) return p;
+#if defined(__SSE2__)
+    for (; end - p >= 8; p += 8) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, wide_a_), _mm_cmpeq_epi16(chunk, wide_b_)),
+                                        _mm_cmpeq_epi16(chunk, wide_c_));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return p + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (p != end && !IsStop(*p)) ++p;
+    return p;
+  }
+
+ private:
+  bool IsStop(char16_t ch) const { return ch == a_ || ch == b_ || ch == c_; }
+
+  char16_t a_, b_, c_;
+#if defined(__SSE2__)
+  __m128i wide_a_, wide_b_, wide_c_;
+#endif
+};
+
 }  // namespace
 
 TextRecordReader::TextRecordReader(const std::filesystem::path& path, const TextFormat& format)
-    : path_(path), format_(format) {
+    : path_(path), format_(format), chunk_bytes_(kFirstChunkBytes) {
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) ThrowFileError(path, u"opened");
   std::string head(4, '\0');
@@ -98,7 +144,8 @@ bool TextRecordReader::Refill() {
   if (eof_) return false;
   buffer_.erase(0, pos_);
   pos_ = 0;
-  std::string bytes(kChunkBytes, '\0');
+  std::string bytes(chunk_bytes_, '\0');
+  chunk_bytes_ = std::min(chunk_bytes_ * 2, kChunkBytes);
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file_));
   // A failed read must not pass for the end of the file: the table would come out short.
   if (bytes.empty() && std::ferror(file_)) ThrowFileError(path_, u"read");
@@ -152,6 +199,8 @@ TextRecordReader::Outcome TextRecordReader::ParseDelimited(std::vector<std::u16s
   const char16_t delimiter = format_.delimiter;
   const bool quoting = format_.text_delimiter.has_value();
   const char16_t quote = quoting ? *format_.text_delimiter : 0;
+  const Stops quotes(quote, quote, quote);
+  const Stops field_ends(delimiter, u'\n', u'\r');
   const char16_t* p = first;
   for (;;) {
     const char16_t* inside = nullptr;
@@ -160,7 +209,7 @@ TextRecordReader::Outcome TextRecordReader::ParseDelimited(std::vector<std::u16s
     if (quoting && *p == quote) {
       inside = ++p;
       for (;;) {
-        while (p != end && *p != quote) ++p;
+        p = quotes.Find(p, end);
         if (p == end) {
           if (!at_eof) return Outcome::NeedMore;
           break;  // an unterminated quote ends with the file
@@ -178,7 +227,7 @@ TextRecordReader::Outcome TextRecordReader::ParseDelimited(std::vector<std::u16s
     }
     // Unquoted text, or what follows a closing quote up to the next delimiter.
     const char16_t* const rest = p;
-    while (p != end && *p != delimiter && *p != u'\n' && *p != u'\r') ++p;
+    p = field_ends.Find(p, end);
     if (p == end && !at_eof) return Outcome::NeedMore;
     if (!inside) {
       fields.emplace_back(rest, static_cast<size_t>(p - rest));

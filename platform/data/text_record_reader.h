@@ -54,6 +54,7 @@ class TextRecordReader {
   void* mapping_ = nullptr;
   size_t mapping_size_ = 0;
   size_t pos_ = 0;
+  size_t chunk_bytes_;  // what the next refill reads
   std::vector<std::u16string_view> views_;
   std::deque<std::u16string> scratch_;  // a deque keeps its strings in place as it grows
   size_t scratch_used_ = 0;

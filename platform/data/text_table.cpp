@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
@@ -28,12 +29,38 @@ bool AsciiNumber(std::u16string_view text, char* out, size_t& length) {
   return true;
 }
 
+// "-?digits" with at most 18 digits, read here: most integer fields look so, and cannot
+// overflow. Anything else: false.
+bool PlainInteger(std::u16string_view text, long long& value) {
+  const bool negative = !text.empty() && text.front() == u'-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 18) return false;
+  long long digits = 0;
+  for (const char16_t ch : text) {
+    if (ch < u'0' || ch > u'9') return false;
+    digits = digits * 10 + (ch - u'0');
+  }
+  value = negative ? -digits : digits;
+  return true;
+}
+
 bool ParseInteger(std::u16string_view text, long long& value) {
+  if (PlainInteger(text, value)) return true;
   char buffer[64];
   size_t length = 0;
   if (!AsciiNumber(text, buffer, length)) return false;
   const auto result = std::from_chars(buffer, buffer + length, value);
   return result.ec == std::errc() && result.ptr == buffer + length;
+}
+
+// Whether an integer is in the range of the column's type: one that is not reads as no value
+// rather than as a wrapped-around number.
+bool FitsIntegerType(int type, long long value) {
+  switch (type) {
+    case adSmallInt: return value >= INT16_MIN && value <= INT16_MAX;
+    case adUnsignedTinyInt: return value >= 0 && value <= UINT8_MAX;
+    default: return value >= INT32_MIN && value <= INT32_MAX;
+  }
 }
 
 bool ParseReal(std::u16string_view text, double& value) {
@@ -71,7 +98,7 @@ class TypeGuess {
     seen_ = true;
     long long integer = 0;
     double real = 0;
-    if (integer_ && !(ParseInteger(text, integer) && integer >= INT32_MIN && integer <= INT32_MAX)) integer_ = false;
+    if (integer_ && !(ParseInteger(text, integer) && FitsIntegerType(adInteger, integer))) integer_ = false;
     if (real_ && !ParseReal(text, real)) real_ = false;
     if (date_ && !ParseDateText(text)) date_ = false;
   }
@@ -180,7 +207,7 @@ void ConvertTextValue(std::u16string_view text, int type, core::Variant& out) {
     case adInteger:
     case adSmallInt:
     case adUnsignedTinyInt:
-      out = ParseInteger(text, integer) ? IntegerVariant(type, integer) : core::Variant::Null();
+      out = ParseInteger(text, integer) && FitsIntegerType(type, integer) ? IntegerVariant(type, integer) : core::Variant::Null();
       return;
     case adDouble:
     case adSingle:
@@ -263,21 +290,24 @@ std::optional<double> PlainDecimal(std::u16string_view text) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr std::size_t kMaxDigits = 15;
-  const bool negative = !text.empty() && text.front() == u'-';
-  if (negative) text.remove_prefix(1);
-  std::uint64_t digits = 0;
-  std::size_t count = 0, point = text.size();
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char16_t ch = text[at];
-    if (ch == u'.' && point == text.size() && at > 0 && at + 1 < text.size()) {
-      point = at;
-      continue;
-    }
-    if (ch < u'0' || ch > u'9' || ++count > kMaxDigits) return std::nullopt;
-    digits = digits * 10 + static_cast<std::uint64_t>(ch - u'0');
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  const bool negative = p != end && *p == u'-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;  // wraps past 19 digits, which are refused below
+  const auto read_digits = [&] {
+    const char16_t* const start = p;
+    for (; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - u'0');
+    return static_cast<std::size_t>(p - start);
+  };
+  const std::size_t whole = read_digits();
+  std::size_t decimals = 0;
+  if (whole > 0 && p != end && *p == u'.') {
+    ++p;
+    decimals = read_digits();
+    if (decimals == 0) return std::nullopt;
   }
-  if (count == 0) return std::nullopt;
-  const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+  if (p != end || whole == 0 || whole + decimals > kMaxDigits) return std::nullopt;
   const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
   return negative ? -value : value;
 }

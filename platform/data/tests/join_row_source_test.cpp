@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/data/connection.h"
 #include "platform/data/sql_tokens.h"
@@ -102,11 +103,32 @@ std::vector<std::string> SortedRowTexts(const Rows& rows) {
 
 // The streamed join against the SQL engine running the same statement (a WHERE clause that
 // changes nothing keeps it off the streamed path): same columns, rows and values.
+void ExpectWhatTheSqlEngineGives(const TempFolder& folder, const char16_t* sql) {
+  SCOPED_TRACE(CString(sql).ToUtf8());
+  Connection connection;
+  connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+  const auto select = ParseJoinSelect(TokenizeSql(sql));
+  ASSERT_TRUE(select);
+  const auto streamed = OpenJoinRows(*select, TextFolderTables(folder));
+  ASSERT_NE(streamed, nullptr);
+  const Rows got = ReadAll(*streamed);
+  auto recordset = connection.Execute(CString(sql) + u" WHERE 1=1");
+  const Rows expected = ReadAll(*recordset);
+  ASSERT_EQ(got.columns.size(), expected.columns.size());
+  for (size_t i = 0; i < got.columns.size(); ++i) {
+    EXPECT_EQ(got.columns[i].name, expected.columns[i].name) << i;
+    EXPECT_EQ(got.columns[i].type, expected.columns[i].type) << i;
+    EXPECT_EQ(got.columns[i].defined_size, expected.columns[i].defined_size) << i;
+  }
+  EXPECT_FALSE(expected.values.empty());
+  EXPECT_EQ(SortedRowTexts(got), SortedRowTexts(expected));
+  // the connection takes the streamed path for the statement itself
+  EXPECT_EQ(ReadAll(*connection.Execute(CString(sql))).values, got.values);
+}
+
 TEST(JoinRowSourceTest, GivesWhatTheSqlEngineGives) {
   TempFolder folder;
   WriteTables(folder);
-  Connection connection;
-  connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
   const char16_t* statements[] = {
       // the designer's form: joins nested in parentheses, every column qualified
       u"SELECT [facts.csv].[units],[facts.csv].[amount],[products.csv].[name],[stores.csv].[country],[facts.csv].[sold] "
@@ -119,26 +141,38 @@ TEST(JoinRowSourceTest, GivesWhatTheSqlEngineGives) {
       // two equalities in one condition
       u"SELECT T1.units, T2.country FROM [facts.csv] T1 INNER JOIN [stores.csv] T2 ON T1.store = T2.store AND T1.pid = T2.pid",
   };
-  for (const char16_t* sql : statements) {
-    SCOPED_TRACE(CString(sql).ToUtf8());
-    const auto select = ParseJoinSelect(TokenizeSql(sql));
-    ASSERT_TRUE(select);
-    const auto streamed = OpenJoinRows(*select, TextFolderTables(folder));
-    ASSERT_NE(streamed, nullptr);
-    const Rows got = ReadAll(*streamed);
-    auto recordset = connection.Execute(CString(sql) + u" WHERE 1=1");
-    const Rows expected = ReadAll(*recordset);
-    ASSERT_EQ(got.columns.size(), expected.columns.size());
-    for (size_t i = 0; i < got.columns.size(); ++i) {
-      EXPECT_EQ(got.columns[i].name, expected.columns[i].name) << i;
-      EXPECT_EQ(got.columns[i].type, expected.columns[i].type) << i;
-      EXPECT_EQ(got.columns[i].defined_size, expected.columns[i].defined_size) << i;
-    }
-    EXPECT_FALSE(expected.values.empty());
-    EXPECT_EQ(SortedRowTexts(got), SortedRowTexts(expected));
-    // the connection takes the streamed path for the statement itself
-    EXPECT_EQ(ReadAll(*connection.Execute(CString(sql))).values, got.values);
+  for (const char16_t* sql : statements) ExpectWhatTheSqlEngineGives(folder, sql);
+}
+
+// Hundreds of keys, so the index grows many times; texts of every length around the eight
+// bytes hashed at once; numbers whole and not, negative and zero; keys that match on one
+// column of two only.
+TEST(JoinRowSourceTest, ManyKeysGiveWhatTheSqlEngineGives) {
+  TempFolder folder;
+  const auto key_text = [](int key) {
+    return std::to_string(key - 300) + (key % 3 ? "" : ".5") + "," + std::string(key % 13, 'c') + std::to_string(key % 50);
+  };
+  std::string products = "pid,code,name\r\n";
+  for (int key = 0; key < 700; ++key) products += key_text(key) + ",P" + std::to_string(key) + "\r\n";
+  std::string facts = "pid,code,units\r\n";
+  for (int row = 0; row < 3000; ++row) {
+    const int key = row * 7919 % 800;  // past 700: no product
+    const std::string text = key_text(key);
+    facts += (row % 5 ? text : text.substr(0, text.find(',')) + ",other") + "," + std::to_string(row) + "\r\n";
   }
+  folder.WriteBytes("facts.csv", facts);
+  folder.WriteBytes("products.csv", products);
+  folder.WriteBytes("schema.ini",
+                    "[facts.csv]\r\nFormat=Delimited(,)\r\nColNameHeader=True\r\n"
+                    "Col1=\"pid\" Double\r\nCol2=\"code\" Text\r\nCol3=\"units\" Long\r\n"
+                    "[products.csv]\r\nFormat=Delimited(,)\r\nColNameHeader=True\r\n"
+                    "Col1=\"pid\" Double\r\nCol2=\"code\" Text\r\nCol3=\"name\" Text\r\n");
+  const char16_t* statements[] = {
+      u"SELECT T1.units, T2.name FROM [facts.csv] T1 INNER JOIN [products.csv] T2 ON T1.pid = T2.pid",
+      u"SELECT T1.units, T2.name FROM [facts.csv] T1 INNER JOIN [products.csv] T2 ON T1.code = T2.code",
+      u"SELECT T1.units, T2.name FROM [facts.csv] T1 INNER JOIN [products.csv] T2 ON T1.code = T2.code AND T2.pid = T1.pid",
+  };
+  for (const char16_t* sql : statements) ExpectWhatTheSqlEngineGives(folder, sql);
 }
 
 // What the streamed path leaves to the SQL engine: other joins, clauses and expressions, and
