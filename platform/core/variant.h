@@ -192,10 +192,10 @@ class Variant {
 
   static constexpr std::uint32_t kIntegralTypes =
       TypeBits({VarType::I1, VarType::I2, VarType::I4, VarType::I8, VarType::UI1, VarType::UI2, VarType::UI4,
-            VarType::UI8, VarType::Bool, VarType::Error, VarType::Currency});
+                VarType::UI8, VarType::Bool, VarType::Error, VarType::Currency});
   static constexpr std::uint32_t kNumericTypes =
       TypeBits({VarType::I1, VarType::I2, VarType::I4, VarType::I8, VarType::UI1, VarType::UI2, VarType::UI4,
-            VarType::UI8, VarType::R4, VarType::R8, VarType::Currency, VarType::Decimal});
+                VarType::UI8, VarType::R4, VarType::R8, VarType::Currency, VarType::Decimal});
   bool InMask(std::uint32_t mask) const {
     const auto code = static_cast<unsigned>(type_);
     return code < 32 && ((mask >> code) & 1u) != 0;

@@ -345,11 +345,11 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
       for (int idx = 0; idx < count; ++idx) values[idx].~Variant();
     }
   } cleanup{scratch};
-  for (int& idx = cleanup.count; idx < count;) {
+  for (int idx = 0; idx < count; ++idx) {
     Variant& slot = *new (&scratch[idx]) Variant();
-    ++idx;
-    Expr* arg = args[idx - 1].get();
-    pointers[idx - 1] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
+    cleanup.count = idx + 1;
+    Expr* arg = args[idx].get();
+    pointers[idx] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
   }
   return function->fn(frame, BuiltinArgs(pointers, static_cast<std::size_t>(count)));
 }
