@@ -3,22 +3,18 @@
 // folder), empty answer queues, and the messages shown.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <vector>
 
 #include "platform/core/cstring.h"
 #include "platform/core/dialog_logic.h"
+#include "platform/core/tests/isolated_home.h"
 #include "platform/core/ui_services.h"
 
 class DialogTestFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pelmaris-dlgs-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    dir_ = pelmaris::core::testing::NewTestHome("/tmp/pelmaris-dlgs-XXXXXX");
     pelmaris::core::GetHeadlessModalRunner().Clear();
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
   }

@@ -3,8 +3,6 @@
 // loopback SMTP peer and read back with Python's email module).
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -17,6 +15,7 @@
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/md5.h"
+#include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
 
 namespace {
@@ -46,10 +45,7 @@ class PublishFoodMart : public ::testing::Test {
   void SetUp() override {
     const CString cube = FoodMartCubePath();
     ASSERT_FALSE(cube.IsEmpty()) << "the FoodMart cube could not be built";
-    char pattern[] = "/tmp/pelmaris-publish-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    dir_ = pelmaris::core::testing::NewTestHome("/tmp/pelmaris-publish-XXXXXX");
     fs::create_directories(dir_ / "out");
     CDashboardDoc doc;
     doc.DeleteContents();

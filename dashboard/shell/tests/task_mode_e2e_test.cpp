@@ -3,7 +3,6 @@
 
 #include <netinet/in.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
 
 namespace {
@@ -28,10 +28,7 @@ using pelmaris::testing_peers::ReadAll;
 class TaskMode : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pelmaris-taskmode-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    dir_ = pelmaris::core::testing::NewTestHome("/tmp/pelmaris-taskmode-XXXXXX");
     fs::create_directories(dir_ / "out");
     // A dashboard without cube reports: its page and one embedded style sheet.
     CDashboardDoc doc;

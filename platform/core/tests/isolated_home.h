@@ -22,4 +22,14 @@ inline bool IsolateHome(std::string pattern, const char16_t* profile_name) {
   return true;
 }
 
+// A fresh folder of one test's own (`pattern` ends in XXXXXX), with its data and settings
+// under it; the test removes it. Empty when it cannot be made.
+inline std::filesystem::path NewTestHome(std::string pattern) {
+  if (!::mkdtemp(pattern.data())) return {};
+  const std::filesystem::path home = pattern;
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  return home;
+}
+
 }  // namespace pelmaris::core::testing
