@@ -303,7 +303,9 @@ TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopUnlessBatch) {
     const auto run = RunProgram("wscript", arguments, home.Path(), {{"PATH", path}, {"DISPLAY", test.display}});
     EXPECT_EQ(run.exit_code, 0) << run.output;
   }
-  for (int wait = 0; wait < 100 && !fs::exists(home.File("opened.txt")); ++wait) ::usleep(100000);
+  // The stub creates the file before it writes the line: wait for the whole line.
+  auto written = [&] { return fs::exists(home.File("opened.txt")) && ReadFile(home.File("opened.txt")).ends_with('\n'); };
+  for (int wait = 0; wait < 100 && !written(); ++wait) ::usleep(100000);
   const auto opened = Lines(ReadFile(home.File("opened.txt")));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(fs::path(opened[0]).parent_path(), home.Path() / "data" / "Pelmaris" / "Temp");
