@@ -31,14 +31,23 @@ double BestOf(int runs, Work&& work) {
 
 // The fastest of `runs` runs of each, taken in turns: on a busy machine the load shifts from
 // one second to the next, and a ratio is only fair when both sides meet the same moments.
-template <class WorkA, class WorkB>
-std::pair<double, double> BestOfInTurns(int runs, WorkA&& a, WorkB&& b) {
+// before(0) and before(1) run untimed ahead of each run of a and of b: a side clears there
+// what its last run left, so every run starts as the first did.
+template <class WorkA, class WorkB, class Before>
+std::pair<double, double> BestOfInTurns(int runs, WorkA&& a, WorkB&& b, Before&& before) {
   std::pair<double, double> best{1e300, 1e300};
   for (int run = 0; run < runs; ++run) {
+    before(0);
     best.first = std::min(best.first, BestOf(1, a));
+    before(1);
     best.second = std::min(best.second, BestOf(1, b));
   }
   return best;
+}
+
+template <class WorkA, class WorkB>
+std::pair<double, double> BestOfInTurns(int runs, WorkA&& a, WorkB&& b) {
+  return BestOfInTurns(runs, a, b, [](int) {});
 }
 
 // A new folder under the system's temp folder, removed with all it holds when this ends.

@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   int python_status = 0;
   std::string errors;
   // Each side's best of three, in turns: on a shared machine the load shifts within seconds.
+  // Each run writes a new file, as the first did: truncating the last run's output would time
+  // the file system putting away hundreds of megabytes, not the loop.
   const auto [engine_ms, python_ms] = pelmaris::bench::BestOfInTurns(
       3,
       [&] {
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
         exit_code = pelmaris::script::RunScript(script, host, options).exit_code;
         if (exit_code != 0) errors = host.err.ToUtf8();
       },
-      [&] { python_status = std::system(command.c_str()); });
+      [&] { python_status = std::system(command.c_str()); },
+      [&](int side) { fs::remove(folder / (side == 0 ? "engine.txt" : "python.txt")); });
   if (exit_code != 0) {
     std::fprintf(stderr, "script failed: %s\n", errors.c_str());
     return 1;

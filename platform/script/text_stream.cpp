@@ -63,6 +63,7 @@ TextStreamObject::TextStreamObject(const std::string& path, Mode mode, bool unic
   if (mode == Mode::Write && !existed && !create) Throw(errors::kFileNotFound);
   file_ = std::fopen(path.c_str(), mode == Mode::Append ? "ab" : "wb");
   if (!file_) ThrowOpenError(errno);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the buffer: one write call per flush
   bool fresh = mode == Mode::Write || !existed || std::ftell(file_) == 0;
   if (unicode && fresh) buffer_ = "\xFF\xFE";
 }
