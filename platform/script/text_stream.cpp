@@ -13,8 +13,9 @@ namespace {
 
 using Args = std::span<core::Variant>;
 
-// Written text is collected up to this size before it goes to the file.
-constexpr std::size_t kWriteBuffer = 64 * 1024;
+// Written text is collected up to this size before it goes to the file; from the second
+// chunk on, a thread writes it while the script goes on.
+constexpr std::size_t kWriteBuffer = 1024 * 1024;
 
 [[noreturn]] void ThrowOpenError(int error_number) {
   switch (error_number) {
@@ -77,16 +78,24 @@ TextStreamObject::~TextStreamObject() {
 }
 
 bool TextStreamObject::WriteBuffer() {
-  const bool complete = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-  buffer_.clear();
-  return complete;
+  if (!writer_) {
+    const bool complete = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+    buffer_.clear();
+    return complete;
+  }
+  const bool queued = writer_->Write(buffer_);
+  const bool finished = writer_->Finish();
+  writer_.reset();
+  return queued && finished;
 }
 
 void TextStreamObject::Flush() {
-  if (!WriteBuffer()) Throw(errors::kDiskFull);
+  if (!writer_) writer_ = std::make_unique<WriteBehind>(file_);
+  if (!writer_->Write(buffer_)) Throw(errors::kDiskFull);
+  buffer_.reserve(kWriteBuffer + kWriteBuffer / 4);
 }
 
-// stdio writes its own buffer at fclose, so a full disk may first show there.
+// A full disk or a failing file system may first show when the file is closed.
 void TextStreamObject::Close() {
   if (!file_) return;
   const bool written = WriteBuffer();

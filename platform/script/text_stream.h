@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/dispatch.h"
+#include "platform/script/write_behind.h"
 
 namespace pelmaris::script {
 
@@ -25,7 +26,8 @@ class TextStreamObject : public core::DispatchObject<TextStreamObject> {
  private:
   void RequireRead() const;
   void RequireWrite() const;
-  // False when not every buffered byte reached the file.
+  // Writes what is buffered and waits for any write behind; false when not every byte
+  // reached the file.
   bool WriteBuffer();
   void Flush();
   CString ReadLine();
@@ -37,6 +39,8 @@ class TextStreamObject : public core::DispatchObject<TextStreamObject> {
   Mode mode_;
   bool unicode_;
   std::string buffer_;       // bytes waiting to be written
+  // Started once a stream outgrows its buffer: small files need no thread.
+  std::unique_ptr<WriteBehind> writer_;
   std::u16string text_;      // the whole text when reading
   std::size_t position_ = 0;
   int line_ = 1;

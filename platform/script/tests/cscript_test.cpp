@@ -130,6 +130,31 @@ TEST_F(CscriptTest, TextFilesAreWrittenByteExact) {
   EXPECT_EQ(out, "a\"q|b|True\r\ncaf\xC3\xA9\r\nmore\r\n");
 }
 
+// Files larger than the stream's buffer are written by a second thread while the script goes
+// on: the bytes stay in order, and a write that fails still raises "Disk full".
+TEST_F(CscriptTest, LargeTextFilesAreWrittenInOrderAndTheirFailuresRaised) {
+  Write("big.vbs",
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+        "Set t = fso.CreateTextFile(\"big.txt\", True, True)\r\n"
+        "For i = 1 To 150000 : t.WriteLine \"line \" & i : Next\r\n"
+        "t.Close\r\n"
+        "Set t = fso.CreateTextFile(\"/dev/full\", True)\r\n"
+        "On Error Resume Next\r\n"
+        "For i = 1 To 300000\r\n"
+        "  t.WriteLine \"line \" & i\r\n"
+        "  If Err.Number <> 0 Then Exit For\r\n"
+        "Next\r\n"
+        "loopError = Err.Number : Err.Clear\r\n"
+        "t.Close\r\n"
+        "WScript.Echo loopError, Err.Number\r\n");
+  ASSERT_EQ(Cscript("//nologo big.vbs"), 0) << err;
+  std::string text;
+  for (int line = 1; line <= 150000; ++line) text += "line " + std::to_string(line) + "\r\n";
+  EXPECT_EQ(Read(folder_ / "big.txt"), "\xFF\xFE" + Utf16Le(text));
+  // The failure shows at a later write or at Close, whichever the writing thread reaches first.
+  EXPECT_TRUE(out == "61 61\r\n" || out == "0 61\r\n") << out;
+}
+
 TEST_F(CscriptTest, FileSystemCollectionsAndErrors) {
   fs::create_directories(folder_ / "data" / "sub");
   Write("data/one.csv", "1");
