@@ -13,8 +13,8 @@ namespace {
 
 using Args = std::span<core::Variant>;
 
-// Written text is collected up to this size before it goes to the file; from the second
-// chunk on, a thread writes it while the script goes on.
+// Written text is collected up to this size before it goes to the file; once a stream
+// outgrows it, a thread of its own writes each full buffer while the script goes on.
 constexpr std::size_t kWriteBuffer = 1024 * 1024;
 
 [[noreturn]] void ThrowOpenError(int error_number) {
