@@ -2,10 +2,9 @@
 
 #include <pthread.h>
 
-#include <new>
-
 #include "platform/script/host.h"
 #include "platform/script/lexer.h"
+#include "platform/script/variant_slots.h"
 
 namespace pelmaris::script {
 namespace {
@@ -34,36 +33,22 @@ std::uintptr_t ThreadStackSize() {
   return size;
 }
 
+// A call's slots: its own values, and where each slot points (a ByRef parameter points at
+// the caller's variable).
 class SlotStorage {
  public:
-  explicit SlotStorage(int count) : count_(count) {
-    if (count > kInlineSlots) {
-      heap_values_ = std::make_unique<Storage[]>(static_cast<std::size_t>(count));
-      heap_refs_ = std::make_unique<Variant*[]>(static_cast<std::size_t>(count));
-    }
-    values_ = reinterpret_cast<Variant*>(heap_values_ ? heap_values_.get() : inline_values_);
+  explicit SlotStorage(int count) : values_(static_cast<std::size_t>(count)) {
+    if (count > kInlineSlots) heap_refs_ = std::make_unique<Variant*[]>(static_cast<std::size_t>(count));
     refs_ = heap_refs_ ? heap_refs_.get() : inline_refs_;
-    for (int idx = 0; idx < count; ++idx) refs_[idx] = new (&values_[idx]) Variant();
+    for (int idx = 0; idx < count; ++idx) refs_[idx] = &values_.Build([] { return Variant(); });
   }
-  ~SlotStorage() {
-    for (int idx = 0; idx < count_; ++idx) values_[idx].~Variant();
-  }
-  SlotStorage(const SlotStorage&) = delete;
-  SlotStorage& operator=(const SlotStorage&) = delete;
-  Variant* Values() { return values_; }
+  Variant* Values() { return values_.Data(); }
   Variant** Refs() { return refs_; }
 
  private:
-  struct Storage {
-    alignas(Variant) unsigned char bytes[sizeof(Variant)];
-  };
-
-  int count_;
-  Storage inline_values_[kInlineSlots];
+  VariantSlots<kInlineSlots> values_;
   Variant* inline_refs_[kInlineSlots];
-  std::unique_ptr<Storage[]> heap_values_;
   std::unique_ptr<Variant*[]> heap_refs_;
-  Variant* values_;
   Variant** refs_;
 };
 

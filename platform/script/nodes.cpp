@@ -1,60 +1,32 @@
 #include "platform/script/nodes.h"
 
-#include <new>
-
 #include "platform/script/engine.h"
 #include "platform/script/lexer.h"
 #include "platform/script/regexp_object.h"
 #include "platform/script/resolver.h"
+#include "platform/script/variant_slots.h"
 
 namespace pelmaris::script {
 namespace {
 
-// Arguments for C++ members live here when few, avoiding a heap list per call; only the
-// slots in use are constructed.
-constexpr std::size_t kInlineArgs = 6;
-
+// Arguments for C++ members, evaluated in the caller's frame; extra slots (a put's value)
+// start Empty.
 class ArgValues {
  public:
-  // Evaluates args in the caller's frame; extra slots (a put's value) start Empty. When an
-  // argument fails, the values made before it are destroyed with the member slots_.
-  ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : count_(args.size() + extra) {
-    if (count_ > kInlineArgs) slots_.heap = std::make_unique<Storage[]>(count_);
-    slots_.values = reinterpret_cast<Variant*>(slots_.heap ? slots_.heap.get() : slots_.inline_storage);
-    Variant* values = slots_.values;
-    for (std::size_t& done = slots_.constructed; done < args.size(); ++done) {
-      Expr* arg = args[done].get();
-      if (const VarExpr* variable = arg ? arg->AsVariable() : nullptr) {
-        new (&values[done]) Variant(*VariableSlot(*variable, frame));
-      } else {
-        new (&values[done]) Variant(arg ? arg->Eval(frame) : Variant::Missing());
-      }
+  ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : values_(args.size() + extra) {
+    for (ExprPtr& arg : args) {
+      values_.Build([&] {
+        if (const VarExpr* variable = arg ? arg->AsVariable() : nullptr) return Variant(*VariableSlot(*variable, frame));
+        return arg ? arg->Eval(frame) : Variant::Missing();
+      });
     }
-    for (std::size_t& done = slots_.constructed; done < count_; ++done) new (&values[done]) Variant();
+    for (std::size_t idx = 0; idx < extra; ++idx) values_.Build([] { return Variant(); });
   }
-  ArgValues(const ArgValues&) = delete;
-  ArgValues& operator=(const ArgValues&) = delete;
-  Variant* Data() { return slots_.values; }
-  std::span<Variant> Span() { return {slots_.values, count_}; }
+  Variant* Data() { return values_.Data(); }
+  std::span<Variant> Span() { return {values_.Data(), values_.Size()}; }
 
  private:
-  struct Storage {
-    alignas(Variant) unsigned char bytes[sizeof(Variant)];
-  };
-  // Only the slots in use are constructed; a member, so it is cleaned up even when the
-  // constructor above throws.
-  struct Slots {
-    Storage inline_storage[kInlineArgs];
-    std::unique_ptr<Storage[]> heap;
-    Variant* values = nullptr;
-    std::size_t constructed = 0;
-    ~Slots() {
-      for (std::size_t idx = 0; idx < constructed; ++idx) values[idx].~Variant();
-    }
-  };
-
-  std::size_t count_;
-  Slots slots_;
+  VariantSlots<6> values_;
 };
 
 // Array indices of one access; most arrays have few dimensions.
@@ -319,39 +291,25 @@ BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* funct
 
 Variant BuiltinCallExpr::Eval(Frame& frame) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
-  const int count = count_;
   auto plain = [&](const Variant* value, Variant& slot) -> const Variant* {
     if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
     slot = DefaultValue(*value);
     return &slot;
   };
-  constexpr int kInlineBuiltinArgs = 8;
-  if (count > kInlineBuiltinArgs) {
-    std::vector<Variant> values(static_cast<std::size_t>(count));
-    std::vector<const Variant*> pointers(static_cast<std::size_t>(count));
-    for (int idx = 0; idx < count; ++idx) {
-      pointers[idx] = args[idx] ? plain(&args[idx]->EvalRef(frame, values[idx]), values[idx]) : nullptr;
-    }
-    return function->fn(frame, BuiltinArgs(pointers.data(), pointers.size()));
-  }
-  // Scratch values are constructed only for the arguments there are.
-  alignas(Variant) unsigned char storage[kInlineBuiltinArgs * sizeof(Variant)];
-  Variant* scratch = reinterpret_cast<Variant*>(storage);
-  const Variant* pointers[kInlineBuiltinArgs];
-  struct Cleanup {
-    Variant* values;
-    int count = 0;
-    ~Cleanup() {
-      for (int idx = 0; idx < count; ++idx) values[idx].~Variant();
-    }
-  } cleanup{scratch};
-  for (int idx = 0; idx < count; ++idx) {
-    Variant& slot = *new (&scratch[idx]) Variant();
-    cleanup.count = idx + 1;
+  // Scratch values are built only for the arguments there are.
+  constexpr std::size_t kInlineBuiltinArgs = 8;
+  const auto size = static_cast<std::size_t>(count_);
+  VariantSlots<kInlineBuiltinArgs> scratch(size);
+  const Variant* inline_pointers[kInlineBuiltinArgs];
+  std::unique_ptr<const Variant*[]> heap_pointers;
+  if (size > kInlineBuiltinArgs) heap_pointers = std::make_unique<const Variant*[]>(size);
+  const Variant** pointers = heap_pointers ? heap_pointers.get() : inline_pointers;
+  for (std::size_t idx = 0; idx < size; ++idx) {
+    Variant& slot = scratch.Build([] { return Variant(); });
     Expr* arg = args[idx].get();
     pointers[idx] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
   }
-  return function->fn(frame, BuiltinArgs(pointers, static_cast<std::size_t>(count)));
+  return function->fn(frame, BuiltinArgs(pointers, size));
 }
 
 // ---- members ----

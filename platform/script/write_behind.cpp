@@ -45,9 +45,9 @@ void WriteBehind::Run() {
     if (queue_.empty()) return;
     std::string chunk = std::move(queue_.front());
     queue_.pop_front();
-    const bool write = !failed_;
+    const bool skip = failed_;  // after a failed write the file is short already: drop the rest
     lock.unlock();
-    const bool written = !write || std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+    const bool written = skip || std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
     chunk.clear();
     lock.lock();
     failed_ = failed_ || !written;
