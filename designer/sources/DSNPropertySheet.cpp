@@ -11,6 +11,18 @@
 #include "platform/core/ui_services.h"
 #include "platform/data/odbc_data_sources.h"
 
+namespace {
+
+// Whether the user may write the file; a missing one is created empty when its folder allows.
+bool CreateWritable(const CString& path, mode_t mode) {
+  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);  // never truncates
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
 void CPSParent::FillDataSourceList() {
   m_rows.clear();
   m_nSelected = -1;
@@ -27,7 +39,19 @@ void CPSParent::OnOK(bool active) {
   if (active && m_nSelected >= 0 && m_nSelected < static_cast<int>(m_rows.size())) m_strDsn = m_rows[m_nSelected].name;
 }
 
-void CPSParent::OnAdministrator() { pelmaris::core::OpenWithDesktop(UserOdbcIniPath()); }
+void CPSParent::OnAdministrator() {
+  if (!m_bSystem) {
+    pelmaris::core::OpenWithDesktop(UserOdbcIniPath());
+    return;
+  }
+  const CString path = SystemOdbcIniPath();
+  if (!CreateWritable(path, 0644)) {
+    AfxMessageBox(u"You may not change the system data sources: " + path +
+                      u" opens read-only.\r\n\r\nAsk your administrator to add or change a system data source.",
+                  MB_OK | MB_ICONINFORMATION);
+  }
+  pelmaris::core::OpenWithDesktop(path);
+}
 
 CDSNPropertySheet::CDSNPropertySheet() : CDialogLogic(IDD_DSN_PAGE) {}
 
@@ -55,8 +79,12 @@ void CDSNPropertySheet::OnDblclkList() {
 CString UserOdbcIniPath() {
   const char* configured = std::getenv("ODBCINI");
   const char* home = std::getenv("HOME");
-  const std::string path = configured && *configured ? configured : std::string(home ? home : "") + "/.odbc.ini";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);  // never truncates
-  if (fd >= 0) ::close(fd);
-  return CString(path);
+  const CString path(configured && *configured ? configured : std::string(home ? home : "") + "/.odbc.ini");
+  CreateWritable(path, 0600);
+  return path;
+}
+
+CString SystemOdbcIniPath() {
+  const char* folder = std::getenv("ODBCSYSINI");
+  return CString(std::string(folder && *folder ? folder : "/etc") + "/odbc.ini");
 }

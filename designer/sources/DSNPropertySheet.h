@@ -22,7 +22,8 @@ class CPSParent {
   void FillDataSourceList();
   // OK of the sheet: only the active page hands over its selection.
   void OnOK(bool active);
-  // "Data Source Administrator": the user's odbc.ini in the desktop's editor.
+  // "Data Source Administrator": the page's odbc.ini in the desktop's editor; the system file
+  // opens read-only, after a message, when the user may not write it.
   void OnAdministrator();
 
   CString m_strDsn;
@@ -48,3 +49,5 @@ class CDSNPropertySheet : public CDialogLogic {
 
 // The user's odbc.ini ($ODBCINI, else ~/.odbc.ini), created empty and private when missing.
 CString UserOdbcIniPath();
+// The system's odbc.ini (in $ODBCSYSINI, else /etc).
+CString SystemOdbcIniPath();

@@ -61,6 +61,17 @@ class CSQLServerDatabaseDlg : public CDialogLogic {
 CString SqlServerConnectionString(const CSQLServerDlg& dialog, bool native_client_10, bool native_client,
                                   bool& sqloledb);
 
+class CTarnwickDoc;
+class CQuery;
+
+enum class DatabaseChoice { kLinked, kEnded, kCorrect };
+
+// Lists the server's databases in the script host, lets the user pick one and links; the
+// connection string gains the database part ("Initial Catalog=" for sqloledb, else
+// "Database=") once one is chosen. kCorrect: the string goes to the connection-string dialog.
+DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CString& temp_folder, CString& connection,
+                                  bool sqloledb);
+
 // The scripts the dialogs run in the script host; every inserted text is a script literal.
 CStringArray ServerEnumerationScript(const CString& result_file);
 CStringArray DatabaseListScript(const CString& connection_string, const CString& result_file);

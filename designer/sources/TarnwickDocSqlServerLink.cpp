@@ -24,10 +24,8 @@ void RemoveFile(const CString& path) {
   std::filesystem::remove(path.ToUtf8(), error);
 }
 
-enum class DatabaseChoice { kLinked, kEnded, kCorrect };
+}  // namespace
 
-// Lists the server's databases in the script host, lets the user pick one and links; the
-// connection string gains the database part once one is chosen.
 DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CString& temp_folder, CString& connection,
                                   bool sqloledb) {
   const CString result = temp_folder + u"/sqlserverdb.txt";
@@ -61,8 +59,6 @@ DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CStrin
                 CString(pelmaris::data::QuoteConnectionValue(dialog.m_strDatabase.Str())) + u";";
   return doc.LinkTables(query, connection) == 1 ? DatabaseChoice::kLinked : DatabaseChoice::kCorrect;
 }
-
-}  // namespace
 
 bool CTarnwickDoc::IsProgIdRegistered(const CString& prog_id) {
   return pelmaris::core::Registry::Current().KeyExists(pelmaris::core::RegistryRoot::ClassesRoot, prog_id);

@@ -9,8 +9,10 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/data/sql_server_browser.h"
 #include "platform/data/stream.h"
 #include "platform/script/object_registry.h"
+#include "platform/script/sqldmo_object.h"
 #include "platform/script/value_ops.h"
 
 namespace pelmaris::data {
@@ -527,6 +529,10 @@ void RegisterScriptObjects() {
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
   script::RegisterProgId(u"ADODB.Stream", Make<ScriptStream>);
   script::RegisterProgId(u"ADOX.Catalog", Make<ScriptCatalog>);
+  script::SetSqlServerSearch([] {
+    const auto names = ListAvailableSqlServers();
+    return std::vector<CString>(names.begin(), names.end());
+  });
 }
 
 }  // namespace pelmaris::data

@@ -1,5 +1,10 @@
-// The ODBC link with odbc.ini files of the test's own: the data-source pages, the connect
-// dialog's user name, a password that needs quoting, and the masked connection dialog.
+// The ODBC link with odbc.ini files of the test's own: the data-source pages, the file each
+// page's administrator button opens, the connect dialog's user name, a password that needs
+// quoting, and the masked connection dialog.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "designer/sources/DSNPropertySheet.h"
@@ -79,6 +84,83 @@ TEST(DataSourcePages, MissingOrMalformedFilesListNothing) {
   sheet.OnInitDialog();
   EXPECT_TRUE(sheet.m_pageUser.m_rows.empty());
   files.User("");
+}
+
+// An xdg-open first on PATH that notes what it was asked to open.
+class StubOpener {
+ public:
+  StubOpener() : path_before_(std::getenv("PATH")) {
+    // The stub also runs for the unprivileged user of the read-only case.
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    WriteBytes(folder_.File("xdg-open"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+    std::filesystem::permissions(folder_.File("xdg-open").ToUtf8(), std::filesystem::perms::owner_all |
+                                     std::filesystem::perms::group_exec | std::filesystem::perms::others_exec |
+                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    WriteBytes(folder_.File("opened.txt"), "");
+    std::filesystem::permissions(folder_.File("opened.txt").ToUtf8(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_write);
+    setenv("PATH", (folder_.Str().ToUtf8() + ":" + path_before_).c_str(), 1);
+  }
+  ~StubOpener() { setenv("PATH", path_before_.c_str(), 1); }
+  // The files opened so far, waiting a while for the detached opener.
+  std::string Opened(size_t lines) const {
+    std::string text;
+    for (int tries = 0; tries < 200; ++tries, usleep(20'000)) {
+      text = ReadBytes(folder_.File("opened.txt"));
+      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+    }
+    return text;
+  }
+
+ private:
+  TempFolder folder_;
+  std::string path_before_;
+};
+
+// Runs the system page's button as a user who may not write the system folder; the
+// messages it showed, one per line ("!" when the child failed).
+std::string AdministratorAsAnotherUser(CPSParent& page) {
+  const std::string file = SystemOdbcIniPath().ToUtf8();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    if (geteuid() != 0) chmod(file.c_str(), 0444);  // not root from the start: the owner gives up writing
+    pelmaris::core::GetHeadlessUiServices().ClearMessages();
+    page.OnAdministrator();
+    std::string text;
+    for (const CString& message : Messages()) text += message.ToUtf8() + "\n";
+    std::ofstream(std::filesystem::temp_directory_path() / ("admin-" + std::to_string(getpid()) + ".txt")) << text;
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(file.c_str(), 0644);
+  const auto result = std::filesystem::temp_directory_path() / ("admin-" + std::to_string(child) + ".txt");
+  std::string text = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadBytes(CString(result.string())) : "!";
+  std::filesystem::remove(result);
+  return text;
+}
+
+TEST(DataSourcePages, EachPageOpensItsOwnFileTheSystemOneReadOnlyForOthers) {
+  OdbcFiles& files = Files();
+  const std::string system_file = files.folder.File("odbc.ini").ToUtf8();
+  const std::string user_file = files.folder.File("user.ini").ToUtf8();
+  StubOpener opener;
+  CDSNPropertySheet sheet;
+  sheet.m_pageUser.OnAdministrator();
+  EXPECT_EQ(opener.Opened(1), user_file + "\n");
+  pelmaris::core::GetHeadlessUiServices().ClearMessages();
+  sheet.m_pageSystem.OnAdministrator();
+  EXPECT_EQ(opener.Opened(2), user_file + "\n" + system_file + "\n");
+  EXPECT_TRUE(Messages().empty());
+
+  // The folder is the test's own (0700): another user may not even open the file in it.
+  EXPECT_EQ(AdministratorAsAnotherUser(sheet.m_pageSystem),
+            "You may not change the system data sources: " + system_file +
+                " opens read-only.\r\n\r\nAsk your administrator to add or change a system data source.\n");
+  EXPECT_EQ(opener.Opened(3), user_file + "\n" + system_file + "\n" + system_file + "\n");
 }
 
 TEST(DatabaseDlgLogic, PasswordsShowMaskedAndSurviveUntouched) {

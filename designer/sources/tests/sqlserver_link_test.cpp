@@ -1,6 +1,6 @@
-// The SQL Server link: its connection strings, the database script in our wscript (against a
-// closed port, a silent listener and a PostgreSQL string, since no SQL Server runs here) and
-// the command around it.
+// The SQL Server link: its connection strings, the server list found by browser services on
+// loopback, the database script in our wscript (against a closed port, a silent listener and
+// a PostgreSQL string, since no SQL Server runs here) and the command around it.
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +12,8 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/SourcesIds.h"
 #include "designer/sources/SqlServerDlg.h"
+#include "designer/sources/TableODBCDlg.h"
+#include "designer/sources/tests/local_server_search.h"
 #include "designer/sources/tests/sources_test_support.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/program_folder.h"
@@ -153,10 +155,8 @@ TEST(SqlServerDialog, ServerListRulesAndControlStates) {
   EXPECT_EQ(Messages(), std::vector<CString>{u"Please enter a server name."});
 }
 
-TEST(SqlServerDialog, EnumerationListsNoServersAndDropsThePlaceholder) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
-  TempFolder folder;
-  CSQLServerDlg dialog(folder.Str());
+// Opens the dialog and ticks its timer until the enumeration script has ended.
+void RunEnumeration(CSQLServerDlg& dialog) {
   dialog.OnInitDialog();
   EXPECT_EQ(dialog.m_arrServers.GetSize(), 1);
   EXPECT_EQ(dialog.m_arrServers[0], u"<searching for SQL servers>");
@@ -166,7 +166,34 @@ TEST(SqlServerDialog, EnumerationListsNoServersAndDropsThePlaceholder) {
     dialog.OnTimer(CSQLServerDlg::kEnumerationTimer);
   }
   EXPECT_TRUE(dialog.GetTimers().empty());
+}
+
+std::vector<CString> Servers(const CSQLServerDlg& dialog) {
+  return std::vector<CString>(dialog.m_arrServers.begin(), dialog.m_arrServers.end());
+}
+
+TEST(SqlServerDialog, EnumerationListsNoServersAndDropsThePlaceholder) {
+  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  LocalServerSearch search;
+  TempFolder folder;
+  CSQLServerDlg dialog(folder.Str());
+  RunEnumeration(dialog);
   EXPECT_TRUE(dialog.m_arrServers.IsEmpty());
+}
+
+TEST(SqlServerDialog, EnumerationListsTheServersThatAnswerAndThoseFreeTdsNames) {
+  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  using pelmaris::data::testing::BrowserAnswer;
+  using pelmaris::data::testing::BrowserResponder;
+  using pelmaris::data::testing::InstanceRecord;
+  LocalServerSearch search("[Sales]\n\thost = 127.0.0.2\n\tport = 1433\n");
+  BrowserResponder alpha("0.0.0.0", search.Port(),
+                         {BrowserAnswer(InstanceRecord("ALPHA", "MSSQLSERVER") + InstanceRecord("ALPHA", "SQLEXPRESS"))});
+  BrowserResponder sales("127.0.0.2", search.Port(), {BrowserAnswer(InstanceRecord("SALESHOST", "OLAP"))});
+  TempFolder folder;
+  CSQLServerDlg dialog(folder.Str());
+  RunEnumeration(dialog);
+  EXPECT_EQ(Servers(dialog), (std::vector<CString>{u"ALPHA", u"ALPHA\\SQLEXPRESS", u"Sales", u"SALESHOST\\OLAP"}));
 }
 
 // Runs the database script to its end; its exit code and result lines.
@@ -206,6 +233,7 @@ class SqlServerCommand : public ::testing::Test {
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
   }
   void TearDown() override { GetHeadlessModalRunner().Clear(); }
+  LocalServerSearch m_search;  // the connection dialog's enumeration stays on loopback
   // The wait dialog's answer: it polls until the script has ended.
   void QueueWaitForTheScript() {
     GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
@@ -310,6 +338,43 @@ TEST_F(SqlServerCommand, CancelEndsTheScriptAndRemovesItsFiles) {
   EXPECT_EQ(script_mode, 0600u);
   EXPECT_TRUE(ScriptFilesGone(temp));
   EXPECT_TRUE(Messages().empty());
+}
+
+// No SQL Server runs here: the step runs on a PostgreSQL string without its database, which
+// both database keys reach (the ODBC bridge reads "Initial Catalog" as the database).
+TEST_F(SqlServerCommand, TheChosenDatabaseIsAppendedAndItsTablesLinked) {
+  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  REQUIRE_POSTGRES(server);
+  CString without_database = PostgresConnectionString(*server);
+  ASSERT_EQ(without_database.Replace(u"Database=postgres;", u""), 1);
+  RunStatements(PostgresConnectionString(*server), {u"DROP DATABASE IF EXISTS sales_step", u"CREATE DATABASE sales_step"});
+  RunStatements(without_database + u"Database=sales_step;", {u"CREATE TABLE orders (id INTEGER PRIMARY KEY)"});
+  const struct {
+    bool sqloledb;
+    const char16_t* key;
+  } cases[] = {{false, u"Database="}, {true, u"Initial Catalog="}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.key).ToUtf8());
+    SetUp();
+    SourcesDoc d;
+    QueueWaitForTheScript();
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+      dynamic_cast<CSQLServerDatabaseDlg&>(logic).m_strDatabase = u"sales_step";
+    });
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+      for (auto& row : dynamic_cast<CTableODBCDlg&>(logic).m_rows) row.checked = row.text == u"public.orders";
+    });
+    CString connection = without_database;
+    EXPECT_EQ(LinkChosenDatabase(d.doc, d.query, d.doc.GetTempFolder(), connection, c.sqloledb), DatabaseChoice::kLinked);
+    EXPECT_EQ(connection, without_database + c.key + u"sales_step;");
+    EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(),
+              (std::vector<UINT>{CWaitDlg::IDD, IDD_SQL_SERVER_DATABASE, IDD_TABLES_ODBC}));
+    ASSERT_EQ(d.query->m_arrTables.GetSize(), 1);
+    EXPECT_EQ(d.query->m_arrTables[0]->m_strDisplayName, u"public.orders");
+    EXPECT_EQ(d.query->m_arrTables[0]->m_strConnectionString, connection);
+    EXPECT_TRUE(ScriptFilesGone(d.doc.GetTempFolder()));
+    EXPECT_TRUE(Messages().empty());
+  }
 }
 
 }  // namespace

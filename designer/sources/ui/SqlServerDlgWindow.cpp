@@ -1,5 +1,7 @@
 #include "designer/sources/ui/SqlServerDlgWindow.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -20,6 +22,13 @@ wxTextCtrl* AddEdit(wxWindow* parent, wxFlexGridSizer* grid, const wxString& lab
   auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(kEditWidth, -1), style);
   grid->Add(edit, 1, wxEXPAND);
   return edit;
+}
+
+// The combo box sorts in its own order, so the items are compared as a set.
+bool ShowsItems(const wxComboBox* combo, const CStringArray& items) {
+  if (combo->GetCount() != static_cast<unsigned>(items.GetSize())) return false;
+  return std::all_of(items.begin(), items.end(),
+                     [combo](const CString& item) { return combo->FindString(ToWx(item), true) != wxNOT_FOUND; });
 }
 
 // The list as the logic holds it; the typed text stays.
@@ -107,9 +116,7 @@ void CSQLServerDlgWindow::TransferOut() {
 
 // The server list may have changed (a tick of the enumeration) and the login may be locked.
 void CSQLServerDlgWindow::RefreshFromLogic() {
-  if (m_server->GetCount() != static_cast<unsigned>(m_logic.m_arrServers.GetSize())) {
-    ShowItems(m_server, m_logic.m_arrServers);
-  }
+  if (!ShowsItems(m_server, m_logic.m_arrServers)) ShowItems(m_server, m_logic.m_arrServers);
   m_user->SetEditable(!m_logic.m_bCredentialsReadOnly);
   m_password->SetEditable(!m_logic.m_bCredentialsReadOnly);
 }

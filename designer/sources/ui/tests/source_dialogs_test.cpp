@@ -29,6 +29,7 @@
 #include "designer/sources/SourcesIds.h"
 #include "designer/sources/SqlServerDlg.h"
 #include "designer/sources/TableDlg.h"
+#include "designer/sources/tests/local_server_search.h"
 #include "designer/sources/ui/SourcesWindows.h"
 #include "platform/core/program_folder.h"
 #include "platform/data/connection.h"
@@ -487,6 +488,7 @@ TEST_F(SourceDialogsTest, SqlServerControlStatesFollowTheClicks) {
   pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
   const std::string temp = ui_testing::TestHome() + "/sqltemp";
   std::filesystem::create_directories(temp);
+  LocalServerSearch search;
   CSQLServerDlg dialog{CString(temp)};
   dialog.m_bTrustedConnection = false;
   struct State {
@@ -536,6 +538,52 @@ TEST_F(SourceDialogsTest, SqlServerControlStatesFollowTheClicks) {
   const auto messages = Services().GetMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Please enter a server name.");
+}
+
+// Before, a single found name took the placeholder's place unseen: the list was refilled only
+// when its length changed.
+TEST_F(SourceDialogsTest, SqlServerListShowsOneFoundServerAsWellAsSeveral) {
+  using pelmaris::data::testing::BrowserAnswer;
+  using pelmaris::data::testing::BrowserResponder;
+  using pelmaris::data::testing::InstanceRecord;
+  pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+  const std::string temp = ui_testing::TestHome() + "/sqltemp";
+  std::filesystem::create_directories(temp);
+  const struct {
+    std::string records;
+    std::vector<wxString> shown;  // sorted
+  } cases[] = {
+      {InstanceRecord("ALPHA", "MSSQLSERVER"), {"ALPHA"}},
+      {InstanceRecord("ALPHA", "MSSQLSERVER") + InstanceRecord("ALPHA", "SQLEXPRESS") + InstanceRecord("beta", "Sales"),
+       {"ALPHA", "ALPHA\\SQLEXPRESS", "beta\\Sales"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.size());
+    LocalServerSearch search;
+    BrowserResponder responder("0.0.0.0", search.Port(), {BrowserAnswer(c.records)});
+    CSQLServerDlg dialog{CString(temp)};
+    std::vector<wxString> shown;
+    bool found = false;
+    WhenDialog("Connect to SQL Server", [&](wxDialog* window) {
+      auto* server = Find<wxComboBox>(window, IDC_SQL_SERVER);
+      found = ui_testing::PumpUntil([&] {
+        return server->FindString("<searching for SQL servers>") == wxNOT_FOUND && server->GetCount() == c.shown.size();
+      }, 10000);
+      for (unsigned item_idx = 0; item_idx < server->GetCount(); ++item_idx) shown.push_back(server->GetString(item_idx));
+      if (c.shown.size() > 1) {
+        server->Popup();
+        ui_testing::Pump(200);
+        ui_testing::Screenshot("sources_sql_server_list");
+        server->Dismiss();
+      }
+      ui_testing::Click(window->FindWindow(IDCANCEL));
+    });
+    EXPECT_EQ(RunModal(dialog), IDCANCEL);
+    dialog.EndEnumeration();
+    EXPECT_TRUE(found);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 }  // namespace
