@@ -24,6 +24,13 @@ void FuzzCubeFile(Input input);
 void FuzzTextSource(Input input);
 // Archive records read by type codes taken from the input itself.
 void FuzzArchive(Input input);
+// The readers of the programs' own files; each file that loads is saved again.
+void FuzzDashboardFile(Input input);  // a .dashboard
+void FuzzTaskFile(Input input);       // a task's action list
+void FuzzFavorites(Input input);      // a cube's favorites
+void FuzzWorkbookList(Input input);   // the workbooks listed for a cube
+// An .xlsx package opened, its pivot tables refreshed, and saved.
+void FuzzXlsx(Input input);
 
 struct Target {
   const char* name;  // also the folder of its seed corpus
@@ -34,6 +41,9 @@ inline constexpr Target kTargets[] = {
     {"script", FuzzScript},         {"mdx", FuzzMdx},
     {"project_file", FuzzProjectFile}, {"cube_file", FuzzCubeFile},
     {"text_source", FuzzTextSource}, {"archive", FuzzArchive},
+    {"dashboard_file", FuzzDashboardFile}, {"task_file", FuzzTaskFile},
+    {"favorites", FuzzFavorites},   {"workbook_list", FuzzWorkbookList},
+    {"xlsx", FuzzXlsx},
 };
 
 }  // namespace pelmaris::fuzz

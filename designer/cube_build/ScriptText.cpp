@@ -41,7 +41,7 @@ CString InBrackets(const CString& name) {
 CString DataColumnName(const CString& name) {
   CString safe;
   for (int pos = 0; pos < name.GetLength(); ++pos) {
-    if (name[pos] >= u' ') {
+    if (name[pos] >= u' ' && name[pos] != u'"') {
       safe += name[pos];
       continue;
     }

@@ -10,7 +10,7 @@ using pelmaris::core::InLiteral;
 // "]" doubled so that no name can end the bracket early.
 CString InBrackets(const CString& name);
 // name fit for a column of a data file: control characters (a line break would split the
-// schema line) become their code, as wide characters do.
+// schema line) and quotation marks (which close the schema line's name) become their code.
 CString DataColumnName(const CString& name);
 // text for a comment line: line breaks become blanks so the comment cannot end early.
 CString InComment(const CString& text);

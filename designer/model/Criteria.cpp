@@ -7,6 +7,7 @@
 #include "designer/model/IdentityMap.h"
 #include "designer/model/MoveableDate.h"
 #include "designer/model/ProjectFileError.h"
+#include "designer/model/SourceDialect.h"
 #include "platform/core/split_array.h"
 #include "designer/model/Table.h"
 #include "platform/core/archive.h"
@@ -33,9 +34,21 @@ bool IsKnownOperator(const CString& op) {
 
 bool IsOneOf(const CString& op) { return op == u"is one of" || op == u"is not one of"; }
 
-// A SQL text literal's content: every apostrophe doubled.
-CString QuotesDoubled(CString text) {
+// A SQL text literal's content: every apostrophe doubled, and for MySQL and MariaDB every
+// backslash too, which there would escape the next character, a closing quote as well.
+CString LiteralText(CString text, SourceDialect dialect) {
+  if (dialect == SourceDialect::kMySql) text.Replace(u"\\", u"\\\\");
   text.Replace(u"'", u"''");
+  return text;
+}
+
+// A backslash before each wildcard, so the value is matched as it stands. Databases read a
+// backslash before any other character as an escape too, so there it escapes itself; the
+// file providers take it as an escape only before a wildcard.
+CString PatternText(CString text, SourceDialect dialect) {
+  if (dialect != SourceDialect::kFile) text.Replace(u"\\", u"\\\\");
+  text.Replace(u"%", u"\\%");
+  text.Replace(u"_", u"\\_");
   return text;
 }
 
@@ -93,24 +106,23 @@ CString LikePattern(const CString& reference, const CString& op, const CString& 
   return {};
 }
 
-// File sources take the backslash as LIKE's escape character by default; databases such as
-// SQL Server and Oracle have none unless told, and would look for the backslash itself.
-bool NeedsEscapeClause(const CTable& table) { return table.m_nSourceKind == kSourceDatabase; }
+// File sources, MySQL, MariaDB and PostgreSQL take the backslash as LIKE's escape character
+// by default (MySQL and MariaDB would even read '\' as an open literal); SQL Server, Oracle
+// and unknown databases have none unless told, and would look for the backslash itself.
+bool NeedsEscapeClause(SourceDialect dialect) { return dialect == SourceDialect::kOther; }
 
 CString TextCondition(const CString& reference, const CString& op, const CString& value, const CTable& table) {
+  const SourceDialect dialect = GetSourceDialect(table);
   if (IsOneOf(op)) {
-    CString list = QuotesDoubled(value);
+    CString list = LiteralText(value, dialect);
     list.Replace(u"\r\n", u"','");
     return reference + (op == u"is one of" ? u" in " : u" not in ") + u"('" + list + u"')";
   }
-  CString text = QuotesDoubled(value);
-  if (op == u"equals") return reference + u"='" + text + u"'";
-  if (op == u"does not equal") return reference + u"<>'" + text + u"'";
-  text.Replace(u"%", u"\\%");
-  text.Replace(u"_", u"\\_");
-  const CString pattern = LikePattern(reference, op, text);
+  if (op == u"equals") return reference + u"='" + LiteralText(value, dialect) + u"'";
+  if (op == u"does not equal") return reference + u"<>'" + LiteralText(value, dialect) + u"'";
+  const CString pattern = LikePattern(reference, op, LiteralText(PatternText(value, dialect), dialect));
   if (pattern.IsEmpty()) return reference;
-  return NeedsEscapeClause(table) ? pattern + u" ESCAPE '\\'" : pattern;
+  return NeedsEscapeClause(dialect) ? pattern + u" ESCAPE '\\'" : pattern;
 }
 
 // SQL Server is the one database that is linked with brackets, and it has no TRUE or FALSE.

@@ -2,10 +2,25 @@
 
 #include "designer/model/Table.h"
 #include "designer/model/TransformationGroupBase.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/ui_services.h"
 
 namespace {
 
 constexpr int kDelimitedFormat = 1;
+
+// A line break would end the column's line early and make the rest a line of its own.
+void RefuseLineBreak(const CTable& table, const CString& name) {
+  if (name.FindOneOf(u"\r\n") < 0) return;
+  CString shown = name;
+  shown.Replace(u"\r\n", u" ");
+  shown.Replace(u"\r", u" ");
+  shown.Replace(u"\n", u" ");
+  AfxMessageBox(u"The field \"" + shown + u"\" of the table \"" + table.m_strDisplayName +
+                    u"\" holds a line break, which a text file's schema cannot hold. Rename the field.",
+                MB_OK | MB_ICONERROR);
+  AfxThrowUserException();
+}
 
 // The file's lines in order.
 CStringArray SchemaLines(const CTable& table) {
@@ -24,8 +39,11 @@ CStringArray SchemaLines(const CTable& table) {
   int column = 0;
   for (const auto& field : table.m_arrFields) {
     if (field->IsTransformed() || field->m_strName.IsEmpty()) continue;
+    RefuseLineBreak(table, field->m_strName);
+    CString name = field->m_strName;
+    name.Replace(u"\"", u"\"\"");
     CString line;
-    line.Format(u"Col%d=\"%s\" %s", ++column, field->m_strName, field->GetSchemaIniType());
+    line.Format(u"Col%d=\"%s\" %s", ++column, name, field->GetSchemaIniType());
     file_lines.Add(line);
   }
   return file_lines;

@@ -25,20 +25,37 @@ CString ReferenceAt(const CString& text, int open) {
   return reference;
 }
 
+bool IsIdentifierCharacter(char16_t ch) {
+  return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_';
+}
+
+// The word Rem, in any case and not the start of a longer name, as VBScript reads it.
+bool IsRemAt(const CString& text, int pos) {
+  if (text.Mid(pos, 3).CompareNoCase(u"rem") != 0) return false;
+  return pos + 3 >= text.GetLength() || !IsIdentifierCharacter(text[pos + 3]);
+}
+
 }  // namespace
 
 CString FindUnknownFieldReference(const CQuery& query, const CString& expression) {
   const CString rest = WithoutKnownReferences(query, expression);
   bool in_literal = false;
+  bool statement_start = true;  // only blanks since the line's start or a ":"
   for (int pos = 0; pos < rest.GetLength(); ++pos) {
     const char16_t ch = rest[pos];
     if (ch == u'\n') in_literal = false;  // a literal never spans lines
     if (ch == u'"') in_literal = !in_literal;
     if (in_literal) continue;
-    if (ch == u'\'') {
+    if (ch == u'\'' || (statement_start && IsRemAt(rest, pos))) {
       while (pos < rest.GetLength() && rest[pos] != u'\n') ++pos;
+      statement_start = true;
       continue;
     }
+    if (ch == u'\n' || ch == u':') {
+      statement_start = true;
+      continue;
+    }
+    if (ch != u' ' && ch != u'\t' && ch != u'\r') statement_start = false;
     if (ch != u'{') continue;
     CString reference = ReferenceAt(rest, pos);
     if (!reference.IsEmpty()) return reference;

@@ -79,6 +79,7 @@ void CArchive::Abort() {
 
 void CArchive::Write(const void* buffer, unsigned count) {
   RequireStoring();
+  if (count == 0) return;  // an empty vector's data() may be null, which memcpy must not see
   if (buffer_end_ + count > buffer_.size()) Flush();
   if (count >= buffer_.size()) {
     file_->Write(buffer, count);

@@ -97,6 +97,9 @@ std::optional<std::u16string> ParseColumn(std::u16string_view value, SchemaColum
     const size_t close = value.rfind(u'"');
     if (close == 0) return u"the column name has no closing quotation mark";
     column.name = value.substr(1, close - 1);
+    for (size_t quote = column.name.find(u"\"\""); quote != std::u16string::npos; quote = column.name.find(u"\"\"", quote + 1)) {
+      column.name.erase(quote, 1);  // a quotation mark in the name is written doubled
+    }
     rest = TrimBlanks(value.substr(close + 1));
   } else {
     const size_t blank = value.find(u' ');

@@ -180,6 +180,15 @@ TEST(CubeScript, BracketedNamesDoubleTheClosingBracket) {
   EXPECT_GE(Find(lines, u"schema.WriteLine \"Col\" & colNumber & \"=\"\"C1_0_Item]1310Name_name\"\" Text\""), 0);
 }
 
+// A quotation mark in a name would close the name of its schema.ini line: its code stands there.
+TEST(CubeScript, QuotesInNamesStayOutOfDataColumns) {
+  SalesProject p;
+  p.product_level->m_strName = u"Item\"Name";
+  const CStringArray lines = p.Generate();
+  EXPECT_NE(CubeOpenLine(lines).find("Cube.[C1_0_Item34Name_name]"), std::string::npos);
+  EXPECT_GE(Find(lines, u"schema.WriteLine \"Col\" & colNumber & \"=\"\"C1_0_Item34Name_name\"\" Text\""), 0);
+}
+
 // Counts are integers: stored as I4 and shown without decimals unless a format asks for them.
 TEST(CubeScript, CountMeasuresAreIntegers) {
   SalesProject p;

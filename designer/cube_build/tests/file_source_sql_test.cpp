@@ -5,6 +5,7 @@
 #include "designer/cube_build/QuerySql.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/IdentifierQuoting.h"
+#include "designer/model/SchemaIni.h"
 #include "platform/core/clock.h"
 #include "platform/data/connection.h"
 #include "platform/data/ole_date.h"
@@ -182,6 +183,66 @@ TEST(DesignerExcelSqlTest, JoinedSheetsInTheDoubleQuoteStyle) {
   std::sort(rows.begin(), rows.end());
   const std::vector<std::pair<CString, double>> expected = {{u"(none)", 7.0}, {u"Ann", 10.5}, {u"Bob", 3.0}};
   EXPECT_EQ(rows, expected) << sql.ToUtf8();
+}
+
+// A text-file table as the cube script meets it: schema.ini written by the model's script lines
+// through the script host (a quotation mark in a name doubled), then pattern filters whose
+// values hold wildcards or a backslash, matched as they stand.
+TEST(DesignerTextTableTest, SchemaLinesAndPatternsRunOnTheTextProvider) {
+  ::TempFolder folder;
+  WriteBytes(folder.File("data.csv"), "c:\\x;1\r\nc:x;2\r\na%b;3\r\nab;4\r\n");
+  CTarnwickDoc doc;
+  CQuery* query = AddQuery(doc, u"Q");
+  CTable* table = AddTable(*query, u"data.csv", kQuoteGrave, kSourceTextFiles);
+  table->m_nTextFormat = 1;
+  table->m_strFieldDelimiter = u";";
+  CField* path = AddField(*table, u"Path", 202);
+  CField* quoted = AddField(*table, u"Say \"hi\"", kAdDouble);
+  AddLevel(*AddDimension(doc, u"Path"), u"Path", query, Ref(path));
+  AddMeasure(doc, u"Said", u"Sum", query, Ref(quoted));
+
+  CStringArray lines;
+  lines.Add(u"Set fso = CreateObject(\"Scripting.FileSystemObject\")");
+  AppendSchemaIniScript(u"", table, lines, u"\"" + folder.Str() + u"\"", u"\"data.csv\"");
+  std::string script;
+  for (const CString& line : lines) script += line.ToUtf8() + "\r\n";
+  const auto [exit_code, output] = RunScript(folder, script);
+  ASSERT_EQ(exit_code, 0) << output;
+
+  Connection connection;
+  connection.Open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.Str() + u";Extended Properties=text");
+  auto all = connection.Execute(u"SELECT * FROM [data.csv]");
+  ASSERT_EQ(all->FieldCount(), 2);
+  EXPECT_EQ(all->GetField(1).Name(), u"Say \"hi\"");
+
+  struct Case {
+    const char16_t* op;
+    const char16_t* value;
+    std::vector<CString> paths;
+  };
+  const Case cases[] = {
+      {u"contains", u"c:\\x", {u"c:\\x"}},
+      {u"begins with", u"a%", {u"a%b"}},
+      {u"does not contain", u"%", {u"ab", u"c:\\x", u"c:x"}},
+      {u"ends with", u"_", {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.op).ToUtf8() + " " + CString(each.value).ToUtf8());
+    query->m_criterias.RemoveAll();
+    auto criterion = std::make_unique<CCriteria>();
+    criterion->m_pField = path;
+    criterion->m_strOperator = each.op;
+    criterion->m_strValue = each.value;
+    criterion->m_nGroup = 1;
+    query->m_criterias.Add(std::move(criterion));
+    CString sql = BuildQuerySql(doc, query, kStandardJoins, true, nullptr);
+    sql.Replace(u"###FILENAME###", u"data.csv");
+    auto rows = connection.Execute(sql);
+    std::vector<CString> paths;
+    for (; !rows->IsEOF(); rows->MoveNext()) paths.push_back(rows->GetField(u"Path").Value().GetString());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, each.paths) << sql.ToUtf8();
+  }
 }
 
 }  // namespace

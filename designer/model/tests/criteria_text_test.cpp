@@ -106,32 +106,54 @@ TEST_F(ModelCriteriaTextTest, VeryLongNumericValuesAreJudgedWithoutCrashing) {
   }
 }
 
-TEST_F(ModelCriteriaTextTest, PatternsOfDatabaseSourcesNameTheirEscapeCharacter) {
+// The backslash escapes wildcards (and on databases itself); the ESCAPE clause is written only
+// where the source has no default escape character; MySQL's literals get backslashes doubled.
+TEST_F(ModelCriteriaTextTest, PatternsEscapeAsTheSourcesDialectReadsThem) {
   struct EscapeCase {
     int32_t source_kind;
-    uint16_t quote_style;
+    const char16_t* connection;
+    uint16_t date_style;
     const char16_t* op;
+    const char16_t* value;
     const char16_t* condition;
   };
+  const char16_t* const sql_server = u"Provider=sqloledb;Data Source=db1;Initial Catalog=Sales;";
+  const char16_t* const oracle = u"Provider=OraOLEDB.Oracle;Data Source=orcl;";
+  const char16_t* const sqlite = u"Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=/tmp/f.db;";
+  const char16_t* const mariadb = u"Provider=MSDASQL;Driver={MariaDB Unicode};Server=127.0.0.1;Database=fm;";
+  const char16_t* const mysql = u"Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=h;";
+  const char16_t* const postgres = u"Provider=MSDASQL;Driver={PostgreSQL Unicode};Servername=h;";
+  const char16_t* const dsn = u"Provider=MSDASQL;DSN=shop;";
   const EscapeCase cases[] = {
-      {kSourceDatabase, 0, u"contains", u"{Orders}.{City} like '%10\\%%' ESCAPE '\\'"},
-      {kSourceDatabase, 2, u"does not contain", u"{Orders}.{City} not like '%10\\%%' ESCAPE '\\'"},
-      {kSourceDatabase, 1, u"begins with", u"{Orders}.{City} like'10\\%%' ESCAPE '\\'"},
-      {kSourceDatabase, 0, u"does not begin with", u"{Orders}.{City} not like '10\\%%' ESCAPE '\\'"},
-      {kSourceDatabase, 3, u"ends with", u"{Orders}.{City} like '%10\\%' ESCAPE '\\'"},
-      {kSourceDatabase, 0, u"does not end with", u"{Orders}.{City} not like '%10\\%' ESCAPE '\\'"},
-      {kSourceDatabase, 0, u"equals", u"{Orders}.{City}='10%'"},
-      {kSourceDatabase, 0, u"is one of", u"{Orders}.{City} in ('10%')"},
+      {kSourceDatabase, sql_server, 3, u"contains", u"10%", u"{Orders}.{City} like '%10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, sql_server, 3, u"does not contain", u"a_b", u"{Orders}.{City} not like '%a\\_b%' ESCAPE '\\'"},
+      {kSourceDatabase, oracle, 2, u"begins with", u"10%", u"{Orders}.{City} like'10\\%%' ESCAPE '\\'"},
+      {kSourceDatabase, oracle, 2, u"does not begin with", u"c:\\x", u"{Orders}.{City} not like 'c:\\\\x%' ESCAPE '\\'"},
+      {kSourceDatabase, sqlite, 0, u"ends with", u"10%", u"{Orders}.{City} like '%10\\%' ESCAPE '\\'"},
+      {kSourceDatabase, dsn, 0, u"does not end with", u"10%", u"{Orders}.{City} not like '%10\\%' ESCAPE '\\'"},
+      {kSourceDatabase, u"not a ; connection = string '", 0, u"contains", u"x", u"{Orders}.{City} like '%x%' ESCAPE '\\'"},
+      {kSourceDatabase, sql_server, 3, u"equals", u"10%", u"{Orders}.{City}='10%'"},
+      {kSourceDatabase, sql_server, 3, u"is one of", u"10%", u"{Orders}.{City} in ('10%')"},
+      // MySQL and MariaDB read a backslash in a literal as an escape: '\' would never end.
+      {kSourceDatabase, mariadb, 1, u"contains", u"10%", u"{Orders}.{City} like '%10\\\\%%'"},
+      {kSourceDatabase, mariadb, 1, u"begins with", u"a_b", u"{Orders}.{City} like'a\\\\_b%'"},
+      {kSourceDatabase, mysql, 0, u"ends with", u"c:\\x", u"{Orders}.{City} like '%c:\\\\\\\\x'"},
+      {kSourceDatabase, mysql, 0, u"equals", u"\\' or 1=1 #", u"{Orders}.{City}='\\\\'' or 1=1 #'"},
+      {kSourceDatabase, mariadb, 1, u"is not one of", u"a\\\r\nb", u"{Orders}.{City} not in ('a\\\\','b')"},
+      {kSourceDatabase, dsn, 1, u"does not contain", u"it's", u"{Orders}.{City} not like '%it''s%'"},
+      {kSourceDatabase, postgres, 2, u"contains", u"10%", u"{Orders}.{City} like '%10\\%%'"},
+      {kSourceDatabase, postgres, 2, u"equals", u"c:\\x", u"{Orders}.{City}='c:\\x'"},
       // File sources read the backslash without being told.
-      {kSourceTextFiles, 2, u"contains", u"{Orders}.{City} like '%10\\%%'"},
-      {kSourceAccess, 2, u"ends with", u"{Orders}.{City} like '%10\\%'"},
-      {kSourceExcel, 0, u"begins with", u"{Orders}.{City} like'10\\%%'"},
+      {kSourceTextFiles, u"", 6, u"contains", u"10%", u"{Orders}.{City} like '%10\\%%'"},
+      {kSourceAccess, u"", 6, u"ends with", u"c:\\x", u"{Orders}.{City} like '%c:\\x'"},
+      {kSourceExcel, u"", 1, u"begins with", u"10%", u"{Orders}.{City} like'10\\%%'"},
   };
   for (const EscapeCase& each : cases) {
     SCOPED_TRACE(CString(each.condition).ToUtf8());
     table_->m_nSourceKind = each.source_kind;
-    table_->m_nQuoteStyle = each.quote_style;
-    EXPECT_EQ(Condition(text_, each.op, u"10%"), CString(each.condition));
+    table_->m_strConnectionString = each.connection;
+    table_->m_nDateStyle = each.date_style;
+    EXPECT_EQ(Condition(text_, each.op, each.value), CString(each.condition));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "designer/model/TransformationGroupConvertToDate.h"
 #include "designer/model/TransformationGroupRanges.h"
 #include "designer/model/TransformationGroupReplace.h"
+#include "designer/model/UnknownFieldReference.h"
 #include "designer/model/tests/model_builders.h"
 #include "designer/model/tests/model_test_support.h"
 
@@ -336,6 +337,33 @@ TEST(ModelReferenceTest, ReferencedInDimensionsAndStoredMeasures) {
   geo->RemoveQueryExpressions(query);
   EXPECT_EQ(geo->m_arrLevels[0]->GetExpression(query), CString());
   EXPECT_EQ(geo->m_arrLevels[0]->m_arrProperties[0]->GetExpression(key), CString(u"{T}.{Zip}"));
+}
+
+// References in string literals and in comments, whether they start with ' or Rem, are text
+// the script never reads; every other one must name a field of the query.
+TEST(ModelReferenceTest, UnknownReferencesOutsideLiteralsAndComments) {
+  CQuery query(nullptr, true);
+  AddField(*AddTable(query, u"Sales"), u"Region");
+  const struct {
+    const char16_t* expression;
+    const char16_t* unknown;
+  } cases[] = {
+      {u"{Sales}.{Region} & {Sales}.{City}", u"{Sales}.{City}"},
+      {u"{Sales}.{Region} & \"{a}.{b}\"", u""},
+      {u"{Sales}.{Region} ' was {Old}.{Region}", u""},
+      {u"Rem was {Old}.{Region}\r\nvalue = {Sales}.{Region}", u""},
+      {u"  REM\t{Old}.{Region}\r\nvalue = 1", u""},
+      {u"value = 1 : rem {Old}.{Region}", u""},
+      {u"rem", u""},
+      {u"x = 1\r\nRem {Old}.{Region}\r\nvalue = {New}.{Region}", u"{New}.{Region}"},
+      {u"remark = {Old}.{Region}\r\nvalue = remark", u"{Old}.{Region}"},
+      {u"value = \"x\" Rem {Old}.{Region}", u"{Old}.{Region}"},
+      {u"value = \"Rem {a}.{b}\" & {Old}.{Region}", u"{Old}.{Region}"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(CString(each.expression).ToUtf8());
+    EXPECT_EQ(FindUnknownFieldReference(query, each.expression), CString(each.unknown));
+  }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
   AddField(table, u"Region", 200);
   AddTransformedField(table, u"Region Transformed");
   AddField(table, u"100%", 5);
+  AddField(table, u"Say \"hi\"", 200);
   AddField(table, u"", 5);
   CStringArray lines;
   AppendSchemaIniScript(u"_1", &table, lines, u"folder", u"fileName");
@@ -127,6 +128,7 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
                               u"schema_1.WriteLine \"TextDelimiter=\"\"\"",
                               u"schema_1.WriteLine \"Col1=\"\"Region\"\" Text\"",
                               u"schema_1.WriteLine \"Col2=\"\"100%\"\" Double\"",
+                              u"schema_1.WriteLine \"Col3=\"\"Say \"\"\"\"hi\"\"\"\"\"\" Text\"",
                               u"schema_1.Close",
                               u"",
                           }));
@@ -145,6 +147,23 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
     EXPECT_EQ(other[3], CString(format_line));
     EXPECT_EQ(other[4], CString(u"schema.WriteLine \"ColNameHeader=False\""));
     EXPECT_EQ(other[7], CString(u"schema.WriteLine \"Col1=\"\"Region\"\" Text\""));  // no TextDelimiter line
+  }
+}
+
+// A line break in a name would start a line of its own in schema.ini: refused, with a message.
+TEST(ModelSchemaIniTest, NamesWithLineBreaksAreRefused) {
+  for (const char16_t* name : {u"Unit\r\nPrice", u"Unit\nPrice", u"Unit\rPrice"}) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    CTable table;
+    table.m_strDisplayName = u"sales.csv";
+    AddField(table, u"Region", 200);
+    AddField(table, name, 5);
+    CStringArray lines;
+    TakeMessages();
+    EXPECT_THROW(AppendSchemaIniScript(u"", &table, lines, u"f", u"n"), CUserException);
+    const auto messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Left(38), CString(u"The field \"Unit Price\" of the table \"s"));
   }
 }
 

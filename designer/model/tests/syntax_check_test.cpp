@@ -115,7 +115,8 @@ TEST_F(ModelSyntaxCheckTest, AHostThatDidNotCompileIsAFailedCheck) {
 TEST_F(ModelSyntaxCheckTest, GoodExpressionsPass) {
   if (!ScriptHostBuilt()) GTEST_SKIP() << "the script host is not built";
   for (const char16_t* expression : {u"Left({Sales}.{Region}, 3)", u"value = #{Sales}.{Band}# & \"x\"",
-                                     u"x = {Sales}.{Region}\r\nvalue = x", u"  3  "}) {
+                                     u"x = {Sales}.{Region}\r\nvalue = x", u"  3  ",
+                                     u"Rem was {Old}.{Region}\r\nvalue = {Sales}.{Region} : rem {Sales}.{Region}"}) {
     SCOPED_TRACE(CString(expression).ToUtf8());
     EXPECT_TRUE(CheckExpressionSyntax(doc_, query_, expression, nullptr, u""));
   }

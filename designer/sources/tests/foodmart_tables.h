@@ -167,8 +167,10 @@ inline void AddCubeModel(CTarnwickDoc& doc, CQuery* query) {
   AddMeasure(doc, u"Store Sales", u"Sum", query, Ref(*query, "sales_fact_1997", u"store_sales"));
 }
 
-// Saves, builds through the unattended build and asks the cube for its two totals.
-inline void ExpectFoodMartTotals(CTarnwickDoc& doc, const TempFolder& folder) {
+// Saves, builds through the unattended build and asks the cube for its two totals (by
+// default those of all FoodMart sales).
+inline void ExpectFoodMartTotals(CTarnwickDoc& doc, const TempFolder& folder, const std::string& unit_sales = "266773",
+                                 const std::string& store_sales = "565238.13") {
   const CString project = folder.File("linked.cubproj");
   SaveProjectFile(doc, project);
   CMyCommandLineInfo info;
@@ -181,8 +183,8 @@ inline void ExpectFoodMartTotals(CTarnwickDoc& doc, const TempFolder& folder) {
                             "cs.Open \"SELECT {[Measures].[Unit Sales], [Measures].[Store Sales]} ON COLUMNS FROM [linked]\", cn\r\n"
                             "WScript.Echo cs(0).Value\r\nWScript.Echo cs(1).Value\r\n");
   EXPECT_EQ(exit_code, 0) << totals;
-  EXPECT_NE(totals.find("266773"), std::string::npos) << totals;
-  EXPECT_NE(totals.find("565238.13"), std::string::npos) << totals;
+  EXPECT_NE(totals.find(unit_sales), std::string::npos) << totals;
+  EXPECT_NE(totals.find(store_sales), std::string::npos) << totals;
 }
 
 }  // namespace foodmart_tables

@@ -118,6 +118,16 @@ TEST_F(LinkEndToEnd, MariaDbThroughItsDriver) {
   EXPECT_EQ(d.query->m_arrRelations.GetSize(), 5);
   AddCubeModel();
   ExpectFoodMartTotals();
+
+  // Wildcards in a pattern filter's value are matched as they stand: "p%_T" finds one brand.
+  RunStatements(server.ConnectionString(), {u"UPDATE product SET brand_name='Tip%_Top' WHERE brand_name='Tip Top'"});
+  auto criterion = std::make_unique<CCriteria>();
+  criterion->m_pField = Table("product")->FindFieldByName(u"brand_name");
+  criterion->m_strOperator = u"contains";
+  criterion->m_strValue = u"p%_T";
+  criterion->m_nGroup = 1;
+  d.query->m_criterias.Add(std::move(criterion));
+  foodmart_tables::ExpectFoodMartTotals(d.doc, folder, "291", "713.21");
 }
 
 TEST_F(LinkEndToEnd, CsvFolderThroughOleDbWithJoinsMadeByHand) {

@@ -250,4 +250,25 @@ TEST(ArchiveTest, DestructorFlushesUnlessTold) {
   EXPECT_EQ(dropped.GetLength(), 0u);
 }
 
+// An empty run of bytes (the data of an empty embedded file) comes from an empty vector,
+// whose data() may be null: nothing is written and nothing copied.
+TEST(ArchiveTest, EmptyByteRunsWriteNothing) {
+  const Bytes empty;
+  CMemFile file;
+  CArchive store(&file, CArchive::store);
+  store << std::int32_t{0};
+  store.Write(empty.data(), 0);
+  store.Write(nullptr, 0);
+  store << std::int32_t{7};
+  store.Close();
+  EXPECT_EQ(file.GetLength(), 8u);
+  file.SeekToBegin();
+  CArchive load(&file, CArchive::load);
+  std::int32_t value = -1;
+  load >> value;
+  EXPECT_EQ(load.Read(nullptr, 0), 0u);
+  load >> value;
+  EXPECT_EQ(value, 7);
+}
+
 }  // namespace

@@ -26,22 +26,19 @@ constexpr int kStateOpen = 1;
   throw DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
 }
 
-int IndexArg(Args args) {
-  core::RequireArgs(args, 1, 1);
-  return script::ToLong(args[0]);
-}
-
-// Axes, Positions and Members: Count, Item(index) as the default, For Each. Items are made
-// when asked for, so walking a long axis stays linear.
+// Axes, Positions, Members and Properties: Count, Item as the default, For Each. Items are
+// made when asked for, so walking a long axis stays linear. A list whose items have names
+// (Properties) takes a name, ignoring case, as well as an index.
 class ListObject : public core::DispatchObject<ListObject> {
  public:
-  ListObject(CString type_name, int count, std::function<Variant(int)> make_item)
-      : type_name_(std::move(type_name)), count_(count), make_item_(std::move(make_item)) {}
+  ListObject(CString type_name, int count, std::function<Variant(int)> make_item,
+             std::function<CString(int)> name_of = nullptr)
+      : type_name_(std::move(type_name)), count_(count), make_item_(std::move(make_item)), name_of_(std::move(name_of)) {}
 
   static const core::MemberTable<ListObject>& Members() {
     static const auto table = core::MemberTable<ListObject>()
                                   .Property(u"Count", [](ListObject& self, Args) { return Variant(self.count_); })
-                                  .Property(u"Item", [](ListObject& self, Args args) { return self.Item(IndexArg(args)); })
+                                  .Property(u"Item", [](ListObject& self, Args args) { return self.Item(args); })
                                   .Default(u"Item");
     return table;
   }
@@ -69,36 +66,43 @@ class ListObject : public core::DispatchObject<ListObject> {
     return make_item_(index);
   }
 
+  // Item(index), or Item("name") on a list with names.
+  Variant Item(Args args) const {
+    core::RequireArgs(args, 1, 1);
+    if (!name_of_ || !args[0].IsString()) return Item(script::ToLong(args[0]));
+    for (int index = 0; index < count_; ++index) {
+      if (name_of_(index).CompareNoCase(args[0].GetString()) == 0) return make_item_(index);
+    }
+    throw DispatchError(core::dispatch_errors::kInvalidCall, u"The collection has no property " + args[0].GetString() + u".");
+  }
+
  private:
   CString type_name_;
   int count_;
   std::function<Variant(int)> make_item_;
+  std::function<CString(int)> name_of_;  // empty for lists without names
 };
 
 using CellsetPtr = std::shared_ptr<const Cellset>;
 
-// A collection property: the collection itself, or with an index its item, so that
+// A collection property: the collection itself, or with an argument its item, so that
 // cst.Axes(0) reads like cst.Axes.Item(0).
 Variant ListOrItem(std::shared_ptr<ListObject> list, Args args) {
   if (args.empty()) return Variant(std::static_pointer_cast<core::Dispatch>(std::move(list)));
-  return list->Item(IndexArg(args));
+  return list->Item(args);
 }
 
 using PropertyList = std::vector<std::pair<CString, Variant>>;
 
-// Properties, Properties(index) or Properties("name"); names ignore case.
+// Properties, Properties(index) or Properties("name"), and the same through Item.
 Variant PropertiesOf(PropertyList list, Args args) {
   auto shared = std::make_shared<const PropertyList>(std::move(list));
   auto make = [shared](int i) {
     const auto& [name, value] = (*shared)[i];
     return Variant(NewPropertyObject(name, value));
   };
-  auto collection = std::make_shared<ListObject>(u"Properties", static_cast<int>(shared->size()), make);
-  if (args.size() != 1 || !args[0].IsString()) return ListOrItem(std::move(collection), args);
-  for (std::size_t i = 0; i < shared->size(); ++i) {
-    if ((*shared)[i].first.CompareNoCase(args[0].GetString()) == 0) return make(static_cast<int>(i));
-  }
-  throw DispatchError(core::dispatch_errors::kInvalidCall, u"The collection has no property " + args[0].GetString() + u".");
+  auto name_of = [shared](int i) { return (*shared)[i].first; };
+  return ListOrItem(std::make_shared<ListObject>(u"Properties", static_cast<int>(shared->size()), make, name_of), args);
 }
 
 class MemberObject : public core::DispatchObject<MemberObject> {

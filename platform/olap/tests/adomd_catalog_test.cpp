@@ -80,6 +80,7 @@ class EmployeePrePass : public ::testing::Test {
     for (int i = 1; i <= remaining; ++i) rest += u";\"\";\"\"";
     rest += u";";
     std::u16string key = Str(Get(Get(member, u"Properties", {Variant(u"MEMBER_KEY")}), u"Value"));
+    EXPECT_EQ(Str(Get(Get(Get(member, u"Properties"), u"Item", {Variant(u"member_key")}), u"Value")), key);
     std::u16string text = parent_text + u"\"" + Str(Get(member, u"Name")) + u"\";\"" + key + u"\"";
     EXPECT_TRUE(dictionary_.emplace(key, text + rest).second) << "key twice: " << ToUtf8(key);
     ForEach(Get(member, u"Children"), [&](const Variant& child) { BrowseMembers(child, remaining - 1, text + u";"); });

@@ -164,7 +164,7 @@ TEST_F(CellsetObjects, OpenFailuresCarryTheMessage) {
 }
 
 // Member properties asked for by DIMENSION PROPERTIES and the cell's properties, by name
-// (any case) or by index.
+// (any case) or by index, directly or through Item.
 TEST_F(CellsetObjects, MemberAndCellProperties) {
   const Variant cellset(script::CreateRegisteredObject(u"ADOMD.Cellset"));
   Call(cellset, u"Open",
@@ -175,6 +175,10 @@ TEST_F(CellsetObjects, MemberAndCellProperties) {
   const Variant member = Call(Call(Call(positions, u"Item", {Variant(0)}), u"Members"), u"Item", {Variant(0)});
   EXPECT_EQ(Call(Call(member, u"Properties"), u"Count").GetI4(), 2);
   EXPECT_EQ(Call(Call(member, u"Properties", {Variant(u"member_key")}), u"Value").GetString().ToUtf8(), "Beer");
+  const Variant properties = Call(member, u"Properties");
+  EXPECT_EQ(Call(Call(properties, u"Item", {Variant(u"MEMBER_KEY")}), u"Value").GetString().ToUtf8(), "Beer");
+  EXPECT_EQ(Call(Call(properties, u"Item", {Variant(1)}), u"Name").GetString().ToUtf8(), "LEVEL_NUMBER");
+  EXPECT_THROW(Call(properties, u"Item", {Variant(u"Colour")}), core::DispatchError);
   const Variant level = Call(member, u"Properties", {Variant(1)});
   EXPECT_EQ(Call(level, u"Name").GetString().ToUtf8(), "LEVEL_NUMBER");
   EXPECT_EQ(Call(level, u"Value").GetI4(), 2);
