@@ -1,11 +1,13 @@
 // transform_bench [values]: a chain of Replace, Replace, Extract, Convert to NUMBER and ranges
 // run over that many distinct values (default 100,000) by our script host, against the same
-// loop in python3 (target within 2x); the mapping dialog taking the values (target < 1 s);
-// a preview refresh of 101 values, host start included (target < 50 ms).
+// loop in python3, in turns (target at most 1x); the mapping dialog taking the values (target
+// < 1 s); a preview refresh of 101 values, host start included (target < 50 ms), beside the
+// host's start alone on an empty script.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/common/bench_support.h"
 #include "designer/model/ScriptHost.h"
@@ -19,6 +21,8 @@
 
 namespace {
 
+using pelmaris::bench::BestOf;
+using pelmaris::bench::BestOfInTurns;
 using pelmaris::bench::Clock;
 using pelmaris::bench::MillisecondsSince;
 
@@ -87,15 +91,12 @@ void AddChain(CField& field) {
   field.AddTransformation(std::move(ranges));
 }
 
-double PythonMilliseconds(const std::filesystem::path& folder, const std::filesystem::path& values) {
-  std::ofstream(folder / "chain.py") << kPythonChain;
+// Runs the program to its end; false when it cannot start or fails.
+bool RunToEnd(std::vector<CString> argv) {
   pelmaris::core::ProcessOptions options;
-  options.argv = {u"/usr/bin/python3", CString((folder / "chain.py").string()), CString(values.string()),
-                  CString((folder / "python_out.txt").string())};
-  pelmaris::core::Process python;
-  const auto start = Clock::now();
-  if (!python.Start(options) || python.Wait() != 0) return -1;
-  return MillisecondsSince(start);
+  options.argv = std::move(argv);
+  pelmaris::core::Process process;
+  return process.Start(options) && process.Wait() == 0;
 }
 
 }  // namespace
@@ -113,24 +114,34 @@ int main(int argc, char** argv) {
   dialog.m_strSourceDataFile = CString(values_file.string());
   AddChain(dialog.m_field);
   dialog.RefreshPreview();  // warms the file cache
-  auto start = Clock::now();
-  dialog.RefreshPreview();
-  const double preview_ms = MillisecondsSince(start);
+  const double preview_ms = BestOf(5, [&] { dialog.RefreshPreview(); });
+  std::ofstream(folder.Path() / "empty.vbs").close();
+  const double host_start_ms =
+      BestOf(5, [&] { RunToEnd({GetScriptHostPath(), u"//nologo", CString((folder.Path() / "empty.vbs").string())}); });
 
-  start = Clock::now();
-  dialog.WritePreviewScript(-1, u"onetoone", true);
-  const double host_ms = MillisecondsSince(start);
-  const double python_ms = PythonMilliseconds(folder.Path(), values_file);
+  std::ofstream(folder.Path() / "chain.py") << kPythonChain;
+  bool python_ran = true;
+  const auto [host_ms, python_ms] = BestOfInTurns(
+      3, [&] { dialog.WritePreviewScript(-1, u"onetoone", true); },
+      [&] {
+        python_ran &= RunToEnd({u"/usr/bin/python3", CString((folder.Path() / "chain.py").string()),
+                                CString(values_file.string()), CString((folder.Path() / "python_out.txt").string())});
+      });
 
   COneToOneMappingDlg mapping;
   mapping.m_strValuesFile = CString(values_file.string());
-  start = Clock::now();
+  auto start = Clock::now();
   mapping.OnInitDialog();
   const double mapping_ms = MillisecondsSince(start);
 
-  std::printf("onetoone run, %ld values: %.0f ms; python3 %.0f ms; ratio %.2f (target <= 2)\n", values, host_ms,
-              python_ms, python_ms > 0 ? host_ms / python_ms : 0.0);
+  if (python_ran) {
+    std::printf("onetoone run, %ld values: %.0f ms; python3 %.0f ms; ratio %.2f (target <= 1), best of 3 in turns\n",
+                values, host_ms, python_ms, host_ms / python_ms);
+  } else {
+    std::printf("onetoone run, %ld values: %.0f ms; python3 did not run\n", values, host_ms);
+  }
   std::printf("mapping dialog, %zu values: %.1f ms (target < 1000 ms)\n", mapping.GetValues().size(), mapping_ms);
-  std::printf("preview refresh, %zu rows: %.1f ms (target < 50 ms)\n", dialog.GetPreviewRows().size(), preview_ms);
+  std::printf("preview refresh, %zu rows: %.1f ms (target < 50 ms); the script host's start alone %.1f ms\n",
+              dialog.GetPreviewRows().size(), preview_ms, host_start_ms);
   return 0;
 }

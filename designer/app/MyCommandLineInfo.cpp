@@ -47,3 +47,9 @@ void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<CString>& argu
     }
   }
 }
+
+void ParseCommandLine(CMyCommandLineInfo& info, int argc, char** argv) {
+  std::vector<CString> arguments;
+  for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);
+  ParseCommandLine(info, arguments);
+}

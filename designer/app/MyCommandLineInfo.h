@@ -20,3 +20,5 @@ class CMyCommandLineInfo {
 
 // Parses the program's arguments (argv[0] excluded) into info.
 void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<CString>& arguments);
+// The same from main's arguments.
+void ParseCommandLine(CMyCommandLineInfo& info, int argc, char** argv);

@@ -1,6 +1,7 @@
 // The preview of a transformed field: a generated script runs the source values through the
 // chain's own script code, and its output fills the preview list.
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "designer/transform/ScriptRunFailure.h"
 #include "designer/transform/TransformFieldDlg.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/file.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 
@@ -27,6 +29,47 @@ bool FileExists(const CString& path) {
 void RemoveFile(const CString& path) {
   std::error_code error;
   std::filesystem::remove(path.ToUtf8(), error);  // a file that is not there is what we want
+}
+
+// The first line_count lines of a UTF-16LE text with CR LF ends, bytes as they stand (all of
+// it when it has fewer lines).
+std::string FirstLines(std::istream& in, int line_count) {
+  std::string head;
+  char chunk[64 * 1024];  // even: a character never spans two chunks
+  int lines = 0;
+  bool after_cr = false;
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    for (std::size_t pos = 0; pos + 1 < got; pos += 2) {
+      const auto unit = static_cast<char16_t>(static_cast<unsigned char>(chunk[pos]) |
+                                              static_cast<unsigned char>(chunk[pos + 1]) << 8);
+      if (after_cr && unit == u'\n' && ++lines == line_count) {
+        head.append(chunk, pos + 2);
+        return head;
+      }
+      after_cr = unit == u'\r';
+    }
+    head.append(chunk, got);
+  }
+  return head;
+}
+
+// The values the preview shows, copied from the source-data file into a private file beside
+// the script: a large column's file is not read whole for 101 rows. Empty when the copy
+// cannot be made.
+CString CopyPreviewValues(const CString& source, const CString& target, int line_count) {
+  std::ifstream in(source.ToUtf8(), std::ios::binary);
+  if (!in) return CString();
+  const std::string head = FirstLines(in, line_count);
+  try {
+    pelmaris::core::AtomicFile file(target, 0600);
+    file.Write(head.data(), static_cast<unsigned>(head.size()));
+    file.Commit();
+  } catch (const CFileException&) {
+    return CString();
+  }
+  return target;
 }
 
 void AppendLibrary(CStringArray& lines) {
@@ -85,13 +128,18 @@ CString PreviewCellText(const CString& text) {
 
 CTransformFieldDlg::PreviewRun CTransformFieldDlg::WritePreviewScript(int step_limit, const CString& name,
                                                                       bool transformed_only) {
+  CString values_path = m_strSourceDataFile;
+  if (!transformed_only) {
+    values_path = CopyPreviewValues(m_strSourceDataFile, m_strWorkFolder + u"/" + name + u"_values.txt", kPreviewCount + 1);
+    if (values_path.IsEmpty()) return PreviewRun();  // nothing to show, as with no work folder
+  }
   CStringArray lines;
   lines.Add(u"Dim stream");
   lines.Add(u"Set stream = CreateObject(\"adodb.stream\")");
   lines.Add(u"stream.Type = 2");
   lines.Add(u"stream.Charset = \"Unicode\"");
   lines.Add(u"stream.Open");
-  lines.Add(u"stream.loadFromFile " + ScriptStringLiteral(m_strSourceDataFile));
+  lines.Add(u"stream.loadFromFile " + ScriptStringLiteral(values_path));
   m_field.AppendTransformationDeclarations(lines, kPreviewKey, step_limit);
   lines.Add(u"Dim count");
   lines.Add(u"count=0");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -109,6 +110,8 @@ pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
     error = u"No program to start.";
     return -1;
   }
+  // A child that shares our standard output prints after what we have written so far.
+  std::fflush(stdout);
   SpawnSetup setup;
   posix_spawn_file_actions_t* actions = setup.Actions();
   int rc = 0;

@@ -1,7 +1,7 @@
 #include "platform/data/stream.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
@@ -86,7 +86,16 @@ void Stream::LoadFromFile(const CString& path) {
   CheckOpen();
   std::ifstream in(DataSourcePath(path.Str()), std::ios::binary);
   if (!in) ThrowDataError(kErrFileIo, u"File could not be opened.");
-  bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read into a buffer of the file's size: a large file read character by character, or
+  // copied each time its buffer grows, takes long. What a file that is not a regular one (or
+  // that grew meanwhile) holds beyond that follows in blocks.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(DataSourcePath(path.Str()), error);
+  bytes_.assign(error ? 0 : static_cast<size_t>(size), '\0');
+  in.read(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+  bytes_.resize(static_cast<size_t>(in.gcount()));
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes_.append(chunk, static_cast<size_t>(in.gcount()));
   position_ = 0;
 }
 

@@ -27,14 +27,22 @@ Variant FnGetObject(Frame&, BuiltinArgs args) {
   throw ScriptError(errors::kCannotCreate, u"GetObject is not available on this system: '" + what + u"'");
 }
 
-// Unattended hosts show no dialogs: the prompt goes to the output and the answer is OK.
+// Unattended hosts show no dialogs: the prompt goes to the output at once, as a box would
+// show, and the answer is OK.
+void ShowPrompt(Frame& frame, const Variant& prompt) {
+  ScriptHost* host = frame.engine->Host();
+  if (!host) return;
+  host->WriteOut(ToStrOrEmpty(prompt) + u"\r\n");
+  host->Flush();
+}
+
 Variant FnMsgBox(Frame& frame, BuiltinArgs args) {
-  if (ScriptHost* host = frame.engine->Host()) host->WriteOut(ToStrOrEmpty(*args[0]) + u"\r\n");
+  ShowPrompt(frame, *args[0]);
   return Variant(std::int16_t{1});
 }
 
 Variant FnInputBox(Frame& frame, BuiltinArgs args) {
-  if (ScriptHost* host = frame.engine->Host()) host->WriteOut(ToStrOrEmpty(*args[0]) + u"\r\n");
+  ShowPrompt(frame, *args[0]);
   const Variant* fallback = Arg(args, 2);
   return Variant(fallback ? ToStrOrEmpty(*fallback) : CString());
 }

@@ -17,6 +17,8 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   virtual void WriteOut(const CString& text) = 0;  // text as given; line ends included by the caller
   virtual void WriteErr(const CString& text) = 0;
+  // Hands on what WriteOut has kept back (a host may write its output in blocks).
+  virtual void Flush() {}
   // One line of standard input without its end; empty when input has ended.
   virtual std::optional<CString> ReadLine() { return std::nullopt; }
 };

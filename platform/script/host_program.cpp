@@ -1,11 +1,16 @@
 #include "platform/script/host_program.h"
 
+#include <bit>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
@@ -16,12 +21,38 @@ namespace {
 
 constexpr int kExitUsage = 64;
 
+// Standard output goes out in blocks, as the text streams' files do, rather than one write a
+// line. It is handed on before standard error, before input is read and before a child
+// process or a message box; and a flushing thread hands it on at least every kFlushDelay, so
+// a watching parent (the build's progress dialog shows the last line) still follows.
 class ConsoleHost : public ScriptHost {
  public:
-  explicit ConsoleHost(bool utf16) : utf16_(utf16) {}
-  void WriteOut(const CString& text) override { Write(stdout, text); }
-  void WriteErr(const CString& text) override { Write(stderr, text); }
+  explicit ConsoleHost(bool utf16) : utf16_(utf16) {
+    // The stream keeps using the buffer until the process ends.
+    static char buffer[kOutputBuffer];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  }
+  ~ConsoleHost() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_one();
+    if (flusher_.joinable()) flusher_.join();
+    Flush();
+  }
+  void WriteOut(const CString& text) override {
+    // Started with the first output: a script that prints nothing needs no thread.
+    if (!flusher_.joinable()) flusher_ = std::thread([this] { FlushPeriodically(); });
+    Write(stdout, text);
+  }
+  void WriteErr(const CString& text) override {
+    Flush();  // what was printed before the error comes before it
+    Write(stderr, text);
+  }
+  void Flush() override { std::fflush(stdout); }
   std::optional<CString> ReadLine() override {
+    Flush();  // a prompt shows before the wait for its answer
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -29,12 +60,29 @@ class ConsoleHost : public ScriptHost {
   }
 
  private:
+  static constexpr std::size_t kOutputBuffer = 64 * 1024;
+  static constexpr std::chrono::milliseconds kFlushDelay{100};
+
   void Write(std::FILE* stream, const CString& text) {
-    std::string bytes = utf16_ ? core::Utf16ToUtf16LeBytes(text.Str()) : core::Utf16ToUtf8(text.Str());
+    const std::u16string& units = text.Str();
+    if (utf16_ && std::endian::native == std::endian::little) {
+      std::fwrite(units.data(), sizeof(char16_t), units.size(), stream);
+      return;
+    }
+    const std::string bytes = utf16_ ? core::Utf16ToUtf16LeBytes(units) : core::Utf16ToUtf8(units);
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);  // progress lines must reach a watching parent at once
   }
+  // The stream's own lock keeps this apart from the script's writes.
+  void FlushPeriodically() {
+    std::unique_lock lock(mutex_);
+    while (!stopped_.wait_for(lock, kFlushDelay, [this] { return stopping_; })) Flush();
+  }
+
   bool utf16_;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::thread flusher_;
 };
 
 struct CommandLine {

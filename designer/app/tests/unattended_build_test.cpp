@@ -16,11 +16,13 @@ struct RunResult {
 };
 
 // No display, and folders of its own for the product's data and the registry.
-RunResult RunTarnwick(const TempFolder& home, const std::vector<CString>& arguments, const CString& log = {}) {
+RunResult RunTarnwick(const TempFolder& home, const std::vector<CString>& arguments, const CString& log = {},
+                      const std::vector<std::pair<CString, CString>>& environment = {}) {
   pelmaris::core::ProcessOptions options;
   options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick"};
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.File("data")}, {u"XDG_CONFIG_HOME", home.File("config")}};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
   options.stdout_file = home.File("tarnwick.out");
   options.stderr_to_stdout = true;
   pelmaris::core::Process process;
@@ -37,6 +39,18 @@ TEST(UnattendedBuild, ProjectThatCannotBeLoadedEndsWith255) {
     EXPECT_EQ(RunTarnwick(home, {u"/build", project}).exit_code, 255);
   }
   EXPECT_EQ(RunTarnwick(home, {u"/build"}).exit_code, 255);
+}
+
+// An unattended build starts like a command-line program: the dynamic loader brings in no
+// window toolkit, web engine or multimedia library.
+TEST(UnattendedBuild, LoadsNoWindowLibrary) {
+  TempFolder home;
+  EXPECT_EQ(RunTarnwick(home, {u"/build", home.File("missing.cubproj")}, {}, {{u"LD_DEBUG", u"libs"}}).exit_code, 255);
+  const std::string trace = ReadBytes(home.File("tarnwick.out"));
+  ASSERT_NE(trace.find("calling init: "), std::string::npos) << trace;  // the loader did report
+  for (const char* name : {"libwx", "libgtk", "libgdk", "webkit", "libgst"}) {
+    EXPECT_EQ(trace.find(name), std::string::npos) << name;
+  }
 }
 
 // A statement the builder refuses: nothing starts, the reason is in the log, and the run

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "designer/cube_build/TaskSchedulerDlg.h"
+#include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_F(ScheduleRebuildTest, EverySundayRebuildsTheProjectAndAsksBeforeReplacing)
   ASSERT_TRUE(RegisterScheduledRebuild(dlg, project, u"sales")) << pelmaris::core::GetHeadlessUiServices().GetMessages().size();
   sched::WorkItem item;
   ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - sales", item).Succeeded());
+  EXPECT_EQ(item.application, pelmaris::core::GetSiblingProgramPath(u"tarnwick"));  // the windowless program
   EXPECT_EQ(item.parameters, u"/build \"" + project + u"\"");
   EXPECT_EQ(item.working_folder, CString(folder_) + u"/projects");
   EXPECT_EQ(item.comment, u"Created by Pelmaris");

@@ -67,12 +67,16 @@ TEST_F(PreviewTest, RowsKeepTheirColumns) {
 }
 
 TEST_F(PreviewTest, ShowsTheFirst101Values) {
-  std::vector<CString> values;
-  for (int value_idx = 0; value_idx < 200; ++value_idx) values.push_back(CString(std::to_string(value_idx)));
-  auto dialog = MakeDialog(values);
-  dialog->RefreshPreview();
-  ASSERT_EQ(dialog->GetPreviewRows().size(), 101u);
-  EXPECT_EQ(dialog->GetPreviewRows().back().source, u"100");
+  // The second prefix holds the bytes of CR LF across two characters: only whole characters
+  // end a line.
+  for (const CString& prefix : {CString(), CString(u"\u0D00\u0A00\u0100")}) {
+    std::vector<CString> values;
+    for (int value_idx = 0; value_idx < 200; ++value_idx) values.push_back(prefix + CString(std::to_string(value_idx)));
+    auto dialog = MakeDialog(values);
+    dialog->RefreshPreview();
+    ASSERT_EQ(dialog->GetPreviewRows().size(), 101u);
+    EXPECT_EQ(dialog->GetPreviewRows().back().source, prefix + u"100");
+  }
 }
 
 TEST_F(PreviewTest, ConvertToDateRules) {

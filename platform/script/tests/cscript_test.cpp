@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/core/process.h"
 #include "platform/core/registry.h"
 
 namespace {
@@ -35,9 +38,10 @@ class CscriptTest : public ::testing::Test {
     return bytes.str();
   }
   // Runs cscript with the arguments; returns the exit code, output in out/err.
-  int Cscript(const std::string& arguments, const std::string& environment = "") {
+  // merge_errors: standard error goes to out as well.
+  int Cscript(const std::string& arguments, const std::string& environment = "", bool merge_errors = false) {
     std::string command = "cd '" + folder_.string() + "' && " + environment + "LC_ALL=C '" + std::string(PELMARIS_BIN_DIR) +
-                          "/cscript' " + arguments + " >out.bin 2>err.bin";
+                          "/cscript' " + arguments + (merge_errors ? " >out.bin 2>&1" : " >out.bin 2>err.bin");
     int status = std::system(command.c_str());
     out = Read(folder_ / "out.bin");
     err = Read(folder_ / "err.bin");
@@ -92,6 +96,52 @@ TEST_F(CscriptTest, Utf16ScriptRunsAndUnicodeSwitchWritesUtf16) {
   Write("e.vbs", "x = 1 / 0");
   EXPECT_EQ(Cscript("//U //nologo e.vbs"), 65);
   EXPECT_EQ(err, Utf16Le("e.vbs(1, 1) VBScript runtime error: Division by zero\r\n"));
+}
+
+// Output goes out in blocks, yet keeps its place before an error message and before what a
+// started program prints into the same output.
+TEST_F(CscriptTest, BufferedOutputKeepsItsOrder) {
+  struct Row {
+    const char* script;
+    const char* output;
+  };
+  const Row rows[] = {
+      {"WScript.Echo \"before\"\r\n"
+       "CreateObject(\"WScript.Shell\").Run \"/bin/echo child\", 0, True\r\n"
+       "WScript.Echo \"after\"\r\n",
+       "before\r\nchild\nafter\r\n"},
+      {"WScript.Echo \"before\"\r\nx = 1 / 0\r\n", "before\r\no.vbs(2, 1) VBScript runtime error: Division by zero\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Write("o.vbs", row.script);
+    Cscript("//nologo o.vbs", "", true);
+    EXPECT_EQ(out, row.output);
+  }
+}
+
+// A watching parent (the build's progress dialog shows the last line) sees a line while the
+// script still runs.
+TEST_F(CscriptTest, OutputReachesAWatcherWhileTheScriptRuns) {
+  Write("w.vbs",
+        "WScript.Echo \"first\"\r\n"
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+        "Do Until fso.FileExists(\"go\") : WScript.Sleep 20 : Loop\r\n"
+        "WScript.Echo \"second\"\r\n");
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/cscript"), u"//nologo", u"w.vbs"};
+  options.working_folder = CString(folder_.string());
+  options.stdout_file = CString((folder_ / "out.bin").string());
+  pelmaris::core::Process process;
+  ASSERT_TRUE(process.Start(options)) << process.GetError().ToUtf8();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Read(folder_ / "out.bin").empty() && process.IsRunning() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Read(folder_ / "out.bin"), "first\r\n");
+  Write("go", "");
+  EXPECT_EQ(process.Wait(), 0);
+  EXPECT_EQ(Read(folder_ / "out.bin"), "first\r\nsecond\r\n");
 }
 
 TEST_F(CscriptTest, NamedAndUnnamedArguments) {
