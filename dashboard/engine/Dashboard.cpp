@@ -7,6 +7,12 @@ namespace {
 
 constexpr unsigned kReportTypeId = 314;
 constexpr unsigned kTemplateId = 341;
+constexpr int kMaxGroupCount = 65535;  // the top of the integer editor's spin range
+
+bool IsGroupCountBeyondThePage(const CString& name, const CString& value) {
+  const bool count = name.Right(15) == u":Number of Rows" || name.Right(18) == u":Number of Columns";
+  return count && _wtoi(value) > kMaxGroupCount;
+}
 
 void AddGroupProperties(CDashboard& dashboard, const CString& group) {
   CMyProperty* orientation =
@@ -68,6 +74,16 @@ void CDashboard::SetDefaults() {
   AddProperty(std::make_unique<CMyProperty>(kReportTypeId, kPropReportType, u"395", false));
   AddProperty(std::make_unique<CMyProperty>(kTemplateId, kPropHtmlTemplate, DefaultDashboardTemplate(), true));
   RefreshProperties();
+}
+
+bool CDashboard::GroupCountsFitThePage() const {
+  for (const auto& property : m_arrProperties) {
+    if (IsGroupCountBeyondThePage(property->m_strName, property->m_strValue)) return false;
+  }
+  for (const auto& [name, value] : m_mapPendingValues) {
+    if (IsGroupCountBeyondThePage(name, value)) return false;
+  }
+  return true;
 }
 
 void ListPortletPositions(CStringArray& positions, const CDashboard& dashboard) {

@@ -11,6 +11,9 @@ class CDashboard : public CPropertyArray {
   // Empties the render strings, recreates the declared properties and refreshes. The pending
   // values are kept.
   void SetDefaults();
+  // False when a stored row or column count of a group is beyond the integer editor's range,
+  // more than a page can hold.
+  bool GroupCountsFitThePage() const;
 };
 
 // The default page template of a new dashboard.

@@ -1,11 +1,14 @@
 #include "dashboard/engine/DashboardDoc.h"
 
+#include <filesystem>
+
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -29,6 +32,9 @@ void LoadDocument(CArchive& ar, CDashboardDoc& doc) {
     AfxThrowUserException();
   }
   doc.m_dashboard.SerializeProperties(ar, false);
+  if (!doc.m_dashboard.GroupCountsFitThePage()) {
+    AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile() ? ar.GetFile()->GetFilePath() : CString());
+  }
   std::int32_t count = 0;
   ReadCount(ar, count);
   for (std::int32_t report_idx = 0; report_idx < count; ++report_idx) {
@@ -105,6 +111,22 @@ CDashboardDoc::CDashboardDoc() {
   pelmaris::core::CreateDirectoryRecursive(m_strTempFolder);
 }
 
+// A task request handed to the task program may not have been read yet: it stays (the task
+// program removes it once read), and so does the folder that holds it.
+CDashboardDoc::~CDashboardDoc() {
+  std::error_code error;
+  const std::filesystem::path folder(m_strTempFolder.ToUtf8());
+  bool request_pending = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".createtask") {
+      request_pending = true;
+      continue;
+    }
+    std::filesystem::remove_all(entry.path(), error);
+  }
+  if (!request_pending) std::filesystem::remove(folder, error);
+}
+
 void CDashboardDoc::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     StoreDocument(ar, *this);
@@ -166,7 +188,7 @@ void CDashboardDoc::BuildVariableMap(VariableMap& variables) {
 void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
   for (const auto& report : m_arrReports) {
     if (RenderReport(report.get(), m_strTempFolder, &variables, *m_pMeasurer)) continue;
-    AppendToLog(log_path, u"Report \"" + report->GetValue(IDS_NAME) + u"\": " + report->m_strError + u"\r\n");
+    AppendToLog(log_path, u"Report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) + u"\": " + report->m_strError + u"\r\n");
   }
   GenerateDashboardPage(variables);
   ExtractDependencies(log_path);
@@ -177,7 +199,7 @@ void CDashboardDoc::ExtractDependencies(const CString& log_path) {
   for (const auto& dependency : m_arrFileDependencies) {
     if (dependency->m_nSize <= 0 || dependency->m_data.empty()) continue;
     if (!IsPlainFileName(dependency->m_strName)) {
-      AppendToLog(log_path, u"File dependency \"" + dependency->m_strName + u"\": the file name is not a plain file name\r\n");
+      AppendToLog(log_path, u"File dependency \"" + pelmaris::core::LogValue(dependency->m_strName) + u"\": the file name is not a plain file name\r\n");
       continue;
     }
     dependency->Extract(m_strTempFolder);
@@ -187,7 +209,7 @@ void CDashboardDoc::ExtractDependencies(const CString& log_path) {
 void CDashboardDoc::GenerateDashboardPage(VariableMap& variables) {
   m_dashboard.m_strPagePath = m_strTempFolder + u"/result.htm";
   CString text = m_dashboard.GetValue(IDS_TEMPLATE);
-  ReplaceVariableTags(text, variables);
+  ReplaceVariableTagsInPage(text, variables);
   const CHtmlTemplate page(text);
   for (const auto& tag : page.m_arrTags) {
     switch (tag->m_nKind) {

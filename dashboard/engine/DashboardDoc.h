@@ -16,8 +16,10 @@ class CDashboardDoc : public CDocument {
   static constexpr std::uint32_t kMagic = 0x0CB3871F;
   static constexpr std::int32_t kVersion = 1;
 
-  // Makes the private folder <local data>/Pelmaris/Temp/<guid> (0700); it is never removed.
+  // Makes the private folder <local data>/Pelmaris/Temp/<guid> (0700).
   CDashboardDoc();
+  // Removes that folder: a scheduled run every hour must not leave one folder per run.
+  ~CDashboardDoc() override;
 
   void Serialize(CArchive& ar) override;
   void DeleteContents() override;

@@ -1,5 +1,7 @@
 #include "dashboard/engine/HtmlTemplate.h"
 
+#include "platform/core/text_escape.h"
+
 const char16_t kGroupTagStart[] = u"[pelmarisgroup:";
 const char16_t kColorTagStart[] = u"[pelmariscolor:";
 const char16_t kTextTagStart[] = u"[pelmaristext:";
@@ -70,4 +72,10 @@ void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& 
 
 void ReplaceVariableTags(CString& text, const VariableMap& variables) {
   for (const auto& [name, value] : variables) text.Replace(CString(kVariableTagStart) + name + u"]", value);
+}
+
+void ReplaceVariableTagsInPage(CString& text, const VariableMap& variables) {
+  for (const auto& [name, value] : variables) {
+    text.Replace(CString(kVariableTagStart) + name + u"]", pelmaris::core::HtmlEscape(value));
+  }
 }

@@ -26,3 +26,5 @@ class CHtmlTemplate {
 void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& value);
 // Replaces "[pelmarisvariable:" + name + "]" for every variable, in the map's order.
 void ReplaceVariableTags(CString& text, const VariableMap& variables);
+// The same for a page: the values are HTML-escaped, since names and values from files are text.
+void ReplaceVariableTagsInPage(CString& text, const VariableMap& variables);

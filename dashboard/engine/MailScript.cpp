@@ -6,8 +6,9 @@
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
-#include "platform/core/text_escape.h"
+#include "platform/core/percent_encoding.h"
 #include "platform/core/split_array.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/text_codec.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool CheckServer(const TaskMap& task, CString& error) {
   bool digits = !port.IsEmpty() && port.GetLength() <= 5;
   for (char16_t c : port.Str()) digits = digits && c >= u'0' && c <= u'9';
   if (!digits || port.ToUtf8() == "0" || std::stoi(port.ToUtf8()) > 65535) {
-    error = u"The port is not valid: \"" + port + u"\"";
+    error = u"The port is not valid: \"" + pelmaris::core::LogValue(port) + u"\"";
     return false;
   }
   const CString server = Value(task, u"server");
@@ -56,7 +57,7 @@ bool CheckServer(const TaskMap& task, CString& error) {
   for (char16_t c : server.Str()) {
     name = name && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_');
   }
-  if (!name) error = u"The server name is not valid: \"" + server + u"\"";
+  if (!name) error = u"The server name is not valid: \"" + pelmaris::core::LogValue(server) + u"\"";
   return name;
 }
 
@@ -185,7 +186,10 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
   }
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
-    if (IsChartReport(report)) AddRelatedPart(k++, report.m_strImagePath, report.m_strImageFileName, lines);
+    if (!IsChartReport(report)) continue;
+    if (!CheckPictureName(report, error)) return false;
+    // The page's src holds the encoded name; the part must be found by that same text.
+    AddRelatedPart(k++, PicturePath(*document, report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
   }
   if (!AddSendLines(task, lines, error)) return false;
   lines.Add(u"WScript.Quit 1");
@@ -201,12 +205,14 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     CString title = report.GetValueByName(u"Portlet:title");
     if (title.IsEmpty()) title = report.GetValue(IDS_NAME);
     title = WithVariables(title, variables);
-    const CString description = WithVariables(report.GetValueByName(u"Portlet:description"), variables);
+    CString description = report.GetValueByName(u"Portlet:description");
+    ReplaceVariableTagsInPage(description, variables);
     AddConfiguration(task, lines);
     lines.Add(u"objCDO.To = " + ScriptQuote(Value(task, u"to")));
     lines.Add(u"objCDO.Subject = " + ScriptQuote(title));
     if (IsChartReport(report)) {
-      lines.Add(u"objCDO.AddAttachment " + ScriptQuote(report.m_strImagePath));
+      if (!CheckPictureName(report, error)) return false;
+      lines.Add(u"objCDO.AddAttachment " + ScriptQuote(PicturePath(*document, report)));
       lines.Add(u"contents = " + ScriptQuote(description));
     } else {
       lines.Add(u"contents = " + ScriptQuote(report.m_strTableHtml) + u" & \"<BR>\" & " + ScriptQuote(description));

@@ -49,7 +49,7 @@ CString PortletBody(const CMyReport& report, const VariableMap& variables) {
       ReplaceTemplateTag(body, kTextTagStart + tag->m_strName, report.GetValueByName(u"Portlet:" + tag->m_strName));
     }
   }
-  ReplaceVariableTags(body, variables);
+  ReplaceVariableTagsInPage(body, variables);
   const CString content = report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT
                               ? report.m_strTableHtml
                               : u"<img border=0 src=\"" + pelmaris::core::HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
@@ -63,13 +63,16 @@ bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variabl
                   const pelmaris::graphics::TextMeasurer& measurer) {
   CString image_name = report->GetValue(IDS_IMAGE_FILENAME);
   ReplaceVariableTags(image_name, *variables);
-  report->m_strPagePath = folder + u"/" + image_name + u".htm";
   report->m_strImageFileName = image_name + u".png";
-  report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
   if (!IsPlainFileName(image_name)) {
+    // No path is made from a refused name, so nothing can write or publish outside the folder.
+    report->m_strPagePath.Empty();
+    report->m_strImagePath.Empty();
     report->m_strError = u"the image file name \"" + image_name + u"\" is not a plain file name";
     return false;
   }
+  report->m_strPagePath = folder + u"/" + image_name + u".htm";
+  report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
   if (!ProduceContent(report, *variables, measurer)) return false;
   report->m_strPortletHtml = PortletBody(*report, *variables);
   WriteHtmlPage(report->m_strPagePath, u"<html><body background=\"res://dashboard/background.gif\">" +

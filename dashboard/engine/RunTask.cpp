@@ -19,6 +19,7 @@
 #include "platform/core/percent_encoding.h"
 #include "platform/core/split_array.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -61,6 +62,13 @@ CString FolderPart(const CString& path, char16_t separator) {
 
 bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
 
+bool PictureNameOrReport(const CMyReport& report, const CString& logPath, bool unattended) {
+  CString error;
+  if (CheckPictureName(report, error)) return true;
+  Report(error, logPath, unattended);
+  return false;
+}
+
 bool HasData(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
@@ -69,7 +77,8 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
     if (!IsChartReport(report)) continue;
-    if (!CopyFileOrReport(report.m_strImagePath, folder + report.m_strImageFileName, logPath, unattended)) return false;
+    if (!PictureNameOrReport(report, logPath, unattended)) return false;
+    if (!CopyFileOrReport(PicturePath(*document, report), folder + report.m_strImageFileName, logPath, unattended)) return false;
   }
   if (IsOn(task, u"copyDependenciesToo")) {
     for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
@@ -98,6 +107,13 @@ bool IsPort(const CString& port) {
   }
   const int value = std::atoi(port.ToUtf8().c_str());
   return value >= 1 && value <= 65535;
+}
+
+// Appended to "server:port", a path that does not begin with "/" would change the host or the port.
+bool IsServerPath(const CString& path) { return !path.IsEmpty() && path[0] == u'/'; }
+
+CString NotAServerPathText(const CString& path) {
+  return u"The FTP destination must be a path beginning with \"/\": \"" + pelmaris::core::LogValue(path) + u"\"";
 }
 
 bool HasControlCharacter(const CString& text) {
@@ -159,12 +175,19 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
   const CString destination = WithVariables(Value(task, u"destFile"), variables);
   CString slashed = destination;
   slashed.Replace(u"\\", u"/");
+  if (!IsServerPath(slashed)) {
+    Report(NotAServerPathText(slashed), logPath, unattended);
+    return false;
+  }
   const CString folder = FolderPart(slashed, u'/');
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
     if (!IsChartReport(report)) continue;
+    if (!PictureNameOrReport(report, logPath, unattended)) return false;
     const CString caption = u"Uploading " + report.GetValue(IDS_NAME) + u"...";
-    if (!FtpUpload(curl, task, report.m_strImagePath, folder + report.m_strImageFileName, caption, document, logPath, unattended)) return false;
+    if (!FtpUpload(curl, task, PicturePath(*document, report), folder + report.m_strImageFileName, caption, document, logPath, unattended)) {
+      return false;
+    }
   }
   if (IsOn(task, u"uploadDependencies")) {
     for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
@@ -244,6 +267,17 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 
 }  // namespace
 
+bool CheckPictureName(const CMyReport& report, CString& error) {
+  if (IsPlainFileName(report.m_strImageFileName)) return true;
+  error = u"Report \"" + pelmaris::core::LogValue(report.GetValue(IDS_NAME)) + u"\": the image file name \"" +
+          pelmaris::core::LogValue(report.m_strImageFileName) + u"\" is not a plain file name";
+  return false;
+}
+
+CString PicturePath(const CDashboardDoc& document, const CMyReport& report) {
+  return document.m_strTempFolder + u"/" + report.m_strImageFileName;
+}
+
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
   const CString type = Value(task, u"typetask");
   bool done = false;
@@ -254,7 +288,7 @@ bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, con
   } else if (type == u"copy") {
     done = CopyBranch(variables, document, task, logPath, unattended);
   } else {
-    Report(u"Unknown task type: " + type, logPath, unattended);
+    Report(u"Unknown task type: " + pelmaris::core::LogValue(type), logPath, unattended);
     return false;
   }
   if (done && !unattended) ClosingStep(document, task);
@@ -267,7 +301,8 @@ bool CopyFileOrReport(const CString& source, const CString& destination, const C
                              std::filesystem::copy_options::overwrite_existing, error);
   if (!error) return true;
   CString text;
-  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", source.GetString(), destination.GetString(), error.value());
+  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", pelmaris::core::LogValue(source).GetString(),
+              pelmaris::core::LogValue(destination).GetString(), error.value());
   Report(text + GetSystemErrorText(error.value()), logPath, unattended);
   return false;
 }
@@ -304,15 +339,19 @@ CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CStri
   const CString user = Value(task, u"username");
   const CString password = Value(task, u"password");
   if (!IsHostName(server)) {
-    upload.error = u"The server name is not valid: \"" + server + u"\"";
+    upload.error = u"The server name is not valid: \"" + pelmaris::core::LogValue(server) + u"\"";
     return upload;
   }
   if (!port.IsEmpty() && !IsPort(port)) {
-    upload.error = u"The port is not valid: \"" + port + u"\"";
+    upload.error = u"The port is not valid: \"" + pelmaris::core::LogValue(port) + u"\"";
     return upload;
   }
   if (HasControlCharacter(user) || HasControlCharacter(password)) {
     upload.error = u"The user name or password holds a line break.";
+    return upload;
+  }
+  if (!IsServerPath(remotePath)) {
+    upload.error = NotAServerPathText(remotePath);
     return upload;
   }
   if (!user.IsEmpty()) upload.config = "user = " + ConfigQuote(user + u":" + password) + "\n";

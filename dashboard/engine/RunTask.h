@@ -37,6 +37,12 @@ CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CStri
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 
+// Publishing takes a chart's picture only by a name that is a plain file name; error names the
+// report otherwise.
+bool CheckPictureName(const CMyReport& report, CString& error);
+// The picture in the document's folder, by its checked name.
+CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
+
 // The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);
 // A VBScript string literal (with its quotes) for any text.

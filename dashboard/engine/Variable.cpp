@@ -34,10 +34,11 @@ COleDateTime InvalidDate() {
 }
 
 // The date at midnight, the day lowered until it exists in that month; invalid outside the
-// years 100 to 9999.
-COleDateTime DateWithDayAtMost(int year, int month, int day) {
+// years 100 to 9999. The year is 64-bit: an offset near the int range must not overflow.
+COleDateTime DateWithDayAtMost(std::int64_t year, int month, int day) {
   if (year < 100 || year > 9999) return InvalidDate();
-  return COleDateTime(year, month, std::min(day, DaysInMonth(year, month)), 0, 0, 0);
+  const int valid_year = static_cast<int>(year);
+  return COleDateTime(valid_year, month, std::min(day, DaysInMonth(valid_year, month)), 0, 0, 0);
 }
 
 COleDateTime StartDate(const CString& reference, const COleDateTime& now) {
@@ -63,10 +64,10 @@ COleDateTime ApplyOffset(const COleDateTime& start, const CString& reference, co
   if (unit == u"Months") {
     const bool month_end = reference == u"Last day of month" || reference == u"Last day of year";
     const int day = month_end ? 31 : start.GetDay();
-    const int months = start.GetYear() * 12 + (start.GetMonth() - 1) + offset;
-    return DateWithDayAtMost(months / 12, months % 12 + 1, day);
+    const std::int64_t months = std::int64_t{start.GetYear()} * 12 + (start.GetMonth() - 1) + offset;
+    return DateWithDayAtMost(months / 12, static_cast<int>(months % 12) + 1, day);
   }
-  if (unit == u"Years") return DateWithDayAtMost(start.GetYear() + offset, start.GetMonth(), start.GetDay());
+  if (unit == u"Years") return DateWithDayAtMost(std::int64_t{start.GetYear()} + offset, start.GetMonth(), start.GetDay());
   return start;
 }
 

@@ -10,6 +10,7 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -72,13 +73,13 @@ int RunTaskMode(const CMyCommandLineInfo& info) {
 
   CDashboardDoc document;
   if (!OpenDocumentForTask(document, info.m_strFileName)) {
-    Log(logPath, u"Could not open the dashboard: " + info.m_strFileName);
+    Log(logPath, u"Could not open the dashboard: " + pelmaris::core::LogValue(info.m_strFileName));
     return kTaskNotStarted;
   }
   document.SetPathName(info.m_strFileName, false);
   TaskMap task;
   if (!ReadTaskFile(info.m_strTaskFile, task)) {
-    Log(logPath, u"Could not read the task file: " + info.m_strTaskFile);
+    Log(logPath, u"Could not read the task file: " + pelmaris::core::LogValue(info.m_strTaskFile));
     return kTaskNotStarted;
   }
 

@@ -43,4 +43,26 @@ CString HtmlEscape(const CString& text) {
   return result;
 }
 
+CString LogValue(const CString& text) {
+  CString result;
+  for (int pos = 0; pos < text.GetLength(); ++pos) {
+    const char16_t ch = text[pos];
+    switch (ch) {
+      case u'\r': result += u"\\r"; break;
+      case u'\n': result += u"\\n"; break;
+      case u'\t': result += u"\\t"; break;
+      default:
+        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
+          CString hex;
+          hex.Format(u"\\x%02X", static_cast<unsigned>(ch));
+          result += hex;
+        } else {
+          result += ch;
+        }
+        break;
+    }
+  }
+  return result;
+}
+
 }  // namespace pelmaris::core

@@ -14,5 +14,8 @@ const char16_t* ScriptControlConstant(const CString& text, int& pos);
 CString InLiteral(const CString& text);
 // "&", "<", ">" and '"' as entities.
 CString HtmlEscape(const CString& text);
+// A value for one line of a log: CR, LF and TAB as \r, \n and \t, other control characters
+// as \xHH, so a value cannot start lines of its own.
+CString LogValue(const CString& text);
 
 }  // namespace pelmaris::core

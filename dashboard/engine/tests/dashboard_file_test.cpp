@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/tests/engine_test_support.h"
@@ -253,10 +255,50 @@ TEST_F(DashboardFile, ProjectNameDropsTheDashboardEnding) {
   }
 }
 
-TEST_F(DashboardFile, TheTemporaryFolderIsPrivate) {
+TEST_F(DashboardFile, TheTemporaryFolderIsPrivateAndGoesWithTheDocument) {
+  CString folder;
+  {
+    CDashboardDoc doc;
+    folder = doc.m_strTempFolder;
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.ToUtf8().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(folder.Left(home.File("data/Pelmaris/Temp/").GetLength()), home.File("data/Pelmaris/Temp/"));
+    WriteBytes(folder + u"/result.htm", "<html>");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.ToUtf8()));
+
+  // A task request the task program has not read yet outlives the document; the rest goes.
+  CString request;
+  {
+    CDashboardDoc doc;
+    folder = doc.m_strTempFolder;
+    request = folder + u"/pending.createtask";
+    WriteBytes(request, "request");
+    WriteBytes(folder + u"/chart.png", "png");
+  }
+  EXPECT_TRUE(std::filesystem::exists(request.ToUtf8()));
+  EXPECT_FALSE(std::filesystem::exists((folder + u"/chart.png").ToUtf8()));
+}
+
+TEST_F(DashboardFile, GroupCountsBeyondThePageAreRefusedAsDamaged) {
+  for (const char* fixture : {"huge_group_rows.dashboard", "huge_group_columns.dashboard"}) {
+    SCOPED_TRACE(fixture);
+    const CString path = CString(ENGINE_TEST_DIR "/fixtures/") + fixture;
+    CDashboardDoc doc;
+    ASSERT_FALSE(Load(doc, path));  // before the refusal this load took the count, and a render never ended
+    pelmaris::core::GetHeadlessUiServices().ClearMessages();
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    EXPECT_EQ(Messages(), std::vector<CString>{u"The file \"" + path + u"\" has an unexpected format."});
+    EXPECT_EQ(doc.m_dashboard.GetValueByName(u"main:Number of Rows"), CString(u"3"));
+  }
+  // The integer editor's largest value still loads and lists every position.
+  Bytes largest;
+  largest.Int(0x0CB3871F).Int(1).Int(1).Str("main:Number of Rows").Str("65535").Int(0).Int(0).Int(0);
+  WriteBytes(home.File("largest.dashboard"), largest.data);
   CDashboardDoc doc;
-  struct stat info {};
-  ASSERT_EQ(::stat(doc.m_strTempFolder.ToUtf8().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(doc.m_strTempFolder.Left(home.File("data/Pelmaris/Temp/").GetLength()), home.File("data/Pelmaris/Temp/"));
+  ASSERT_TRUE(Load(doc, home.File("largest.dashboard")));
+  CStringArray positions;
+  ListPortletPositions(positions, doc.m_dashboard);
+  EXPECT_EQ(positions.GetSize(), 65535);
 }

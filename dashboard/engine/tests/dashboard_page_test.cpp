@@ -111,8 +111,36 @@ TEST(ReportRendering, ImageNamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(RenderReport(&report, home.File("out"), &variables));
     EXPECT_NE(report.m_strError.Find(u"is not a plain file name"), -1);
     EXPECT_EQ(report.m_strPortletHtml, CString(u"previous"));
+    // Publishing reads these paths: none may be made from a refused name.
+    EXPECT_EQ(report.m_strImagePath, CString());
+    EXPECT_EQ(report.m_strPagePath, CString());
   }
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "outside.htm"));
+}
+
+TEST(DashboardPage, VariableValuesAreTextInThePages) {
+  TempHome home;
+  CDashboardDoc doc;
+  doc.DeleteContents();
+  doc.SetTitle(u"<img src=x onerror=alert(1)>.dashboard");
+  doc.m_dashboard.SetValue(IDS_TEMPLATE, u"<h1>[pelmarisvariable:projectname]</h1>[pelmarisgroup:main]");
+  doc.m_dashboard.RefreshProperties();
+  doc.m_dashboard.SetValueByName(u"main:Number of Rows", u"1");
+  auto report = std::make_unique<CMyReport>();
+  report->SetValue(IDS_REPORT_TYPE, u"395");
+  report->SetValue(IDS_IMAGE_FILENAME, u"chart");
+  report->SetValue(IDS_POSITION, u"main_row1");
+  report->SetValue(IDS_PORTLET_TEMPLATE, u"<i>[pelmarisvariable:projectname] & \"[pelmarisvariable:code]\"</i>");
+  doc.m_arrReports.Add(std::move(report));
+  VariableMap variables;
+  doc.BuildVariableMap(variables);
+  variables.SetAt(u"code", u"a<b>\"c\"");
+  doc.RenderAll(variables, CString());
+  const std::string page = PageText(doc);
+  const std::string name = "&lt;img src=x onerror=alert(1)&gt;";
+  EXPECT_EQ(page.find("<img src=x"), std::string::npos) << page;
+  EXPECT_EQ(page.rfind("<h1>" + name + "</h1>", 0), 0u) << page;
+  EXPECT_NE(page.find("<i>" + name + " & \"a&lt;b&gt;&quot;c&quot;\"</i>"), std::string::npos) << page;
 }
 
 TEST(ReportRendering, LogEntriesAppendWithTheirOwnLineEnds) {

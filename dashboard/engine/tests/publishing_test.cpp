@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/engine/tests/engine_test_support.h"
@@ -53,6 +54,17 @@ TEST(CurlUpload, BadValuesAreRefusedBeforeCurlRuns) {
     EXPECT_EQ(upload.error.ToUtf8(), c.error);
     EXPECT_TRUE(upload.argv.empty());
   }
+}
+
+TEST(CurlUpload, TheDestinationIsAPathOnTheConfiguredHostAndPort) {
+  const TaskMap task = Task({{u"server", u"ftp.test"}, {u"port", u"21"}});
+  for (const char16_t* remote : {u".attacker.test/index.htm", u"99/x.htm", u"@evil.test/x.htm", u"x.htm", u""}) {
+    const CurlUpload upload = BuildCurlUpload(u"curl", task, u"/tmp/page.htm", remote);
+    EXPECT_EQ(upload.error.ToUtf8(), "The FTP destination must be a path beginning with \"/\": \"" + CString(remote).ToUtf8() + "\"");
+    EXPECT_TRUE(upload.argv.empty());
+  }
+  const CurlUpload upload = BuildCurlUpload(u"curl", task, u"/tmp/page.htm", u"//other.test:99/@x.htm");
+  EXPECT_EQ(upload.argv.back(), CString(u"ftp://ftp.test:21//other.test%3A99/%40x.htm"));
 }
 
 TEST(CurlUpload, ExitTexts) {
@@ -135,6 +147,59 @@ std::string Joined(const CStringArray& lines) {
   std::string out;
   for (int i = 0; i < lines.GetSize(); ++i) out += lines[i].ToUtf8() + "\n";
   return out;
+}
+
+TEST_F(Publishing, AnFtpDestinationThatIsNotAPathFailsBeforeCurlRuns) {
+  // Run, curl would log its own failure (port 2199); the refusal comes first, also for a
+  // destination that a variable supplies.
+  variables_.SetAt(u"dest", u"99/x.htm");
+  TaskMap task = Task({{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"port", u"21"}, {u"destFile", u"[pelmarisvariable:dest]"}});
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_EQ(ReadBytes(home_.File("run.log")), "The FTP destination must be a path beginning with \"/\": \"99/x.htm\"\r\n");
+}
+
+TEST_F(Publishing, PicturesWithRefusedNamesAreNeverPublished) {
+  // What a render made of the name "../outside" before names were checked first.
+  CMyReport& chart = *doc_.m_arrReports[0];
+  chart.m_strImageFileName = u"../outside.png";
+  chart.m_strImagePath = folder_ + u"/../outside.png";
+  WriteBytes(chart.m_strImagePath, "NOT FOR PUBLISHING");
+  std::filesystem::create_directories(home_.Path() / "out");
+  TaskMap copy = Task({{u"typetask", u"copy"}});
+  copy.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_FALSE(RunTask(variables_, &doc_, copy, home_.File("run.log"), true));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "outside.png"));
+  EXPECT_EQ(ReadBytes(home_.File("run.log")),
+            "Report \"Sales \"by\" store\": the image file name \"../outside.png\" is not a plain file name\r\n");
+  for (const char16_t* type : {u"sendemail", u"blogger"}) {
+    TaskMap mail = Task({{u"typetask", type}, {u"server", u"mx"}, {u"to", u"a@y.test"}});
+    CStringArray lines;
+    CString error;
+    EXPECT_FALSE(BuildMailScript(variables_, &doc_, mail, lines, error)) << Joined(lines);
+    EXPECT_NE(error.Find(u"is not a plain file name"), -1) << error.ToUtf8();
+  }
+}
+
+TEST_F(Publishing, MailPicturePartsCarryTheNameThePageAsksFor) {
+  CMyReport& chart = *doc_.m_arrReports[0];
+  chart.SetValue(IDS_REPORT_TYPE, u"395");  // renders the picture tag without a cube
+  chart.SetValue(IDS_IMAGE_FILENAME, u"Sales Q1 #2 50%");
+  chart.SetValue(IDS_PORTLET_TEMPLATE, u"");
+  ASSERT_TRUE(RenderReport(&chart, folder_, &variables_));
+  const CString& portlet = chart.m_strPortletHtml;
+  const int src = portlet.Find(u"src=\"") + 5;
+  const std::string name = portlet.Mid(src, portlet.Find(u'"', src) - src).ToUtf8();
+  EXPECT_EQ(name, "Sales%20Q1%20%232%2050%25.png");
+  TaskMap task = Task({{u"typetask", u"sendemail"}, {u"server", u"mx"}, {u"to", u"a@y.test"}});
+  CStringArray lines;
+  CString error;
+  ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error)) << error.ToUtf8();
+  const std::string script = Joined(lines);
+  for (const std::string& expected : {
+           "Set objBP_1 = objCDO.AddRelatedBodyPart(\"file://" + folder_.ToUtf8() + "/Sales Q1 #2 50%.png\",\"" + name + "\", CdoReferenceTypeName)\n",
+           "objBP_1.Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = \"<" + name + ">\"\n"}) {
+    EXPECT_NE(script.find(expected), std::string::npos) << expected << "\n---\n" << script;
+  }
 }
 
 TEST_F(Publishing, SendEmailScriptRelatedPartsAndEscapedValues) {

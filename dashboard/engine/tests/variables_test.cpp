@@ -137,3 +137,20 @@ TEST_F(ScriptVariables, TheLaterOfTwoEqualNamesWins) {
   EXPECT_EQ(*variables.Find(u"x"), CString(u"code\r\n"));
   EXPECT_EQ(*variables.Find(u"projectname"), CString(u"Sales"));
 }
+
+TEST(DateVariables, OffsetsAtTheEndsOfTheIntRangeGiveTheInvalidDate) {
+  TempHome home;
+  const auto clock = pelmaris::core::FixedClock::AtLocal(2024, 3, 13, 10, 30);
+  pelmaris::core::ScopedClock scoped(clock);
+  CDashboardDoc doc;
+  ASSERT_TRUE(OpenDocumentForTask(doc, ENGINE_TEST_DIR "/fixtures/date_offset_overflow.dashboard"));
+  VariableMap variables;
+  doc.BuildVariableMap(variables);
+  for (const char16_t* name : {u"ahead_months", u"back_months", u"ahead_years", u"back_years"}) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    ASSERT_NE(variables.Find(name), nullptr);
+    EXPECT_EQ(*variables.Find(name), CString(u"Invalid DateTime"));
+  }
+  EXPECT_EQ(Date(u"Today", u"Days", 2147483647), CString(u"Invalid DateTime"));
+  EXPECT_EQ(Date(u"Today", u"Days", -2147483647 - 1), CString(u"Invalid DateTime"));
+}

@@ -155,6 +155,66 @@ TEST_F(TaskMode, FtpUploadsEqualTheRenderedFilesAndWrongPasswordLogs2067) {
   EXPECT_EQ(log.find("wrong-secret"), std::string::npos);
 }
 
+TEST_F(TaskMode, AnFtpDestinationThatIsNotAPathUploadsNothing) {
+  fs::create_directories(dir_ / "ftproot");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", (dir_ / "ftproot").string()}, dir_ / "ftp.out"));
+  const std::string port = std::to_string(peer.Port());
+  // Appended to the port, "0/a.htm" would name another port; appended to the host, ".x/a.htm" another host.
+  for (const std::string destination : {"0/a.htm", ".x/a.htm", "a.htm"}) {
+    TaskMap task;
+    task.SetAt(u"typetask", u"ftp");
+    task.SetAt(u"server", u"127.0.0.1");
+    task.SetAt(u"port", CString(port));
+    task.SetAt(u"username", u"u");
+    task.SetAt(u"password", u"p w");
+    task.SetAt(u"destFile", CString(destination));
+    task.SetAt(u"uploadDependencies", u"1");
+    WriteTask(task);
+    fs::remove(dir_ / "run.log");
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(ReadAll(dir_ / "run.log"), "The FTP destination must be a path beginning with \"/\": \"" + destination + "\"\r\n");
+    EXPECT_TRUE(fs::is_empty(dir_ / "ftproot"));
+  }
+}
+
+TEST_F(TaskMode, EveryRunRemovesItsTemporaryFolder) {
+  TaskMap task;
+  task.SetAt(u"typetask", u"copy");
+  task.SetAt(u"destFile", Path("out") + u"/page.htm");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 0);
+  task.SetAt(u"destFile", Path("missing") + u"/page.htm");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 2);
+  std::ofstream(dir_ / "bad.dashboard") << "not a dashboard";
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
+                  Path("bad.dashboard")};
+  options.environment = {{u"DISPLAY", u""}};
+  pelmaris::core::Process process;
+  ASSERT_TRUE(process.Start(options));
+  EXPECT_EQ(process.Wait(), 1);
+  const fs::path temp = dir_ / "data" / "Pelmaris" / "Temp";
+  EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
+}
+
+TEST_F(TaskMode, LoggedPathsCannotStartLinesOfTheirOwn) {
+  TaskMap task;
+  task.SetAt(u"typetask", u"copy\r\nFORGED type");
+  WriteTask(task);
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
+                  Path("missing.dashboard\r\nFORGED path")};
+  options.environment = {{u"DISPLAY", u""}};
+  pelmaris::core::Process process;
+  ASSERT_TRUE(process.Start(options));
+  EXPECT_EQ(process.Wait(), 1);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Could not open the dashboard: " + (dir_ / "missing.dashboard").string() +
+                                           "\\r\\nFORGED path\r\nUnknown task type: copy\\r\\nFORGED type\r\n");
+}
+
 TEST_F(TaskMode, ClosedFtpPortLogsEntry2007) {
   int port = 0;
   {
