@@ -3,13 +3,11 @@
 // layout (at 1,000,000 and 10,000,000 facts: it must not grow with the facts), the leaf flags
 // of 1,000 children, building the grid's text, and the grid query of 1,000 customers by the 12
 // months of 1998 with totals, NON EMPTY and one filter, against DuckDB's GROUPING SETS of the
-// same grid in the same run. Runs on one core.
+// same grid, the two taking turns. Runs on one core, DuckDB too.
 //
 //   browser_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
-// Targets: open under 50 ms; text under 1 ms; the query under 150 ms and faster than DuckDB.
-#include <sched.h>
-
+// Targets: open under 50 ms; text under 1 ms; the query under 150 ms and within 0.7x DuckDB's time.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +62,8 @@ double OpenMilliseconds(const fs::path& cube) {
 
 int main(int argc, char** argv) {
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  CPU_SET(0, &one_core);
-  sched_setaffinity(0, sizeof one_core, &one_core);
+  pelmaris::bench::PinToOneCore();
+  SetAggregateThreads(1);
   const pelmaris::bench::ScratchFolder scratch("browser_bench");
   const fs::path& folder = scratch.Path();
   ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -112,14 +108,15 @@ int main(int argc, char** argv) {
     std::printf("  query failed: %s\n%s\n", result.error.ToUtf8().c_str(), mdx.ToUtf8().c_str());
     return 1;
   }
-  const double query = BestOf(10, [&] { result = RunCellsetQuery(doc, mdx); });
-  std::printf("  grid query (1,001 x 13 with totals): first %.2f ms, best of 10 %.2f ms (target < 150 ms)\n", first,
-              query);
   WriteCsv(facts, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
-      args.duckdb_folder, folder / "facts.csv",
-      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
-      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
-  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck, "browser_bench");
+  pelmaris::bench::DuckDbSession duck(args.duckdb_folder, folder / "facts.csv",
+                                      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
+                                      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
+  const auto [query, duck_ms] =
+      pelmaris::bench::BestOfInTurns(10, [&] { result = RunCellsetQuery(doc, mdx); }, duck);
+  std::printf("  grid query (1,001 x 13 with totals): first %.2f ms, best of 10 in turns with DuckDB %.2f ms "
+              "(target < 150 ms)\n",
+              first, query);
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck_ms, "browser_bench", 0.7);
   return 0;
 }

@@ -1,7 +1,5 @@
 // The bar chart of 1,000 categories x 12 series: the query, the model with its export script,
 // and the layout (fixed metrics and pango's), on one core. Target: model + layout < 50 ms.
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +47,8 @@ CString BuildCube(const pelmaris::olap::testing::TempFolder& folder) {
 }  // namespace
 
 int main() {
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  CPU_SET(0, &one_core);
-  sched_setaffinity(0, sizeof one_core, &one_core);
+  pelmaris::bench::PinToOneCore();
+  pelmaris::olap::SetAggregateThreads(1);
   const pelmaris::olap::testing::TempFolder folder;
   ::setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder.Path() / "config").c_str(), 1);

@@ -1,15 +1,13 @@
 // One refresh of the browser's pivot grid on the generated cube of 1,000,000 facts: 1,000
 // customers by the 12 months of 1998 with totals. Times the MDX text, the query (against
-// DuckDB's GROUPING SETS of the same grid in the same run), the page text with the export
+// DuckDB's GROUPING SETS of the same grid, the two taking turns), the page text with the export
 // lines, and, apart and only with a display, setting the page in a web view until it has
 // loaded. Runs on one core.
 //
 //   browser_grid_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
 // Targets: page text and export lines under 30 ms; MDX + query + text under 250 ms; the query
-// faster than DuckDB. (The bar chart of the same grid: browser_charts_bench.)
-#include <sched.h>
-
+// within 0.7x DuckDB's time. (The bar chart of the same grid: browser_charts_bench.)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,10 +90,7 @@ double PageLoadMilliseconds(int argc, char** argv, const CString& page) {
 
 int main(int argc, char** argv) {
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  CPU_SET(0, &one_core);
-  sched_setaffinity(0, sizeof one_core, &one_core);
+  pelmaris::bench::PinToOneCore();
   pelmaris::olap::SetAggregateThreads(1);
   const pelmaris::bench::ScratchFolder scratch("browser_grid_bench");
   const fs::path& folder = scratch.Path();
@@ -123,21 +118,21 @@ int main(int argc, char** argv) {
     std::printf("  query failed: %s\n%s\n", result.error.ToUtf8().c_str(), mdx.ToUtf8().c_str());
     return 1;
   }
-  const double query = BestOf(10, [&] { result = RunCellsetQuery(doc, mdx); });
+  WriteCsv(cube, folder / "facts.csv");
+  pelmaris::bench::DuckDbSession duck(args.duckdb_folder, folder / "facts.csv",
+                                      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 "
+                                      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
+  const auto [query, duck_ms] =
+      pelmaris::bench::BestOfInTurns(10, [&] { result = RunCellsetQuery(doc, mdx); }, duck);
   GridPage page;
   const double build = BestOf(10, [&] { page = BuildGridPage(doc, result.cellset); });
   std::printf("  MDX text: %.3f ms\n", text);
-  std::printf("  query: first %.2f ms, best of 10 %.2f ms\n", first, query);
+  std::printf("  query: first %.2f ms, best of 10 in turns with DuckDB %.2f ms\n", first, query);
   std::printf("  page text and %zu export lines (%zu KB of page): %.2f ms (target < 30 ms)\n", page.export_lines.size(),
               static_cast<std::size_t>(page.body.GetLength()) * 2 / 1024, build);
   std::printf("  MDX + query + text: %.2f ms (target < 250 ms)\n", text + query + build);
 
-  WriteCsv(cube, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
-      args.duckdb_folder, folder / "facts.csv",
-      "SELECT customer, month, SUM(sales) FROM facts WHERE year = 1998 "
-      "GROUP BY GROUPING SETS ((customer, month), (customer), (month), ())");
-  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck, "browser_grid_bench");
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck_ms, "browser_grid_bench", 0.7);
 
   const double load = PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body));
   if (load >= 0) {

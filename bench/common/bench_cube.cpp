@@ -1,5 +1,8 @@
 #include "bench/common/bench_cube.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <functional>
 
 #include "bench/common/bench_support.h"
@@ -51,6 +54,22 @@ std::vector<BenchDimensionShape> MonthlyBenchShapes() {
           {u"Promotion", {u"Promotion"}, {20}}};
 }
 
+namespace {
+
+// Columns of many facts take huge pages where the system gives them on request: filling
+// gigabytes a 4 KB page at a time costs more in page faults than the filling itself.
+template <class T>
+void SizeColumn(std::vector<T>& column, std::size_t facts) {
+  column.reserve(facts);
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(column.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(column.data() + facts)) & ~(kHugePage - 1);
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  column.resize(facts);
+}
+
+}  // namespace
+
 BenchCube MakeBenchCube(const std::vector<BenchDimensionShape>& shapes, std::size_t facts) {
   BenchCube cube;
   for (const auto& shape : shapes) cube.dims.push_back(MakeBenchDimension(shape));
@@ -60,8 +79,10 @@ BenchCube MakeBenchCube(const std::vector<BenchDimensionShape>& shapes, std::siz
   content.measures = {{u"Sales", olap::AggregateFunction::kSum, olap::MeasureType::kR8, u"#,##0.00", false},
                       {u"Units", olap::AggregateFunction::kSum, olap::MeasureType::kR8, u"#,##0", false},
                       {u"Cost", olap::AggregateFunction::kSum, olap::MeasureType::kR8, u"#,##0.00", false}};
-  content.member_columns.assign(cube.dims.size(), std::vector<MemberId>(facts));
-  content.measure_columns.assign(3, std::vector<double>(facts));
+  content.member_columns.resize(cube.dims.size());
+  for (auto& column : content.member_columns) SizeColumn(column, facts);
+  content.measure_columns.resize(3);
+  for (auto& column : content.measure_columns) SizeColumn(column, facts);
   Random random(42);
   for (std::size_t row = 0; row < facts; ++row) {
     for (std::size_t dim_idx = 0; dim_idx < cube.dims.size(); ++dim_idx) {

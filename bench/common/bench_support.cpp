@@ -1,13 +1,19 @@
 #include "bench/common/bench_support.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 extern char** environ;
 
@@ -68,16 +74,128 @@ double DuckDbMilliseconds(const fs::path& folder, const std::string& script, con
 }
 
 void PrintAgainstDuckDb(const char* indent, const char* what, const char* ours, double ours_ms, double duck_ms,
-                        const char* bench) {
+                        const char* bench, double target) {
   if (duck_ms > 0) {
-    std::printf("%sDuckDB%s: %.2f ms; %s / DuckDB = %.2f (target < 1)\n", indent, what, duck_ms, ours, ours_ms / duck_ms);
+    std::printf("%sDuckDB%s: %.2f ms; %s / DuckDB = %.2f (target < %.2g)\n", indent, what, duck_ms, ours, ours_ms / duck_ms,
+                target);
   } else {
     std::printf("%sDuckDB not available (build the target %s_duckdb, which installs @duckdb/node-api)\n", indent, bench);
   }
 }
 
-double DuckDbQueryMilliseconds(const fs::path& folder, const fs::path& csv, const std::string& query) {
-  return DuckDbMilliseconds(folder, "duckdb_query.mjs", csv, query);
+DuckDbSession::DuckDbSession(const fs::path& folder, const fs::path& csv, const std::string& query) {
+  const fs::path script_path = folder / "duckdb_query.mjs";
+  if (!fs::exists(script_path) || !fs::exists(folder / "node_modules" / "@duckdb" / "node-api")) return;
+  std::signal(SIGPIPE, SIG_IGN);  // a driver that died shows as a failed write, not as our end
+  int input[2], output[2];
+  if (pipe2(input, O_CLOEXEC) != 0) return;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  std::string node = "node", script = script_path.string(), data = csv.string(), query_text = query;
+  char* argv[] = {node.data(), script.data(), data.data(), query_text.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  to_driver_ = input[1];
+  from_driver_ = output[0];
+  if (spawned != 0) {
+    Stop();
+    return;
+  }
+  pid_ = pid;
+  if (ReadLine() != "ready") Stop();
+}
+
+DuckDbSession::~DuckDbSession() { Stop(); }
+
+void DuckDbSession::Stop() {
+  if (to_driver_ >= 0) close(to_driver_);  // the driver ends at the end of its input
+  if (from_driver_ >= 0) close(from_driver_);
+  to_driver_ = from_driver_ = -1;
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
+std::string DuckDbSession::ReadLine() {
+  for (;;) {
+    const std::size_t end = buffered_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 1);
+      return line;
+    }
+    char buffer[256];
+    const ssize_t got = read(from_driver_, buffer, sizeof buffer);
+    if (got <= 0) return {};
+    buffered_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+double DuckDbSession::Run(unsigned threads) {
+  if (!Running()) return -1;
+  const std::string line_out = std::to_string(threads) + "\n";
+  if (write(to_driver_, line_out.data(), line_out.size()) != static_cast<ssize_t>(line_out.size())) {
+    Stop();
+    return -1;
+  }
+  const std::string line = ReadLine();
+  if (line.empty()) {
+    Stop();
+    return -1;
+  }
+  return std::atof(line.c_str());
+}
+
+ReadScaling MeasureReadScaling(std::size_t bytes, unsigned threads) {
+  std::vector<std::uint64_t> words(std::max<std::size_t>(1, bytes / sizeof(std::uint64_t)));
+  for (std::size_t at = 0; at < words.size(); ++at) words[at] = at;
+  std::vector<std::uint64_t> sums(threads);
+  auto read = [&](unsigned count) {
+    std::vector<std::jthread> helpers;
+    auto part = [&](unsigned index) {
+      const std::size_t begin = words.size() * index / count, end = words.size() * (index + 1) / count;
+      std::uint64_t sum = 0;
+      for (std::size_t at = begin; at < end; ++at) sum += words[at];
+      sums[index] = sum;
+    };
+    for (unsigned index = 1; index < count; ++index) helpers.emplace_back(part, index);
+    part(0);
+  };
+  ReadScaling scaling;
+  std::tie(scaling.one_thread_ms, scaling.all_threads_ms) = BestOfInTurns(10, [&] { read(1); }, [&] { read(threads); });
+  return scaling;
+}
+
+void PrintReadScaling(const char* indent, std::size_t bytes, unsigned threads, const ReadScaling& machine) {
+  std::printf("%sthis machine, a plain read of %.0f MB: one thread %.2f ms, %u threads %.2f ms = %.2fx\n", indent,
+              static_cast<double>(bytes) / 1e6, machine.one_thread_ms, threads, machine.all_threads_ms, machine.SpeedUp());
+}
+
+void PrintScalingAgainstMachine(const char* indent, const char* what, double one_ms, double all_ms, unsigned threads,
+                                const ReadScaling& machine) {
+  const double speed_up = one_ms / all_ms;
+  std::printf("%s%s: one thread %.2f ms, %u threads %.2f ms = %.2fx; the machine's read %.2fx; %.0f%% of it "
+              "(target >= 90%%)\n",
+              indent, what, one_ms, threads, all_ms, speed_up, machine.SpeedUp(), 100 * speed_up / machine.SpeedUp());
+}
+
+void PinToOneCore() {
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  CPU_SET(0, &one_core);
+  sched_setaffinity(0, sizeof one_core, &one_core);
 }
 
 }  // namespace pelmaris::bench

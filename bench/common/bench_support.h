@@ -91,13 +91,65 @@ DuckDbBenchArgs ParseDuckDbBenchArgs(int argc, char** argv, std::size_t default_
 double DuckDbMilliseconds(const std::filesystem::path& folder, const std::string& script,
                           const std::filesystem::path& data_file, const std::string& query = {});
 
-// Prints DuckDB's time and ours over it (the target is below 1), or, when DuckDB did not run
-// (duck_ms not positive), how to install it: the benchmark's target <bench>_duckdb.
+// Prints DuckDB's time and ours over it (the target is below `target`), or, when DuckDB did
+// not run (duck_ms not positive), how to install it: the benchmark's target <bench>_duckdb.
 void PrintAgainstDuckDb(const char* indent, const char* what, const char* ours, double ours_ms, double duck_ms,
-                        const char* bench);
+                        const char* bench, double target = 1);
 
-// The same with the shared driver, which loads the CSV as the table facts and times the query.
-double DuckDbQueryMilliseconds(const std::filesystem::path& folder, const std::filesystem::path& csv,
-                               const std::string& query);
+// DuckDB's node client kept running over one CSV, loaded as the table facts, so that its runs of
+// the query and ours can take turns (the shared driver common/duckdb_query.mjs).
+class DuckDbSession {
+ public:
+  // Starts the driver from `folder` when it holds the driver and node_modules/@duckdb/node-api,
+  // and waits until the data is loaded.
+  DuckDbSession(const std::filesystem::path& folder, const std::filesystem::path& csv, const std::string& query);
+  ~DuckDbSession();
+  DuckDbSession(const DuckDbSession&) = delete;
+  DuckDbSession& operator=(const DuckDbSession&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  // One run of the query on `threads` threads: the milliseconds DuckDB measured; negative when
+  // it is not running.
+  double Run(unsigned threads = 1);
+
+ private:
+  std::string ReadLine();
+  void Stop();
+
+  int pid_ = -1;
+  int to_driver_ = -1;
+  int from_driver_ = -1;
+  std::string buffered_;
+};
+
+// The best of `runs` runs of ours (timed here) and of DuckDB's (as it times them), in turns;
+// DuckDB's side is negative when it is not running.
+template <class Work>
+std::pair<double, double> BestOfInTurns(int runs, Work&& ours, DuckDbSession& duck, unsigned duck_threads = 1) {
+  std::pair<double, double> best{1e300, duck.Running() ? 1e300 : -1.0};
+  for (int run = 0; run < runs; ++run) {
+    best.first = std::min(best.first, BestOf(1, ours));
+    if (duck.Running()) best.second = std::min(best.second, duck.Run(duck_threads));
+  }
+  return best;
+}
+
+// This machine's own limit for a parallel scan: a plain streaming read of `bytes` (summing
+// 64-bit words) on one thread and on `threads` threads, the best of several in turns.
+struct ReadScaling {
+  double one_thread_ms = 0;
+  double all_threads_ms = 0;
+  double SpeedUp() const { return one_thread_ms / all_threads_ms; }
+};
+ReadScaling MeasureReadScaling(std::size_t bytes, unsigned threads);
+
+// Prints the machine's read scaling, then a query's speed-up on `threads` threads beside it and
+// its share of the machine's (target >= 90% on scans larger than the caches).
+void PrintReadScaling(const char* indent, std::size_t bytes, unsigned threads, const ReadScaling& machine);
+void PrintScalingAgainstMachine(const char* indent, const char* what, double one_ms, double all_ms, unsigned threads,
+                                const ReadScaling& machine);
+
+// Keeps this process, and the processes it starts, on the first core.
+void PinToOneCore();
 
 }  // namespace pelmaris::bench

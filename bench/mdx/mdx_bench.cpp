@@ -1,10 +1,18 @@
-// MDX benchmark: a two-axis query of a few hundred cells on a cube of 1,000,000 facts (five
-// dimensions, three measures), measured against a plain dense-array aggregation of the same
-// grid and against DuckDB's GROUP BY of the same facts, in the same run.
+// MDX benchmark: the build of a generated cube (five dimensions, three measures; 1,000,000 facts
+// unless told) and a two-axis query of a few hundred cells on it, on one core and on all,
+// measured against a plain dense-array aggregation of the same grid and against DuckDB's
+// GROUP BY of the same facts on one thread and on all, every side taking turns. The machine's
+// own read scaling is measured first and the query's is printed beside it.
 //
 //   mdx_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
-// Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB.
+// Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB;
+// its speed-up on all cores at least 90% of the machine's read. At 100,000,000 facts: the build
+// at least 1,000,000 rows/s, the query under 300 ms on all cores, and the process resident at
+// most 1.2x the cube file while querying (the file is mapped, not read in).
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -13,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/common/bench_cube.h"
@@ -90,6 +99,8 @@ DenseResult DenseScan(const Bench& bench) {
   return result;
 }
 
+constexpr std::size_t kMaxDenseFacts = 10'000'000;
+
 void WriteCsv(const Bench& bench, const fs::path& path) {
   const auto& time = bench.dims[0].content.members;
   const auto& product = bench.dims[1].content.members;
@@ -118,24 +129,31 @@ double CpuMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Best times of ten queries on one thread and ten on all cores, taken in turns so that both
-// meet the same moments of a busy machine; also the cores the parallel runs had (their CPU
-// time over their wall time), to read the speed-up against.
+// Best times of ten runs of each side, taken in turns so that all meet the same moments of a
+// busy machine: the query on one thread and on all, the dense array when there is one, and
+// DuckDB on one thread and on all; also the cores the parallel runs had (their CPU time over
+// their wall time), to read the speed-up against.
 struct Timings {
   double one_core = 1e300;
   double all_cores = 1e300;
+  double dense = -1;
+  double duck_one = -1;
+  double duck_all = -1;
   double cores_used = 0;
 };
 
-Timings BestOfTenInTurns(const Cube& cube, pelmaris::olap::mdx::Cellset& one, pelmaris::olap::mdx::Cellset& all) {
+Timings BestOfTenInTurns(const Cube& cube, const Bench* dense_facts, pelmaris::bench::DuckDbSession& duck,
+                         unsigned threads, pelmaris::olap::mdx::Cellset& one, pelmaris::olap::mdx::Cellset& all,
+                         double& dense_total) {
   Timings timings;
   double parallel_cpu = 0, parallel_wall = 0;
+  auto best = [](double& into, double ms) { into = into < 0 ? ms : std::min(into, ms); };
   for (int run = 0; run < 10; ++run) {
     SetAggregateThreads(1);
     auto start = Clock::now();
     one = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
     timings.one_core = std::min(timings.one_core, MillisecondsSince(start));
-    SetAggregateThreads(0);
+    SetAggregateThreads(threads);
     const double cpu_start = CpuMilliseconds();
     start = Clock::now();
     all = pelmaris::olap::mdx::ExecuteQuery(cube, kQuery);
@@ -143,9 +161,26 @@ Timings BestOfTenInTurns(const Cube& cube, pelmaris::olap::mdx::Cellset& one, pe
     timings.all_cores = std::min(timings.all_cores, wall);
     parallel_cpu += CpuMilliseconds() - cpu_start;
     parallel_wall += wall;
+    if (dense_facts) {
+      const DenseResult dense = DenseScan(*dense_facts);
+      best(timings.dense, dense.milliseconds);
+      dense_total = dense.total;
+    }
+    if (duck.Running()) {
+      best(timings.duck_one, duck.Run(1));
+      best(timings.duck_all, duck.Run(threads));
+    }
   }
   timings.cores_used = parallel_cpu / parallel_wall;
   return timings;
+}
+
+// Bytes of this process in memory now: its own and the pages of mapped files it has touched.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::Cellset& b) {
@@ -166,39 +201,70 @@ bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::
 int main(int argc, char** argv) {
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
   const std::size_t facts = args.count;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   const pelmaris::bench::ScratchFolder scratch("mdx_bench");
   const fs::path& folder = scratch.Path();
+  std::printf("MDX benchmark: %zu facts, 5 dimensions, 3 measures; one core and all %u\n", facts, threads);
+  auto start = Clock::now();
   Bench bench;
   BuildContent(bench, facts);
+  const double generate_seconds = pelmaris::bench::SecondsSince(start);
+  start = Clock::now();
   WriteCubeFile(bench.content, folder / "bench.cub");
-  const auto cube = Cube::Open(folder / "bench.cub");
-  std::printf("MDX benchmark: %zu facts, 5 dimensions, 3 measures\n", facts);
-
-  SetAggregateThreads(1);
-  auto start = Clock::now();
-  pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
-  const double first = MillisecondsSince(start);
-  pelmaris::olap::mdx::Cellset parallel;
-  const Timings timings = BestOfTenInTurns(*cube, result, parallel);
-  const double best = timings.one_core;
-  const std::size_t cells = result.CellCount();
-  const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
-  const DenseResult dense = DenseScan(bench);
-  std::printf("  query: %zu cells; first run %.2f ms (checks the fact columns), best of 10 %.2f ms (target < 100 ms)\n",
-              cells, first, best);
-  std::printf("  dense array: %.2f ms; MDX / dense = %.2f (target <= 2)\n", dense.milliseconds, best / dense.milliseconds);
-  if (std::fabs(mdx_total - dense.total) > 1e-6 * std::fabs(dense.total)) {
-    std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense.total);
-  }
-  std::printf("  all %u cores (in turns with one core): best of 10 %.2f ms; %.2fx one core (target >= 4 on 8 cores); %s; "
-              "the runs had %.1f cores\n",
-              AggregateThreads(), timings.all_cores, best / timings.all_cores,
-              SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core", timings.cores_used);
+  const double build_seconds = pelmaris::bench::SecondsSince(start);
+  const double file_bytes = static_cast<double>(fs::file_size(folder / "bench.cub"));
+  const double rate = static_cast<double>(facts) / build_seconds;
+  std::printf("  facts generated in memory in %.2f s; the cube built from them: %.1f MB written in %.2f s = %.0f rows/s "
+              "(target >= 1,000,000) %s; both together %.0f rows/s\n",
+              generate_seconds, file_bytes / 1e6, build_seconds, rate, rate >= 1e6 ? "OK" : "SLOW",
+              static_cast<double>(facts) / (generate_seconds + build_seconds));
+  std::fflush(stdout);
   WriteCsv(bench, folder / "facts.csv");
-  const double duck = pelmaris::bench::DuckDbQueryMilliseconds(
+  // Above this the facts stay in memory only in the cube file: the dense array would need them
+  // a second time.
+  const bool dense = facts <= kMaxDenseFacts;
+  if (!dense) bench = Bench();
+  pelmaris::bench::DuckDbSession duck(
       args.duckdb_folder, folder / "facts.csv",
       "SELECT department, month, SUM(sales) FROM facts WHERE year = 1998 AND country = 1 "
       "GROUP BY GROUPING SETS ((department, month), (department), (month), ())");
-  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY", "MDX", best, duck, "mdx_bench");
+  // The query reads the time, product and store columns and the sales.
+  const std::size_t scanned_bytes = facts * (3 * sizeof(MemberId) + sizeof(double));
+  const pelmaris::bench::ReadScaling machine = pelmaris::bench::MeasureReadScaling(scanned_bytes, threads);
+  const auto cube = Cube::Open(folder / "bench.cub");
+
+  SetAggregateThreads(1);
+  start = Clock::now();
+  pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
+  const double first = MillisecondsSince(start);
+  pelmaris::olap::mdx::Cellset parallel;
+  double dense_total = 0;
+  const Timings timings =
+      BestOfTenInTurns(*cube, dense ? &bench : nullptr, duck, threads, result, parallel, dense_total);
+  const double resident = ResidentBytes();
+  const double best = timings.one_core;
+  const std::size_t cells = result.CellCount();
+  const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
+  std::printf("  query: %zu cells; first run %.2f ms (checks the fact columns), best of 10 in turns %.2f ms on one core "
+              "(target < 100 ms at 1,000,000 facts)\n",
+              cells, first, best);
+  if (dense) {
+    std::printf("  dense array: %.2f ms; MDX / dense = %.2f (target <= 2)\n", timings.dense, best / timings.dense);
+    if (std::fabs(mdx_total - dense_total) > 1e-6 * std::fabs(dense_total)) {
+      std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense_total);
+    }
+  } else {
+    std::printf("  dense array: not run above %zu facts\n", kMaxDenseFacts);
+  }
+  std::printf("  all %u cores: best of 10 %.2f ms (target < 300 ms at 100,000,000 facts); %s; the runs had %.1f cores\n",
+              threads, timings.all_cores, SameBits(result, parallel) ? "same bits as one core" : "DIFFERENT from one core",
+              timings.cores_used);
+  pelmaris::bench::PrintReadScaling("  ", scanned_bytes, threads, machine);
+  pelmaris::bench::PrintScalingAgainstMachine("  ", "the query", best, timings.all_cores, threads, machine);
+  std::printf("  resident while querying: %.1f MB, %.2fx the cube file (target <= 1.2)\n", resident / 1e6,
+              resident / file_bytes);
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY, one thread", "MDX on one core", best, timings.duck_one, "mdx_bench");
+  pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY, all threads", "MDX on all cores", timings.all_cores, timings.duck_all,
+                                      "mdx_bench");
   return 0;
 }

@@ -1,6 +1,6 @@
 // MDX report benchmark: a year-to-date report over 120 months and the rank of 1,000
 // customers by sales, on a cube of 1,000,000 facts (or the count given), measured against
-// DuckDB computing the same with window functions, in the same run.
+// DuckDB computing the same with window functions, the two taking turns on one core.
 //
 //   mdx_report_bench [facts] [--duckdb <folder with duckdb_query.mjs and node_modules>]
 //
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/common/bench_support.h"
@@ -131,19 +132,20 @@ constexpr const char* kRankQuery =
 struct Timing {
   double first = 0;
   double best = 1e300;
+  double duck = -1;  // DuckDB's best, negative when it did not run
   pelmaris::olap::mdx::Cellset result;
 };
 
-Timing TimeQuery(const Cube& cube, const char* mdx) {
+// The first run, then ten in turns with DuckDB's query of the same report.
+Timing TimeQuery(const Cube& cube, const char* mdx, const pelmaris::bench::DuckDbBenchArgs& args, const fs::path& csv,
+                 const char* duck_query) {
   Timing timing;
-  auto start = Clock::now();
+  const auto start = Clock::now();
   timing.result = pelmaris::olap::mdx::ExecuteQuery(cube, mdx);
   timing.first = MillisecondsSince(start);
-  for (int run = 0; run < 10; ++run) {
-    start = Clock::now();
-    timing.result = pelmaris::olap::mdx::ExecuteQuery(cube, mdx);
-    timing.best = std::min(timing.best, MillisecondsSince(start));
-  }
+  pelmaris::bench::DuckDbSession duck(args.duckdb_folder, csv, duck_query);
+  std::tie(timing.best, timing.duck) =
+      pelmaris::bench::BestOfInTurns(10, [&] { timing.result = pelmaris::olap::mdx::ExecuteQuery(cube, mdx); }, duck);
   return timing;
 }
 
@@ -157,10 +159,10 @@ constexpr const char* kDuckRank =
     "SELECT customer, SUM(sales) AS s, RANK() OVER (ORDER BY SUM(sales) DESC) FROM facts "
     "GROUP BY customer ORDER BY customer";
 
-void Report(const char* what, const Timing& timing, double duck) {
-  std::printf("  %s: %zu cells; first run %.2f ms, best of 10 %.2f ms\n", what, timing.result.CellCount(), timing.first,
-              timing.best);
-  pelmaris::bench::PrintAgainstDuckDb("    ", "", "MDX", timing.best, duck, "mdx_report_bench");
+void Report(const char* what, const Timing& timing) {
+  std::printf("  %s: %zu cells; first run %.2f ms, best of 10 in turns with DuckDB %.2f ms\n", what,
+              timing.result.CellCount(), timing.first, timing.best);
+  pelmaris::bench::PrintAgainstDuckDb("    ", "", "MDX", timing.best, timing.duck, "mdx_report_bench");
 }
 
 }  // namespace
@@ -173,9 +175,13 @@ int main(int argc, char** argv) {
   BuildContent(bench, args.count);
   WriteCubeFile(bench.content, folder / "bench.cub");
   const auto cube = Cube::Open(folder / "bench.cub");
-  std::printf("MDX report benchmark: %zu facts, 120 months, %d customers\n", args.count, kCustomers);
-  const Timing ytd = TimeQuery(*cube, kYtdQuery);
-  const Timing rank = TimeQuery(*cube, kRankQuery);
+  WriteCsv(bench, folder / "facts.csv");
+  pelmaris::bench::PinToOneCore();
+  SetAggregateThreads(1);
+  std::printf("MDX report benchmark: %zu facts, 120 months, %d customers, one core (DuckDB too)\n", args.count,
+              kCustomers);
+  const Timing ytd = TimeQuery(*cube, kYtdQuery, args, folder / "facts.csv", kDuckYtd);
+  const Timing rank = TimeQuery(*cube, kRankQuery, args, folder / "facts.csv", kDuckRank);
 
   // Cross-checks: the last month's YTD is its year's total; the best customer ranks 1.
   double last_year = 0;
@@ -186,8 +192,7 @@ int main(int argc, char** argv) {
   for (int customer = 0; customer < kCustomers; ++customer) firsts += rank.result.Item(customer * 2 + 1)->value.GetI4() == 1;
   if (firsts != 1) std::printf("  MISMATCH: %d customers rank first\n", firsts);
 
-  WriteCsv(bench, folder / "facts.csv");
-  Report("YTD report, 120 months", ytd, pelmaris::bench::DuckDbQueryMilliseconds(args.duckdb_folder, folder / "facts.csv", kDuckYtd));
-  Report("rank of 1,000 customers", rank, pelmaris::bench::DuckDbQueryMilliseconds(args.duckdb_folder, folder / "facts.csv", kDuckRank));
+  Report("YTD report, 120 months", ytd);
+  Report("rank of 1,000 customers", rank);
   return 0;
 }

@@ -5,15 +5,17 @@
 //   olap_bench [rows] [--duckdb <folder with node_modules/@duckdb/node-api>]
 //
 // Targets: build >= 1,000,000 rows/s on one core and no slower than DuckDB; opening a cube file of
-// ~50 MB < 50 ms; the scan within 2x of the dense array on one core, and on all cores >= 4x one
-// core on 8 cores with the same bits.
+// ~50 MB < 50 ms; the scan within 1.5x of the dense array on one core, and its speed-up on all
+// cores at least 90% of the machine's own for a plain read of the same size, with the same bits.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,8 +57,16 @@ std::u16string InsertText() {
   return u"INSERT INTO [Bench](" + targets + u") SELECT " + columns + u" FROM [cube.txt] as Cube";
 }
 
+// Each row's cell in the grid the scan is timed on (D0's second level by D1's months) and its
+// M1: the same facts for the dense array.
+struct DenseFacts {
+  std::vector<std::uint32_t> a, b;
+  std::vector<double> values;
+};
+
 // Writes rows and schema.ini in the cube script's layout.
-void WriteData(const fs::path& folder, long rows) {
+DenseFacts WriteData(const fs::path& folder, long rows) {
+  DenseFacts dense;
   std::ofstream out(folder / "cube.txt", std::ios::binary);
   out.write("\xFF\xFE", 2);
   std::u16string line;
@@ -69,16 +79,24 @@ void WriteData(const fs::path& folder, long rows) {
   };
   for (long row = 0; row < rows; ++row) {
     line.clear();
+    std::uint32_t a = 0, b = 0;
     for (std::size_t d = 0; d < kShape.size(); ++d) {
       std::string path;
       for (std::size_t l = 0; l < kShape[d].size(); ++l) {
-        path += (l ? "-" : "m") + std::to_string(random.Next() % kShape[d][l]);
+        const std::uint32_t position = random.Next() % kShape[d][l];
+        if (d == 0 && l < 2) a = a * kShape[d][l] + position;
+        if (d == 1) b = b * kShape[d][l] + position;
+        path += (l ? "-" : "m") + std::to_string(position);
         field(path);
       }
     }
     field(std::to_string(random.Next() % 10));
-    field(std::to_string(random.Next() % 10000) + "." + std::to_string(random.Next() % 100));
+    const std::string m1 = std::to_string(random.Next() % 10000) + "." + std::to_string(random.Next() % 100);
+    field(m1);
     field(std::to_string(random.Next() % 500) + ".5");
+    dense.a.push_back(a);
+    dense.b.push_back(b);
+    dense.values.push_back(std::strtod(m1.c_str(), nullptr));
     line += u"\r\n";
     bytes.resize(line.size() * 2);
     std::memcpy(bytes.data(), line.data(), bytes.size());
@@ -93,6 +111,7 @@ void WriteData(const fs::path& folder, long rows) {
     }
   }
   for (int m = 0; m < 3; ++m) schema << "Col" << number++ << "=\"M" << m << "\" Double\r\n";
+  return dense;
 }
 
 // CPU seconds of this process: the build runs on one thread, and on a busy machine its CPU time
@@ -122,7 +141,7 @@ int main(int argc, char** argv) {
   const pelmaris::bench::ScratchFolder scratch("olap_bench");
   const fs::path& folder = scratch.Path();
   std::printf("generating %ld rows...\n", rows);
-  WriteData(folder, rows);
+  const DenseFacts dense = WriteData(folder, rows);
   std::printf("  cube.txt: %.1f MB\n", fs::file_size(folder / "cube.txt") / 1e6);
 
   std::u16string dsn = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + FromUtf8(folder.string()) + u";Extended Properties=text";
@@ -175,32 +194,35 @@ int main(int argc, char** argv) {
   start = Clock::now();
   cube->Aggregate(request);  // includes the first-use column checks
   double first_ms = SecondsSince(start) * 1000;
-  // Dense arrays as long as the fact table, coordinates precomputed: the floor for a scan.
-  std::size_t facts = cube->FactCount();
-  std::vector<std::uint32_t> a(facts), b(facts);
-  std::vector<double> values(facts);
-  for (std::size_t row = 0; row < facts; ++row) {
-    a[row] = static_cast<std::uint32_t>((row * 7919) % request.axes[0].members.size());
-    b[row] = static_cast<std::uint32_t>((row * 104729) % request.axes[1].members.size());
-    values[row] = static_cast<double>(row % 1000);
+  // The same facts in dense arrays, each row's cell precomputed: the floor for a scan. (The
+  // cube merges rows that fall on the same leaves, so it may hold a few facts fewer.)
+  const std::size_t facts = cube->FactCount();
+  // One core, the dense array and all cores take turns, best of 10 each.
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const pelmaris::bench::ReadScaling machine = pelmaris::bench::MeasureReadScaling(facts * 2 * sizeof(double), threads);
+  AggregateResult grid, parallel;
+  double dense_sum = 0, scan_ms = 1e300, dense_ms = 1e300, parallel_ms = 1e300;
+  for (int run = 0; run < 10; ++run) {
+    SetAggregateThreads(1);
+    scan_ms = std::min(scan_ms, pelmaris::bench::BestOf(1, [&] { grid = cube->Aggregate(request); }));
+    dense_ms = std::min(dense_ms, pelmaris::bench::BestOf(1, [&] {
+      DenseScanSeconds(dense.a, dense.b, dense.values, request.axes[0].members.size(), request.axes[1].members.size(),
+                       dense_sum);
+    }));
+    SetAggregateThreads(threads);
+    parallel_ms = std::min(parallel_ms, pelmaris::bench::BestOf(1, [&] { parallel = cube->Aggregate(request); }));
   }
-  AggregateResult grid;
-  double dense_sum = 0;
-  const auto [scan_ms, dense_ms] = pelmaris::bench::BestOfInTurns(10, [&] { grid = cube->Aggregate(request); }, [&] {
-    DenseScanSeconds(a, b, values, request.axes[0].members.size(), request.axes[1].members.size(), dense_sum);
-  });
   double cube_sum = 0;
   for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
-  SetAggregateThreads(0);
-  AggregateResult parallel;
-  const double parallel_ms = pelmaris::bench::BestOf(10, [&] { parallel = cube->Aggregate(request); });
   const bool same_bits = parallel.fact_counts == grid.fact_counts &&
                          std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
   std::printf("scan (one core, best of 10 in turns with the dense array): %zu cells over %llu facts in %.2f ms "
-              "(first %.2f ms with column checks); dense array %.2f ms; ratio %.2fx (target within 2x); checksums %.2f / %.2f\n",
+              "(first %.2f ms with column checks); dense array %.2f ms; ratio %.2fx (target within 1.5x); checksums %.2f / %.2f\n",
               grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
               scan_ms / dense_ms, cube_sum, dense_sum);
-  std::printf("scan on all %u cores: %.2f ms, %.2fx one core; %s\n", AggregateThreads(), parallel_ms, scan_ms / parallel_ms,
+  std::printf("scan on all %u cores: %.2f ms; %s\n", threads, parallel_ms,
               same_bits ? "same bits as one core" : "DIFFERENT from one core");
+  pelmaris::bench::PrintReadScaling("  ", facts * 2 * sizeof(double), threads, machine);
+  pelmaris::bench::PrintScalingAgainstMachine("  ", "the scan", scan_ms, parallel_ms, threads, machine);
   return 0;
 }

@@ -1,8 +1,11 @@
 #include "platform/olap/mdx/cell_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
-#include <unordered_map>
+#include <string>
+
+#include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::mdx {
 
@@ -12,29 +15,154 @@ namespace {
 // one Aggregate computes (kMaxAggregateCells), is split in halves; the grid holds every
 // measure per cell, so this keeps one pass under ~100 MB.
 constexpr std::size_t kMaxBatchCells = std::size_t{1} << 20;
+// Groups whose values and states are allocated together.
+constexpr std::size_t kBlockGroups = 1024;
 
-}  // namespace
-
-std::size_t CellKeyHash::operator()(const CellKey& key) const {
-  std::size_t hash = 1469598103934665603ull;
-  for (MemberId id : key) hash = (hash ^ id) * 1099511628211ull;
+std::uint64_t Hash(const std::uint64_t* words, std::size_t count) {
+  std::uint64_t hash = 0;
+  for (std::size_t w = 0; w < count; ++w) {
+    hash = (hash ^ words[w]) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
   return hash;
 }
 
-const CellGroup* CellCache::Find(const CellKey& key, int measure) const {
-  auto found = cells_.find(key);
-  if (found == cells_.end() || !found->second.known[measure]) return nullptr;
-  return &found->second;
+// A dimension of a batch is looked up in a table per member when it has few members for the
+// batch's size; otherwise its distinct members are sorted.
+bool UsesMemberTable(const Dimension& dimension, std::size_t batch) {
+  return dimension.MemberCount() <= 4 * batch + 4096;
 }
+
+}  // namespace
+
+CellCache::CellCache(const Cube& cube) : cube_(cube), measure_count_(cube.Measures().size()) {
+  std::size_t word = 0;
+  unsigned shift = 0;
+  for (int d = 0; d < cube.DimensionCount(); ++d) {
+    const auto bits = static_cast<unsigned>(std::bit_width(std::uint64_t{cube.GetDimension(d).MemberCount()}));
+    if (shift + bits > 64) {
+      ++word;
+      shift = 0;
+    }
+    fields_.push_back({word, shift, bits, cube.GetDimension(d).MemberCount()});
+    shift += bits;
+  }
+  words_ = word + 1;
+  packed_.resize(words_);
+}
+
+bool CellCache::Pack(const CellKey& key) const {
+  if (key.size() != fields_.size()) return false;
+  std::fill(packed_.begin(), packed_.end(), 0);
+  for (std::size_t d = 0; d < fields_.size(); ++d) {
+    const MemberId id = key[d];
+    if (id != kNoMember && id >= fields_[d].members) return false;
+    packed_[fields_[d].word] |= std::uint64_t{id + 1} << fields_[d].shift;  // kNoMember wraps to 0
+  }
+  return true;
+}
+
+MemberId CellCache::Unpack(std::uint32_t group, std::size_t dimension) const {
+  const Field& field = fields_[dimension];
+  const std::uint64_t mask = (std::uint64_t{1} << field.bits) - 1;
+  return static_cast<MemberId>(((KeyOf(group)[field.word] >> field.shift) & mask) - 1);
+}
+
+std::uint32_t CellCache::Lookup() const {
+  if (slots_.empty()) return kNoGroup;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = Hash(packed_.data(), words_) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t group = slots_[slot];
+    if (group == kNoGroup || std::equal(packed_.begin(), packed_.end(), KeyOf(group))) return group;
+  }
+}
+
+std::uint32_t CellCache::Insert() {
+  if ((groups_.size() + 1) * 2 > slots_.size()) Grow(std::max<std::size_t>(64, slots_.size() * 2));
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = Hash(packed_.data(), words_) & mask;
+  for (; slots_[slot] != kNoGroup; slot = (slot + 1) & mask) {
+    if (std::equal(packed_.begin(), packed_.end(), KeyOf(slots_[slot]))) return slots_[slot];
+  }
+  const auto group = static_cast<std::uint32_t>(groups_.size());
+  if (group % kBlockGroups == 0) {
+    value_blocks_.push_back(std::make_unique<double[]>(kBlockGroups * measure_count_));
+    state_blocks_.push_back(std::make_unique<State[]>(kBlockGroups * measure_count_));
+  }
+  slots_[slot] = group;
+  keys_.insert(keys_.end(), packed_.begin(), packed_.end());
+  groups_.push_back({0, ValuesOf(group)});
+  return group;
+}
+
+void CellCache::Reserve(std::size_t coordinates) {
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(64, coordinates * 2));
+  if (slots > slots_.size()) Grow(slots);
+  keys_.reserve(coordinates * words_);
+}
+
+void CellCache::Grow(std::size_t slots) {
+  slots_.assign(slots, kNoGroup);
+  const std::size_t mask = slots - 1;
+  for (std::uint32_t group = 0; group < groups_.size(); ++group) {
+    std::size_t slot = Hash(KeyOf(group), words_) & mask;
+    while (slots_[slot] != kNoGroup) slot = (slot + 1) & mask;
+    slots_[slot] = group;
+  }
+}
+
+CellCache::State& CellCache::StateOf(std::uint32_t group, int measure) {
+  return state_blocks_[group / kBlockGroups][group % kBlockGroups * measure_count_ + measure];
+}
+
+CellCache::State CellCache::StateOf(std::uint32_t group, int measure) const {
+  return state_blocks_[group / kBlockGroups][group % kBlockGroups * measure_count_ + measure];
+}
+
+double* CellCache::ValuesOf(std::uint32_t group) {
+  return value_blocks_[group / kBlockGroups].get() + group % kBlockGroups * measure_count_;
+}
+
+const CellGroup* CellCache::Find(const CellKey& key, int measure) const {
+  if (measure < 0 || static_cast<std::size_t>(measure) >= measure_count_ || !Pack(key)) return nullptr;
+  const std::uint32_t group = Lookup();
+  if (group == kNoGroup || StateOf(group, measure) != State::kKnown) return nullptr;
+  return &groups_[group];
+}
+
+namespace {
+
+// The errors Aggregate gives for a coordinate or measure that is not in the cube.
+[[noreturn]] void NotInCube(const Cube& cube, const CellKey& key, int measure) {
+  if (measure < 0 || static_cast<std::size_t>(measure) >= cube.Measures().size()) {
+    throw CubeError("Aggregate: no measure " + std::to_string(measure) + ".");
+  }
+  for (std::size_t d = 0; d < key.size() && static_cast<int>(d) < cube.DimensionCount(); ++d) {
+    const Dimension& dimension = cube.GetDimension(static_cast<int>(d));
+    if (key[d] != kNoMember && key[d] >= dimension.MemberCount()) {
+      throw CubeError("Aggregate: no member " + std::to_string(key[d]) + " in " + ToUtf8(dimension.Name()) + ".");
+    }
+  }
+  throw CubeError("Aggregate: no dimension " + std::to_string(key.size()) + ".");
+}
+
+}  // namespace
 
 const CellGroup& CellCache::Get(const CellKey& key, int measure) {
   if (const CellGroup* group = Find(key, measure)) return *group;
-  Fetch({{key, measure}});
-  return cells_.at(key);
+  if (measure < 0 || static_cast<std::size_t>(measure) >= measure_count_ || !Pack(key)) NotInCube(cube_, key, measure);
+  const std::uint32_t group = Insert();
+  Fetch({{group, measure}});
+  return groups_[group];
 }
 
 void CellCache::Request(const CellKey& key, int measure) {
-  if (!Find(key, measure)) pending_.push_back({key, measure});
+  if (measure < 0 || static_cast<std::size_t>(measure) >= measure_count_ || !Pack(key)) NotInCube(cube_, key, measure);
+  const std::uint32_t group = Insert();
+  State& state = StateOf(group, measure);
+  if (state != State::kMissing) return;
+  state = State::kPending;
+  pending_.push_back({group, measure});
 }
 
 void CellCache::FetchPending() {
@@ -43,32 +171,66 @@ void CellCache::FetchPending() {
   Fetch(std::move(wanted));
 }
 
-void CellCache::Fetch(std::vector<Wanted> wanted) {
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  std::erase_if(wanted, [&](const Wanted& w) { return Find(w.key, w.measure) != nullptr; });
-  // Coordinates that leave different dimensions unconstrained cannot share one grid.
-  std::map<std::vector<bool>, std::vector<Wanted>> by_shape;
-  for (Wanted& w : wanted) {
-    std::vector<bool> shape(w.key.size());
-    for (std::size_t d = 0; d < w.key.size(); ++d) shape[d] = w.key[d] == kNoMember;
-    by_shape[shape].push_back(std::move(w));
+bool CellCache::Before(const Wanted& a, const Wanted& b) const {
+  for (std::size_t d = 0; d < fields_.size(); ++d) {
+    const MemberId x = Unpack(a.group, d), y = Unpack(b.group, d);
+    if (x != y) return x < y;
   }
-  for (auto& [shape, group] : by_shape) FetchGroup(group, 0, group.size());
+  return a.measure < b.measure;
 }
 
-void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::size_t end) {
-  if (begin == end) return;
-  const std::size_t dims = wanted[begin].key.size();
-  AggregateRequest request;
-  std::vector<std::unordered_map<MemberId, std::uint32_t>> slots;  // per request axis
-  std::vector<int> axis_dims;
-  std::size_t grid = 1;
-  for (std::size_t d = 0; d < dims; ++d) {
-    std::vector<MemberId> members;
-    for (std::size_t k = begin; k < end; ++k) members.push_back(wanted[k].key[d]);
+void CellCache::Fetch(std::vector<Wanted> wanted) {
+  // What was pending is asked for now: if the scan fails, a later request asks again.
+  std::erase_if(wanted, [&](const Wanted& w) {
+    State& state = StateOf(w.group, w.measure);
+    if (state == State::kPending) state = State::kMissing;
+    return state == State::kKnown;
+  });
+  // Coordinates that leave different dimensions unconstrained cannot share one grid.
+  std::map<std::vector<bool>, std::vector<Wanted>> by_shape;
+  std::vector<bool> shape(fields_.size()), last_shape;
+  std::vector<Wanted>* last = nullptr;
+  for (const Wanted& w : wanted) {
+    for (std::size_t d = 0; d < fields_.size(); ++d) shape[d] = Unpack(w.group, d) == kNoMember;
+    if (!last || shape != last_shape) {
+      last = &by_shape[shape];
+      last_shape = shape;
+    }
+    last->push_back(w);
+  }
+  for (auto& [unconstrained, group] : by_shape) FetchGroup(group, 0, group.size(), false);
+}
+
+std::vector<MemberId> CellCache::DistinctMembers(const std::vector<Wanted>& wanted, std::size_t begin, std::size_t end,
+                                                 std::size_t dimension) {
+  const MemberId first = Unpack(wanted[begin].group, dimension);
+  std::size_t k = begin + 1;
+  while (k < end && Unpack(wanted[k].group, dimension) == first) ++k;
+  if (k == end) return {first};
+  // Within a batch a dimension is unconstrained everywhere or nowhere: every id is a member.
+  std::vector<MemberId> members;
+  const Dimension& dim = cube_.GetDimension(static_cast<int>(dimension));
+  if (!UsesMemberTable(dim, end - begin)) {
+    for (k = begin; k < end; ++k) members.push_back(Unpack(wanted[k].group, dimension));
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
+    return members;
+  }
+  marks_.assign(dim.MemberCount(), 0);
+  for (k = begin; k < end; ++k) marks_[Unpack(wanted[k].group, dimension)] = 1;
+  for (MemberId id = 0; id < marks_.size(); ++id) {
+    if (marks_[id]) members.push_back(id);
+  }
+  return members;
+}
+
+void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::size_t end, bool sorted) {
+  if (begin == end) return;
+  AggregateRequest request;
+  std::vector<std::size_t> axis_dims;
+  std::size_t grid = 1;
+  for (std::size_t d = 0; d < fields_.size(); ++d) {
+    std::vector<MemberId> members = DistinctMembers(wanted, begin, end, d);
     const Dimension& dimension = cube_.GetDimension(static_cast<int>(d));
     if (members.size() == 1) {
       if (members[0] != kNoMember && members[0] != dimension.AllMember()) {
@@ -76,39 +238,52 @@ void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::
       }
       continue;
     }
-    std::unordered_map<MemberId, std::uint32_t> slot;
-    for (std::uint32_t i = 0; i < members.size(); ++i) slot[members[i]] = i;
     grid = std::min(grid * members.size(), kMaxAggregateCells + 1);  // saturates: many wide axes cannot wrap
-    slots.push_back(std::move(slot));
-    axis_dims.push_back(static_cast<int>(d));
+    axis_dims.push_back(d);
     request.axes.push_back({static_cast<int>(d), std::move(members)});
   }
-  for (std::size_t k = begin; k < end; ++k) request.measures.push_back(wanted[k].measure);
-  std::sort(request.measures.begin(), request.measures.end());
-  request.measures.erase(std::unique(request.measures.begin(), request.measures.end()), request.measures.end());
+  std::vector<bool> asked(measure_count_, false);
+  for (std::size_t k = begin; k < end; ++k) asked[wanted[k].measure] = true;
+  for (std::size_t m = 0; m < measure_count_; ++m) {
+    if (asked[m]) request.measures.push_back(static_cast<int>(m));
+  }
   if ((grid > kMaxBatchCells || grid * request.measures.size() > kMaxAggregateCells) && end - begin > 1) {
+    // Halves in coordinate order, so that a cell's batch, and so its sum, never depends on the
+    // order the cells were asked in.
+    if (!sorted) {
+      std::sort(wanted.begin() + begin, wanted.begin() + end, [this](const Wanted& a, const Wanted& b) { return Before(a, b); });
+    }
     const std::size_t middle = begin + (end - begin) / 2;
-    FetchGroup(wanted, begin, middle);
-    FetchGroup(wanted, middle, end);
+    FetchGroup(wanted, begin, middle, true);
+    FetchGroup(wanted, middle, end, true);
     return;
   }
   const AggregateResult result = cube_.Aggregate(request);
   ++scans_;
-  const std::size_t measure_count = cube_.Measures().size();
+  std::vector<std::size_t> cells(end - begin, 0);
+  for (std::size_t a = 0; a < axis_dims.size(); ++a) {
+    const std::vector<MemberId>& members = request.axes[a].members;
+    const Dimension& dimension = cube_.GetDimension(static_cast<int>(axis_dims[a]));
+    const bool table = UsesMemberTable(dimension, end - begin);
+    if (table) {
+      marks_.assign(dimension.MemberCount(), 0);
+      for (std::uint32_t slot = 0; slot < members.size(); ++slot) marks_[members[slot]] = slot;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+      const MemberId id = Unpack(wanted[k].group, axis_dims[a]);
+      const std::size_t slot =
+          table ? marks_[id] : static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), id) - members.begin());
+      cells[k - begin] = cells[k - begin] * members.size() + slot;
+    }
+  }
   for (std::size_t k = begin; k < end; ++k) {
-    std::size_t cell = 0;
-    for (std::size_t a = 0; a < axis_dims.size(); ++a) {
-      cell = cell * result.shape[a] + slots[a].at(wanted[k].key[axis_dims[a]]);
-    }
-    CellGroup& group = cells_[wanted[k].key];
-    if (group.known.empty()) {
-      group.values.assign(measure_count, 0.0);
-      group.known.assign(measure_count, false);
-    }
-    group.fact_count = result.fact_counts[cell];
+    const std::uint32_t group = wanted[k].group;
+    const std::size_t cell = cells[k - begin];
+    groups_[group].fact_count = result.fact_counts[cell];
+    double* values = ValuesOf(group);
     for (std::size_t m = 0; m < request.measures.size(); ++m) {
-      group.values[request.measures[m]] = result.Value(cell, m);
-      group.known[request.measures[m]] = true;
+      values[request.measures[m]] = result.Value(cell, m);
+      StateOf(group, request.measures[m]) = State::kKnown;
     }
   }
 }

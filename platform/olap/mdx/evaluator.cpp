@@ -559,17 +559,17 @@ CellResult Evaluator::EvaluateCell(const Coordinate& coordinate) {
     return {std::move(value), calc.format_string.empty() ? measure_format : &calc.format_string};
   }
   if (measure.id == kNoMember) return {};
-  CellKey key(measures);
-  std::transform(coordinate.begin(), coordinate.begin() + measures, key.begin(),
+  cell_key_.resize(measures);
+  std::transform(coordinate.begin(), coordinate.begin() + measures, cell_key_.begin(),
                  [](const Member& member) { return member.id; });
   const int measure_index = static_cast<int>(measure.id);
-  const CellGroup* group = cache_.Find(key, measure_index);
+  const CellGroup* group = cache_.Find(cell_key_, measure_index);
   if (!group && recording_) {
-    cache_.Request(key, measure_index);
+    cache_.Request(cell_key_, measure_index);
     ++misses_;
     return {};
   }
-  if (!group) group = &cache_.Get(key, measure_index);
+  if (!group) group = &cache_.Get(cell_key_, measure_index);
   if (group->fact_count == 0) return {{}, measure_format};
   const Measure& stored = cube_.Measures()[measure.id];
   return {Scalar::Number(group->values[measure.id], stored.type == MeasureType::kI4), measure_format};

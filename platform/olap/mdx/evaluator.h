@@ -172,6 +172,7 @@ class Evaluator {
   const Cube& cube_;
   const Query& query_;
   CellCache cache_;
+  CellKey cell_key_;  // the stored cell being looked up, kept to spare an allocation per cell
   std::vector<CalculatedDef> calculated_;
   std::vector<std::string> measure_formats_;  // UTF-8 copies of the stored measures' formats
   std::map<std::string, std::shared_ptr<const Set>> named_sets_;  // by lower-cased name, filled on first use

@@ -32,13 +32,10 @@ core::Variant ToVariant(const Scalar& scalar) {
   return {};
 }
 
-CString FormatCell(const CellResult& cell, const NumberSymbols& symbols) {
-  switch (cell.value.kind) {
-    case Scalar::Kind::kEmpty: return {};
-    case Scalar::Kind::kString: return CString(cell.value.text);
-    case Scalar::Kind::kError: return u"#Error";
-    default: return CString(FormatNumber(cell.value.number, cell.format ? *cell.format : std::string(), symbols));
-  }
+// Formatted numbers are plain ASCII unless the symbols are not: those need no decoding.
+CString TextOf(const std::string& utf8) {
+  if (std::any_of(utf8.begin(), utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) return CString(utf8);
+  return CString(std::u16string(utf8.begin(), utf8.end()));
 }
 
 class QueryRun {
@@ -53,8 +50,13 @@ class QueryRun {
     for (const AxisDef& axis : query_.axes) axis_properties_.push_back(ResolveProperties(axis));
     const std::size_t count = CellCount();
     std::vector<CellResult> cells(count);
+    evaluator_.Cache().Reserve(count);
+    Coordinate coordinate;
     auto pass = [&] {
-      for (std::size_t ordinal = 0; ordinal < count; ++ordinal) cells[ordinal] = evaluator_.EvaluateCell(CoordinateOf(base, ordinal));
+      for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
+        SetCoordinate(base, ordinal, coordinate);
+        cells[ordinal] = evaluator_.EvaluateCell(coordinate);
+      }
     };
     if (!evaluator_.Prefetch(pass)) pass();
     return Build(cells);
@@ -146,13 +148,13 @@ class QueryRun {
     return count;
   }
 
-  Coordinate CoordinateOf(const Coordinate& base, std::size_t ordinal) const {
-    Coordinate coordinate = base;
+  // Into a coordinate kept from cell to cell: no allocation per cell.
+  void SetCoordinate(const Coordinate& base, std::size_t ordinal, Coordinate& coordinate) const {
+    coordinate.assign(base.begin(), base.end());
     for (const Set& set : sets_) {
       for (const Member& member : set[ordinal % set.size()]) coordinate[member.dimension] = member;
       ordinal /= set.size();
     }
-    return coordinate;
   }
 
   // Positions kept on each axis: all, or for NON EMPTY those with a non-empty cell.
@@ -221,12 +223,37 @@ class QueryRun {
       }
       out[ordinal].ordinal = static_cast<int>(ordinal);
       if (Wants("VALUE")) out[ordinal].value = ToVariant(cells[source].value);
-      if (Wants("FORMATTED_VALUE")) out[ordinal].formatted_value = FormatCell(cells[source], symbols_);
-      if (Wants("FORMAT_STRING") && cells[source].format) out[ordinal].format_string = CString(*cells[source].format);
+      if (Wants("FORMATTED_VALUE")) out[ordinal].formatted_value = FormatCell(cells[source]);
+      if (Wants("FORMAT_STRING") && cells[source].format) out[ordinal].format_string = FormatOf(cells[source].format).text;
     }
     std::vector<CString> cell_properties;
     for (const std::string& name : query_.cell_properties) cell_properties.emplace_back(name);
     return Cellset(std::move(axes), std::move(out), std::move(cell_properties));
+  }
+
+  CString FormatCell(const CellResult& cell) {
+    switch (cell.value.kind) {
+      case Scalar::Kind::kEmpty: return {};
+      case Scalar::Kind::kString: return CString(cell.value.text);
+      case Scalar::Kind::kError: return u"#Error";
+      default: return TextOf(FormatOf(cell.format).format.Apply(cell.value.number));
+    }
+  }
+
+  // A format string as the cells show it, and read for formatting their values.
+  struct CellFormat {
+    NumberFormat format;
+    CString text;
+  };
+
+  // A result's cells share a few formats: each is read once.
+  const CellFormat& FormatOf(const std::string* format) {
+    auto found = formats_.find(format);
+    if (found == formats_.end()) {
+      const std::string text = format ? *format : std::string();
+      found = formats_.emplace(format, CellFormat{NumberFormat(text, symbols_), CString(text)}).first;
+    }
+    return found->second;
   }
 
   // Without CELL PROPERTIES a cell has its value, formatted value and format string.
@@ -241,6 +268,7 @@ class QueryRun {
   std::vector<Set> sets_;
   std::vector<std::vector<AxisProperty>> axis_properties_;
   std::map<std::tuple<int, MemberId, int>, CellsetMember> members_;
+  std::map<const std::string*, CellFormat> formats_;  // by the format string they were read from
 };
 
 }  // namespace

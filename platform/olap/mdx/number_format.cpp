@@ -1,7 +1,8 @@
 #include "platform/olap/mdx/number_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -15,11 +16,10 @@ NumberSymbols LocaleNumberSymbols() {
   return {locale.decimal_symbol.ToUtf8(), locale.thousands_symbol.ToUtf8(), locale.currency_symbol.ToUtf8()};
 }
 
-namespace {
-
 // One section of a custom format, cut into the literal text around the number and the
 // description of the digits.
-struct Section {
+struct NumberFormat::Section {
+  bool given = false;  // the format had text for it
   std::string prefix;
   std::string suffix;
   int min_int_digits = 0;
@@ -34,6 +34,10 @@ struct Section {
   int exponent_digits = 0;
   bool has_digits = false;
 };
+
+namespace {
+
+using Section = NumberFormat::Section;
 
 std::vector<std::string> SplitSections(std::string_view format) {
   std::vector<std::string> sections(1);
@@ -60,6 +64,7 @@ bool IsPlaceholder(char ch) { return ch == '0' || ch == '#'; }
 
 Section ParseSection(std::string_view text) {
   Section section;
+  section.given = !text.empty();
   bool after_point = false;
   bool in_exponent = false;
   int pending_commas = 0;  // commas seen since the last integer placeholder
@@ -126,17 +131,22 @@ std::string GroupDigits(const std::string& digits, const std::string& separator)
 // Works on the value's 15 significant decimal digits and rounds half away from zero, so
 // 2.5 gives 3 and 1.005 gives 1.01 as users expect from a format, not as binary doubles round.
 void SplitDigits(double value, int decimals, std::string& int_part, std::string& fraction) {
+  // to_chars gives printf's digits, correctly rounded, without printf's cost; the digits are
+  // laid out in `fraction` and cut there, so a cell's number needs no allocation.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
-  const std::string text(buffer);
-  const size_t exp_at = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, exp_at - 2);  // 15 digits
-  const int exponent = std::atoi(text.c_str() + exp_at + 1);
+  char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+  char* const exp_at = std::find(buffer, end, 'e');
+  int exponent = 0;
+  std::from_chars(exp_at + (exp_at[1] == '+' ? 2 : 1), end, exponent);
   int point = exponent + 1;  // digits before the decimal point
+  std::string& digits = fraction;
+  digits.clear();
   if (point < 0) {
-    digits.insert(0, static_cast<size_t>(-point), '0');
+    digits.append(static_cast<size_t>(-point), '0');
     point = 0;
   }
+  digits += buffer[0];
+  digits.append(buffer + 2, exp_at);  // 15 digits in all
   if (static_cast<int>(digits.size()) < point + decimals) digits.append(point + decimals - digits.size(), '0');
   const size_t keep = static_cast<size_t>(point + decimals);
   const bool round_up = keep < digits.size() && digits[keep] >= '5';
@@ -151,10 +161,10 @@ void SplitDigits(double value, int decimals, std::string& int_part, std::string&
       ++point;
     }
   }
-  int_part = digits.substr(0, point);
-  fraction = digits.substr(point);
-  const size_t first = int_part.find_first_not_of('0');
-  int_part = first == std::string::npos ? "0" : int_part.substr(first);
+  const size_t first = std::min(digits.find_first_not_of('0'), static_cast<size_t>(point));
+  int_part.assign(digits, first, static_cast<size_t>(point) - first);
+  if (int_part.empty()) int_part = "0";
+  digits.erase(0, static_cast<size_t>(point));
 }
 
 std::string FormatMantissa(double value, const Section& section, const NumberSymbols& symbols,
@@ -170,7 +180,10 @@ std::string FormatMantissa(double value, const Section& section, const NumberSym
   if (int_part == "0" && section.min_int_digits == 0) int_part.clear();
   while (static_cast<int>(int_part.size()) < section.min_int_digits) int_part.insert(0, "0");
   std::string out = section.group ? GroupDigits(int_part, symbols.thousands) : int_part;
-  if (section.has_point) out += symbols.decimal + fraction;
+  if (section.has_point) {
+    out += symbols.decimal;
+    out += fraction;
+  }
   return out;
 }
 
@@ -215,8 +228,8 @@ std::string FormatWithSection(double value, const Section& section, const Number
 
 std::string FormatGeneral(double value, const NumberSymbols& symbols) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15G", value);
-  std::string text(buffer);
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr);
+  std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return ch == 'e' ? 'E' : ch; });  // as %G
   const size_t exp = text.find('E');
   std::string mantissa = text.substr(0, exp);
   std::string exponent = exp == std::string::npos ? "" : text.substr(exp);
@@ -246,18 +259,27 @@ std::string NamedFormat(std::string_view format, const NumberSymbols& symbols) {
 
 }  // namespace
 
-std::string FormatNumber(double value, std::string_view format, const NumberSymbols& symbols) {
-  if (std::isnan(value) || std::isinf(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-  if (format.empty() || EqualsNoCase(format, "General Number")) return FormatGeneral(value, symbols);
+NumberFormat::NumberFormat(std::string_view format, const NumberSymbols& symbols) : symbols_(symbols) {
+  general_ = format.empty() || EqualsNoCase(format, "General Number");
+  if (general_) return;
   const std::string named = NamedFormat(format, symbols);
-  const std::vector<std::string> sections = SplitSections(named.empty() ? format : named);
-  if (value < 0 && sections.size() >= 2 && !sections[1].empty()) {
-    return FormatWithSection(value, ParseSection(sections[1]), symbols, false);
-  }
-  if (value == 0 && sections.size() >= 3 && !sections[2].empty()) {
-    return FormatWithSection(value, ParseSection(sections[2]), symbols, false);
-  }
-  return FormatWithSection(value, ParseSection(sections[0]), symbols, value < 0);
+  for (const std::string& text : SplitSections(named.empty() ? format : named)) sections_.push_back(ParseSection(text));
+}
+
+NumberFormat::~NumberFormat() = default;
+NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
+NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
+
+std::string NumberFormat::Apply(double value) const {
+  if (std::isnan(value) || std::isinf(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+  if (general_) return FormatGeneral(value, symbols_);
+  if (value < 0 && sections_.size() >= 2 && sections_[1].given) return FormatWithSection(value, sections_[1], symbols_, false);
+  if (value == 0 && sections_.size() >= 3 && sections_[2].given) return FormatWithSection(value, sections_[2], symbols_, false);
+  return FormatWithSection(value, sections_[0], symbols_, value < 0);
+}
+
+std::string FormatNumber(double value, std::string_view format, const NumberSymbols& symbols) {
+  return NumberFormat(format, symbols).Apply(value);
 }
 
 }  // namespace pelmaris::olap::mdx

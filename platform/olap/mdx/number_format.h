@@ -5,6 +5,7 @@
 // Percent, Scientific, Yes/No, True/False, On/Off.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelmaris::olap::mdx {
 
@@ -17,8 +18,26 @@ struct NumberSymbols {
 // Symbols of the locale in use (the locale service's).
 NumberSymbols LocaleNumberSymbols();
 
-// '.' and ',' in the format stand for the decimal and thousands symbols; quoted text and
-// characters after '\' are copied. An empty format gives the general number form.
+// A format read once, for the many values of a result. '.' and ',' in the format stand for the
+// decimal and thousands symbols; quoted text and characters after '\' are copied. An empty
+// format gives the general number form.
+class NumberFormat {
+ public:
+  NumberFormat(std::string_view format, const NumberSymbols& symbols);
+  ~NumberFormat();
+  NumberFormat(NumberFormat&&) noexcept;
+  NumberFormat& operator=(NumberFormat&&) noexcept;
+
+  std::string Apply(double value) const;
+
+  struct Section;  // one of "pos;neg;zero", as read
+
+ private:
+  NumberSymbols symbols_;
+  bool general_ = false;
+  std::vector<Section> sections_;  // empty for the general form
+};
+
 std::string FormatNumber(double value, std::string_view format, const NumberSymbols& symbols);
 
 }  // namespace pelmaris::olap::mdx
