@@ -19,18 +19,25 @@ namespace pelmaris::core {
 namespace {
 
 // File layout (ASCII, one record per line, fields split by single blanks):
-//   PELMARIS-REGISTRY 1
-//   K <name> <name> ...          a key, by its full path; its values follow
-//   V <name> S <text>            REG_SZ
+//   PELMARIS-REGISTRY 2
+//   V <name> S <text>            REG_SZ (values before the first key belong to the root)
 //   V <name> D <decimal>         REG_DWORD
 //   V <name> B <hex bytes>       REG_BINARY
+//   K <depth> <name>             a key under the last key one level up (depth 1: under the
+//                                root); its values follow
 //   END
-// Keys appear parent before child in insertion order, so reading rebuilds the order. Names
+// Keys appear parent before child in insertion order, so reading rebuilds the order; each key
+// is written once, so the file grows with the tree, not with the depth times the tree. Names
 // and texts escape "\", blank and every non-printable or non-ASCII unit (\s \\ \uXXXX), which
 // keeps any UTF-16 text, lone surrogates included. END proves the file is complete.
-constexpr std::string_view kHeader = "PELMARIS-REGISTRY 1";
+// Version 1 files name every key by its full path ("K <name> <name> ...") and are still read.
+constexpr std::string_view kHeader = "PELMARIS-REGISTRY 2";
+constexpr std::string_view kHeaderVersion1 = "PELMARIS-REGISTRY 1";
 constexpr std::string_view kHeaderPrefix = "PELMARIS-REGISTRY ";
 constexpr std::string_view kTrailer = "END";
+// The Windows registry's own limit: a deeper key is damage or an attack, not a setting, and
+// refusing it keeps every walk over the tree within a bounded depth.
+constexpr std::size_t kMaxKeyDepth = 512;
 
 struct Node {
   CString name;
@@ -94,8 +101,13 @@ Node* FindNode(Node& root, const CString& path) {
 }
 
 Node* CreateNode(Node& root, const CString& path) {
+  const std::vector<CString> parts = SplitKeyPath(path);
+  if (parts.size() > kMaxKeyDepth) {
+    throw RegistryError(CString("The registry key is nested more than " + std::to_string(kMaxKeyDepth) +
+                                " levels deep and is refused."));
+  }
   Node* node = &root;
-  for (const CString& part : SplitKeyPath(path)) node = node->GetOrAddChild(part);
+  for (const CString& part : parts) node = node->GetOrAddChild(part);
   return node;
 }
 
@@ -194,11 +206,33 @@ RegistryValue ParseValue(std::string_view type, std::string_view data) {
   throw FormatFault("unknown value type");
 }
 
+FormatFault TooDeep() { return FormatFault("keys nested more than " + std::to_string(kMaxKeyDepth) + " levels deep"); }
+
+// Reads the depth of a version 2 key record: 1 up to one more than the key before it.
+std::size_t ParseDepth(std::string_view field, std::size_t open_depth) {
+  if (field.empty() || field.size() > 4) throw FormatFault("bad key depth");
+  std::size_t depth = 0;
+  for (char ch : field) {
+    if (ch < '0' || ch > '9') throw FormatFault("bad key depth");
+    depth = depth * 10 + static_cast<std::size_t>(ch - '0');
+  }
+  if (depth > kMaxKeyDepth) throw TooDeep();
+  if (depth < 1 || depth > open_depth + 1) throw FormatFault("a key without its parent");
+  return depth;
+}
+
+CString KeyName(std::string_view field) {
+  CString name = Unescape(field);
+  if (name.IsEmpty()) throw FormatFault("empty key name");
+  return name;
+}
+
 void ParseInto(Node& root, const std::string& content, const std::filesystem::path& file) {
   std::istringstream stream(content);
   std::string line;
   int line_number = 0;
-  Node* current = &root;
+  bool full_paths = false;        // version 1: each key record names the whole path
+  std::vector<Node*> open_keys{&root};  // the last key read and its parents, the root first
   bool ended = false;
   auto damaged = [&](const std::string& reason) {
     return RegistryError(CString(std::string("The registry file ") + file.string() + " is damaged (line " +
@@ -208,7 +242,8 @@ void ParseInto(Node& root, const std::string& content, const std::filesystem::pa
   while (std::getline(stream, line)) {
     ++line_number;
     if (line_number == 1) {
-      if (line == kHeader) continue;
+      full_paths = line == kHeaderVersion1;
+      if (line == kHeader || full_paths) continue;
       if (line.starts_with(kHeaderPrefix)) {
         throw RegistryError(CString("The registry file " + file.string() +
                                     " was written by another version of Pelmaris (" + line + ")."));
@@ -222,15 +257,15 @@ void ParseInto(Node& root, const std::string& content, const std::filesystem::pa
     }
     try {
       std::vector<std::string_view> fields = SplitFields(line);
-      if (fields[0] == "K") {
-        current = &root;
-        for (size_t idx = 1; idx < fields.size(); ++idx) {
-          CString name = Unescape(fields[idx]);
-          if (name.IsEmpty()) throw FormatFault("empty key name");
-          current = current->GetOrAddChild(name);
-        }
+      if (fields[0] == "K" && full_paths) {
+        if (fields.size() - 1 > kMaxKeyDepth) throw TooDeep();
+        open_keys.resize(1);
+        for (size_t idx = 1; idx < fields.size(); ++idx) open_keys.push_back(open_keys.back()->GetOrAddChild(KeyName(fields[idx])));
+      } else if (fields[0] == "K" && fields.size() == 3) {
+        open_keys.resize(ParseDepth(fields[1], open_keys.size() - 1));
+        open_keys.push_back(open_keys.back()->GetOrAddChild(KeyName(fields[2])));
       } else if (fields[0] == "V" && fields.size() == 4) {
-        current->PutValue(Unescape(fields[1]), ParseValue(fields[2], fields[3]));
+        open_keys.back()->PutValue(Unescape(fields[1]), ParseValue(fields[2], fields[3]));
       } else {
         throw FormatFault("unknown record");
       }
@@ -264,29 +299,17 @@ void WriteValue(std::string& out, const RegistryNamedValue& named) {
   out += '\n';
 }
 
-void WriteNode(std::string& out, const Node& node, std::string& key_line) {
-  out += key_line + '\n';
+void WriteNode(std::string& out, const Node& node, std::size_t depth) {
+  out += "K " + std::to_string(depth) + ' ' + Escape(node.name) + '\n';
   for (const auto& value : node.values) WriteValue(out, value);
-  for (const auto& child : node.children) {
-    size_t length = key_line.size();
-    key_line += ' ' + Escape(child->name);
-    WriteNode(out, *child, key_line);
-    key_line.resize(length);
-  }
+  for (const auto& child : node.children) WriteNode(out, *child, depth + 1);
 }
 
 std::string Serialize(const Node& root) {
   std::string out(kHeader);
   out += '\n';
-  std::string key_line = "K";
-  if (!root.values.empty()) {
-    WriteNode(out, root, key_line);
-  } else {
-    for (const auto& child : root.children) {
-      key_line = "K " + Escape(child->name);
-      WriteNode(out, *child, key_line);
-    }
-  }
+  for (const auto& value : root.values) WriteValue(out, value);
+  for (const auto& child : root.children) WriteNode(out, *child, 1);
   out += kTrailer;
   out += '\n';
   return out;

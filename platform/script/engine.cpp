@@ -124,6 +124,9 @@ Variant Engine::CallProcedure(const Procedure& procedure, ScriptObject* me, ArgL
     if (procedure.params[idx].by_ref) {
       const VarExpr* variable = arg->AsVariable();
       if (Variant* address = variable ? VariableSlot(*variable, caller) : arg->ByRefAddress(caller, locks)) {
+        // A fixed-size array keeps its size in the callee too: ReDim there raises "This array
+        // is fixed or temporarily locked".
+        if (variable && variable->fixed_array && address->IsArray()) locks.Lock(address->GetArray());
         refs[idx + 1] = address;
         continue;
       }

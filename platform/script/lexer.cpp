@@ -192,17 +192,14 @@ class Lexer {
     if (pos_ < text_.size() && IsIdentStart(text_[pos_])) Fail(u"Expected end of statement");
   }
 
-  // "&H1F" is a number, but "&Hex(" and "&height" are '&' and a name: the digits may not run
-  // into a name.
+  // "&H" starts a number only when a digit of its base follows, and the digits end where
+  // the first other character stands: "(&h01or&h02)" is 1 Or 2, "&hi" is '&' and a name.
   bool RadixNumberFollows() const {
-    char16_t kind = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u' ';
-    bool hex = kind == u'H' || kind == u'h';
-    if (!hex && kind != u'O' && kind != u'o') return false;
-    std::size_t end = pos_ + 2;
-    while (end < text_.size() && (hex ? IsHexDigit(text_[end]) : (text_[end] >= u'0' && text_[end] <= u'7'))) ++end;
-    if (end == pos_ + 2) return false;
-    if (end < text_.size() && text_[end] == u'&') ++end;
-    return end >= text_.size() || !IsIdentPart(text_[end]);
+    if (pos_ + 2 >= text_.size()) return false;
+    const char16_t kind = text_[pos_ + 1];
+    const char16_t digit = text_[pos_ + 2];
+    if (kind == u'H' || kind == u'h') return IsHexDigit(digit);
+    return (kind == u'O' || kind == u'o') && digit >= u'0' && digit <= u'7';
   }
 
   void ReadRadixNumber(Token& token) {
@@ -226,8 +223,8 @@ class Lexer {
     if (digits == 0) Fail(u"Syntax error");
     const bool long_suffix = pos_ < text_.size() && text_[pos_] == u'&';
     if (long_suffix) ++pos_;
-    // Up to 16 bits reads as a signed Integer, up to 32 bits (or with the Long suffix) as a
-    // signed Long: &HFFFF is -1, &HFFFF& is 65535.
+    // Up to 16 bits reads as 16-bit two's complement, up to 32 bits (or with the Long suffix)
+    // as 32-bit: &HFFFF is -1, &HFFFF& is 65535.
     if (value <= 0xFFFF && !long_suffix) {
       token.number = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     } else {

@@ -180,6 +180,25 @@ std::unique_ptr<Expr> IndexExpr::Resolve(Resolver& resolver) {
   ResolveExpr(base, resolver);
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
   args_pure = AllPure(args);
+  return CallThroughParens();
+}
+
+// "(P)(x)" and "(((P))) (x)" call P with x, as "P(x)" does, when P takes that many arguments;
+// otherwise P runs without arguments and its value is indexed: "(F)(1)" is F()(1) for a
+// function F without parameters.
+ExprPtr IndexExpr::CallThroughParens() {
+  Expr* callee = base.get();
+  while (auto* paren = dynamic_cast<ParenExpr*>(callee)) callee = paren->inner.get();
+  if (callee == base.get() || args.empty()) return nullptr;
+  const auto count = static_cast<int>(args.size());
+  if (auto* procedure = dynamic_cast<ProcCallExpr*>(callee); procedure && procedure->args.empty() &&
+                                                               static_cast<int>(procedure->procedure->params.size()) == count) {
+    return std::make_unique<ProcCallExpr>(position, procedure->procedure, std::move(args), procedure->with_me);
+  }
+  if (auto* builtin = dynamic_cast<BuiltinCallExpr*>(callee); builtin && builtin->args.empty() &&
+                                                              count >= builtin->function->min_args && count <= builtin->function->max_args) {
+    return std::make_unique<BuiltinCallExpr>(position, builtin->function, std::move(args));
+  }
   return nullptr;
 }
 
@@ -441,14 +460,16 @@ Variant MeExpr::Eval(Frame& frame) {
   return Variant(frame.me->shared_from_this());
 }
 
+// "New RegExp" is the built-in object even where the script declares a class of that name.
 std::unique_ptr<Expr> NewExpr::Resolve(Resolver& resolver) {
-  class_def = resolver.FindClass(class_name);
+  regexp = FoldCase(class_name) == u"regexp";
+  if (!regexp) class_def = resolver.FindClass(class_name);
   return nullptr;
 }
 
 Variant NewExpr::Eval(Frame& frame) {
+  if (regexp) return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<RegExpObject>()));
   ClassDef* class_def = this->class_def ? this->class_def : frame.engine->FindClass(FoldCase(class_name));
-  if (!class_def && FoldCase(class_name) == u"regexp") return Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<RegExpObject>()));
   if (!class_def) Throw(errors::kClassNotDefined);
   return Variant(std::static_pointer_cast<core::Dispatch>(frame.engine->NewObject(*class_def)));
 }
@@ -504,7 +525,7 @@ Variant UnaryExpr::Eval(Frame& frame) {
   switch (op) {
     case UnaryOp::Negate: return Negate(value);
     case UnaryOp::Not: return LogicalNot(value);
-    default: return value.IsObject() ? DefaultValue(value) : value;
+    default: return value;  // +obj is the object itself
   }
 }
 

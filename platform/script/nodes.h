@@ -67,6 +67,7 @@ class VarExpr : public Expr {
   VarScope scope;
   int slot;
   int local_slot;
+  bool fixed_array = false;  // a whole variable declared with bounds (Dim a(3))
 };
 
 std::unique_ptr<VarExpr> MakeVariable(Position position, VarScope scope, int slot, int local_slot = -1);
@@ -125,6 +126,9 @@ class IndexExpr : public Expr {
   ExprPtr base;
   ArgList args;
   bool args_pure;  // see MemberExpr
+
+ private:
+  ExprPtr CallThroughParens();
 };
 
 // A call of a script procedure; with_me calls it on the current instance.
@@ -206,6 +210,7 @@ class NewExpr : public Expr {
   Variant Eval(Frame& frame) override;
   std::u16string class_name;
   ClassDef* class_def = nullptr;
+  bool regexp = false;  // the built-in RegExp
 };
 
 class BinaryExpr : public Expr {

@@ -114,12 +114,13 @@ class Parser {
     if (AtClosingEnd()) return;
     if (!AtEnd()) Fail(u"Expected end of statement");
   }
-  // "If c Then x = 1 End If" and "Sub s() x = 1 End Sub": the End may follow a statement on
-  // its line.
+  // "If c Then x = 1 End If", "Sub s() x = 1 End Sub" and "Public x End Class": the End may
+  // follow a statement on its line.
   bool AtClosingEnd() const {
     if (!IsWord(u"end")) return false;
     const Token& next = PeekAt(1);
     if (single_line_if_ > 0 && IsWordToken(next, u"if")) return true;
+    if (current_class_ && IsWordToken(next, u"class")) return true;
     return current_procedure_ && (IsWordToken(next, u"sub") || IsWordToken(next, u"function") || IsWordToken(next, u"property"));
   }
 
@@ -1011,8 +1012,8 @@ class Parser {
       case TokenKind::Integer: {
         Next();
         double value = token.number;
-        const bool long_literal = token.text.size() > 1 && token.text.front() == u'&' && token.text.back() == u'&';
-        if (value >= -32768 && value <= 32767 && !long_literal) return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int16_t>(value)));
+        // The smallest type that holds the value, for hex literals too: &H10& is an Integer.
+        if (value >= -32768 && value <= 32767) return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int16_t>(value)));
         return std::make_unique<LiteralExpr>(position, Variant(static_cast<std::int32_t>(value)));
       }
       case TokenKind::Real:

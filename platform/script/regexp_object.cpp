@@ -297,6 +297,12 @@ Variant Replace(RegExpObject& regexp, const CString& input, const CString& repla
   return Variant(CString(std::move(result)));
 }
 
+// A Boolean replacement goes in as its number, "-1" or "0", as the object converts its text.
+CString ReplacementText(const Variant& replacement) {
+  if (replacement.Type() == core::VarType::Bool) return replacement.GetBool() ? u"-1" : u"0";
+  return ToStrOrEmpty(replacement);
+}
+
 bool Test(RegExpObject& regexp, const CString& input) {
   const CompiledPattern& compiled = regexp.Compiled();
   auto data = compiled.NewMatchData();
@@ -339,7 +345,7 @@ const core::MemberTable<RegExpObject>& RegExpObject::Members() {
           })
           .Method(u"Replace", [](RegExpObject& r, Args args) {
             core::RequireArgs(args, 2, 2);
-            return Replace(r, ToStrOrEmpty(args[0]), ToStrOrEmpty(args[1]));
+            return Replace(r, ToStrOrEmpty(args[0]), ReplacementText(args[1]));
           });
   return table;
 }

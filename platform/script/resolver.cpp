@@ -20,8 +20,11 @@ ClassDef* Resolver::FindClass(const std::u16string& name) const {
 }
 
 ExprPtr Resolver::Variable(Position position, int scope, int slot, NameExpr& name) {
-  ExprPtr variable = MakeVariable(position, static_cast<VarScope>(scope), slot);
-  if (!name.has_parens) return variable;
+  std::unique_ptr<VarExpr> variable = MakeVariable(position, static_cast<VarScope>(scope), slot);
+  if (!name.has_parens) {
+    variable->fixed_array = IsFixedArray(*variable);
+    return variable;
+  }
   return std::make_unique<IndexExpr>(position, std::move(variable), std::move(name.args));
 }
 

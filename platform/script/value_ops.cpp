@@ -58,6 +58,14 @@ Variant CheckedDate(double serial) {
 
 bool IsDateType(const Variant& value) { return value.Type() == VarType::Date; }
 
+// "True" and "False", and "#TRUE#" and "#FALSE#" (the form Booleans take in text files), in
+// any case; nullopt for any other text.
+std::optional<bool> BooleanText(const CString& text) {
+  if (text.CompareNoCase(u"True") == 0 || text.CompareNoCase(u"#TRUE#") == 0) return true;
+  if (text.CompareNoCase(u"False") == 0 || text.CompareNoCase(u"#FALSE#") == 0) return false;
+  return std::nullopt;
+}
+
 Variant Prepare(const Variant& value) {
   if (value.IsObject()) return DefaultValue(value);
   if (value.IsArray()) Throw(errors::kTypeMismatch);
@@ -375,8 +383,7 @@ bool ToBool(const Variant& value) {
     case VarType::Bool: return value.GetBool();
     case VarType::String: {
       const CString& text = value.GetString();
-      if (text.CompareNoCase(u"True") == 0) return true;
-      if (text.CompareNoCase(u"False") == 0) return false;
+      if (std::optional<bool> boolean = BooleanText(text)) return *boolean;
       std::optional<double> number = ParseNumberText(text);
       if (!number) Throw(errors::kTypeMismatch);
       return *number != 0;
@@ -535,9 +542,7 @@ VarType LogicalType(const Variant& left, const Variant& right) {
 std::int64_t Bits(const Variant& value) {
   if (value.Type() == VarType::Bool) return value.GetBool() ? -1 : 0;
   if (value.IsString()) {
-    const CString& text = value.GetString();
-    if (text.CompareNoCase(u"True") == 0) return -1;
-    if (text.CompareNoCase(u"False") == 0) return 0;
+    if (std::optional<bool> boolean = BooleanText(value.GetString())) return *boolean ? -1 : 0;
   }
   return ToLong(value);
 }
@@ -584,6 +589,10 @@ Variant LogicalNot(const Variant& value_in) {
   Variant value = Prepare(value_in);
   if (value.IsNull()) return Variant::Null();
   if (value.Type() == VarType::Bool) return Variant(!value.GetBool());
+  // A Boolean text gives a Boolean; a numeric one, as every number, a whole number.
+  if (value.IsString()) {
+    if (std::optional<bool> boolean = BooleanText(value.GetString())) return Variant(!*boolean);
+  }
   return BitsResult(~Bits(value), LogicalType(value, value));
 }
 

@@ -148,6 +148,19 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
   }
 }
 
+// "K 1 k0", "K 2 k1", ...: one key in each of `depth` levels.
+std::string NestedKeys(int depth) {
+  std::string records;
+  for (int level = 1; level <= depth; ++level) records += "K " + std::to_string(level) + " k" + std::to_string(level) + "\n";
+  return records;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int idx = 0; idx < times; ++idx) out += text;
+  return out;
+}
+
 TEST_F(RegistryTest, DamagedFileIsReportedAndLeftIntact) {
   const struct {
     const char* name;
@@ -161,7 +174,13 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftIntact) {
       {"bad number", "PELMARIS-REGISTRY 1\nK Software\nV a D 99999999999\nEND\n", "line 3"},
       {"odd hex", "PELMARIS-REGISTRY 1\nK Software\nV a B abc\nEND\n", "line 3"},
       {"after end", "PELMARIS-REGISTRY 1\nEND\nK x\n", "after the end"},
-      {"newer version", "PELMARIS-REGISTRY 2\nEND\n", "another version"},
+      {"newer version", "PELMARIS-REGISTRY 3\nEND\n", "another version"},
+      // A fuzzed file: one key 30,000 levels deep in 60 KB.
+      {"deep full path", "PELMARIS-REGISTRY 1\nK" + Repeated(" a", 30000) + "\nEND\n", "more than 512 levels deep"},
+      {"deep keys", "PELMARIS-REGISTRY 2\n" + NestedKeys(513) + "END\n", "line 514: keys nested more than 512 levels deep"},
+      {"key without parent", "PELMARIS-REGISTRY 2\nK 1 a\nK 3 b\nEND\n", "line 3: a key without its parent"},
+      {"bad depth", "PELMARIS-REGISTRY 2\nK x a\nEND\n", "bad key depth"},
+      {"depth zero", "PELMARIS-REGISTRY 2\nK 0 a\nEND\n", "without its parent"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -179,6 +198,31 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftIntact) {
     EXPECT_THROW(registry.DeleteKey(u"Software"), RegistryError);
     EXPECT_EQ(ReadBytes(user_file_), row.content);
   }
+}
+
+// Each key is written once: a deep chain costs a line per key, not its whole path per key.
+TEST_F(RegistryTest, EachKeyIsWrittenOnceAndDepthIsBounded) {
+  WriteBytes(user_file_, "PELMARIS-REGISTRY 1\nV top D 1\nK Software Old\nV a S x\nK Software Old Child\nEND\n");
+  constexpr int kDepth = 512;
+  CString deep = u"Software\\Deep";
+  for (int level = 3; level <= kDepth; ++level) deep += CString(u"\\k") + CString(std::to_string(level));
+  Registry registry = Open();
+  registry.SetValue(deep, u"leaf", RegistryValue::DWord(7));
+  const std::string written = ReadBytes(user_file_);
+  EXPECT_EQ(written.substr(0, written.find('\n')), "PELMARIS-REGISTRY 2");
+  EXPECT_LT(written.size(), 20u * kDepth) << "a key path is repeated";
+
+  Registry reopened = Open();
+  EXPECT_EQ(reopened.QueryValue(RegistryRoot::CurrentUser, deep, u"leaf"), RegistryValue::DWord(7));
+  EXPECT_EQ(reopened.QueryValue(RegistryRoot::CurrentUser, u"", u"top"), RegistryValue::DWord(1));
+  EXPECT_EQ(reopened.QueryValue(RegistryRoot::CurrentUser, u"Software\\Old", u"a"), RegistryValue::String(u"x"));
+  EXPECT_TRUE(reopened.KeyExists(RegistryRoot::CurrentUser, u"Software\\Old\\Child"));
+  EXPECT_EQ(reopened.EnumKeys(RegistryRoot::CurrentUser, u"Software"), (std::vector<CString>{u"Old", u"Deep"}));
+
+  // One level more is refused and changes nothing.
+  EXPECT_THROW(registry.SetValue(deep + u"\\more", u"leaf", RegistryValue::DWord(8)), RegistryError);
+  EXPECT_THROW(registry.CreateKey(deep + u"\\more"), RegistryError);
+  EXPECT_EQ(ReadBytes(user_file_), written);
 }
 
 TEST_F(RegistryTest, MachineAndClassesRootAreReadOnlySources) {

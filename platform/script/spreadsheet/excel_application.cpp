@@ -165,9 +165,9 @@ class SheetsCollection : public ExcelObject<SheetsCollection> {
   core::Variant Item(Args args) {
     core::RequireArgs(args, 1, 1);
     const core::Variant key = script::DefaultValue(args[0]);
-    const int index = key.IsString() ? book_->FindSheet(key.GetString().Str()) : script::ToLong(key) - 1;
+    const std::int64_t index = key.IsString() ? book_->FindSheet(key.GetString().Str()) : std::int64_t{script::ToLong(key)} - 1;
     if (index < 0 || index >= book_->SheetCount()) throw core::DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
-    return Object(MakeWorksheet(book_, index));
+    return Object(MakeWorksheet(book_, static_cast<int>(index)));
   }
   // A new sheet goes before the active one and becomes active, named like the defaults.
   core::Variant Add() {
@@ -291,8 +291,8 @@ class WorkbooksCollection : public ExcelObject<WorkbooksCollection> {
         return CString(book->name).CompareNoCase(key.GetString().Str().c_str()) == 0;
       });
     } else {
-      const int index = script::ToLong(key) - 1;
-      if (index >= 0 && index < static_cast<int>(books.size())) found = books.begin() + index;
+      const std::int64_t index = std::int64_t{script::ToLong(key)} - 1;
+      if (index >= 0 && index < static_cast<std::int64_t>(books.size())) found = books.begin() + index;
     }
     if (found == books.end()) throw core::DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
     return Object(std::make_shared<WorkbookObject>(app_, *found));

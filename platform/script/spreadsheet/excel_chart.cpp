@@ -137,8 +137,8 @@ class SeriesCollection : public ExcelObject<SeriesCollection> {
             .Property(u"Count", [](SeriesCollection& self, Args) { return core::Variant(static_cast<int>(self.context_.chart->series.size())); })
             .Method(u"Item", [](SeriesCollection& self, Args args) {
               core::RequireArgs(args, 1, 1);
-              const int index = IntArg(args, 1) - 1;
-              if (index < 0 || index >= static_cast<int>(self.context_.chart->series.size())) {
+              const std::int64_t index = std::int64_t{IntArg(args, 1)} - 1;
+              if (index < 0 || index >= static_cast<std::int64_t>(self.context_.chart->series.size())) {
                 FailObject(u"Invalid Parameter: there is no series " + core::Utf8ToUtf16(std::to_string(index + 1)) + u".");
               }
               return Object(std::make_shared<SeriesObject>(self.context_, static_cast<std::size_t>(index)));
@@ -330,7 +330,11 @@ class ChartObjectsCollection : public ExcelObject<ChartObjectsCollection> {
           chart->top = NumberArg(args, 2);
           chart->width = NumberArg(args, 3);
           chart->height = NumberArg(args, 4);
-          if (chart->left < 0 || chart->top < 0 || chart->width <= 0 || chart->height <= 0) {
+          // Written so that NaN fails too.
+          const bool on_sheet = chart->left >= 0 && chart->left <= kSheetWidthPoints && chart->top >= 0 &&
+                                chart->top <= kSheetHeightPoints && chart->width > 0 && chart->width <= kSheetWidthPoints &&
+                                chart->height > 0 && chart->height <= kSheetHeightPoints;
+          if (!on_sheet) {
             throw core::DispatchError(core::dispatch_errors::kInvalidCall, u"Invalid procedure call or argument");
           }
           self.sheet_->charts.push_back(chart);

@@ -70,8 +70,8 @@ class PivotCollection : public ExcelObject<PivotCollection<ItemObject>> {
       }
       ThrowOutOfRange();
     }
-    const int index = script::ToLong(key) - 1;
-    if (index < 0 || index >= static_cast<int>(pivots_.size())) ThrowOutOfRange();
+    const std::int64_t index = std::int64_t{script::ToLong(key)} - 1;
+    if (index < 0 || index >= static_cast<std::int64_t>(pivots_.size())) ThrowOutOfRange();
     return Object(std::make_shared<ItemObject>(book_, pivots_[index]));
   }
   std::shared_ptr<WorkbookState> book_;
@@ -122,9 +122,9 @@ class CubeFieldsCollection : public ExcelObject<CubeFieldsCollection> {
                                   .Property(u"Count", [](CubeFieldsCollection& self, Args) { return core::Variant(self.count_); })
                                   .Method(u"Item", [](CubeFieldsCollection& self, Args args) {
                                     core::RequireArgs(args, 1, 1);
-                                    const int index = IntArg(args, 1) - 1;
+                                    const std::int64_t index = std::int64_t{IntArg(args, 1)} - 1;
                                     if (index < 0 || index >= self.count_) ThrowOutOfRange();
-                                    return Object(std::make_shared<CubeFieldObject>(self.pivot_, index));
+                                    return Object(std::make_shared<CubeFieldObject>(self.pivot_, static_cast<int>(index)));
                                   })
                                   .Default(u"Item");
     return table;

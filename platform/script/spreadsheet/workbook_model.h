@@ -31,6 +31,11 @@ struct Cell {
   CellFormat format;
 };
 
+// A sheet of default cells in points (columns 48 pt wide, rows 15 pt high). A chart placed or
+// sized beyond it lies off the sheet, and its pixels would not fit the drawing's 32-bit anchors.
+inline constexpr double kSheetWidthPoints = kMaxColumns * 48.0;
+inline constexpr double kSheetHeightPoints = kMaxRows * 15.0;
+
 enum class ChartKind { kColumnClustered, kBarClustered, kPie };
 
 struct SeriesModel {

@@ -107,11 +107,13 @@ int CellColumn(const pugi::xml_node& cell) {
 }
 
 // Gives every row and cell of sheetData an explicit position, so cells can be inserted
-// among them. Positions already written are kept.
-void NumberRowsAndCells(pugi::xml_node sheet_data) {
+// among them. Positions already written are kept. False when a row lies outside the sheet
+// (numbered below 1 or beyond kMaxRows, or counted past it): the part is damaged.
+bool NumberRowsAndCells(pugi::xml_node sheet_data) {
   int row_number = 0;
   for (pugi::xml_node row : sheet_data.children("row")) {
-    row_number = RowNumber(row) > 0 ? RowNumber(row) : row_number + 1;
+    row_number = row.attribute("r") ? RowNumber(row) : row_number + 1;
+    if (row_number < 1 || row_number > kMaxRows) return false;
     if (!row.attribute("r")) row.append_attribute("r") = row_number;
     int col = 0;
     for (pugi::xml_node cell : row.children("c")) {
@@ -119,6 +121,7 @@ void NumberRowsAndCells(pugi::xml_node sheet_data) {
       if (!cell.attribute("r")) cell.prepend_attribute("r") = CellName(row_number, col).c_str();
     }
   }
+  return true;
 }
 
 pugi::xml_node FindOrAddRow(pugi::xml_node sheet_data, int number) {
@@ -354,7 +357,7 @@ void XlsxPackage::Load() {
   }
   if (definitions_part_.empty()) return;
   pugi::xml_node sheet_data = Child(Child(Document(definitions_part_), "worksheet"), "sheetData");
-  NumberRowsAndCells(sheet_data);
+  if (!NumberRowsAndCells(sheet_data)) FailRowOutside(definitions_part_);
   std::vector<std::vector<core::Variant>> rows;
   for (pugi::xml_node row : sheet_data.children("row")) {
     const std::size_t index = static_cast<std::size_t>(RowNumber(row) - 1);
@@ -367,7 +370,13 @@ void XlsxPackage::Load() {
       rows[index][col - 1] = CellValue(cell, shared_strings_);
     }
   }
-  definitions_ = ParseDefinitionRows(rows);
+  std::optional<std::vector<PivotDefinition>> definitions = ParseDefinitionRows(rows);
+  if (!definitions) FailFile(path_, u"is damaged: a pivot table definition has a row or column count beyond its sheet.");
+  definitions_ = std::move(*definitions);
+}
+
+void XlsxPackage::FailRowOutside(const std::string& part) const {
+  FailFile(path_, u"is damaged: '" + Name(part) + u"' has a row outside the sheet.");
 }
 
 std::string XlsxPackage::SheetPart(std::u16string_view sheet_name) const {
@@ -382,7 +391,7 @@ void XlsxPackage::WriteGrid(const PivotDefinition& old, const PivotGrid& grid) {
   pugi::xml_node worksheet = Child(Document(part), "worksheet");
   pugi::xml_node sheet_data = Child(worksheet, "sheetData");
   if (!sheet_data) FailFile(path_, u"is damaged: '" + Name(part) + u"' has no cells.");
-  NumberRowsAndCells(sheet_data);
+  if (!NumberRowsAndCells(sheet_data)) FailRowOutside(part);
   std::map<std::pair<Role, int>, std::string> styles;  // (role, column offset) -> style index
   for (pugi::xml_node row : sheet_data.children("row")) {
     const int row_offset = RowNumber(row) - old.anchor_row;

@@ -55,6 +55,7 @@ class XlsxPackage {
   std::string ReadPart(const std::string& part) const;
   pugi::xml_document& Document(const std::string& part);
   std::string SheetPart(std::u16string_view sheet_name) const;
+  [[noreturn]] void FailRowOutside(const std::string& part) const;
 
   std::string path_;
   zip_t* archive_ = nullptr;

@@ -184,10 +184,14 @@ std::vector<std::vector<core::Variant>> DefinitionRows(const std::vector<PivotDe
   return rows;
 }
 
-std::vector<PivotDefinition> ParseDefinitionRows(const std::vector<std::vector<core::Variant>>& rows) {
+std::optional<std::vector<PivotDefinition>> ParseDefinitionRows(const std::vector<std::vector<core::Variant>>& rows) {
   auto text = [](const core::Variant& value) { return value.IsString() ? value.GetString().Str() : std::u16string(); };
-  auto number = [](const core::Variant& value) {
-    return value.Type() == core::VarType::R8 ? static_cast<int>(value.GetR8()) : 0;
+  // A count from 0 up to the cells left on the sheet; nullopt beyond (NaN included).
+  auto count = [](const core::Variant& value, int limit) -> std::optional<int> {
+    if (value.Type() != core::VarType::R8) return 0;
+    const double number = value.GetR8();
+    if (!(number >= 0 && number <= limit)) return std::nullopt;
+    return static_cast<int>(number);
   };
   std::vector<PivotDefinition> pivots;
   for (std::size_t idx = 1; idx < rows.size(); ++idx) {
@@ -198,8 +202,11 @@ std::vector<PivotDefinition> ParseDefinitionRows(const std::vector<std::vector<c
     if (pivot.mdx.empty() || pivot.sheet.empty() || !anchor) continue;
     pivot.anchor_row = anchor->first_row;
     pivot.anchor_col = anchor->first_col;
-    pivot.rows = std::clamp(number(row[5]), 0, kMaxRows - pivot.anchor_row + 1);
-    pivot.columns = std::clamp(number(row[6]), 0, kMaxColumns - pivot.anchor_col + 1);
+    const std::optional<int> rows_count = count(row[5], kMaxRows - pivot.anchor_row + 1);
+    const std::optional<int> columns_count = count(row[6], kMaxColumns - pivot.anchor_col + 1);
+    if (!rows_count || !columns_count) return std::nullopt;
+    pivot.rows = *rows_count;
+    pivot.columns = *columns_count;
     pivots.push_back(std::move(pivot));
   }
   return pivots;

@@ -27,8 +27,7 @@ TEST(LanguageTest, UndeclaredNamesInProceduresAreLocalToTheCall) {
 TEST(LanguageTest, LiteralsAndOperators) {
   RunTable({
       {"WScript.Echo .5 + .5, -.25 * 4", "1 -1"},
-      {"height = 3 : v = 255 : WScript.Echo \"h=\"&height, \"0x\"&Hex(v)", "h=3 0xFF"},
-      {"WScript.Echo &HFFFF&, &H8000&, &HFFFFFFFF&, &HFFFF, &H8000, TypeName(&H1&), &O17", "65535 32768 -1 -1 -32768 Long 15"},
+      {"WScript.Echo &HFFFF&, &H8000&, &HFFFFFFFF&, &HFFFF, &H8000, TypeName(&H1&), &O17", "65535 32768 -1 -1 -32768 Integer 15"},
       {"WScript.Echo -3 ^ 2, 2 ^ -1, -2 ^ 3 * 2", "9 0.5 -16"},
       {"WScript.Echo 1 >< 2, 1 >< 1", "True False"},
       // Comparisons across kinds follow the language's ordering instead of failing.
@@ -56,6 +55,53 @@ TEST(LanguageTest, LoopsConvertTheirBoundsAndClearTheirVariable) {
       {"For Each v In Array(1, 2) : Next : WScript.Echo IsEmpty(v)", "True"},
       {"For Each v In Array(1, 2) : If v = 1 Then Exit For\nNext : WScript.Echo v", "1"},
   });
+}
+
+// Cases of a public conformance suite of the language, one row each.
+TEST(LanguageTest, BehavesAsTheLanguageDoes) {
+  RunTable({
+      // "&h" starts a number only when a hex digit follows; the digits end at any other letter.
+      {"WScript.Echo (&h01or&h02)", "3"},
+      {"hi = 5 : WScript.Echo \"x\" &hi", "x5"},
+      // A hex literal's type is the smallest that holds its value, with or without "&".
+      {"WScript.Echo TypeName(&h10&), TypeName(&hffff&), &hffff&, TypeName(&hffff), TypeName(&h10000), TypeName(&hffffffff&)",
+       "Integer Long 65535 Integer Long Integer"},
+      // End Sub/Function/Property/Class may follow a statement on the same line in a class.
+      {"Class A\n Public x End Class\nSet a = New A : a.x = 1 : WScript.Echo a.x", "1"},
+      {"Class B\n Dim x End Class\nWScript.Echo TypeName(New B)", "B"},
+      {"Class C\n Function F\n x = 0 End Function End Class\nWScript.Echo TypeName(New C)", "C"},
+      {"Class D\n Sub S : WScript.Echo \"s\" End Sub\n Property Get P : P = 2 End Property\nEnd Class\n"
+       "Set d = New D : d.S : WScript.Echo d.P",
+       "s|2"},
+      // An argument in parentheses passes by value; parentheses around the callee change nothing.
+      {"Sub seta0(arr) : arr(0) = 2 : End Sub\nx = Array(1) : seta0 (x) : WScript.Echo x(0)", "1"},
+      {"Sub seta0(arr) : arr(0) = 2 : End Sub\nx = Array(1) : seta0 x : WScript.Echo x(0)", "2"},
+      {"Sub seta0(arr) : arr(0) = 2 : End Sub\nx = Array(1) : call (((seta0))) ((x)) : WScript.Echo x(0)", "1"},
+      {"Sub seta0(arr) : arr(0) = 2 : End Sub\nx = Array(1) : call (((seta0))) (x) : WScript.Echo x(0)", "2"},
+      {"Sub seta0(arr) : arr(0) = 2 : End Sub\nx = Array(1) : y = (seta0)(x) : WScript.Echo x(0), IsEmpty(y)", "2 True"},
+      {"x = Array(7) : y = ((x))(0) : z = (UBound)(x) : WScript.Echo y, z", "7 0"},
+      // "#TRUE#" and "#FALSE#" are Booleans to If and Not.
+      {"If \"#TRUE#\" Then WScript.Echo \"t\"\nIf \"#FALSE#\" Then WScript.Echo \"no\" Else WScript.Echo \"f\"", "t|f"},
+      {"WScript.Echo Not \"#TRUE#\", Not \"#false#\", TypeName(Not \"#TRUE#\")", "False True Boolean"},
+      // Unary plus leaves an object as it is.
+      {"Class K : End Class\nSet k = New K : WScript.Echo +k Is k", "True"},
+      // A fixed-size array keeps its size, also when passed to a procedure that resizes it.
+      {"Dim a(2)\nOn Error Resume Next\nReDim Preserve a(5)\nWScript.Echo Err.Number, Err.Description, UBound(a)",
+       "10 This array is fixed or temporarily locked 2"},
+      {"Sub Grow(arr) : ReDim Preserve arr(5) : End Sub\nDim a(2)\nOn Error Resume Next\nGrow a\nWScript.Echo Err.Number, UBound(a)",
+       "10 2"},
+      // New RegExp is the built-in object even beside a script class of that name.
+      {"Class RegExp : Public Pattern : End Class\nSet r = New RegExp : r.Pattern = \"b\" : WScript.Echo TypeName(r), r.Test(\"abc\")",
+       "IRegExp2 True"},
+      // A Boolean replacement is inserted as its number.
+      {"Set r = New RegExp : r.Pattern = \"a\" : WScript.Echo r.Replace(\"abc\", True), r.Replace(\"abc\", False)", "-1bc 0bc"},
+  });
+  // "&he" is a hex literal, so a name run into "&" after a text no longer parses.
+  for (const char* script : {"height = 3 : WScript.Echo \"h=\"&height", "WScript.Echo \"0x\"&Hex(255)"}) {
+    Outcome outcome = RunSnippet(script);
+    EXPECT_EQ(outcome.exit_code, 64) << script;
+    EXPECT_NE(outcome.err.find("VBScript compilation error: Expected end of statement"), std::string::npos) << script << ": " << outcome.err;
+  }
 }
 
 // Calls of names that are not procedures raise the language's errors, which On Error traps.

@@ -231,6 +231,11 @@ TEST(SpreadsheetObjects, ErrorsNameTheMemberOrTheProblem) {
       {"Set w = objXL.Workbooks.Add : Set c = w.Worksheets(1).ChartObjects.Add(1,1,100,100).Chart : "
        "c.SeriesCollection.NewSeries : c.SeriesCollection(1).Values = \"=Nowhere!R1C1:R2C1\"",
        "Unable to set the Values property"},
+      // Positions and indices beyond any sheet are refused, not wrapped.
+      {"Set w = objXL.Workbooks.Add : w.Worksheets(1).ChartObjects.Add 1e300, 1, 100, 100", "Invalid procedure call or argument"},
+      {"Set w = objXL.Workbooks.Add : w.Worksheets(1).ChartObjects.Add 1, 1, 100, 1e300", "Invalid procedure call or argument"},
+      {"Set w = objXL.Workbooks.Add : Set s = w.Worksheets(-2147483648)", "Subscript out of range"},
+      {"Set w = objXL.Workbooks(-2147483648)", "Subscript out of range"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.line);

@@ -3,7 +3,9 @@
 // refreshed; a table that grows keeps the formats of its rows; a failed calculation shows #Error.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <pugixml.hpp>
+#include <sstream>
 
 #include "platform/core/text_codec.h"
 #include "platform/olap/cube_builder.h"
@@ -113,6 +115,71 @@ TEST(SpreadsheetCubeWorkbook, CaptionsSurviveMakingAndRefreshing) {
   EXPECT_EQ(refreshed.at("zz new"), std::make_pair(std::string("7"), data_style));
   EXPECT_EQ(refreshed.at("Grand Total"), std::make_pair(std::string("42"), total_style));
   EXPECT_EQ(SheetCells(folder.File("book.xlsx"), "PelmarisPivotTables").at("F2"), std::to_string(std::size(kCaptions) + 3));
+}
+
+// Rewrites one XML part of a package.
+void EditPart(const std::string& book, const std::string& part, const std::function<void(pugi::xml_node)>& edit) {
+  pugi::xml_document document;
+  const std::string before = ZipEntries(book).at(part);
+  ASSERT_TRUE(document.load_buffer(before.data(), before.size()));
+  edit(document.document_element().child("sheetData"));
+  std::ostringstream after;
+  document.save(after, "", pugi::format_raw);
+  ReplaceZipEntry(book, part, after.str());
+}
+
+void SetCount(pugi::xml_node sheet_data, const char* count) {
+  sheet_data.find_child_by_attribute("row", "r", "2").find_child_by_attribute("c", "r", "F2").child("v").text() = count;
+}
+
+// Row numbers and counts a sheet cannot hold, from fuzzing: the workbook is damaged, whether
+// the wrong number is read on opening (the definitions) or on refreshing (the table's sheet).
+TEST(SpreadsheetCubeWorkbook, RowsAndCountsBeyondTheSheetAreDamage) {
+  TempFolder folder;
+  BuildCube(folder.File("c.cub"), {{u"a", u"1"}, {u"b", u"2"}});
+  std::string err;
+  ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + folder.File("c.cub") +
+                    "\")\r\nwb.SaveAs \"" + folder.File("good.xlsx") + "\"\r\n", &err), 0) << err;
+  const std::string definitions = SheetPartName(folder.File("good.xlsx"), "PelmarisPivotTables");
+  const std::string table = SheetPartName(folder.File("good.xlsx"), "Sheet1");
+  const struct {
+    const char* name;
+    std::string part;
+    std::function<void(pugi::xml_node)> edit;
+    const char* message;
+  } kCases[] = {
+      {"definition row at INT_MIN", definitions,
+       [](pugi::xml_node rows) { rows.find_child_by_attribute("row", "r", "2").attribute("r") = "-2147483648"; },
+       "has a row outside the sheet"},
+      {"definition row after INT_MAX", definitions,
+       [](pugi::xml_node rows) {
+         rows.find_child_by_attribute("row", "r", "2").remove_attribute("r");
+         rows.find_child_by_attribute("row", "r", "1").attribute("r") = "2147483647";
+       },
+       "has a row outside the sheet"},
+      {"count 1e300", definitions, [](pugi::xml_node rows) { SetCount(rows, "1e300"); }, "count beyond its sheet"},
+      {"count NaN", definitions, [](pugi::xml_node rows) { SetCount(rows, "NaN"); }, "count beyond its sheet"},
+      {"table row after INT_MAX", table,
+       [](pugi::xml_node rows) {
+         rows.append_child("row").append_attribute("r") = "2147483647";
+         rows.append_child("row").append_child("c").append_child("v").text() = "1";
+       },
+       "has a row outside the sheet"},
+      {"table row at INT_MIN", table, [](pugi::xml_node rows) { rows.append_child("row").append_attribute("r") = "-2147483648"; },
+       "has a row outside the sheet"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    const std::string book = folder.File(std::string(test.name) + ".xlsx");
+    WriteFile(book, ReadFile(folder.File("good.xlsx")));
+    EditPart(book, test.part, test.edit);
+    const std::string before = ReadFile(book);
+    EXPECT_NE(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + book +
+                      "\")\r\nwb.Worksheets(1).PivotTables(1).Update\r\nwb.Save\r\n", &err), 0);
+    EXPECT_NE(err.find(book + "' is damaged"), std::string::npos) << err;
+    EXPECT_NE(err.find(test.message), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(book), before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/script/spreadsheet/tests/spreadsheet_test_support.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zip.h>
 
@@ -67,6 +68,17 @@ std::map<std::string, std::string> ZipEntries(const std::string& path) {
   }
   zip_discard(archive);
   return entries;
+}
+
+void ReplaceZipEntry(const std::string& path, const std::string& name, const std::string& bytes) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  ASSERT_NE(archive, nullptr) << path;
+  zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);  // read at close
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  ASSERT_GE(index, 0) << name;
+  ASSERT_EQ(zip_file_replace(archive, index, source, 0), 0) << name;
+  ASSERT_EQ(zip_close(archive), 0) << path;
 }
 
 namespace {

@@ -36,6 +36,8 @@ HostRun RunProgram(const std::string& program, const std::vector<std::string>& a
 
 // Every entry of a zip package, by name.
 std::map<std::string, std::string> ZipEntries(const std::string& path);
+// Replaces the bytes of one entry of a zip package.
+void ReplaceZipEntry(const std::string& path, const std::string& name, const std::string& bytes);
 
 // The cells of a worksheet by name ("A1" -> text of the value; numbers as written in the
 // XML), shared and inline strings resolved.
