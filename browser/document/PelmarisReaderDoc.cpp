@@ -43,6 +43,56 @@ CString MakeExportScriptPath() {
 
 CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
 
+// What a cube file's catalog tells: the last cube definition's name, its dimensions other
+// than "Measures", and the measures.
+struct CubeCatalog {
+  CString cube_name;
+  CDimensions dimensions;
+  CStringArray measure_names;
+};
+
+CubeCatalog ReadCatalog(const CString& path) {
+  CubeCatalog read;
+  const Variant catalog = browser::CreateAutomationObject(u"ADOMD.Catalog");
+  browser::PutProperty(catalog, u"ActiveConnection", Variant(CPelmarisReaderDoc::GetConnectionString(path)));
+  const Variant cube_defs = browser::Invoke(catalog, u"CubeDefs");
+  const int cube_count = browser::CountOf(cube_defs);
+  browser::Invoke(cube_defs, u"Refresh");
+  for (int cube_idx = 0; cube_idx < cube_count; ++cube_idx) {
+    const Variant cube_def = browser::ItemAt(cube_defs, cube_idx);
+    read.cube_name = TextOf(browser::Invoke(cube_def, u"Name"));
+    const Variant dimensions = browser::Invoke(cube_def, u"Dimensions");
+    const int dimension_count = browser::CountOf(dimensions);
+    for (int dimension_idx = 0; dimension_idx < dimension_count; ++dimension_idx) {
+      const Variant dimension = browser::ItemAt(dimensions, dimension_idx);
+      const CString name = TextOf(browser::Invoke(dimension, u"Name"));
+      CDimension* target = nullptr;
+      if (name != u"Measures") target = read.dimensions.GetAt(read.dimensions.Add(std::make_unique<CDimension>(name)));
+      const Variant hierarchies = browser::Invoke(dimension, u"Hierarchies");
+      if (browser::CountOf(hierarchies) <= 0) continue;
+      const Variant levels = browser::Invoke(browser::ItemAt(hierarchies, 0), u"Levels");
+      const int level_count = browser::CountOf(levels);
+      for (int level_idx = 0; level_idx < level_count; ++level_idx) {
+        const Variant level = browser::ItemAt(levels, level_idx);
+        const CString level_name = TextOf(browser::Invoke(level, u"Name"));
+        const Variant members = browser::Invoke(level, u"Members");
+        if (!target) {
+          const int member_count = browser::CountOf(members);
+          for (int member_idx = 0; member_idx < member_count; ++member_idx) {
+            read.measure_names.Add(TextOf(browser::Invoke(browser::ItemAt(members, member_idx), u"Name")));
+          }
+          continue;
+        }
+        if (level_name == u"(All)" && browser::CountOf(members) > 0) {
+          target->m_strAllMember = TextOf(browser::Invoke(browser::ItemAt(members, 0), u"Name"));
+        }
+        target->m_Levels.Add(std::make_unique<CLevel>(level_name));
+      }
+    }
+  }
+  return read;
+}
+
 }  // namespace
 
 CPelmarisReaderDoc::CPelmarisReaderDoc() {
@@ -82,17 +132,17 @@ CString CPelmarisReaderDoc::GetConnectionString(const CString& path) {
 }
 
 bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {
-  SetRowsAxis(CString(), false);
-  SetColumnsAxis(kAxisEmpty, false);
   CFileStatus status;
   if (!CFile::GetStatus(path, status)) {
     AfxMessageBox(path + u" was not found.");
     return false;
   }
-  DeleteContents();
   CWaitCursor wait;
+  // The whole catalog is read before anything changes: a cube that fails to open leaves the
+  // open one as it was, pivot and history included.
+  CubeCatalog catalog;
   try {
-    ReadCatalog(path);
+    catalog = ReadCatalog(path);
   } catch (const DispatchError& error) {
     ReportOpenFailure(path, error.Description());
     return false;
@@ -100,6 +150,12 @@ bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {
     ReportOpenFailure(path, CString(error.what()));
     return false;
   }
+  SetRowsAxis(CString(), false);
+  SetColumnsAxis(kAxisEmpty, false);
+  DeleteContents();
+  m_strCubeName = std::move(catalog.cube_name);
+  m_Dimensions = std::move(catalog.dimensions);
+  m_MeasureNames = std::move(catalog.measure_names);
   // A rebuilt cube may have other leaves: flags of the previous file are not kept.
   m_mapLeafQueried.RemoveAll();
   m_mapLeafFlags.RemoveAll();
@@ -111,49 +167,7 @@ bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {
 }
 
 void CPelmarisReaderDoc::ReportOpenFailure(const CString& path, const CString& reason) {
-  DeleteContents();
-  SetPathName(CString(), false);
   AfxMessageBox(path + u" could not be opened:\r\n" + reason);
-}
-
-void CPelmarisReaderDoc::ReadCatalog(const CString& path) {
-  const Variant catalog = browser::CreateAutomationObject(u"ADOMD.Catalog");
-  browser::PutProperty(catalog, u"ActiveConnection", Variant(GetConnectionString(path)));
-  const Variant cube_defs = browser::Invoke(catalog, u"CubeDefs");
-  const int cube_count = browser::CountOf(cube_defs);
-  browser::Invoke(cube_defs, u"Refresh");
-  for (int cube_idx = 0; cube_idx < cube_count; ++cube_idx) {
-    const Variant cube_def = browser::ItemAt(cube_defs, cube_idx);
-    m_strCubeName = TextOf(browser::Invoke(cube_def, u"Name"));
-    const Variant dimensions = browser::Invoke(cube_def, u"Dimensions");
-    const int dimension_count = browser::CountOf(dimensions);
-    for (int dimension_idx = 0; dimension_idx < dimension_count; ++dimension_idx) {
-      const Variant dimension = browser::ItemAt(dimensions, dimension_idx);
-      const CString name = TextOf(browser::Invoke(dimension, u"Name"));
-      CDimension* target = nullptr;
-      if (name != u"Measures") target = m_Dimensions.GetAt(m_Dimensions.Add(std::make_unique<CDimension>(name)));
-      const Variant hierarchies = browser::Invoke(dimension, u"Hierarchies");
-      if (browser::CountOf(hierarchies) <= 0) continue;
-      const Variant levels = browser::Invoke(browser::ItemAt(hierarchies, 0), u"Levels");
-      const int level_count = browser::CountOf(levels);
-      for (int level_idx = 0; level_idx < level_count; ++level_idx) {
-        const Variant level = browser::ItemAt(levels, level_idx);
-        const CString level_name = TextOf(browser::Invoke(level, u"Name"));
-        const Variant members = browser::Invoke(level, u"Members");
-        if (!target) {
-          const int member_count = browser::CountOf(members);
-          for (int member_idx = 0; member_idx < member_count; ++member_idx) {
-            m_MeasureNames.Add(TextOf(browser::Invoke(browser::ItemAt(members, member_idx), u"Name")));
-          }
-          continue;
-        }
-        if (level_name == u"(All)" && browser::CountOf(members) > 0) {
-          target->m_strAllMember = TextOf(browser::Invoke(browser::ItemAt(members, 0), u"Name"));
-        }
-        target->m_Levels.Add(std::make_unique<CLevel>(level_name));
-      }
-    }
-  }
 }
 
 bool CPelmarisReaderDoc::ApplyFavoritesAtOpen(const CString& path) {
@@ -212,22 +226,7 @@ bool CPelmarisReaderDoc::IsAxisValueOfThisCube(const CString& value) const {
 void CPelmarisReaderDoc::LoadLeafFlags(const CString& member) {
   if (member.CompareNoCase(kAxisEmpty) == 0 || member.CompareNoCase(kAxisMeasures) == 0) return;
   if (m_mapLeafQueried.Find(member)) return;
-  int end = 0;
-  const int length = member.GetLength();
-  while (end < length) {
-    if (member[end] == u']') {
-      if (end + 1 < length && member[end + 1] == u']') {
-        end += 2;
-        continue;
-      }
-      break;
-    }
-    ++end;
-  }
-  const CString dimension_part = member.Left(end + 1);
-  const CString mdx = u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + dimension_part +
-                      u".CurrentMember)' Select {" + member + u".Children} ON 0 From " + BracketName(m_strCubeName) +
-                      u" Where (Measures.[__ISLEAF__])";
+  const CString mdx = BuildLeafFlagsQuery(member);
   Variant connection;
   Variant records;
   try {

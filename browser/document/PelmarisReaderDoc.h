@@ -119,6 +119,9 @@ class CPelmarisReaderDoc : public CDocument {
   CString BuildTwoAxisQuery(const CDimension* rows_dimension, const CString& rows_value,
                             const CDimension* columns_dimension, const CString& columns_value, bool total);
   CString BuildSingleCellQuery() const;
+  // The member's children on axis 0 with one cell each: 1 for a leaf, 0 for a member with
+  // children. The leaf flags and the member filter dialog both ask it.
+  CString BuildLeafFlagsQuery(const CString& member) const;
 
   // Excel export script (UTF-16LE with a byte-order mark, CR LF lines). The script is
   // replaced only when CloseExportScript completes it.
@@ -202,7 +205,6 @@ class CPelmarisReaderDoc : public CDocument {
   void RegisterCommands();
   void ApplyAxisExclusion(const CString& value, CString& first, CString& second);
   CDimension* DimensionOfAxis(const CString& value) const;
-  void ReadCatalog(const CString& path);
   bool ApplyFavoritesAtOpen(const CString& path);
   void MakeFirstLayout(const CString& path);
   void ReportOpenFailure(const CString& path, const CString& reason);
@@ -224,6 +226,8 @@ class CPelmarisReaderDoc : public CDocument {
   // The top function when it is one of the six and its argument a plain number; else empty.
   CString EffectiveTopFunction() const;
   CString MeasuresList() const;
+  // "\r\nWHERE\r\n(...)" of `where` and the filters on neither axis dimension; empty when nothing.
+  CString Slicer(CString where, const CDimension* first_axis, const CDimension* second_axis) const;
   CString Tuple(const CDimension* axis_dimension, const CDimension* other_dimension, const CString& other_value) const;
   static CString ChildrenSet(const CString& value, bool total, bool non_empty);
 };

@@ -87,6 +87,15 @@ bool CDocument::OnNewDocument() {
 void CDocument::Serialize(CArchive&) {}
 
 bool CDocument::OnOpenDocument(const CString& path) {
+  if (trial_) {
+    const bool readable = trial_->ReadFile(path);
+    trial_->DeleteContents();
+    if (!readable) return false;
+  }
+  return ReadFile(path);
+}
+
+bool CDocument::ReadFile(const CString& path) {
   CFile file;
   CFileException open_error;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &open_error)) {

@@ -91,9 +91,13 @@ class CDocument : public CCmdTarget {
   // Emptied, not modified, no path, title "Untitled".
   virtual bool OnNewDocument();
   // Reads the file through Serialize (an empty file gives an empty document). On failure the
-  // contents are emptied, the user has been told why (a CUserException means Serialize told
-  // them) and false is returned.
+  // user has been told why (a CUserException means Serialize told them) and false is
+  // returned; with a trial document the contents are as they were, else they are emptied.
   virtual bool OnOpenDocument(const CString& path);
+  // An empty document of the same kind that the open reads a file into first, so that a
+  // damaged file never costs the contents; null reads straight into this document. It is
+  // emptied again after each trial and must outlive its use.
+  void SetTrialDocument(CDocument* trial) { trial_ = trial; }
   // Writes through Serialize into a temporary file renamed over the target. On failure the
   // old file and the modified flag stay, the user is told, and false is returned.
   virtual bool OnSaveDocument(const CString& path);
@@ -117,7 +121,11 @@ class CDocument : public CCmdTarget {
   virtual int GetSaveFileMode() const { return -1; }
 
  private:
+  // Empties the contents and reads the file into them; false after telling the user.
+  bool ReadFile(const CString& path);
+
   std::vector<pelmaris::core::DocumentView*> views_;
+  CDocument* trial_ = nullptr;
   bool modified_ = false;
   CString path_name_;
   CString title_ = u"Untitled";

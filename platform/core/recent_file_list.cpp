@@ -7,12 +7,12 @@
 CRecentFileList::CRecentFileList(int start_index, const CString& section, const CString& entry_format, int size)
     : m_nStart(start_index), section_(section), entry_format_(entry_format), paths_(std::max(size, 0)) {}
 
-void CRecentFileList::Add(const CString& path) {
+void CRecentFileList::Add(CString path) {
   if (path.IsEmpty() || paths_.empty()) return;
   auto found = std::find(paths_.begin(), paths_.end(), path);
   if (found == paths_.end()) found = paths_.end() - 1;
   std::rotate(paths_.begin(), found, found + 1);
-  paths_.front() = path;
+  paths_.front() = std::move(path);
 }
 
 void CRecentFileList::Remove(int index) {

@@ -1,6 +1,5 @@
 #include "platform/ui/dialog_window.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -54,10 +53,9 @@ wxButton* DialogWindow::AddCommandButton(wxSizer* sizer, int id, const wxString&
   return button;
 }
 
-void DialogWindow::LayOutAsMessage(wxSizer* text) {
+void DialogWindow::LayOutAsMessage(wxSizer* text, const wxBitmap& icon) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
-           wxRIGHT, 12);
+  row->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxRIGHT, 12);
   row->Add(text, 1);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(row, 0, wxALL | wxEXPAND, 12);

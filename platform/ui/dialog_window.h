@@ -45,8 +45,8 @@ class DialogWindow : public wxDialog {
   // A button that runs the command (when there is one) through CallLogic, added to the sizer.
   wxButton* AddCommandButton(wxSizer* sizer, int id, const wxString& text, std::function<void()> command,
                              int flags = wxBOTTOM | wxEXPAND, int border = 4);
-  // The layout of a message: the text beside the information icon, above an OK button.
-  void LayOutAsMessage(wxSizer* text);
+  // The layout of a message: the text beside the icon, above an OK button.
+  void LayOutAsMessage(wxSizer* text, const wxBitmap& icon);
 
  private:
   void CloseIfEnded();

@@ -29,6 +29,13 @@ UINT CommandOf(const wxEvent& event) {
   return static_cast<UINT>(event.GetId());
 }
 
+// The item the event is about when it opens a submenu (such an item carries no command).
+wxMenuItem* SubmenuEntryOf(const wxUpdateUIEvent& event) {
+  auto* menu = KindOf<wxMenu>(event.GetEventObject());
+  wxMenuItem* item = menu ? menu->FindChildItem(event.GetId()) : nullptr;
+  return item && item->GetSubMenu() ? item : nullptr;
+}
+
 CMFCRibbonBar1* FindRibbonOf(wxWindow* window) {
   for (; window; window = window->GetParent()) {
     if (auto* ribbon = dynamic_cast<CMFCRibbonBar1*>(window)) return ribbon;
@@ -87,6 +94,11 @@ void CFrameWndEx::OnUpdateUi(wxUpdateUIEvent& event) {
     event.Skip();
     return;
   }
+  if (const wxMenuItem* entry = SubmenuEntryOf(event)) {
+    // Greyed by the view it stays so; otherwise it is usable while one of its items is.
+    if (entry->IsEnabled()) event.Enable(AnyItemEnabled(*entry->GetSubMenu()));
+    return;
+  }
   UpdateEventCmdUI cmd_ui(event, CommandOf(event));
   auto* bar = KindOf<wxRibbonButtonBar>(event.GetEventObject());
   CMFCRibbonBar1* ribbon = bar ? FindRibbonOf(bar) : nullptr;
@@ -101,6 +113,20 @@ void CFrameWndEx::OnUpdateUi(wxUpdateUIEvent& event) {
     return;
   }
   RouteCommandUpdate(cmd_ui);
+}
+
+bool CFrameWndEx::AnyItemEnabled(const wxMenu& menu) {
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    if (const wxMenu* submenu = item->GetSubMenu()) {
+      if (item->IsEnabled() && AnyItemEnabled(*submenu)) return true;
+      continue;
+    }
+    RecordedCmdUI state(FromMenuId(item->GetId()));
+    RouteCommandUpdate(state);
+    if (state.enabled.value_or(item->IsEnabled())) return true;
+  }
+  return false;
 }
 
 void CFrameWndEx::OnCharHook(wxKeyEvent& event) {

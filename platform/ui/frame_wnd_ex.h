@@ -2,11 +2,12 @@
 // The main frame of a document window. Commands from menus, the ribbon and popups go along one
 // chain: the active view, its document, the frame, the application; the first handler wins.
 // Update-UI asks the same chain (at idle and before a popup opens) and disables commands
-// nobody handles. Shortcuts (the active view's table first) are applied before any child
+// nobody handles; an entry that opens a submenu is enabled while any of its items is. Shortcuts (the active view's table first) are applied before any child
 // sees the key, so they also work while a web page has the focus.
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include "platform/core/cmd_target.h"
 #include "platform/core/document.h"
@@ -46,6 +47,7 @@ class CFrameWndEx : public wxFrame, public CCmdTarget {
  private:
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUi(wxUpdateUIEvent& event);
+  bool AnyItemEnabled(const wxMenu& menu);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
 

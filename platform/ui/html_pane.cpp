@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <gtk/gtk.h>
 #include <wx/sizer.h>
 
 #include "platform/ui/guarded_call.h"
@@ -14,6 +15,16 @@ namespace {
 constexpr std::size_t kMaxOwnLoads = 16;
 
 wxString WithoutFragment(const wxString& url) { return url.BeforeFirst('#'); }
+
+// Closes the tooltip of an element of the old page (a title shown under the pointer), which
+// would otherwise stay over the new page until the pointer moves; the web view turns
+// tooltips on again for the next element with a title.
+void CloseToolTip(wxWebView& web_view) {
+  auto* widget = static_cast<GtkWidget*>(web_view.GetNativeBackend());
+  if (!widget || !gtk_widget_get_has_tooltip(widget)) return;
+  gtk_widget_set_has_tooltip(widget, FALSE);
+  gtk_widget_trigger_tooltip_query(widget);
+}
 
 }  // namespace
 
@@ -37,6 +48,7 @@ wxString HtmlPane::ResUrl(const wxString& name) const { return "res://" + progra
 void HtmlPane::LoadResource(const wxString& name) { LoadUrl(ResUrl(name)); }
 
 void HtmlPane::StartLoad(const wxString& url) {
+  CloseToolTip(*web_view_);
   own_loads_.push_back(url);
   if (own_loads_.size() > kMaxOwnLoads) own_loads_.pop_front();
   target_url_ = url;

@@ -2,6 +2,7 @@
 // A pane showing HTML in WebKit: embedded pages come from the res scheme, and every link the
 // user follows (or a page opens in a new window) is first offered to the owner, which may
 // handle it and so cancel the navigation.
+// An element's tooltip closes when the pane shows another page.
 #include <deque>
 #include <functional>
 #include <optional>

@@ -13,6 +13,7 @@ CSingleDocTemplate::~CSingleDocTemplate() {
   frame_->Unbind(wxEVT_DESTROY, &CSingleDocTemplate::OnFrameDestroy, this);
   if (document_) {
     document_->SetTitleListener(nullptr);
+    document_->SetTrialDocument(nullptr);
     // Views still alive (their frame waits for deletion) must not reach the document.
     for (core::DocumentView* view : std::vector(document_->GetViews())) {
       if (auto* core_view = dynamic_cast<ViewCore*>(view)) core_view->DetachDocument();
@@ -25,14 +26,15 @@ CSingleDocTemplate::~CSingleDocTemplate() {
   frame_->Destroy();
 }
 
-void CSingleDocTemplate::EnsureFrame() {
-  if (frame_) return;
+bool CSingleDocTemplate::EnsureFrame() {
+  if (frame_) return true;
   frame_ = make_frame_(*document_);
   frame_->SetDocument(document_.get());
   document_->SetTitleListener([this](const CString& title) {
     if (frame_) frame_->OnUpdateFrameTitle(title);
   });
   frame_->Bind(wxEVT_DESTROY, &CSingleDocTemplate::OnFrameDestroy, this);
+  return false;
 }
 
 void CSingleDocTemplate::OnFrameDestroy(wxWindowDestroyEvent& event) {
@@ -40,25 +42,41 @@ void CSingleDocTemplate::OnFrameDestroy(wxWindowDestroyEvent& event) {
   event.Skip();
 }
 
-CDocument* CSingleDocTemplate::OpenDocumentFile(const CString& path, bool make_visible) {
-  if (!document_) {
+CSingleDocTemplate::OpenResult CSingleDocTemplate::Open(CString path, bool make_visible) {
+  const bool first_document = !document_;
+  if (first_document) {
     document_ = make_document_();
   } else if (!document_->SaveModified()) {
-    return nullptr;
+    return OpenResult::kKept;
   }
-  EnsureFrame();
-  bool opened = true;
-  if (path.IsEmpty()) {
-    opened = document_->OnNewDocument();
-  } else if (document_->OnOpenDocument(path)) {
+  const bool had_frame = EnsureFrame();
+  const FileOutcome outcome = path.IsEmpty() ? (document_->OnNewDocument() ? FileOutcome::kOpened : FileOutcome::kEmptied)
+                                             : OpenFile(path, first_document);
+  // A document kept as it was still shows in its views as it was.
+  if (outcome != FileOutcome::kUntouched || !had_frame) frame_->InitialUpdateFrame(make_visible);
+  return outcome == FileOutcome::kOpened ? OpenResult::kOpened : OpenResult::kFailed;
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(CString path, bool make_visible) {
+  return Open(std::move(path), make_visible) == OpenResult::kOpened ? document_.get() : nullptr;
+}
+
+CSingleDocTemplate::FileOutcome CSingleDocTemplate::OpenFile(const CString& path, bool first_document) {
+  if (!trial_) trial_ = make_document_();
+  document_->SetTrialDocument(trial_.get());
+  const bool was_modified = document_->IsModified();
+  // As in MFC: an open that empties the document before it fails leaves it marked modified.
+  document_->SetModifiedFlag(false);
+  if (document_->OnOpenDocument(path)) {
     document_->SetPathName(path);
-  } else {
-    // The document was emptied by the failed load: go on with a new one.
-    document_->OnNewDocument();
-    opened = false;
+    return FileOutcome::kOpened;
   }
-  frame_->InitialUpdateFrame(make_visible);
-  return opened ? document_.get() : nullptr;
+  if (first_document || document_->IsModified()) {
+    document_->OnNewDocument();
+    return FileOutcome::kEmptied;
+  }
+  document_->SetModifiedFlag(was_modified);
+  return FileOutcome::kUntouched;
 }
 
 }  // namespace pelmaris::ui

@@ -20,6 +20,14 @@ ViewCore::ViewCore(wxWindow& window, CDocument* document, std::string class_name
     if (CFrameWndEx* frame = GetParentFrame()) frame->SetActiveView(this);
     event.Skip();
   });
+  // A drawn view takes no focus from a click by itself (the toolkit's controls do).
+  const auto take_focus = [this](wxMouseEvent& event) {
+    if (!window_.HasFocus()) window_.SetFocus();
+    event.Skip();
+  };
+  window_.Bind(wxEVT_LEFT_DOWN, take_focus);
+  window_.Bind(wxEVT_RIGHT_DOWN, take_focus);
+  window_.Bind(wxEVT_MIDDLE_DOWN, take_focus);
 }
 
 ViewCore::~ViewCore() {

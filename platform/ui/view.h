@@ -1,7 +1,8 @@
 #pragma once
 // Views: windows that show a document. A view registers with its document (which notifies it
-// through OnUpdate), answers the design's window messages through its message map, and
-// becomes the frame's active view when it or one of its children gets the focus.
+// through OnUpdate), answers the design's window messages through its message map, takes the
+// focus when it is clicked, and becomes the frame's active view when it or one of its children
+// gets the focus.
 #include <memory>
 #include <string>
 

@@ -96,16 +96,18 @@ void CWinAppEx::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> doc_template)
 
 CFrameWndEx* CWinAppEx::GetMainFrame() const { return doc_template_ ? doc_template_->GetFrame() : nullptr; }
 
-CDocument* CWinAppEx::OpenDocumentFile(const CString& path) {
+CDocument* CWinAppEx::OpenDocumentFile(CString path) {
   if (!doc_template_) return nullptr;
-  CDocument* document = doc_template_->OpenDocumentFile(path);
-  // A file that is gone or unreadable leaves the list; one kept after a cancelled save
-  // question stays.
-  if (!document && doc_template_->GetDocument() && doc_template_->GetDocument()->GetPathName() != path &&
-      !doc_template_->GetDocument()->IsModified()) {
-    RemoveRecentEntry(path);
+  switch (doc_template_->Open(path)) {
+    case CSingleDocTemplate::OpenResult::kOpened:
+      return doc_template_->GetDocument();
+    case CSingleDocTemplate::OpenResult::kFailed:
+      RemoveRecentEntry(path);  // gone or unreadable
+      return nullptr;
+    case CSingleDocTemplate::OpenResult::kKept:
+      break;
   }
-  return document;
+  return nullptr;
 }
 
 void CWinAppEx::RemoveRecentEntry(const CString& path) {

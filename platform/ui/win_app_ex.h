@@ -39,7 +39,8 @@ class CWinAppEx : public wxApp, public CCmdTarget, public core::DocumentHost {
   void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> doc_template);
   CSingleDocTemplate* GetDocTemplate() const { return doc_template_.get(); }
   // Opens the file in the template; a recent entry for a file that fails to open is removed.
-  CDocument* OpenDocumentFile(const CString& path);
+  // By value: the recent-file list moves its entries while the file opens.
+  CDocument* OpenDocumentFile(CString path);
   CFrameWndEx* GetMainFrame() const;
 
   WindowedUiServices& GetUiServices() { return ui_services_; }

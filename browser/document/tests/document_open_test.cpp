@@ -171,18 +171,23 @@ TEST_F(DocumentOpenTest, FilesThatAreNotCubes) {
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_EQ(MessageTexts()[0].Find(CString(path.string()) + u" could not be opened:\r\n"), 0);
     EXPECT_GT(MessageTexts()[0].GetLength(), CString(path.string()).GetLength() + 24);
-    EXPECT_TRUE(doc.m_Dimensions.IsEmpty());
-    EXPECT_TRUE(doc.m_MeasureNames.IsEmpty());
-    EXPECT_EQ(doc.GetPathName(), CString());
+    // The cube that was open stays, pivot and history included.
+    EXPECT_EQ(doc.m_Dimensions.GetSize(), 3);
+    EXPECT_FALSE(doc.m_MeasureNames.IsEmpty());
+    EXPECT_EQ(doc.GetPathName(), cube_);
+    EXPECT_EQ(doc.m_History.GetSize(), 1);
   }
   // A missing file keeps the cube that was open.
   CPelmarisReaderDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(cube_));
+  const CString rows = doc.GetRowsAxis();
+  ASSERT_FALSE(rows.IsEmpty());
   ui().ClearMessages();
   EXPECT_FALSE(doc.OnOpenDocument(CString((folder_ / "missing.cub").string())));
   EXPECT_EQ(MessageTexts(), (std::vector<CString>{CString((folder_ / "missing.cub").string()) + u" was not found."}));
   EXPECT_EQ(doc.m_Dimensions.GetSize(), 3);
   EXPECT_EQ(doc.GetPathName(), cube_);
+  EXPECT_EQ(doc.GetRowsAxis(), rows);
 }
 
 TEST_F(DocumentOpenTest, StartUpOpensTheCommandLineCube) {

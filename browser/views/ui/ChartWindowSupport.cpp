@@ -1,6 +1,7 @@
 #include "browser/views/ui/ChartWindowSupport.h"
 
 #include <wx/dcclient.h>
+#include <wx/toplevel.h>
 #include <wx/settings.h>
 #include <wx/arrstr.h>
 
@@ -122,8 +123,35 @@ void ChartTooltip::OnPaint(wxPaintEvent&) {
   dc.DrawText(text_, kTooltipPadding, text_top);
 }
 
-ChartTooltipTracker::ChartTooltipTracker(wxWindow& window) : window_(window), tooltip_(new ChartTooltip(&window)) {
+ChartTooltipTracker::ChartTooltipTracker(wxWindow& window)
+    : window_(window), top_level_(wxGetTopLevelParent(&window)), tooltip_(new ChartTooltip(&window)) {
   window_.Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { Forget(); });
+  window_.Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (!event.IsShown()) Forget();
+    event.Skip();
+  });
+  if (!top_level_) return;
+  top_level_->Bind(wxEVT_ACTIVATE, &ChartTooltipTracker::OnTopLevelActivate, this);
+  top_level_->Bind(wxEVT_ICONIZE, &ChartTooltipTracker::OnTopLevelChange, this);
+  top_level_->Bind(wxEVT_MOVE, &ChartTooltipTracker::OnTopLevelChange, this);
+}
+
+// The frame outlives its views: its handlers must not reach a tracker that went.
+ChartTooltipTracker::~ChartTooltipTracker() {
+  if (!top_level_) return;
+  top_level_->Unbind(wxEVT_ACTIVATE, &ChartTooltipTracker::OnTopLevelActivate, this);
+  top_level_->Unbind(wxEVT_ICONIZE, &ChartTooltipTracker::OnTopLevelChange, this);
+  top_level_->Unbind(wxEVT_MOVE, &ChartTooltipTracker::OnTopLevelChange, this);
+}
+
+void ChartTooltipTracker::OnTopLevelActivate(wxActivateEvent& event) {
+  if (!event.GetActive()) Forget();
+  event.Skip();
+}
+
+void ChartTooltipTracker::OnTopLevelChange(wxEvent& event) {
+  Forget();
+  event.Skip();
 }
 
 void ChartTooltipTracker::Track(const void* hit, const CString& title, const CString& text, const wxPoint& screen_point) {

@@ -69,10 +69,15 @@ class ChartTooltip : public wxPopupWindow {
 inline wxRect WxRect(const CRect& rect) { return wxRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 // The tooltip's life over a chart window: it shows while the pointer is on a target (a bar's
-// dot, a caption's dot), follows the pointer, and the window holds the mouse meanwhile.
+// dot, a caption's dot), follows the pointer, and the window holds the mouse meanwhile. It
+// goes when the chart is hidden (another view takes its place) and when its window is
+// deactivated, minimised or moved.
 class ChartTooltipTracker {
  public:
   explicit ChartTooltipTracker(wxWindow& window);
+  ~ChartTooltipTracker();
+  ChartTooltipTracker(const ChartTooltipTracker&) = delete;
+  ChartTooltipTracker& operator=(const ChartTooltipTracker&) = delete;
   // After each pointer move: hit is the target under the pointer (null for none).
   void Track(const void* hit, const CString& title, const CString& text, const wxPoint& screen_point);
   // A button release: the tip goes away and the pointer comes back; the target stays.
@@ -85,7 +90,11 @@ class ChartTooltipTracker {
  private:
   void ReleaseMouse();
 
+  void OnTopLevelActivate(wxActivateEvent& event);
+  void OnTopLevelChange(wxEvent& event);
+
   wxWindow& window_;
+  wxWindow* top_level_;
   ChartTooltip* tooltip_;
   const void* hover_ = nullptr;
   bool shown_ = false;

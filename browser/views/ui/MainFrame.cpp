@@ -144,6 +144,8 @@ void CMainFrame::BuildRibbon() {
         Button("Export To Dashboard", ID_EXPORT_TO_DASHBOARD, 15, wxString())}},
   };
   m_wndRibbonBar->Build(panels);
+  m_wndRibbonBar->KeepRoomFor(ID_FILTER, "Bottom 20%");
+  m_wndRibbonBar->KeepRoomFor(ID_FAVORITES, "Favorites: Sales");
 }
 
 // Rebuilt on every opening: the favorites file is read each time.

@@ -1,5 +1,8 @@
 #pragma once
-// The About box's window: the product name in bold, the version line, one more line and OK.
+// The About box's window: the program's icon, the product name in bold, the version line, one
+// more line and OK.
+#include <wx/bitmap.h>
+
 #include "dashboard/shell/AboutDlg.h"
 #include "platform/ui/dialog_window.h"
 
@@ -7,6 +10,9 @@ class CAboutDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic);
 };
+
+// The dashboard program's own icon (the design's icon 128): a panel of bars, drawn in code.
+wxBitmap ProgramIcon();
 
 // Makes RunModal show the About box as a window.
 void RegisterAboutWindow();

@@ -1,9 +1,45 @@
 #include "designer/shell/ui/AboutDlgWindow.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+
+#include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "platform/ui/wx_text.h"
+
+namespace {
+
+constexpr int kIconSize = 32;
+
+void FillFace(wxGraphicsContext& gc, const wxColour& colour, std::initializer_list<wxPoint2DDouble> corners) {
+  wxGraphicsPath path = gc.CreatePath();
+  const wxPoint2DDouble* first = corners.begin();
+  path.MoveToPoint(*first);
+  for (const wxPoint2DDouble* corner = first + 1; corner != corners.end(); ++corner) path.AddLineToPoint(*corner);
+  path.CloseSubpath();
+  gc.SetBrush(wxBrush(colour));
+  gc.DrawPath(path);
+}
+
+}  // namespace
+
+wxBitmap ProgramIcon() {
+  wxImage image(kIconSize, kIconSize);
+  image.InitAlpha();
+  std::fill_n(image.GetAlpha(), kIconSize * kIconSize, 0);
+  {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+    gc->SetPen(wxPen(wxColour(0x1F, 0x3A, 0x68), 1));
+    FillFace(*gc, wxColour(0xA8, 0xC8, 0xF0), {{16, 3}, {29, 9.5}, {16, 16}, {3, 9.5}});
+    FillFace(*gc, wxColour(0x4A, 0x7E, 0xC8), {{3, 9.5}, {16, 16}, {16, 29}, {3, 22.5}});
+    FillFace(*gc, wxColour(0x2A, 0x55, 0x9A), {{29, 9.5}, {16, 16}, {16, 29}, {29, 22.5}});
+  }
+  return wxBitmap(image);
+}
 
 CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
     : DialogWindow(parent, logic, pelmaris::ui::ToWx(logic.m_strCaption)) {
@@ -12,7 +48,7 @@ CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
   title->SetFont(title->GetFont().Bold());
   text->Add(title, 0, wxBOTTOM, 6);
   text->Add(new wxStaticText(this, CAboutDlg::IDC_VERSION, pelmaris::ui::ToWx(logic.m_strVersion)));
-  LayOutAsMessage(text);
+  LayOutAsMessage(text, ProgramIcon());
 }
 
 void RegisterAboutWindow() {

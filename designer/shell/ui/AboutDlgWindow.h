@@ -1,5 +1,7 @@
 #pragma once
-// The About box's window: the title in bold, the version line and OK.
+// The About box's window: the program's icon, the title in bold, the version line and OK.
+#include <wx/bitmap.h>
+
 #include "designer/shell/AboutDlg.h"
 #include "platform/ui/dialog_window.h"
 
@@ -7,6 +9,9 @@ class CAboutDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic);
 };
+
+// The designer's own icon (the design's icon 128): a cube, drawn in code.
+wxBitmap ProgramIcon();
 
 // Makes RunModal show the About box as a window.
 void RegisterAboutWindow();

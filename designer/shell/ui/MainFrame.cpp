@@ -146,13 +146,13 @@ void CMainFrame::BuildRibbon() {
       {"Cube",
        {Button("New Dimension", ID_NEW_DIMENSION, wxART_NEW_DIR), Button("New Level", ID_NEW_LEVEL, wxART_GO_DOWN),
         Button("New Measure", ID_NEW_MEASURE, wxART_ADD_BOOKMARK),
-        Button("New Calculated Member", ID_NEW_CALCULATED_MEMBER, wxART_PLUS),
+        Button("New Calculated Member", ID_NEW_CALCULATED_MEMBER, wxART_PLUS), pelmaris::ui::MakeRibbonSeparator(),
         Button("Build Cube", ID_BUILD_CUBE, wxART_EXECUTABLE_FILE),
         Button("Scheduled task", ID_SCHEDULE_REBUILD, wxART_GOTO_LAST)}},
       {"Query",
        {pelmaris::ui::MakeDropDown(Button("Current Query", ID_CURRENT_QUERY, wxART_REPORT_VIEW), BuildCurrentQueryMenu),
         Button("New Relation", ID_NEW_RELATIONSHIP, wxART_GO_FORWARD),
-        Button("Filter", ID_FILTER_CRITERIA_MANAGER, wxART_FIND),
+        Button("Filter", ID_FILTER_CRITERIA_MANAGER, wxART_FIND), pelmaris::ui::MakeRibbonSeparator(),
         pelmaris::ui::MakeDropDown(Button("Queries", kQueriesButton, wxART_LIST_VIEW),
                  [this](wxMenu& menu) {
                    for (const CQueriesMenuItem& item : BuildQueriesMenu(m_doc)) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -68,6 +69,12 @@ bool PointerGrabbed();
 
 // Grabs the X screen into <build>/screenshots/<name>.png; returns the file's path.
 std::string Screenshot(const std::string& name);
+// True while a toolkit tooltip (the small window a title or a help text opens) is on screen.
+bool ToolTipShown();
+
+// The colour of one point of the X screen (what is on screen now, not what a window means
+// to draw).
+wxColour ScreenPixel(const wxPoint& screen_point);
 
 // Runs action as soon as a modal dialog is open (from inside its loop); the dialog is passed.
 void WhenModal(std::function<void(wxWindow* dialog)> action);

@@ -271,6 +271,28 @@ std::string Screenshot(const std::string& name) {
   return path;
 }
 
+bool ToolTipShown() {
+  bool shown = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+      shown = true;
+    }
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+wxColour ScreenPixel(const wxPoint& screen_point) {
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), screen_point.x, screen_point.y, 1, 1);
+  if (!pixels) return {};
+  const guchar* rgb = gdk_pixbuf_get_pixels(pixels);
+  const wxColour colour(rgb[0], rgb[1], rgb[2]);
+  g_object_unref(pixels);
+  return colour;
+}
+
 void WhenModal(std::function<void(wxWindow* dialog)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {

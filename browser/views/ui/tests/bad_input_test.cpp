@@ -122,7 +122,7 @@ TEST_F(BadInputTest, OddNamesShowLiterallyDrillExactlyAndExportUnchanged) {
   EXPECT_TRUE(Messages().empty());
 }
 
-// Dropped on the window: the message, then empty panes and a window that still works.
+// Dropped on the window: the message, then the cube that was open, as it was.
 TEST_F(BadInputTest, DamagedCubeDroppedOnTheWindow) {
   const CString good = browser_test::BuildSalesCube(folder_);
   auto* app = pelmaris::ui::CWinAppEx::Get();
@@ -143,10 +143,10 @@ TEST_F(BadInputTest, DamagedCubeDroppedOnTheWindow) {
   const std::vector<CString> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Find(damaged + u" could not be opened:\r\n"), 0) << messages[0].ToUtf8();
-  EXPECT_TRUE(doc.GetPathName().IsEmpty());
-  EXPECT_TRUE(PumpUntil([&] { return PageText(frame->GetProjectView().GetPane()).find("Store") == std::string::npos; }));
-  EXPECT_TRUE(PumpUntil([&] { return PageText(static_cast<CTableView*>(frame->GetResultView(1))->GetPane()).find("1997") ==
-                                     std::string::npos; }));
+  EXPECT_EQ(doc.GetPathName(), good);
+  Pump(300);
+  EXPECT_NE(PageText(frame->GetProjectView().GetPane()).find("Store"), std::string::npos);
+  EXPECT_NE(PageText(static_cast<CTableView*>(frame->GetResultView(1))->GetPane()).find("1997"), std::string::npos);
   ui_testing::Screenshot("browser_damaged_drop");
 
   // The window opens the next good cube as usual.

@@ -1,0 +1,175 @@
+// The browser's window opening cubes: each entry of Recent Cubes opens its own cube (path,
+// caption, its favorite's layout) and a favorite added then goes to that cube's favorites file
+// only; a cube that fails to open, gone from the recent list or damaged (as File > Open opens
+// it), leaves the open one as it was, pivot and history included.
+#include <algorithm>
+#include <set>
+
+#include <wx/textctrl.h>
+
+#include "browser/document/AddToFavoritesDlg.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
+#include "platform/ui/single_doc_template.h"
+#include "platform/ui/testing/ribbon_menu.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+using browser_window_test::PageHas;
+using browser_window_test::PageText;
+
+constexpr int kRecentCubesButton = 1;  // "Recent Cubes" shares its id with "Open..."
+
+class BrowserOpenFilesTest : public browser_window_test::BrowserWindowTest {
+ protected:
+  void SetUp() override {
+    BrowserWindowTest::SetUp();
+    app_ = pelmaris::ui::CWinAppEx::Get();
+    app_->LoadStdProfileSettings(8);
+    app_->AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
+        128,
+        [] {
+          auto doc = std::make_unique<CPelmarisReaderDoc>();
+          InstallTopTenDialog(*doc);
+          return std::unique_ptr<CDocument>(std::move(doc));
+        },
+        [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CPelmarisReaderDoc&>(doc)); }));
+  }
+  void TearDown() override {
+    frame_ = nullptr;  // the template's
+    app_->AddDocTemplate(nullptr);
+    ui_testing::Pump(50);
+  }
+
+  // A cube whose favorites file holds one default state named after the cube, with rows.
+  CString WriteCube(const std::string& name, const CString& rows) {
+    const CString cube = browser_test::BuildSalesCube(folder_, name + ".cub");
+    CCubeFavorites favorites;
+    auto state = std::make_unique<CCubeState>();
+    state->m_strName = CString(name);
+    state->m_bDefault = 1;
+    state->m_nViewType = 1;
+    state->m_strRows = rows;
+    state->m_strColumns = u"##measures##";
+    favorites.m_States.Add(std::move(state));
+    EXPECT_TRUE(favorites.Save(cube + u".fv"));
+    return cube;
+  }
+  CPelmarisReaderDoc& Doc() const { return *static_cast<CPelmarisReaderDoc*>(app_->GetDocTemplate()->GetDocument()); }
+  void Show() {
+    frame_ = static_cast<CMainFrame*>(app_->GetMainFrame());
+    ui_testing::ShowAndWait(frame_);
+  }
+  std::vector<CString> RecentFiles() const {
+    std::vector<CString> paths;
+    const CRecentFileList& list = *app_->GetRecentFileList();
+    for (int index = 0; index < list.GetSize(); ++index) {
+      if (!list[index].IsEmpty()) paths.push_back(list[index]);
+    }
+    return paths;
+  }
+  void OpenRecent(const CString& path) {
+    ASSERT_FALSE(
+        ui_testing::PickInRibbonMenu(frame_->GetRibbon(), ID_FILE_OPEN, pelmaris::ui::ToWx(path), kRecentCubesButton).empty());
+    ui_testing::Pump(300);
+  }
+  std::vector<CString> FavoriteNames(const CString& cube) const {
+    CCubeFavorites favorites;
+    EXPECT_TRUE(favorites.Load(cube + u".fv"));
+    std::vector<CString> names;
+    for (const auto& state : favorites.m_States) names.push_back(state->m_strName);
+    return names;
+  }
+
+  browser_test::TempFolder folder_;
+  pelmaris::ui::CWinAppEx* app_ = nullptr;
+};
+
+TEST_F(BrowserOpenFilesTest, EachRecentCubeOpensItselfAndItsFavoritesGoToItsOwnFile) {
+  const std::vector<std::string> names{"alpha", "beta", "gamma"};
+  const std::vector<CString> rows{u"[Time].[All Time]", u"[Product].[All Products]", u"[Store].[All Stores]"};
+  std::vector<CString> cubes;
+  for (std::size_t cube_idx = 0; cube_idx < names.size(); ++cube_idx) cubes.push_back(WriteCube(names[cube_idx], rows[cube_idx]));
+  for (const CString& cube : cubes) ASSERT_NE(app_->OpenDocumentFile(cube), nullptr);
+  Show();
+
+  // Every pick but the first takes an entry that moved since the last one.
+  for (const int pick : {1, 0, 2, 1}) {
+    const CString& cube = cubes[pick];
+    SCOPED_TRACE(names[pick]);
+    OpenRecent(cube);
+    EXPECT_EQ(Doc().GetPathName(), cube);
+    EXPECT_EQ(frame_->GetTitle(), names[pick] + " - Pelmaris Reader");
+    EXPECT_EQ(Doc().GetRowsAxis(), rows[pick]);
+    EXPECT_TRUE(ui_testing::PumpUntil(
+        [&] { return frame_->GetRibbon().GetButtonText(ID_FAVORITES) == "Favorites: " + names[pick]; }, 5000))
+        << frame_->GetRibbon().GetButtonText(ID_FAVORITES);
+    const std::vector<CString> recent = RecentFiles();
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent[0], cube);
+    EXPECT_EQ(std::set<CString>(recent.begin(), recent.end()).size(), 3u);
+  }
+
+  ui_testing::WhenModal([](wxWindow* dialog) {
+    static_cast<wxTextCtrl*>(dialog->FindWindow(CAddToFavoritesDlg::IDC_NAME))->SetValue("added");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  Menu(ID_FAVORITES, "Add To Favorites...");
+  for (std::size_t cube_idx = 0; cube_idx < cubes.size(); ++cube_idx) {
+    SCOPED_TRACE(names[cube_idx]);
+    std::set<CString> expected{CString(names[cube_idx])};
+    if (cube_idx == 1) expected.insert(u"added");
+    const std::vector<CString> stored = FavoriteNames(cubes[cube_idx]);
+    EXPECT_EQ(std::set<CString>(stored.begin(), stored.end()), expected);
+  }
+}
+
+TEST_F(BrowserOpenFilesTest, FailedOpenLeavesTheOpenCubeAsItWas) {
+  const CString gone = WriteCube("gone", u"[Time].[All Time]");
+  const CString beta = WriteCube("beta", u"[Product].[All Products]");
+  const CString cut = CString((folder_ / "cut.cub").string());
+  browser_test::WriteBytes(folder_ / "cut.cub", browser_test::ReadBytes(browser_test::PathOf(beta)).substr(0, 40));
+  ASSERT_NE(app_->OpenDocumentFile(gone), nullptr);
+  ASSERT_NE(app_->OpenDocumentFile(beta), nullptr);
+  Show();
+  std::filesystem::remove(browser_test::PathOf(gone));
+  std::filesystem::remove(browser_test::PathOf(gone + u".fv"));
+  // A pivot of the user's own, two steps into its history, on the grid.
+  frame_->RouteCommand(ID_VIEW_TABLE);
+  Doc().SetRowsAxis(u"[Store].[All Stores]", true);
+  Doc().UpdateAllViews(nullptr);
+  ASSERT_TRUE(PageHas(Grid(), "All Stores"));
+  CPelmarisReaderDoc* const document = &Doc();
+  const std::vector<pelmaris::core::DocumentView*> views = document->GetViews();
+  const int history = Doc().GetHistoryCount();
+  const std::string grid = PageText(Grid());
+
+  const auto expect_as_it_was = [&] {
+    EXPECT_EQ(&Doc(), document);
+    EXPECT_EQ(Doc().GetPathName(), beta);
+    EXPECT_EQ(frame_->GetTitle(), "beta - Pelmaris Reader");
+    EXPECT_EQ(Doc().GetRowsAxis(), CString(u"[Store].[All Stores]"));
+    EXPECT_EQ(Doc().GetHistoryCount(), history);
+    EXPECT_EQ(Doc().m_Dimensions.GetSize(), 3);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetViews(), views);
+    ui_testing::Pump(300);
+    EXPECT_EQ(PageText(Grid()), grid);
+  };
+  OpenRecent(gone);
+  EXPECT_EQ(Messages(), std::vector<CString>{gone + u" was not found."});
+  expect_as_it_was();
+  const std::vector<CString> recent = RecentFiles();
+  EXPECT_EQ(recent.front(), beta);
+  EXPECT_EQ(std::find(recent.begin(), recent.end(), gone), recent.end());
+
+  Services().ClearMessages();
+  // What File > Open does once its dialog has answered (the test application has no handler).
+  EXPECT_EQ(app_->OpenDocumentFile(cut), nullptr);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Find(cut + u" could not be opened:\r\n"), 0) << Messages()[0].ToUtf8();
+  expect_as_it_was();
+  ui_testing::Screenshot("browser_after_failed_open");
+}
+
+}  // namespace

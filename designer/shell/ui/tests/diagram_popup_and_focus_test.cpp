@@ -1,0 +1,163 @@
+// The query diagram in the main window with real clicks and keys: a click gives it the
+// keyboard at once, and the submenus of its popup follow what the project offers.
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+
+#include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/shell/TreeIds.h"
+#include "designer/shell/ui/MainFrame.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
+#include "platform/ui/windowed_ui_services.h"
+
+namespace {
+
+using pelmaris::ui::testing::InPopup;
+using pelmaris::ui::testing::PopupItem;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+class DiagramPopupAndFocusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc_.RegisterShellCommands();
+    query_ = AddQuery(doc_, u"Sales");
+    doc_.m_nCurrentQuery = 0;
+    sales_ = AddTable(*query_, u"Sales");
+    amount_ = AddField(*sales_, u"Amount", kAdDouble);
+    day_ = AddField(*sales_, u"Day", kAdDate);
+    product_ = AddField(*sales_, u"Product");
+    sales_->m_rectBox = {20, 20, -1, -1};
+    Services().SetTestMode(true);
+    Services().ClearMessages();
+  }
+  void TearDown() override {
+    doc_.SetModifiedFlag(false);
+    if (frame_) frame_->Destroy();
+    Pump(50);
+  }
+  static pelmaris::ui::WindowedUiServices& Services() {
+    return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
+  }
+  void Open() {
+    frame_ = new CMainFrame(doc_);
+    frame_->InitialUpdateFrame(true);
+    pelmaris::ui::testing::ShowAndWait(frame_);
+    Pump(200);
+    doc_.SetModifiedFlag(false);
+  }
+  CTableView& Diagram() const { return frame_->GetTableView(); }
+  wxPoint RowPoint(const CField* field) const {
+    const CRect& box = field->m_pTable->m_rectBox;
+    return Diagram().ToClient({box.left + 30, box.top + (field->m_rectRow.top + field->m_rectRow.bottom) / 2});
+  }
+  wxPoint TitlePoint(const CTable* table) const {
+    return Diagram().ToClient({table->m_rectBox.left + 30, table->m_rectBox.top + table->m_rectTitle.Height() / 2});
+  }
+  // A real click at the point; the pointer is moved there first, the focus is not touched.
+  void ClickAt(wxPoint client, int button = wxMOUSE_BTN_LEFT) {
+    Pump(450);  // not the second half of a double click
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(Diagram().ClientToScreen(client));
+    Pump(50);
+    mouse.MouseDown(button);
+    Pump(30);
+    mouse.MouseUp(button);
+    Pump(150);
+  }
+  const CField* SelectedField() const {
+    const CTable* table = query_->m_pSelectedTable;
+    return table ? table->m_pSelectedField : nullptr;
+  }
+  std::vector<PopupItem> ReadPopup(wxPoint at, const std::string& screenshot = std::string()) {
+    return InPopup([&] { ClickAt(at, wxMOUSE_BTN_RIGHT); },
+                   [&](const std::vector<PopupItem>&) {
+                     if (!screenshot.empty()) {
+                       // The level submenu open: down to its entry, then right.
+                       wxUIActionSimulator keys;
+                       for (const int key : {WXK_DOWN, WXK_DOWN, WXK_RIGHT}) {
+                         keys.Char(key);
+                         Pump(80);
+                       }
+                       Pump(300);
+                       pelmaris::ui::testing::Screenshot(screenshot);
+                       keys.Char(WXK_ESCAPE);
+                       Pump(80);
+                     }
+                     return -1;
+                   });
+  }
+
+  CTarnwickDoc doc_;
+  CQuery* query_ = nullptr;
+  CTable* sales_ = nullptr;
+  CField* amount_ = nullptr;
+  CField* day_ = nullptr;
+  CField* product_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(DiagramPopupAndFocusTest, ClickGivesTheDiagramTheKeysAtOnce) {
+  Open();
+  ASSERT_NE(frame_->GetActiveView(), &Diagram());  // the tree has the focus after opening
+  ClickAt(RowPoint(amount_));
+  ASSERT_EQ(SelectedField(), amount_);
+  EXPECT_TRUE(Diagram().HasFocus());
+  EXPECT_EQ(frame_->GetActiveView(), &Diagram());
+
+  // Down moves along the fields, without F6 first.
+  wxUIActionSimulator keys;
+  keys.Char(WXK_DOWN);
+  EXPECT_TRUE(PumpUntil([&] { return SelectedField() == day_; }, 3000));
+
+  // Delete on the table asks before it removes it.
+  ClickAt(TitlePoint(sales_));
+  Services().QueueAnswer(IDNO);
+  keys.Char(WXK_DELETE);
+  ASSERT_TRUE(PumpUntil([&] { return !Services().GetMessages().empty(); }, 3000));
+  EXPECT_EQ(Services().GetMessages().back().text, u"Are you sure you want to delete this table ?");
+  EXPECT_EQ(query_->m_arrTables.GetSize(), 1);
+
+  // A right click selects and focuses as well: the popup's focus commands are usable.
+  frame_->ActivatePane(CMainFrame::kTreePane);
+  Pump(100);
+  ASSERT_NE(frame_->GetActiveView(), &Diagram());
+  const std::vector<PopupItem> items = ReadPopup(RowPoint(product_));
+  EXPECT_EQ(SelectedField(), product_);
+  EXPECT_EQ(frame_->GetActiveView(), &Diagram());
+  for (const wxString label : {"Add Filter Criteria...", "Add Transform field...", "Table Properties..."}) {
+    const auto found = std::find_if(items.begin(), items.end(), [&](const PopupItem& item) { return item.label == label; });
+    ASSERT_NE(found, items.end()) << label;
+    EXPECT_TRUE(found->enabled) << label;
+  }
+}
+
+TEST_F(DiagramPopupAndFocusTest, SubmenuEntriesAreUsableWhileTheProjectHasDimensions) {
+  Open();
+  std::vector<PopupItem> items = ReadPopup(RowPoint(product_));
+  ASSERT_GE(items.size(), 3u);
+  // Without dimensions both entries show grey, each with its placeholder.
+  EXPECT_EQ(items[1].label, "Add as new Level for Dimension");
+  EXPECT_FALSE(items[1].enabled);
+  EXPECT_EQ(items[2].label, "Add as new Property for Level");
+  EXPECT_FALSE(items[2].enabled);
+  frame_->Destroy();
+  frame_ = nullptr;
+  Pump(100);
+
+  CDimension* time = AddDimension(doc_, u"Time");
+  AddLevel(*time, u"Year", query_, u"Year({Sales}.{Day})");
+  Open();
+  items = ReadPopup(RowPoint(product_), "designer_diagram_popup_submenu");
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_TRUE(items[1].enabled);
+  ASSERT_EQ(items[1].submenu.size(), 1u);
+  EXPECT_TRUE(items[1].submenu[0].enabled);
+  EXPECT_TRUE(items[2].enabled);
+  ASSERT_EQ(items[2].submenu.size(), 1u);
+  EXPECT_EQ(items[2].submenu[0].label, "[Time].[Year]");
+  EXPECT_TRUE(items[2].submenu[0].enabled);
+}
+
+}  // namespace
