@@ -23,13 +23,16 @@ locale_t CaseLocale() {
 bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 // Simple (one unit to one unit) case mapping; surrogate halves stay as they are.
+// ASCII, most of all texts, maps as C.UTF-8 maps it without the library call.
 char16_t ToUpper(char16_t unit) {
+  if (unit < 0x80) return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
   if (IsSurrogate(unit)) return unit;
   const wint_t mapped = towupper_l(unit, CaseLocale());
   return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
 }
 
 char16_t ToLower(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
   if (IsSurrogate(unit)) return unit;
   const wint_t mapped = towlower_l(unit, CaseLocale());
   return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;

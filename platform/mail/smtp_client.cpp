@@ -1,11 +1,11 @@
 #include "platform/mail/smtp_client.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+
+#include "platform/mail/curl_library.h"
 
 namespace pelmaris::mail {
 namespace {
@@ -28,7 +28,10 @@ int Trace(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
   if (type != CURLINFO_HEADER_IN) return 0;
   std::string line(data, size);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  if (!line.empty()) *static_cast<std::string*>(user) = line;
+  // A refusal stays: curl still says QUIT after it, and the server's goodbye is not the reason.
+  auto& kept = *static_cast<std::string*>(user);
+  const auto refusal = [](const std::string& reply) { return !reply.empty() && (reply[0] == '4' || reply[0] == '5'); };
+  if (!line.empty() && (refusal(line) || !refusal(kept))) kept = line;
   return 0;
 }
 
@@ -38,10 +41,12 @@ std::string RandomSeed() {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  decltype(&curl_easy_cleanup) cleanup;
+  void operator()(CURL* curl) const { cleanup(curl); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  decltype(&curl_slist_free_all) free_all;
+  void operator()(curl_slist* list) const { free_all(list); }
 };
 
 bool ValidServer(const std::string& server) {
@@ -67,12 +72,13 @@ void SendMail(const SmtpSettings& settings, const MailMessage& message) {
   }
   if (recipients.empty()) throw MailError("The message has no recipients.");
 
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  std::unique_ptr<CURL, EasyDeleter> curl(initialised ? curl_easy_init() : nullptr);
+  const CurlLibrary& lib = CurlLibrary::System();
+  static const bool initialised = lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  std::unique_ptr<CURL, EasyDeleter> curl(initialised ? lib.easy_init() : nullptr, EasyDeleter{lib.easy_cleanup});
   if (!curl) throw MailError("The mail library could not start.");
 
-  std::unique_ptr<curl_slist, ListDeleter> rcpt;
-  for (const auto& address : recipients) rcpt.reset(curl_slist_append(rcpt.release(), address.c_str()));
+  std::unique_ptr<curl_slist, ListDeleter> rcpt(nullptr, ListDeleter{lib.slist_free_all});
+  for (const auto& address : recipients) rcpt.reset(lib.slist_append(rcpt.release(), address.c_str()));
   const std::string from = "<" + senders.front() + ">";
   const std::string url = SmtpUrl(settings);
   Upload upload{WriteMime(message, RandomSeed())};
@@ -80,31 +86,31 @@ void SendMail(const SmtpSettings& settings, const MailMessage& message) {
   char error_text[CURL_ERROR_SIZE] = "";
 
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadChunk);
-  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.use_ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Trace);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &last_reply);
-  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle) curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+  lib.easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  lib.easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  lib.easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  lib.easy_setopt(c, CURLOPT_READFUNCTION, ReadChunk);
+  lib.easy_setopt(c, CURLOPT_READDATA, &upload);
+  lib.easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
+  lib.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.use_ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  lib.easy_setopt(c, CURLOPT_DEBUGFUNCTION, Trace);
+  lib.easy_setopt(c, CURLOPT_DEBUGDATA, &last_reply);
+  lib.easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
+  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle) lib.easy_setopt(c, CURLOPT_CAINFO, bundle);
   if (settings.authenticate) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, settings.user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
+    lib.easy_setopt(c, CURLOPT_USERNAME, settings.user.c_str());
+    lib.easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
   }
 
-  const CURLcode result = curl_easy_perform(c);
+  const CURLcode result = lib.easy_perform(c);
   if (result == CURLE_OK) return;
-  std::string text = *error_text ? error_text : curl_easy_strerror(result);
+  std::string text = *error_text ? error_text : lib.easy_strerror(result);
   if (!last_reply.empty()) text += " (the server answered: " + last_reply + ")";
   throw MailError(text);
 }

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/ascii.h"
 #include "platform/core/locale.h"
 #include "platform/core/text_codec.h"
 #include "platform/script/builtin_impl.h"
@@ -20,14 +21,20 @@ std::u16string Lower(std::u16string text) {
   return folded.Str();
 }
 
+// A needle of ASCII characters other than letters ("$", " - ") is found the same way in both
+// compare modes: only letters have another case, and they fold only to letters.
+bool CaseFree(const std::u16string& needle) {
+  return std::all_of(needle.begin(), needle.end(), [](char16_t ch) { return ch < 0x80 && !core::IsAsciiLetter(ch); });
+}
+
 // Position of needle in haystack from start (0-based), or npos.
 std::size_t FindText(const std::u16string& haystack, const std::u16string& needle, std::size_t start, bool text) {
-  if (!text) return haystack.find(needle, start);
+  if (!text || CaseFree(needle)) return haystack.find(needle, start);
   return Lower(haystack).find(Lower(needle), start);
 }
 
 std::size_t FindTextReverse(const std::u16string& haystack, const std::u16string& needle, std::size_t start, bool text) {
-  if (!text) return haystack.rfind(needle, start);
+  if (!text || CaseFree(needle)) return haystack.rfind(needle, start);
   return Lower(haystack).rfind(Lower(needle), start);
 }
 
@@ -226,7 +233,7 @@ Variant FnReplace(Frame&, BuiltinArgs args) {
   std::int32_t start = LongArg(args, 3, 1);
   std::int32_t count = LongArg(args, 4, -1);
   if (start < 1 || count < -1) Throw(errors::kInvalidCall);
-  bool text_mode = TextCompareArg(args, 5);
+  bool text_mode = TextCompareArg(args, 5) && !CaseFree(find);
   if (static_cast<std::size_t>(start) > text.size()) return Variant(CString());
   std::size_t pos = static_cast<std::size_t>(start) - 1;
   if (find.empty() || count == 0) return Variant(CString(text.substr(pos)));

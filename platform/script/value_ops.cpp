@@ -8,6 +8,7 @@
 
 #include "platform/core/dispatch.h"
 #include "platform/core/locale.h"
+#include "platform/core/plain_decimal.h"
 #include "platform/script/date_math.h"
 #include "platform/script/script_error.h"
 
@@ -66,10 +67,23 @@ std::optional<bool> BooleanText(const CString& text) {
   return std::nullopt;
 }
 
-Variant Prepare(const Variant& value) {
-  if (value.IsObject()) return DefaultValue(value);
+[[gnu::noinline]] const Variant& PrepareObject(const Variant& value, Variant& held) {
   if (value.IsArray()) Throw(errors::kTypeMismatch);
-  return value;
+  return held = DefaultValue(value);
+}
+
+// The value an operator works on: an object's default value, kept in held, else the value
+// itself, not copied (operands are often texts).
+inline const Variant& Prepare(const Variant& value, Variant& held) {
+  if (!value.IsObject() && !value.IsArray()) return value;
+  return PrepareObject(value, held);
+}
+
+// The left of two operands as Prepare gives it, copied when the right is an object: its
+// default value may run script code that changes the left's variable.
+inline const Variant& PrepareLeft(const Variant& left, const Variant& right, Variant& held) {
+  if (right.IsObject() && !left.IsObject() && !left.IsArray()) return held = left;
+  return Prepare(left, held);
 }
 
 }  // namespace
@@ -259,11 +273,16 @@ CString FormatNumberText(double value, int significant_digits) {
 }
 
 std::optional<double> ParseNumberText(const CString& input) {
-  std::u16string text = input.Str();
+  const std::u16string_view text = input.Str();
   std::size_t begin = text.find_first_not_of(u" \t\r\n");
-  if (begin == std::u16string::npos) return std::nullopt;
+  if (begin == std::u16string_view::npos) return std::nullopt;
   std::size_t end = text.find_last_not_of(u" \t\r\n") + 1;
-  std::u16string_view body(text.data() + begin, end - begin);
+  std::u16string_view body = text.substr(begin, end - begin);
+  const core::Locale& locale = core::Locale::Current();
+  char16_t decimal = locale.decimal_symbol.IsEmpty() ? u'.' : locale.decimal_symbol[0];
+  if (decimal == u'.') {
+    if (std::optional<double> plain = core::PlainDecimal(body)) return plain;
+  }
   if (body.size() > 2 && body[0] == u'&') {
     bool hex = body[1] == u'H' || body[1] == u'h';
     bool oct = body[1] == u'O' || body[1] == u'o';
@@ -282,8 +301,6 @@ std::optional<double> ParseNumberText(const CString& input) {
     if (value <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(value));
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
   }
-  const core::Locale& locale = core::Locale::Current();
-  char16_t decimal = locale.decimal_symbol.IsEmpty() ? u'.' : locale.decimal_symbol[0];
   char16_t thousands = locale.thousands_symbol.IsEmpty() ? 0 : locale.thousands_symbol[0];
   std::string ascii;
   std::size_t pos = 0;
@@ -449,8 +466,10 @@ std::int64_t ToCurrency(const Variant& value) {
 }
 
 Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
-  Variant left = Prepare(left_in);
-  Variant right = Prepare(right_in);
+  Variant left_held;
+  const Variant& left = PrepareLeft(left_in, right_in, left_held);
+  Variant right_held;
+  const Variant& right = Prepare(right_in, right_held);
   if (left.IsNull() || right.IsNull()) return Variant::Null();
   if (op == BinaryOp::Add) {
     if (left.IsString() && right.IsString()) return Variant(left.GetString() + right.GetString());
@@ -524,8 +543,9 @@ Variant Concatenate(const Variant& left_in, const Variant& right_in) {
     if (left_in.GetString().GetLength() + static_cast<std::size_t>(right_in.GetString().GetLength()) > kMaxStringLength) Throw(14);
     return Variant(left_in.GetString() + right_in.GetString());
   }
-  CString left = ToStrOrEmpty(Prepare(left_in));
-  CString right = ToStrOrEmpty(Prepare(right_in));
+  Variant left_held, right_held;
+  CString left = ToStrOrEmpty(Prepare(left_in, left_held));
+  CString right = ToStrOrEmpty(Prepare(right_in, right_held));
   if (static_cast<std::size_t>(left.GetLength()) + static_cast<std::size_t>(right.GetLength()) > kMaxStringLength) Throw(14);
   return Variant(left + right);
 }
@@ -567,8 +587,10 @@ Variant BitsResult(std::int64_t bits, VarType type) {
 }  // namespace
 
 Variant Logical(BinaryOp op, const Variant& left_in, const Variant& right_in) {
-  Variant left = Prepare(left_in);
-  Variant right = Prepare(right_in);
+  Variant left_held;
+  const Variant& left = PrepareLeft(left_in, right_in, left_held);
+  Variant right_held;
+  const Variant& right = Prepare(right_in, right_held);
   bool both_bool = left.Type() == VarType::Bool && right.Type() == VarType::Bool;
   if (left.IsNull() || right.IsNull()) {
     if (left.IsNull() && right.IsNull()) return Variant::Null();
@@ -586,7 +608,8 @@ Variant Logical(BinaryOp op, const Variant& left_in, const Variant& right_in) {
 }
 
 Variant LogicalNot(const Variant& value_in) {
-  Variant value = Prepare(value_in);
+  Variant value_held;
+  const Variant& value = Prepare(value_in, value_held);
   if (value.IsNull()) return Variant::Null();
   if (value.Type() == VarType::Bool) return Variant(!value.GetBool());
   // A Boolean text gives a Boolean; a numeric one, as every number, a whole number.
@@ -597,7 +620,8 @@ Variant LogicalNot(const Variant& value_in) {
 }
 
 Variant Negate(const Variant& value_in) {
-  Variant value = Prepare(value_in);
+  Variant value_held;
+  const Variant& value = Prepare(value_in, value_held);
   switch (value.Type()) {
     case VarType::Null: return value;
     case VarType::Empty: return Variant(std::int16_t{0});
@@ -635,8 +659,10 @@ int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
                            bool right_literal) {
-  Variant left = Prepare(left_in);
-  Variant right = Prepare(right_in);
+  Variant left_held;
+  const Variant& left = PrepareLeft(left_in, right_in, left_held);
+  Variant right_held;
+  const Variant& right = Prepare(right_in, right_held);
   if (left.IsNull() || right.IsNull()) return std::nullopt;
   Kind a = KindOf(left);
   Kind b = KindOf(right);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/mail/curl_library.h"
 #include "platform/mail/mail_message.h"
 #include "platform/mail/smtp_client.h"
 
@@ -88,6 +89,16 @@ TEST(SmtpClient, BadServerOrPortFailsBeforeConnecting) {
     settings.server = server;
     settings.port = port;
     EXPECT_THROW(SendMail(settings, message), MailError) << server << ":" << port;
+  }
+}
+
+TEST(SmtpClient, AMissingMailLibraryIsNamed) {
+  try {
+    CurlLibrary library("libcurl-missing.so.4");
+    FAIL() << "loaded a library that does not exist";
+  } catch (const MailError& error) {
+    EXPECT_NE(std::string(error.what()).find("The mail library libcurl-missing.so.4 could not be loaded"), std::string::npos)
+        << error.what();
   }
 }
 

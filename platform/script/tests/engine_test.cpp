@@ -33,6 +33,9 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       {"WScript.Echo CBool(\"true\"), CBool(0), CStr(True), CDbl(\"1,234.5\"), IsNumeric(\"&H1F\"), &HFF, &HFFFF", "True False True 1234.5 True 255 -1"},
       {"WScript.Echo Hex(255), Hex(-1), Oct(8), TypeName(CCur(1.23456)), CCur(1.23456)", "FF FFFF 10 Currency 1.2346"},
       {"WScript.Echo VarType(Empty), VarType(Null), VarType(1), VarType(\"s\"), VarType(Array()), VarType(Now)", "0 1 2 8 8204 7"},
+      // The left operand is taken before the right object's default value changes its variable.
+      {"Class C : Public Default Property Get V : x = \"zz\" : V = \"b\" : End Property : End Class\n"
+       "Set o = New C : x = \"a\" : WScript.Echo x < o, x & o", "True zzb"},
   });
 }
 
@@ -101,6 +104,8 @@ TEST(EngineTest, StringFunctionsAndCompareModes) {
   RunTable({
       {"WScript.Echo InStr(\"abcABC\", \"B\"), InStr(1, \"abcABC\", \"B\", 1), InStr(4, \"abcabc\", \"a\"), InStrRev(\"a/b/c\", \"/\"), InStr(\"\", \"a\")", "5 2 4 4 0"},
       {"WScript.Echo Replace(\"aAaA\", \"a\", \"x\"), Replace(\"aAaA\", \"a\", \"x\", 1, -1, 1), Replace(\"abcabc\", \"b\", \"\", 3), Replace(\"x\", \"\", \"y\")", "xAxA xxxx cac x"},
+      // Needles without letters, which read alike in both modes, and letters folded from beyond ASCII.
+      {"WScript.Echo Replace(\"$1K - $2K\", \"$\", \"\", 1, -1, 1), InStrRev(\"a - b - c\", \" - \", -1, 1), InStr(1, \"x\" & ChrW(8490), \"k\", 1), Replace(\"-\" & ChrW(8490), \"K\", \"0\", 1, -1, 1)", "1K - 2K 6 2 -0"},
       {"WScript.Echo Mid(\"hello\", 2, 3), Mid(\"hello\", 9), Left(\"ab\", 5), Right(\"hello\", 2), Len(12.5), Trim(\"  a b  \") & \"|\"", "ell  ab lo 4 a b|"},
       {"a = Split(\"a,b,,c\", \",\") : WScript.Echo UBound(a), a(3), Join(a, \"-\"), UBound(Split(\"\")), UBound(Split(\"aXbxc\", \"x\", -1, 1))", "3 c a-b--c -1 2"},
       {"WScript.Echo UCase(\"straße\"), LCase(\"ÄB\"), StrReverse(\"abc\"), Space(2) & \"|\", String(3, \"z\"), Asc(\"A\"), Chr(65), ChrW(8364), Asc(Chr(128))", "STRAßE äb cba   | zzz 65 A € 128"},

@@ -1,11 +1,16 @@
-// Number text against the C library's %G, which it must give digit for digit.
+// Number text against the C library's %G, which it must give digit for digit; reading number
+// text as the language does, the usual plain decimals read as the C library reads them.
 #include "platform/script/value_ops.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "platform/core/locale.h"
 
@@ -50,6 +55,65 @@ TEST(ValueOpsTest, NumberTextIsPrintfGeneral) {
     ASSERT_EQ(FormatNumberText(value, 15), PrintfText(value, 15)) << value;
     ASSERT_EQ(FormatNumberText(value, 7), PrintfText(value, 7)) << value;
   }
+}
+
+struct NumberTextCase {
+  const char16_t* text;
+  std::optional<double> number;
+};
+
+void ExpectNumberTexts(std::initializer_list<NumberTextCase> cases) {
+  for (const auto& c : cases) {
+    const std::optional<double> read = ParseNumberText(CString(c.text));
+    ASSERT_EQ(read.has_value(), c.number.has_value()) << CString(c.text).ToUtf8();
+    if (!read) continue;
+    EXPECT_EQ(*read, *c.number) << CString(c.text).ToUtf8();
+    EXPECT_EQ(std::signbit(*read), std::signbit(*c.number)) << CString(c.text).ToUtf8();
+  }
+}
+
+TEST(ValueOpsTest, NumberTextReadsAsTheLanguageDoes) {
+  core::Locale english = core::Locale::Posix();
+  english.decimal_symbol = u".";
+  english.thousands_symbol = u",";
+  core::ScopedLocale scoped(english);
+  ExpectNumberTexts({
+      {u"12", 12}, {u" 12 ", 12}, {u"\t-7.5\r\n", -7.5}, {u"+3", 3}, {u"-0", -0.0}, {u"-0.0", -0.0},
+      {u"0.1", 0.1}, {u"007.50", 7.5}, {u".5", 0.5}, {u"5.", 5}, {u"-.25", -0.25}, {u"1,234.5", 1234.5},
+      {u"1e3", 1000}, {u"1.5E-2", 0.015}, {u"2d2", 200}, {u"-4D+1", -40}, {u"123456789012345", 123456789012345.0},
+      {u"0.12345678901234", 0.12345678901234}, {u"1234567890123456", 1234567890123456.0},
+      {u"9007199254740993", 9007199254740992.0}, {u"0.1234567890123456789", 0.1234567890123456789},
+      {u"&hFF", 255}, {u"&HFFFF", -1}, {u"&H10000", 65536}, {u"&HFFFFFFFF", -1}, {u"&o17", 15}, {u" &h1F ", 31},
+      {u"1e308", 1e308}, {u"1e309", std::nullopt}, {u"-1e400", std::nullopt}, {u"&H100000000", std::nullopt},
+      {u"", std::nullopt}, {u"  ", std::nullopt}, {u"-", std::nullopt}, {u".", std::nullopt}, {u"1e", std::nullopt},
+      {u"1 2", std::nullopt}, {u"12abc", std::nullopt}, {u"--1", std::nullopt}, {u"1.2.3", std::nullopt},
+      {u"&h", std::nullopt}, {u"&o8", std::nullopt}, {u"&x1", std::nullopt}, {u"1,5", 15},
+  });
+  // Plain decimals of up to 17 digits with the point anywhere: the double strtod gives.
+  std::mt19937_64 random(99);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text = round % 3 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
+    for (int digit = 0; digit < digits; ++digit) {
+      if (digit == point && digit > 0) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    const std::optional<double> read = ParseNumberText(CString(text));
+    ASSERT_TRUE(read.has_value()) << text;
+    ASSERT_EQ(*read, std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
+TEST(ValueOpsTest, NumberTextReadsTheLocalesDecimalSymbol) {
+  core::Locale german = core::Locale::Posix();
+  german.decimal_symbol = u",";
+  german.thousands_symbol = u".";
+  core::ScopedLocale scoped(german);
+  ExpectNumberTexts({
+      {u"1,25", 1.25}, {u"-0,5", -0.5}, {u"1.234,5", 1234.5}, {u"1.5", 15}, {u"12", 12}, {u" 7 ", 7},
+      {u"2,5e1", 25}, {u".5", std::nullopt}, {u"1,2,3", std::nullopt},
+  });
 }
 
 }  // namespace
