@@ -48,7 +48,8 @@ void CDimensionLevelDlg::StoreToLevel() {
   m_pLevel->m_nHideBlankMembers = m_hideBlankMembers;
   m_pLevel->m_strSortBy = m_sortBy;
   m_pLevel->m_strName = m_name;
-  m_pLevel->m_strLevelType = m_levelType;
+  // Only a time dimension offers the type; another level keeps what it holds.
+  if (m_pDimension->m_nType == kDimensionTime) m_pLevel->m_strLevelType = m_levelType;
   m_pLevel->SetExpression(CurrentKey(), m_expression);
   m_pLevel->SetValueTypeName(m_valueType);
   m_pLevel->m_arrProperties.RemoveAll();

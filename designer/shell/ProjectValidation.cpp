@@ -24,7 +24,7 @@ void CheckParentChildLevel(const CDimension& dimension, CLevel& level,
 void CheckDimension(const CQuery& query, int query_index, CDimension& dimension, const ExpressionCheck& check,
                     const std::function<void(const CValidationFailure&)>& on_failure) {
   const bool parent_child = dimension.m_nType == kDimensionParentChild;
-  if (parent_child && dimension.m_arrLevels.GetSize() > 1) {
+  if (parent_child && dimension.m_arrLevels.GetSize() != 1) {
     AfxMessageBox(u"[" + dimension.m_strName +
                       u"] is a parent-child dimension.\r\n\r\nIt requires only one level.\r\n\r\nPlease remove all "
                       u"other levels.",

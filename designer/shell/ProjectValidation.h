@@ -17,7 +17,7 @@ struct CValidationFailure {
 };
 
 // Walks the queries, and in each the dimensions in the order given (the tree's). Tells the
-// user and throws CUserException for a parent-child dimension of several levels; any other
+// user and throws CUserException for a parent-child dimension without exactly one level; any other
 // failure goes to on_failure (which opens the level's dialog), then CUserException follows.
 void ValidateProject(CTarnwickDoc& doc, const std::vector<CDimension*>& dimensions, const ExpressionCheck& check,
                      const std::function<void(const CValidationFailure&)>& on_failure);

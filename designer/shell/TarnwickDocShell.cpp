@@ -32,6 +32,11 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_UPDATE_COMMAND_UI(ID_REMOVE_QUERY, &CTarnwickDoc::OnUpdateRemoveQuery);
   ON_COMMAND(ID_NEW_CALCULATED_MEMBER, &CTarnwickDoc::OnNewCalculatedMember);
   ON_COMMAND(ID_NEW_RELATIONSHIP, &CTarnwickDoc::OnNewRelationship);
+  // Decided here, so that the rule holds whichever pane is active.
+  ON_UPDATE_COMMAND_UI(ID_NEW_RELATIONSHIP, [this](CCmdUI& cmd_ui) {
+    const CQuery* query = GetCurrentQuery();
+    cmd_ui.Enable(query && query->m_arrTables.GetSize() > 1);
+  });
   ON_COMMAND(ID_FILTER_CRITERIA_MANAGER, &CTarnwickDoc::OnFilterCriteriaManager);
   ON_UPDATE_COMMAND_UI(ID_FILTER_CRITERIA_MANAGER, &CTarnwickDoc::OnUpdateFilterCriteriaManager);
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CTarnwickDoc::OnUpdateNeedsQuery);
@@ -40,6 +45,8 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_UPDATE_COMMAND_UI(ID_OPEN_CONTAINING_FOLDER, &CTarnwickDoc::OnUpdateOpenContainingFolder);
   ON_COMMAND(ID_SCHEDULE_REBUILD, [this] { ScheduleCubeRebuild(*this); });
   ON_COMMAND(ID_OPEN_SCHEDULED_TASKS, [] { OpenScheduledTasksFolder(); });
+  // The refresh offers the properties when it cannot connect.
+  m_fnDatabaseProperties = [this] { OnDatabaseProperties(); };
   RegisterSourceCommands();
   RegisterTextFileCommands();
   RegisterQueryCommands();

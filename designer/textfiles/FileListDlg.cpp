@@ -14,6 +14,7 @@ bool CFileListDlg::OnInitDialog() {
   m_files.RemoveAll();
   // Its command has no handler.
   EnableControl(IDC_MODIFY_BUTTON, false);
+  OnSelectionChanged(0);
   return true;
 }
 

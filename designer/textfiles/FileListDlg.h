@@ -23,6 +23,8 @@ class CFileListDlg : public CDialogLogic {
   // Removes the rows, given in any order.
   void DeleteRows(std::vector<int> rows);
   static bool CanDelete(int selected_count) { return selected_count > 0; }
+  // The window tells how many rows are selected; Delete follows.
+  void OnSelectionChanged(int selected_count) { EnableControl(IDC_DELETE, CanDelete(selected_count)); }
   static bool CanModify(int selected_count) { return selected_count == 1; }
   // The end of a label edit that was not cancelled: false (after the message) when another
   // row holds the text, ignoring case; the window then reopens the editor with the text.

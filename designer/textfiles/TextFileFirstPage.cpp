@@ -3,6 +3,7 @@
 #include "designer/textfiles/DelimiterStats.h"
 #include "designer/textfiles/TextFileSheet.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/ui_services.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ void CTextFileFirstPage::Preview(bool detect) {
 }
 
 UINT CTextFileFirstPage::OnWizardNext() {
+  CString name = m_strTableName;
+  if (name.Trim().IsEmpty()) {
+    AfxMessageBox(u"Please enter a valid table name.", MB_OK);
+    return kStay;
+  }
   m_sheet.m_nFormat = m_nFormatOption == 1 ? 2 : 1;
   return m_nFormatOption == 1 ? IDD_TEXTFILE_FIXED : IDD_TEXTFILE_DELIMITED;
 }

@@ -21,8 +21,10 @@ class CTextFileFirstPage {
   // After the window put the new entry into m_strEncodingText.
   void OnEncodingChanged() { Preview(false); }
   void Preview(bool detect);
-  // The next page: the fixed-width editor or the delimited page.
+  // The next page: the fixed-width editor or the delimited page; kStay (after the message)
+  // while the table has no name.
   UINT OnWizardNext();
+  static constexpr UINT kStay = static_cast<UINT>(-1);
 
   CString m_strTableName;
   CString m_strEncodingText;

@@ -291,6 +291,7 @@ void CTextFileSheet::LoadFromTable(const CTable& table) {
   if (!breaks.empty()) breaks.pop_back();  // the last field runs to the end of the line
   m_pageFirst.m_strTableName = table.m_strDisplayName;
   m_nFormat = table.m_nTextFormat == kFixedFormat ? kFixedFormat : kDelimitedFormat;
+  m_pageFirst.m_nFormatOption = m_nFormat == kFixedFormat ? 1 : 0;  // Next keeps the table's format
   m_bHeader = table.m_nColumnNamesInFirstLine;
   if (m_nFormat == kFixedFormat) m_pageFixed.m_breaks.Set(breaks);
   m_chDelimiter = table.m_strFieldDelimiter.GetLength() == 1 ? table.m_strFieldDelimiter[0] : u';';

@@ -32,7 +32,6 @@ class CAddFilterDlgWindow : public pelmaris::ui::DialogWindow {
     distinct->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
       TransferOut();
       CallLogic([this] { logic_.OnDistinctValues(); });
-      TransferValues();
     });
     auto* edits = new wxBoxSizer(wxVERTICAL);
     edits->Add(list_value_, 1, wxEXPAND);
@@ -55,7 +54,6 @@ class CAddFilterDlgWindow : public pelmaris::ui::DialogWindow {
  protected:
   void TransferIn() override {
     field_->ChangeValue(ToWx(logic_.m_fieldText));
-    TransferValues();
     RefreshFromLogic();
   }
   void TransferOut() override {
@@ -64,15 +62,19 @@ class CAddFilterDlgWindow : public pelmaris::ui::DialogWindow {
     logic_.m_singleValue = ToCString(single_value_->GetValue());
     logic_.m_listValue = designer_ui::FromWxLines(list_value_->GetValue());
   }
+  // The value edits too: OnInitDialog fills them from the criterion and the picker from the
+  // data; the user's typing reached the logic before each call, so it stays as typed.
   void RefreshFromLogic() override {
     operator_->SetStringSelection(ToWx(logic_.m_operator));
     single_value_->SetEditable(!logic_.IsSingleValueReadOnly());
+    ShowValue(*single_value_, ToWx(logic_.m_singleValue));
+    ShowValue(*list_value_, designer_ui::ToWxLines(logic_.m_listValue));
   }
 
  private:
-  void TransferValues() {
-    single_value_->ChangeValue(ToWx(logic_.m_singleValue));
-    list_value_->ChangeValue(designer_ui::ToWxLines(logic_.m_listValue));
+  // Unchanged text is left alone, so that the caret stays where the user put it.
+  static void ShowValue(wxTextCtrl& edit, const wxString& value) {
+    if (edit.GetValue() != value) edit.ChangeValue(value);
   }
 
   CAddFilterDlg& logic_;

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/ribbon_bar.h"
@@ -38,6 +39,16 @@ void AppendItems(wxMenu& menu, const CPopupMenu& items) {
       pelmaris::ui::AppendCommand(menu, item.id, pelmaris::ui::EscapeMenuText(ToWx(item.text)));
     }
   }
+}
+
+// Enter in a one-line edit presses the dialog's default button, as in any one-line edit.
+void PressDefaultButton(wxWindow& edit) {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&edit));
+  wxWindow* button = top ? top->GetDefaultItem() : nullptr;
+  if (!button || !button->IsEnabled()) return;
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
 }
 
 bool FontShows(wxWindow& window, const wxString& glyph) {
@@ -92,8 +103,12 @@ wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) 
   editor->StyleSetFont(wxSTC_STYLE_DEFAULT, parent->GetFont());
   editor->StyleClearAll();
   if (one_line) {
-    editor->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
-      if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER) event.Skip();
+    editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) {
+      if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+      }
+      PressDefaultButton(*editor);
     });
   }
   return editor;

@@ -16,8 +16,26 @@ class ValuesList : public wxListCtrl {
                    wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxBORDER_SUNKEN | (multiple ? 0 : wxLC_SINGLE_SEL)),
         values_(values) {
     AppendColumn("", wxLIST_FORMAT_LEFT, 280);
+    // Several values: a plain click toggles its row (Ctrl and Shift keep their own meaning).
+    // The generic list takes its clicks in a child window.
+    if (!multiple) return;
+    for (wxWindow* child : GetChildren()) child->Bind(wxEVT_LEFT_DOWN, &ValuesList::OnLeftDown, this);
   }
   void Reload() { SetItemCount(static_cast<long>(values_.size())); }
+
+ private:
+  void OnLeftDown(wxMouseEvent& event) {
+    int flags = 0;
+    const long item = HitTest(event.GetPosition(), flags);
+    if (item == wxNOT_FOUND || event.HasAnyModifiers()) {
+      event.Skip();
+      return;
+    }
+    SetFocus();
+    const bool selected = GetItemState(item, wxLIST_STATE_SELECTED) != 0;
+    SetItemState(item, (selected ? 0 : wxLIST_STATE_SELECTED) | wxLIST_STATE_FOCUSED,
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  }
 
  protected:
   wxString OnGetItemText(long item, long) const override {

@@ -43,10 +43,7 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
                              wxSP_VERTICAL | wxSP_ARROW_KEYS);
     spin_->SetRange(CFixedMoveableDateDlg::kSpinMin, CFixedMoveableDateDlg::kSpinMax);
     spin_->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) { offset_->SetValue(wxString::Format("%d", event.GetPosition())); });
-    offset_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-      long value = 0;
-      if (offset_->GetValue().ToLong(&value)) spin_->SetValue(static_cast<int>(std::clamp<long>(value, -1000, 1000)));
-    });
+    offset_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { SpinFromOffset(); });
     unit_ = new wxChoice(this, CFixedMoveableDateDlg::IDC_UNIT);
     for (int unit = 0; unit < CFixedMoveableDateDlg::kUnitCount; ++unit) unit_->Append(ToWx(GetMoveableDateUnitName(unit)));
 
@@ -77,6 +74,7 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
     SelectIndex(*base_, logic_.m_base);
     SelectIndex(*unit_, logic_.m_unit);
     offset_->ChangeValue(ToWx(logic_.m_offsetText));
+    SpinFromOffset();  // the arrows count on from the stored offset
   }
   void TransferOut() override {
     logic_.m_mode = moveable_->GetValue() ? 1 : 0;
@@ -88,6 +86,14 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
+  void SpinFromOffset() {
+    long value = 0;
+    if (offset_->GetValue().ToLong(&value)) {
+      spin_->SetValue(static_cast<int>(
+          std::clamp<long>(value, CFixedMoveableDateDlg::kSpinMin, CFixedMoveableDateDlg::kSpinMax)));
+    }
+  }
+
   CFixedMoveableDateDlg& logic_;
   wxRadioButton* fixed_;
   wxRadioButton* moveable_;

@@ -52,11 +52,14 @@ CJoinPropertiesDlgWindow::CJoinPropertiesDlgWindow(wxWindow* parent, CJoinProper
   sizer->Add(joins, 0, wxALL | wxEXPAND, 10);
   sizer->Add(MakeButtons(true, true), 0, wxALL | wxEXPAND, 6);
   SetSizerAndFit(sizer);
+  // The user's picks reach the logic first, so that the other side keeps its field.
   m_table->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    TransferOut();
     m_logic.m_nTable = m_table->GetSelection();
     CallLogic([this] { m_logic.OnSelchangeTable(); });
   });
   m_relatedTable->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    TransferOut();
     m_logic.m_nRelatedTable = m_relatedTable->GetSelection();
     CallLogic([this] { m_logic.OnSelchangeRelatedTable(); });
   });

@@ -33,6 +33,7 @@ inline std::string Utf8(const CString& text) { return text.ToUtf8(); }
 struct NewSheet {
   explicit NewSheet(std::initializer_list<CString> files) : sheet(true) {
     for (const CString& file : files) sheet.AddFile(file);
+    sheet.m_pageFirst.m_strTableName = u"table";  // the link command names it; no name is refused
     sheet.OnInitDialog();
   }
   // Goes on to the delimited page.

@@ -35,8 +35,8 @@ CFileListDlgWindow::CFileListDlgWindow(wxWindow* parent, CFileListDlg& logic)
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModify(); }, pelmaris::ui::ToMenuId(ID_MODIFY));
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CallLogic([this] { m_logic.OnAdd(); }); ShowRows(); }, IDC_ADD);
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CFileListDlg::CanDelete(SelectedRows().size())); },
-       IDC_DELETE);
+  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { SelectionChanged(); });
+  m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SelectionChanged(); });
   m_list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [this](wxListEvent& event) {
     SetRowKeys(false);
     event.Skip();
@@ -61,7 +61,10 @@ void CFileListDlgWindow::TransferIn() { CallAfter([this] { ShowRows(); }); }
 void CFileListDlgWindow::ShowRows() {
   m_list->DeleteAllItems();
   for (const CString& row : m_logic.m_rows) m_list->InsertItem(m_list->GetItemCount(), ToWx(row));
+  SelectionChanged();
 }
+
+void CFileListDlgWindow::SelectionChanged() { m_logic.OnSelectionChanged(static_cast<int>(SelectedRows().size())); }
 
 std::vector<int> CFileListDlgWindow::SelectedRows() const {
   std::vector<int> rows;

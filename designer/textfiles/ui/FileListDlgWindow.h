@@ -14,6 +14,7 @@ class CFileListDlgWindow : public pelmaris::ui::DialogWindow {
 
  private:
   void ShowRows();
+  void SelectionChanged();
   std::vector<int> SelectedRows() const;
   void OnDelete();
   void OnModify();

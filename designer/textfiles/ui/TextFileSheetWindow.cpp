@@ -87,8 +87,11 @@ class CTextFileFirstPageWnd : public CTextFilePageWnd {
 
   bool LeaveForward() override {
     m_page.m_strTableName = ToCString(m_name->GetValue());
-    m_page.OnWizardNext();
-    return true;
+    UINT next = CTextFileFirstPage::kStay;
+    RunGuarded([&] { next = m_page.OnWizardNext(); });
+    if (next != CTextFileFirstPage::kStay) return true;
+    m_name->SetFocus();
+    return false;
   }
 
   wxWizardPage* GetPrev() const override { return nullptr; }

@@ -171,8 +171,8 @@ TEST_F(DialogWindowsTest, FilterManagerAddsAOneOfCriterionFromTheFetchedValues) 
       ui_testing::Click(list, wxPoint(20, 10));
       wxRect second;
       list->GetItemRect(1, second);
-      ui_testing::Click(list, wxPoint(20, second.y + second.height / 2));
-      list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // both picked, as with Ctrl
+      ui_testing::Pump(350);  // two clicks, not a double click
+      ui_testing::Click(list, wxPoint(20, second.y + second.height / 2));  // a plain click adds it
       ui_testing::Click(picker->FindWindow(IDOK));
     });
     ui_testing::Click(filter->FindWindow(CAddFilterDlg::IDC_DISTINCT));
