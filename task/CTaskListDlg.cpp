@@ -5,6 +5,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
+#include "task/CScheduledTasksDlg.h"
 #include "task/CTaskSchedulerDlg.h"
 
 namespace sched = pelmaris::scheduler;
@@ -95,8 +96,10 @@ void CTaskListDlg::OnShowLogs() {
 }
 
 void CTaskListDlg::OnTaskScheduler() {
-  MakePrivateFolder(m_scheduler.GetStoreFolder());
-  if (m_openFolder) m_openFolder(m_scheduler.GetStoreFolder());
+  CScheduledTasksDlg scheduled;
+  scheduled.m_scheduler = m_scheduler;
+  RunModal(scheduled);
+  FillTaskList();  // items may have gone there
 }
 
 void CTaskListDlg::UpdateControls() {

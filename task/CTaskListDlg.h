@@ -36,7 +36,7 @@ class CTaskListDlg : public CDialogLogic {
   void OnDeleteTask();
   void OnRunTask();
   void OnShowLogs();
-  // Opens the folder of the scheduler's work items.
+  // The scheduled-tasks window (every work item of the suite); the list is filled again after.
   void OnTaskScheduler();
   void UpdateControls();
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
@@ -177,6 +178,24 @@ CString Lookup(const TaskMap& map, const char16_t* key) {
 }
 
 std::int32_t FlagOf(const TaskMap& map, const char16_t* key) { return Lookup(map, key) == u"1" ? 1 : 0; }
+
+// A weekly or monthly trigger without a day would never run: the message naming the first such
+// trigger, or nothing.
+std::optional<CString> TriggerWithoutDay(const std::vector<std::unique_ptr<CTaskTrigger>>& triggers) {
+  for (std::size_t trigger_idx = 0; trigger_idx < triggers.size(); ++trigger_idx) {
+    const TASK_TRIGGER& record = triggers[trigger_idx]->m_trigger;
+    const char16_t* kind = nullptr;
+    if (record.TriggerType == sched::TASK_TIME_TRIGGER_WEEKLY && record.Type.Weekly.rgfDaysOfTheWeek == 0) kind = u"week";
+    if (record.TriggerType == sched::TASK_TIME_TRIGGER_MONTHLYDATE && record.Type.MonthlyDate.rgfDays == 0) kind = u"month";
+    if (kind == nullptr) continue;
+    CString text;
+    text.Format(u"Trigger %d (%s at %d:%02d) has no day of the %s, so it would never run. Choose at least one day.",
+                static_cast<int>(trigger_idx + 1), triggers[trigger_idx]->GetTypeName(), record.wStartHour,
+                record.wStartMinute, kind);
+    return text;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -417,9 +436,8 @@ bool CTaskSchedulerDlg::RegisterTask() {
     AfxMessageBox(u"Please enter a valid name for this new task.", MB_OK | MB_ICONERROR);
     return false;
   }
-  if (!sched::IsCronRunning()) {
-    AfxMessageBox(u"Could not start the 'Schedule' service.\r\n\r\nNo cron daemon (cron or crond) is running on this machine.",
-                  MB_OK | MB_ICONERROR);
+  if (std::optional<CString> refused = TriggerWithoutDay(m_triggers)) {
+    AfxMessageBox(*refused, MB_OK | MB_ICONERROR);
     return false;
   }
   sched::WorkItem item;
@@ -433,6 +451,7 @@ bool CTaskSchedulerDlg::RegisterTask() {
       created = {};
       if (!m_scheduler.Activate(m_taskName, item).Succeeded()) created = m_scheduler.NewWorkItem(m_taskName, item);
       item.triggers.clear();  // the replacing task brings its own schedule
+      item.flags = 0;
     } else {
       new_item = created.Succeeded();
     }
@@ -455,7 +474,7 @@ bool CTaskSchedulerDlg::RegisterTask() {
     return false;
   }
   item.application = pelmaris::core::GetProgramPath();
-  item.parameters = u"\"" + GetTaskFilePath() + u"\"";
+  item.parameters = sched::QuoteParameter(GetTaskFilePath());
   item.working_folder = GetTasksFolder();
   item.comment = kTaskComment;
   item.account_name = CAccountDlg().m_strAccount;
@@ -469,6 +488,11 @@ bool CTaskSchedulerDlg::RegisterTask() {
     return false;
   }
   m_createdItem = new_item;
+  if (!sched::IsCronRunning()) {
+    AfxMessageBox(u"The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running "
+                  u"on this machine.",
+                  MB_OK | MB_ICONINFORMATION);
+  }
   return true;
 }
 
@@ -494,6 +518,7 @@ bool CTaskSchedulerDlg::DeleteNewTask() {
 CString StatusText(HRESULT status) {
   if (status == sched::SCHED_S_TASK_RUNNING) return u"Running";
   if (status == sched::SCHED_S_TASK_DISABLED) return u"Disabled";
+  if (status == sched::SCHED_S_TASK_READY) return u"Ready";
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include "platform/core/program_folder.h"
 #include "task/CCopyReportAction.h"
 #include "task/CPublishFTPAction.h"
+#include "task/CScheduledTasksDlg.h"
 #include "task/CSendByEmailAction.h"
 #include "task/CSplitArrayPipe.h"
 #include "task/CNewActionSheet.h"
@@ -123,6 +124,7 @@ CStringArray WorkbookScriptLines(const CString& workbook) {
       nullptr,  // the Refresh call
       u"failure = \"\"",
       u"If Err.Number <> 0 Then failure = Err.Description & \" (\" & Err.Number & \")\"",
+      u"failure = Replace(Replace(failure, vbCr, \"\\r\"), vbLf, \"\\n\")",  // the path must not start log lines
       u"xlapp.Quit",
       u"Set xlapp = Nothing",
       u"On Error GoTo 0",
@@ -204,21 +206,21 @@ int CtaskApp::RunTaskFile(const CString& path) {
 bool CtaskApp::RunAction(const CTaskAction& action, const CString& run_temp_folder) {
   switch (action.type) {
     case TASK_ACTION_BUILD:
-      AppendLog(u"Building cube: " + action.target + u"\n");
+      AppendLog(u"Building cube: " + pelmaris::core::LogValue(action.target) + u"\n");
       return RunBuild(action) == BUILD_EXIT_SUCCESS;
     case TASK_ACTION_WORKBOOKS:
       return RunWorkbooks(action);
     case TASK_ACTION_COMMAND:
-      AppendLog(u"Executing command: " + action.target + u"\n");
+      AppendLog(u"Executing command: " + pelmaris::core::LogValue(action.target) + u"\n");
       return RunCommand(action) == 0;
     case TASK_ACTION_EMAIL:
-      AppendLog(u"Sending report by email: " + action.target + u"\n");
+      AppendLog(u"Sending report by email: " + pelmaris::core::LogValue(action.target) + u"\n");
       return RunDashboardTask(action, run_temp_folder) == 0;
     case TASK_ACTION_FTP:
-      AppendLog(u"Publishing report to FTP site: " + action.target + u"\n");
+      AppendLog(u"Publishing report to FTP site: " + pelmaris::core::LogValue(action.target) + u"\n");
       return RunDashboardTask(action, run_temp_folder) == 0;
     case TASK_ACTION_COPY:
-      AppendLog(u"Copying report: " + action.target + u"\n");
+      AppendLog(u"Copying report: " + pelmaris::core::LogValue(action.target) + u"\n");
       return RunDashboardTask(action, run_temp_folder) == 0;
     default:
       return true;
@@ -296,7 +298,7 @@ bool CtaskApp::RunWorkbooks(const CTaskAction& action) {
   CSplitArrayPipe workbooks(action.target);
   bool all_succeeded = true;
   for (int book_idx = 0; book_idx < workbooks.GetSize(); ++book_idx) {
-    AppendLog(u"Refreshing " + workbooks[book_idx] + u"\n");
+    AppendLog(u"Refreshing " + pelmaris::core::LogValue(workbooks[book_idx]) + u"\n");
     if (!RunWorkbookScript(workbooks[book_idx])) all_succeeded = false;
   }
   for (int script_idx = 0; script_idx < m_tempScripts.GetSize(); ++script_idx) {
@@ -333,6 +335,17 @@ void CtaskApp::ShowTaskList() {
   CTaskListDlg list;
   list.m_scheduler = m_scheduler;
   RunModal(list);
+}
+
+void CtaskApp::ShowScheduledTasks() {
+  CScheduledTasksDlg dialog;
+  dialog.m_scheduler = m_scheduler;
+  RunModal(dialog);
+}
+
+void CtaskApp::ProjectSchedule() {
+  const pelmaris::scheduler::Result result = m_scheduler.Project();
+  if (!result.Succeeded()) std::cerr << result.text.ToUtf8() << '\n';
 }
 
 void CtaskApp::ImportCreateTaskFile(const CString& path) {

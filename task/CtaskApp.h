@@ -36,6 +36,11 @@ class CtaskApp {
   void ImportCreateTaskFile(const CString& path);
   // The task list, modal; returns when the user closes it.
   void ShowTaskList();
+  // The scheduled-tasks window, modal.
+  void ShowScheduledTasks();
+  // Rebuilds the crontab block from the stored items (at start, so that no line outlives its
+  // item); a failure is told on stderr, the windows show it again where it matters.
+  void ProjectSchedule();
 
   // Appends to the run log, "\n" stored as CR LF. A failure is remembered for the exit code.
   void AppendLog(const CString& text);

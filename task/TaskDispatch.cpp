@@ -4,6 +4,7 @@ TaskJob DispatchArguments(const std::vector<CString>& args) {
   if (args.empty()) return TaskJob::ShowTaskList;
   if (args.size() > 1) return TaskJob::Nothing;
   const CString& arg = args.front();
+  if (arg == kScheduledTasksSwitch) return TaskJob::ShowScheduledTasks;
   int dot = arg.ReverseFind(u'.');
   if (dot <= 0 || arg.Find(u'/', dot) >= 0) return TaskJob::Nothing;  // the point lies in a folder name
   CString extension = arg.Mid(dot);

@@ -5,7 +5,10 @@
 
 #include "platform/core/cstring.h"
 
-enum class TaskJob { ShowTaskList, RunTaskFile, ImportCreateTaskFile, Nothing };
+enum class TaskJob { ShowTaskList, RunTaskFile, ImportCreateTaskFile, ShowScheduledTasks, Nothing };
+
+// The argument that opens the scheduled-tasks window, every work item of the suite.
+inline constexpr char16_t kScheduledTasksSwitch[] = u"/schedtasks";
 
 // args: the arguments after the program's own path.
 TaskJob DispatchArguments(const std::vector<CString>& args);

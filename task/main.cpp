@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
       return CtaskApp().RunTaskFile(args.front());
     case TaskJob::ShowTaskList:
     case TaskJob::ImportCreateTaskFile:
+    case TaskJob::ShowScheduledTasks:
       return RunTaskWindows(argc, argv, job, args.empty() ? CString() : args.front());
     case TaskJob::Nothing:
       return 0;

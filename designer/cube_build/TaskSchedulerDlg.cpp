@@ -85,8 +85,8 @@ bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& proje
     ShowFailure(u"Failed calling ITaskScheduler::NewWorkItem: ", created);
     return false;
   }
-  item.application = pelmaris::core::GetProgramPath();
-  item.parameters = u"/build \"" + project_path + u"\"";
+  item.application = pelmaris::core::GetSiblingProgramPath(u"tarnwick");  // the windowless program
+  item.parameters = u"/build " + sched::QuoteParameter(project_path);  // a quote in the path stays in it
   const int slash = project_path.ReverseFind(u'/');
   if (slash > 0) item.working_folder = project_path.Left(slash);
   item.account_name = dlg.m_strUser;
@@ -105,7 +105,4 @@ void ScheduleCubeRebuild(CTarnwickDoc& doc, const sched::Scheduler& scheduler) {
   RegisterScheduledRebuild(dlg, doc.GetPathName(), doc.GetCubeName());
 }
 
-void OpenScheduledTasksFolder(const sched::Scheduler& scheduler) {
-  pelmaris::core::CreateDirectoryRecursive(scheduler.GetStoreFolder());
-  pelmaris::core::OpenWithDesktop(scheduler.GetStoreFolder());
-}
+void OpenScheduledTasksFolder(const sched::Scheduler&) { sched::OpenScheduledTasks(); }

@@ -19,7 +19,7 @@ class CTaskSchedulerDlg : public CDialogLogic {
 
   explicit CTaskSchedulerDlg(pelmaris::scheduler::Scheduler scheduler = {});
 
-  // "Tasks...": the folder of the scheduler's work items.
+  // "Tasks...": the scheduled-tasks window.
   void OnTasks();
 
   int m_nSchedule = 0;
@@ -38,5 +38,5 @@ pelmaris::scheduler::TASK_TRIGGER RebuildTrigger(int schedule, int hour, int min
 bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& project_path, const CString& cube_name);
 // The command (32849): the dialog, then the work item.
 void ScheduleCubeRebuild(CTarnwickDoc& doc, const pelmaris::scheduler::Scheduler& scheduler = {});
-// The command (32850) and "Tasks...": opens the folder of the scheduler's work items.
+// The command (32850) and "Tasks...": opens the scheduled-tasks window (every work item).
 void OpenScheduledTasksFolder(const pelmaris::scheduler::Scheduler& scheduler = {});

@@ -16,7 +16,9 @@
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
+#include "platform/core/program_folder.h"
 #include "platform/scheduler/cron_block.h"
+#include "platform/scheduler/next_run.h"
 
 namespace pelmaris::scheduler {
 namespace {
@@ -24,8 +26,12 @@ namespace {
 using pelmaris::core::AtomicFile;
 
 constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
-constexpr std::uint32_t kItemVersion = 1;
-constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job" and ".lock" in a file name
+constexpr std::uint32_t kItemVersion = 2;  // 2 added the flags; 1 is still read
+constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock" and ".run" in a file name
+// Runs the item's program and keeps its run record ($0): the start time (seconds since the
+// epoch) on the first line, the exit code on the second once the program has ended. Fixed text:
+// the program and its arguments are positional parameters, never part of the script.
+constexpr char16_t kRecordingScript[] = u"date +%s >\"$0\"; \"$@\"; echo $? >>\"$0\"";
 constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";
 
 class FdLock {
@@ -73,7 +79,7 @@ CString CronEnv(const char* name) {
 
 void StoreItem(CArchive& ar, const WorkItem& item, const CString& data_home, const CString& config_home) {
   ar << kItemMagic << kItemVersion << item.application << item.parameters << item.working_folder
-     << item.comment << item.account_name << data_home << config_home
+     << item.comment << item.account_name << data_home << config_home << item.flags
      << static_cast<std::uint32_t>(item.triggers.size());
   for (const TASK_TRIGGER& trigger : item.triggers) ar.Write(&trigger, sizeof trigger);
 }
@@ -95,6 +101,7 @@ CrontabRun RunCrontab(const CString& store, const CString& user, std::vector<CSt
     options.argv.push_back(user);
   }
   options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.working_folder = store;  // crontab keeps only the first 100 bytes of a file name: it gets a short one
   options.stdout_file = store + u"/crontab.out";
   options.stderr_file = store + u"/crontab.err";
   CrontabRun run;
@@ -128,22 +135,39 @@ std::optional<std::string> ReadCrontab(const CString& store, const CString& user
 std::optional<CString> WriteCrontab(const CString& store, const CString& user, const std::string& text) {
   CString path = store + u"/crontab.new";
   WriteBytes(path, text);
-  CrontabRun run = RunCrontab(store, user, {path});
+  CrontabRun run = RunCrontab(store, user, {u"crontab.new"});
   ::unlink(path.ToUtf8().c_str());
   ::unlink(run.output_path.ToUtf8().c_str());
   if (run.started && run.exit_code == 0) return std::nullopt;
   return run.error_text.IsEmpty() ? CString(u"crontab refused the new schedule.") : run.error_text;
 }
 
-std::string CronCommand(const WorkItem& item, const std::vector<CString>& args, const CString& lock,
-                        const CString& data_home, const CString& config_home) {
+// flock, the recording shell, the program and its arguments: what cron and Run start alike.
+std::vector<CString> RecordedRun(const CString& item_base, const CString& application, const std::vector<CString>& args) {
+  std::vector<CString> argv = {u"flock", u"-n", item_base + u".lock", u"/bin/sh", u"-c", kRecordingScript,
+                               item_base + u".run", application};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const CString& data_home,
+                        const CString& config_home) {
   std::string command;
   if (!item.working_folder.IsEmpty()) command = "cd " + CronShellWord(item.working_folder.ToUtf8()) + " && ";
   if (!data_home.IsEmpty()) command += "XDG_DATA_HOME=" + CronShellWord(data_home.ToUtf8()) + " ";
   if (!config_home.IsEmpty()) command += "XDG_CONFIG_HOME=" + CronShellWord(config_home.ToUtf8()) + " ";
-  command += "flock -n " + CronShellWord(lock.ToUtf8()) + " " + CronShellWord(item.application.ToUtf8());
-  for (const CString& arg : args) command += " " + CronShellWord(arg.ToUtf8());
+  command += "flock";
+  for (std::size_t arg_idx = 1; arg_idx < argv.size(); ++arg_idx) command += " " + CronShellWord(argv[arg_idx].ToUtf8());
   return command;
+}
+
+// The run record's lines: the start time, then the exit code when the run has ended.
+std::vector<long long> RunRecord(const CString& path) {
+  std::istringstream in(ReadBytes(path).value_or(std::string()));
+  std::vector<long long> numbers;
+  long long number = 0;
+  while (numbers.size() < 2 && in >> number) numbers.push_back(number);
+  return numbers;
 }
 
 }  // namespace
@@ -167,11 +191,27 @@ std::optional<std::vector<CString>> SplitParameters(const CString& parameters) {
   CString word;
   bool in_word = false;
   bool quoted = false;
+  int backslashes = 0;
   for (char16_t ch : parameters.Str()) {
-    if (ch == u'"') {
-      quoted = !quoted;
+    if (ch == u'\\') {
+      ++backslashes;
       in_word = true;
-    } else if ((ch == u' ' || ch == u'\t') && !quoted) {
+      continue;
+    }
+    if (ch == u'"') {
+      word += CString(u'\\', backslashes / 2);
+      if (backslashes % 2 == 1) {
+        word += ch;
+      } else {
+        quoted = !quoted;
+      }
+      backslashes = 0;
+      in_word = true;
+      continue;
+    }
+    word += CString(u'\\', backslashes);
+    backslashes = 0;
+    if ((ch == u' ' || ch == u'\t') && !quoted) {
       if (in_word) args.push_back(word);
       word.Empty();
       in_word = false;
@@ -180,14 +220,46 @@ std::optional<std::vector<CString>> SplitParameters(const CString& parameters) {
       in_word = true;
     }
   }
+  word += CString(u'\\', backslashes);
   if (quoted) return std::nullopt;
   if (in_word) args.push_back(word);
   return args;
 }
 
+CString QuoteParameter(const CString& argument) {
+  CString quoted = u"\"";
+  int backslashes = 0;
+  for (char16_t ch : argument.Str()) {
+    if (ch == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (ch == u'"') {
+      quoted += CString(u'\\', backslashes * 2 + 1);
+    } else {
+      quoted += CString(u'\\', backslashes);
+    }
+    backslashes = 0;
+    quoted += ch;
+  }
+  return quoted + CString(u'\\', backslashes * 2) + u"\"";  // doubled, so the closing quote stays one
+}
+
+std::vector<CString> ScheduledTasksCommand() { return {pelmaris::core::GetSiblingProgramPath(u"task"), u"/schedtasks"}; }
+
+bool OpenScheduledTasks() { return pelmaris::core::StartDetached(ScheduledTasksCommand()); }
+
+// PELMARIS_CRON_DAEMONS (blank-separated names) replaces the names looked for, so that a test can
+// stand for a machine without cron while a daemon runs.
 bool IsCronRunning() {
+  std::vector<CString> daemons{u"cron", u"crond"};
+  if (const char* listed = std::getenv("PELMARIS_CRON_DAEMONS")) {
+    daemons.clear();
+    std::istringstream words(listed);
+    for (std::string word; words >> word;) daemons.push_back(CString(word));
+  }
   for (const pelmaris::core::ProcessInfo& info : pelmaris::core::ListProcesses()) {
-    if (info.name == u"cron" || info.name == u"crond") return true;
+    if (std::find(daemons.begin(), daemons.end(), info.name) != daemons.end()) return true;
   }
   return false;
 }
@@ -224,10 +296,12 @@ Result Scheduler::Activate(const CString& name, WorkItem& item) const {
     std::uint32_t magic = 0;
     std::uint32_t version = 0;
     ar >> magic >> version;
-    if (magic != kItemMagic || version != kItemVersion) throw CArchiveException(CArchiveException::badSchema, path);
     std::uint32_t count = 0;
+    if (magic != kItemMagic || version < 1 || version > kItemVersion) throw CArchiveException(CArchiveException::badSchema, path);
     ar >> loaded.application >> loaded.parameters >> loaded.working_folder >> loaded.comment >>
-        loaded.account_name >> loaded.data_home_ >> loaded.config_home_ >> count;
+        loaded.account_name >> loaded.data_home_ >> loaded.config_home_;
+    if (version >= 2) ar >> loaded.flags;
+    ar >> count;
     if (count > file.GetLength() / sizeof(TASK_TRIGGER)) throw CArchiveException(CArchiveException::endOfFile, path);
     loaded.triggers.resize(count);
     for (TASK_TRIGGER& trigger : loaded.triggers) {
@@ -253,8 +327,14 @@ Result Scheduler::Delete(const CString& name) const {
   std::optional<std::string> old_bytes = ReadBytes(path);
   if (!old_bytes) return Failure(E_FILE_NOT_FOUND, u"There is no work item named '" + bare + u"'.");
   ::unlink(path.ToUtf8().c_str());
-  Result projected = Project();
-  if (!projected.Succeeded()) WriteBytes(path, *old_bytes);
+  Result projected = ProjectLocked();
+  if (!projected.Succeeded()) {
+    WriteBytes(path, *old_bytes);
+    return projected;
+  }
+  const CString base = store_folder_ + u"/" + bare;
+  ::unlink((base + u".lock").ToUtf8().c_str());
+  ::unlink((base + u".run").ToUtf8().c_str());
   return projected;
 }
 
@@ -271,8 +351,15 @@ std::vector<CString> Scheduler::Enum() const {
   return names;
 }
 
-// Called with the crontab lock held.
 Result Scheduler::Project() const {
+  pelmaris::core::CreateDirectoryRecursive(store_folder_);
+  ::chmod(store_folder_.ToUtf8().c_str(), 0700);
+  FdLock lock(store_folder_ + u"/crontab.lock");
+  return ProjectLocked();
+}
+
+// Called with the crontab lock held.
+Result Scheduler::ProjectLocked() const {
   std::vector<CronItem> items;
   for (const CString& name : Enum()) {
     WorkItem item;
@@ -280,8 +367,12 @@ Result Scheduler::Project() const {
     std::optional<std::vector<CString>> args = SplitParameters(item.parameters);
     if (!args) continue;
     CronItem cron{name.ToUtf8(), {}};
-    CString lock = store_folder_ + u"/" + name + u".lock";
-    std::string command = CronCommand(item, *args, lock, item.data_home_, item.config_home_);
+    if (item.flags & TASK_FLAG_DISABLED) {
+      items.push_back(std::move(cron));
+      continue;
+    }
+    const std::vector<CString> argv = RecordedRun(store_folder_ + u"/" + name, item.application, *args);
+    std::string command = CronCommand(item, argv, item.data_home_, item.config_home_);
     for (const TASK_TRIGGER& trigger : item.triggers) {
       if (std::optional<std::string> fields = CronTimeFields(trigger)) cron.lines.push_back(*fields + " " + command);
     }
@@ -300,18 +391,39 @@ Result Scheduler::Project() const {
 HRESULT WorkItem::GetStatus() const {
   CString lock = store_folder_ + u"/" + name_ + u".lock";
   int fd = ::open(lock.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SCHED_S_TASK_READY;
-  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return held ? SCHED_S_TASK_RUNNING : SCHED_S_TASK_READY;
+  bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) ::close(fd);
+  if (held) return SCHED_S_TASK_RUNNING;
+  return (flags & TASK_FLAG_DISABLED) ? SCHED_S_TASK_DISABLED : SCHED_S_TASK_READY;
+}
+
+std::optional<std::time_t> WorkItem::GetMostRecentRunTime() const {
+  const std::vector<long long> record = RunRecord(store_folder_ + u"/" + name_ + u".run");
+  if (record.empty()) return std::nullopt;
+  return static_cast<std::time_t>(record[0]);
+}
+
+std::optional<int> WorkItem::GetExitCode() const {
+  const std::vector<long long> record = RunRecord(store_folder_ + u"/" + name_ + u".run");
+  if (record.size() < 2) return std::nullopt;
+  return static_cast<int>(record[1]);
+}
+
+std::optional<std::time_t> WorkItem::GetNextRunTime(std::time_t now) const {
+  if (flags & TASK_FLAG_DISABLED) return std::nullopt;
+  std::optional<std::time_t> next;
+  for (const TASK_TRIGGER& trigger : triggers) {
+    std::optional<std::time_t> at = NextRunTime(trigger, now);
+    if (at && (!next || *at < *next)) next = at;
+  }
+  return next;
 }
 
 Result WorkItem::Run() const {
   if (GetStatus() == SCHED_S_TASK_RUNNING) return {};
   std::optional<std::vector<CString>> args = SplitParameters(parameters);
   if (!args) return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
-  std::vector<CString> argv = {u"flock", u"-n", store_folder_ + u"/" + name_ + u".lock", application};
-  argv.insert(argv.end(), args->begin(), args->end());
+  const std::vector<CString> argv = RecordedRun(store_folder_ + u"/" + name_, application, *args);
   if (!pelmaris::core::StartDetached(argv, working_folder)) return Failure(E_FAIL, u"Could not start " + application + u".");
   return {};
 }
@@ -336,7 +448,7 @@ Result WorkItem::Save() {
   } catch (const CException& e) {
     return Failure(E_FAIL, e.GetErrorMessage());
   }
-  Result projected = Scheduler(store_folder_, crontab_user_).Project();
+  Result projected = Scheduler(store_folder_, crontab_user_).ProjectLocked();
   if (projected.Succeeded()) return projected;
   if (old_bytes) {
     WriteBytes(path, *old_bytes);

@@ -2,6 +2,7 @@
 // Scheduled work items of the user: a store of items (<data>/Pelmaris/Scheduler/<name>.job)
 // whose daily, weekly and monthly-date triggers are projected into one marked block of the
 // user's crontab. Work runs as the user who registered it; no account password exists here.
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT SCHED_S_TASK_READY = 0x00041300;
 constexpr HRESULT SCHED_S_TASK_RUNNING = 0x00041301;
 constexpr HRESULT SCHED_S_TASK_DISABLED = 0x00041302;
+constexpr std::uint32_t TASK_FLAG_DISABLED = 0x4;  // the item keeps no crontab line
 constexpr HRESULT E_FILE_EXISTS = static_cast<HRESULT>(0x80070050);      // the name is taken
 constexpr HRESULT E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002);
 constexpr HRESULT E_INVALID_NAME = static_cast<HRESULT>(0x8007007B);
@@ -34,10 +36,20 @@ struct Result {
 bool IsValidWorkItemName(const CString& name);
 // The name without a final ".job" (any case).
 CString StripJobSuffix(const CString& name);
-// Parameters as a command line splits into arguments: blanks separate, double quotes group.
-// Nothing for an odd number of double quotes.
+// Parameters as a command line splits into arguments: blanks separate, double quotes group,
+// and backslashes escape a double quote as the usual command-line rules say (2n backslashes
+// before a quote give n and the quote groups; 2n+1 give n and a literal quote). Nothing for an
+// unclosed quote.
 std::optional<std::vector<CString>> SplitParameters(const CString& parameters);
+// One argument quoted so that SplitParameters gives it back unchanged.
+CString QuoteParameter(const CString& argument);
+// Starts the scheduled-tasks window (the task program with "/schedtasks"), detached. False
+// when the program could not be started.
+bool OpenScheduledTasks();
+// The command line OpenScheduledTasks runs.
+std::vector<CString> ScheduledTasksCommand();
 // Whether a cron daemon (a process named cron or crond) runs on this machine.
+// PELMARIS_CRON_DAEMONS replaces the names looked for.
 bool IsCronRunning();
 
 class Scheduler;
@@ -51,9 +63,19 @@ class WorkItem {
   CString comment;
   CString account_name;
   std::vector<TASK_TRIGGER> triggers;
+  std::uint32_t flags = 0;  // TASK_FLAG_DISABLED
 
-  // SCHED_S_TASK_RUNNING while the item's lock is held, else SCHED_S_TASK_READY.
+  // SCHED_S_TASK_RUNNING while the item's lock is held, else SCHED_S_TASK_DISABLED for a
+  // disabled item, else SCHED_S_TASK_READY.
   HRESULT GetStatus() const;
+  // When the latest run started (its own or cron's), or nothing when the item never ran.
+  std::optional<std::time_t> GetMostRecentRunTime() const;
+  // The exit code of the latest finished run; nothing while none has finished since the latest
+  // start.
+  std::optional<int> GetExitCode() const;
+  // The first time after `now` that one of the crontab lines fires; nothing for a disabled
+  // item or one without such a line.
+  std::optional<std::time_t> GetNextRunTime(std::time_t now) const;
   // Starts the application with its arguments in the working folder, detached and holding the
   // item's lock; does nothing while the item runs.
   Result Run() const;
@@ -80,17 +102,19 @@ class Scheduler {
   const CString& GetStoreFolder() const { return store_folder_; }
   Result NewWorkItem(const CString& name, WorkItem& item) const;
   Result Activate(const CString& name, WorkItem& item) const;
-  // Removes the item and its crontab lines.
+  // Removes the item, its lock and run record, and its crontab lines.
   Result Delete(const CString& name) const;
   // Names of the stored items without ".job", in name order.
   std::vector<CString> Enum() const;
 
-  // Rewrites the marked block of the crontab from the whole store.
+  // Rewrites the marked block of the crontab from the whole store (at every change and when a
+  // program starts, so that no line outlives its item).
   Result Project() const;
 
  private:
   friend class WorkItem;
   CString ItemPath(const CString& name) const;
+  Result ProjectLocked() const;
   CString store_folder_;
   CString crontab_user_;
 };

@@ -169,6 +169,25 @@ TEST_F(RunnerTest, DashboardTaskFilePairs) {
   EXPECT_EQ(TaskMapOf(mail).front().second, u"blogger");
 }
 
+TEST_F(RunnerTest, TargetsWithLineBreaksCannotForgeLogLines) {
+  CTaskActions actions;
+  actions.Add(Action(TASK_ACTION_COMMAND, u"true\r\nFORGED command"));
+  actions.Add(Action(TASK_ACTION_COPY, CString(folder_ + "/a.dashboard\r\nFORGED copy")));
+  actions.Add(Action(TASK_ACTION_WORKBOOKS, CString(folder_ + "/a.xlsx\r\nFORGED workbook")));
+  Run("Forged.task", actions);
+  const std::string log = LogOf("Forged");
+  EXPECT_NE(log.find("Executing command: true\\r\\nFORGED command\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Copying report: " + folder_ + "/a.dashboard\\r\\nFORGED copy\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Refreshing " + folder_ + "/a.xlsx\\r\\nFORGED workbook\r\n"), std::string::npos) << log;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find('\n', start);
+    const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    EXPECT_NE(line.rfind("FORGED", 0), 0u) << line << "\n---\n" << log;
+    EXPECT_EQ(line.find('\r'), line.size() - 2) << line;  // one CR, only before the line's LF
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+}
+
 TEST_F(RunnerTest, WorkbookFailureIsReportedAndNoScriptRemains) {
   CTaskActions actions;
   actions.Add(Action(TASK_ACTION_WORKBOOKS, CString(" " + folder_ + "/no \"such\".xlsx |")));

@@ -245,6 +245,8 @@ TEST(DispatchArguments, Table) {
       {{u"my", u"file.task"}, TaskJob::Nothing},
       {{u"a.txt"}, TaskJob::Nothing},
       {{u"noextension"}, TaskJob::Nothing},
+      {{u"/schedtasks"}, TaskJob::ShowScheduledTasks},
+      {{u"/schedtasks", u"x"}, TaskJob::Nothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("none") : c.args.front().ToUtf8());

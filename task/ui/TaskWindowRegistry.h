@@ -4,3 +4,4 @@ void RegisterActionWindows();
 void RegisterEditorWindow();
 void RegisterListWindow();
 void RegisterWizardWindow();
+void RegisterScheduledTasksWindows();

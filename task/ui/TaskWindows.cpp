@@ -57,7 +57,9 @@ class CTaskWinApp : public pelmaris::ui::CWinAppEx {
     // The job runs inside the main loop, which then ends: the program has no main frame.
     CallAfter([this] {
       CtaskApp app;
+      app.ProjectSchedule();
       if (job_ == TaskJob::ImportCreateTaskFile) app.ImportCreateTaskFile(path_);
+      else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks();
       else app.ShowTaskList();
       ExitMainLoop();
     });
@@ -76,6 +78,7 @@ void RegisterTaskWindows() {
   RegisterEditorWindow();
   RegisterListWindow();
   RegisterWizardWindow();
+  RegisterScheduledTasksWindows();
   RegisterDashboardDialogWindows();  // the mail dialog's recipients and server dialogs
   SetFileChooser(ChooseWithDialog);
 }

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/local_time.h"
 #include "platform/scheduler/cron_block.h"
+#include "platform/scheduler/next_run.h"
 
 namespace pelmaris::scheduler {
 namespace {
@@ -68,10 +70,62 @@ TEST(SplitParameters, Table) {
       {u"\"\" x", std::vector<CString>{u"", u"x"}},
       {u"\"odd", std::nullopt},
       {u"a \"b\" \"", std::nullopt},
+      {u"\"say \\\"hi\\\".task\"", std::vector<CString>{u"say \"hi\".task"}},
+      {u"a\\\\\"b c\"", std::vector<CString>{u"a\\b c"}},
+      {u"a\\b\\", std::vector<CString>{u"a\\b\\"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.ToUtf8());
     EXPECT_EQ(SplitParameters(c.parameters), c.expected);
+  }
+  // Whatever a name holds, its quoted form splits back into that one argument.
+  for (const CString& argument : {CString(u"/t/Say \"hi\".task"), CString(u"\""), CString(u"end\\"),
+                                  CString(u"a\\\"b"), CString(u""), CString(u"two  blanks")}) {
+    SCOPED_TRACE(argument.ToUtf8());
+    EXPECT_EQ(SplitParameters(QuoteParameter(argument)), std::vector<CString>{argument});
+    EXPECT_EQ(SplitParameters(u"/build " + QuoteParameter(argument)), (std::vector<CString>{u"/build", argument}));
+  }
+}
+
+TASK_TRIGGER Weekly(std::uint16_t days, int hour, int minute) {
+  TASK_TRIGGER t = Daily(hour, minute);
+  t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
+  t.Type.Weekly.WeeksInterval = 1;
+  t.Type.Weekly.rgfDaysOfTheWeek = days;
+  return t;
+}
+
+TASK_TRIGGER Monthly(std::uint32_t days, std::uint16_t months, int hour, int minute) {
+  TASK_TRIGGER t = Daily(hour, minute);
+  t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
+  t.Type.MonthlyDate.rgfDays = days;
+  t.Type.MonthlyDate.rgfMonths = months;
+  return t;
+}
+
+// From Tuesday 15 December 2026, 10:00 local time.
+TEST(NextRunTime, Table) {
+  const std::time_t now = core::TimeFromLocalParts(2026, 12, 15, 10, 0, 0);
+  struct Case {
+    const char* what;
+    TASK_TRIGGER trigger;
+    std::optional<std::time_t> expected;
+  };
+  const Case cases[] = {
+      {"daily, later today", Daily(10, 30), core::TimeFromLocalParts(2026, 12, 15, 10, 30, 0)},
+      {"daily, passed today", Daily(7, 5), core::TimeFromLocalParts(2026, 12, 16, 7, 5, 0)},
+      {"daily, this very minute", Daily(10, 0), core::TimeFromLocalParts(2026, 12, 16, 10, 0, 0)},
+      {"Monday and Friday", Weekly(0x22, 18, 30), core::TimeFromLocalParts(2026, 12, 18, 18, 30, 0)},
+      {"Sunday", Weekly(0x1, 6, 0), core::TimeFromLocalParts(2026, 12, 20, 6, 0, 0)},
+      {"weekly, no day", Weekly(0, 6, 0), std::nullopt},
+      {"the 1st of every month", Monthly(0x1, 0xFFF, 6, 0), core::TimeFromLocalParts(2027, 1, 1, 6, 0, 0)},
+      {"the 31st, skipping short months", Monthly(1u << 30, 0x3, 6, 0), core::TimeFromLocalParts(2027, 1, 31, 6, 0, 0)},
+      {"the 31st of February", Monthly(1u << 30, 0x2, 6, 0), std::nullopt},
+      {"the 29th of February", Monthly(1u << 28, 0x2, 0, 0), core::TimeFromLocalParts(2028, 2, 29, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NextRunTime(c.trigger, now), c.expected);
   }
 }
 
@@ -167,8 +221,9 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
   ASSERT_TRUE(item.Save().Succeeded());
   const std::string text = CrontabText();
   EXPECT_EQ(text.substr(0, foreign.size()), foreign);
-  const std::string expected_line =
-      "5 7 * * * cd '" + folder_ + "' && flock -n '" + store_ + "/B item.lock' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
+  const std::string expected_line = "5 7 * * * cd '" + folder_ + "' && flock '-n' '" + store_ +
+                                    "/B item.lock' '/bin/sh' '-c' 'date +\\%s >\"$0\"; \"$@\"; echo $? >>\"$0\"' '" + store_ +
+                                    "/B item.run' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
   EXPECT_NE(text.find(expected_line), std::string::npos) << text;
   ASSERT_TRUE(item.Save().Succeeded());
@@ -213,9 +268,12 @@ TEST_F(CrontabTest, RunIsDetachedAndDoesNotStartTwice) {
   WorkItem item;
   ASSERT_TRUE(scheduler.NewWorkItem(u"Sleeper", item).Succeeded());
   item.application = u"/bin/sh";
-  item.parameters = u"-c \"echo run >> runs.txt; sleep 2\"";
+  item.parameters = u"-c \"echo run >> runs.txt; sleep 2; exit 3\"";
   item.working_folder = CString(folder_);
   ASSERT_TRUE(item.Save().Succeeded());
+  EXPECT_FALSE(item.GetMostRecentRunTime().has_value());
+  EXPECT_FALSE(item.GetExitCode().has_value());
+  const std::time_t before = std::time(nullptr);
   ASSERT_TRUE(item.Run().Succeeded());
   const std::string runs = folder_ + "/runs.txt";
   for (int poll = 0; poll < 500 && Slurp(runs).empty(); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -226,6 +284,54 @@ TEST_F(CrontabTest, RunIsDetachedAndDoesNotStartTwice) {
   }
   EXPECT_EQ(item.GetStatus(), SCHED_S_TASK_READY);
   EXPECT_EQ(Slurp(runs), "run\n");
+  ASSERT_TRUE(item.GetMostRecentRunTime().has_value());
+  EXPECT_GE(*item.GetMostRecentRunTime(), before);
+  EXPECT_LE(*item.GetMostRecentRunTime(), std::time(nullptr));
+  for (int poll = 0; poll < 100 && !item.GetExitCode(); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(item.GetExitCode(), std::optional<int>(3));
+
+  // Deleting the item leaves neither its lock nor its run record behind.
+  ASSERT_TRUE(scheduler.Delete(u"Sleeper").Succeeded());
+  EXPECT_NE(::access((store_ + "/Sleeper.lock").c_str(), F_OK), 0);
+  EXPECT_NE(::access((store_ + "/Sleeper.run").c_str(), F_OK), 0);
+}
+
+// crontab cuts file names at 100 bytes; a deep store folder still gets its lines.
+TEST_F(CrontabTest, DeepStoreFolderStillWritesTheCrontab) {
+  store_ = folder_ + "/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/Scheduler";
+  SaveItem(u"Nightly", {Daily(7, 5)});
+  EXPECT_NE(CrontabText().find("# Nightly\n5 7 * * *"), std::string::npos) << CrontabText();
+}
+
+// A disabled item keeps its file and its place in the block but no live line; enabled again,
+// its line comes back.
+TEST_F(CrontabTest, DisabledItemHasNoLiveLine) {
+  WorkItem item = SaveItem(u"Nightly", {Daily(7, 5)});
+  item.flags = TASK_FLAG_DISABLED;
+  ASSERT_TRUE(item.Save().Succeeded());
+  EXPECT_NE(CrontabText().find("# Nightly\n"), std::string::npos);
+  EXPECT_EQ(CrontabText().find("5 7 * * *"), std::string::npos) << CrontabText();
+  WorkItem again;
+  ASSERT_TRUE(MakeScheduler().Activate(u"Nightly", again).Succeeded());
+  EXPECT_EQ(again.flags, TASK_FLAG_DISABLED);
+  EXPECT_EQ(again.GetStatus(), SCHED_S_TASK_DISABLED);
+  EXPECT_FALSE(again.GetNextRunTime(std::time(nullptr)).has_value());
+  again.flags = 0;
+  ASSERT_TRUE(again.Save().Succeeded());
+  EXPECT_NE(CrontabText().find("# Nightly\n5 7 * * *"), std::string::npos);
+  EXPECT_EQ(again.GetStatus(), SCHED_S_TASK_READY);
+  EXPECT_TRUE(again.GetNextRunTime(std::time(nullptr)).has_value());
+}
+
+// Lines of items that are gone (removed behind the scheduler's back) go at the next projection.
+TEST_F(CrontabTest, ProjectionDropsLinesOfVanishedItems) {
+  SaveItem(u"Kept", {Daily(7, 5)});
+  SaveItem(u"Gone", {Daily(8, 0)});
+  ASSERT_EQ(::unlink((store_ + "/Gone.job").c_str()), 0);
+  EXPECT_NE(CrontabText().find("# Gone\n"), std::string::npos);
+  ASSERT_TRUE(MakeScheduler().Project().Succeeded());
+  EXPECT_EQ(CrontabText().find("Gone"), std::string::npos) << CrontabText();
+  EXPECT_NE(CrontabText().find("# Kept\n5 7 * * *"), std::string::npos);
 }
 
 }  // namespace

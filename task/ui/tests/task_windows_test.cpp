@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -20,11 +22,13 @@
 #include <wx/wizard.h>
 
 #include "platform/core/locale.h"
+#include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
+#include "task/tests/no_cron_daemon.h"
 #include "task/CCopyReportDlg.h"
 #include "task/CExcelWorkbooksDlg.h"
 #include "task/CEveryweekDlg.h"
@@ -35,7 +39,9 @@
 #include "task/CFtpDlg.h"
 #include "task/CSendByEmailDlg.h"
 #include "task/CNewActionSheet.h"
+#include "task/CScheduledTasksDlg.h"
 #include "task/CTaskListDlg.h"
+#include "task/CWorkItemPropertiesDlg.h"
 #include "task/CTaskSchedulerDlg.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/ui/time_picker.h"
@@ -447,7 +453,9 @@ class TaskListWindowTest : public TaskWindowsTest {
     TaskWindowsTest::SetUp();
     user_ = "pmlist" + std::to_string(::getpid());
     ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
-    scheduler_ = sched::Scheduler(CString(Home() + "/Scheduler"), CString(user_));
+    // Each test its own store: the home folder lives as long as the process.
+    const std::string test_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    scheduler_ = sched::Scheduler(CString(Home() + "/Scheduler-" + test_name), CString(user_));
   }
   void TearDown() override {
     if (user_.empty()) return;
@@ -460,7 +468,8 @@ class TaskListWindowTest : public TaskWindowsTest {
     item.parameters = u"2";
     item.working_folder = u"/tmp";
     item.comment = comment;
-    ASSERT_TRUE(item.Save().Succeeded());
+    const sched::Result saved = item.Save();
+    ASSERT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
   }
 
   std::string user_;
@@ -493,7 +502,8 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
     running_status = list->GetItemText(0, 1);
     run_enabled_while_running = Enabled(list_window, CTaskListDlg::IDC_RUN);
     ui_testing::Screenshot("task_list_running");
-    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1).empty(); }, 8000);
+    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1) == "Ready"; }, 8000);
+    EXPECT_EQ(list->GetItemText(1, 1), "Ready");
 
     ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_SHOW_LOGS));
     services().QueueAnswer(IDYES);
@@ -512,6 +522,158 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
   ASSERT_FALSE(services().GetMessages().empty());
   EXPECT_EQ(services().GetMessages().back().text, u"Are you sure you want to delete this task?\r\n\r\nNightly");
   EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Pelmaris - sales", u"Weekly"}));
+}
+
+std::vector<wxString> Column(wxListCtrl* list, int column) { return Rows(list, column); }
+
+// "Task Scheduler..." opens the scheduler's window over every work item of the suite: the
+// designer's rebuild is listed with the tasks, can be disabled (its crontab line goes), run,
+// looked at and deleted; the task list is filled again when the window closes.
+TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryItem) {
+  AddItem(u"Nightly", u"Pelmaris Task");
+  AddItem(u"Pelmaris - sales", u"Created by Pelmaris");
+  AddItem(u"Weekly", u"Pelmaris Task");
+  for (const CString& name : {CString(u"Nightly"), CString(u"Pelmaris - sales"), CString(u"Weekly")}) {
+    sched::WorkItem item;
+    ASSERT_TRUE(scheduler_.Activate(name, item).Succeeded());
+    CTaskTrigger trigger(name == u"Pelmaris - sales" ? 2 : 1);
+    trigger.m_trigger.wStartHour = 7;
+    trigger.m_trigger.wStartMinute = 5;
+    trigger.m_trigger.Type.Weekly.rgfDaysOfTheWeek = name == u"Pelmaris - sales" ? 0x1 : 0;
+    item.triggers = {trigger.m_trigger};
+    if (name == u"Weekly") item.flags = sched::TASK_FLAG_DISABLED;
+    ASSERT_TRUE(item.Save().Succeeded());
+  }
+  auto crontab = [this] {
+    const std::string out = Home() + "/crontab.txt";
+    std::system(("crontab -u " + user_ + " -l >'" + out + "' 2>/dev/null").c_str());
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  CTaskListDlg logic;
+  logic.m_scheduler = scheduler_;
+  std::vector<wxString> names, statuses, schedules, next_runs, last_runs;
+  wxString enable_on_disabled, disabled_status, sales_line_when_disabled, ran_status, ran_last_run, ran_result;
+  wxString properties_run;
+  std::vector<wxString> after_delete, task_list_after;
+  WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
+    WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
+      auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
+      names = Column(list, 0);
+      statuses = Column(list, 1);
+      schedules = Column(list, 2);
+      next_runs = Column(list, 3);
+      last_runs = Column(list, 4);
+      ui_testing::Screenshot("task_scheduled_tasks");
+      ClickRow(list, 2);
+      enable_on_disabled = window->FindWindow(CScheduledTasksDlg::IDC_ENABLE)->GetLabel();
+
+      ClickRow(list, 1);  // the designer's rebuild
+      ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_ENABLE));
+      disabled_status = list->GetItemText(1, 1);
+      sales_line_when_disabled = crontab().find("* * 0 cd") == std::string::npos ? "none" : "live";
+      ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_ENABLE));
+      ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_RUN));
+      ui_testing::PumpUntil([&] { return list->GetItemText(1, 1) == "Running"; }, 5000);
+      ran_status = list->GetItemText(1, 1);
+      ui_testing::PumpUntil([&] { return list->GetItemText(1, 5) == "0"; }, 8000);
+      ran_last_run = list->GetItemText(1, 4);
+      ran_result = list->GetItemText(1, 5);
+      ui_testing::Screenshot("task_scheduled_tasks_after_run");
+
+      WhenDialog("Properties", [&](wxWindow* properties) {
+        properties_run = Find<wxTextCtrl>(properties, CWorkItemPropertiesDlg::IDC_RUN)->GetValue();
+        ui_testing::Click(properties->FindWindow(IDOK));
+      });
+      ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_PROPERTIES));
+      services().QueueAnswer(IDYES);
+      ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_DELETE));
+      after_delete = Column(list, 0);
+      ui_testing::PressKey(window, WXK_ESCAPE);
+    });
+    ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_SCHEDULER));
+    task_list_after = Rows(Find<wxListCtrl>(list_window, CTaskListDlg::IDC_LIST), 1);
+    ui_testing::PressKey(list_window, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(names, (std::vector<wxString>{"Nightly", "Pelmaris - sales", "Weekly"}));
+  EXPECT_EQ(statuses, (std::vector<wxString>{"Ready", "Ready", "Disabled"}));
+  EXPECT_EQ(schedules, (std::vector<wxString>{"Daily at 7:05", "Weekly at 7:05 every Sunday", "Daily at 7:05"}));
+  ASSERT_EQ(next_runs.size(), 3u);
+  EXPECT_NE(next_runs[0].Find("7:05:00 AM"), wxNOT_FOUND) << next_runs[0];
+  EXPECT_EQ(next_runs[2], "Never");
+  EXPECT_EQ(last_runs, (std::vector<wxString>{"Never", "Never", "Never"}));
+  EXPECT_EQ(enable_on_disabled, "Enable");
+  EXPECT_EQ(disabled_status, "Disabled");
+  EXPECT_EQ(sales_line_when_disabled, "none");
+  EXPECT_EQ(ran_status, "Running");
+  EXPECT_NE(ran_last_run, "Never");
+  EXPECT_EQ(ran_result, "0");
+  EXPECT_EQ(properties_run, "\"/bin/sleep\" 2");
+  EXPECT_EQ(after_delete, (std::vector<wxString>{"Nightly", "Weekly"}));
+  EXPECT_EQ(task_list_after, (std::vector<wxString>{"Ready", "Disabled"}));
+  EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Nightly", u"Weekly"}));
+  const std::string text = crontab();
+  EXPECT_EQ(text.find("Pelmaris - sales"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Nightly\n5 7 * * *"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Weekly\n# END"), std::string::npos) << text;  // disabled: no live line
+}
+
+// Without a cron daemon a new task from the editor is saved, the user learns that it runs once
+// the scheduler runs, and the list shows it as ready.
+TEST_F(TaskListWindowTest, WithoutCronANewTaskIsSavedAndListed) {
+  const NoCronDaemon no_cron;
+  CTaskListDlg logic;
+  logic.m_scheduler = scheduler_;
+  std::vector<wxString> names, statuses;
+  bool editor_closed = false;
+  WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
+    WhenDialog("Task", [&](wxWindow* editor) {
+      auto* name = Find<wxTextCtrl>(editor, Editor::IDC_NAME);
+      ui_testing::Click(name);
+      ui_testing::TypeText(name, "Offline");
+      AddCommand(editor, "true");
+      ui_testing::Click(editor->FindWindow(IDOK));
+      editor_closed = true;
+    });
+    ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_NEW));
+    ui_testing::PumpUntil([&] { return Find<wxListCtrl>(list_window, CTaskListDlg::IDC_LIST)->GetItemCount() > 0; }, 3000);
+    auto* list = Find<wxListCtrl>(list_window, CTaskListDlg::IDC_LIST);
+    names = Rows(list, 0);
+    statuses = Rows(list, 1);
+    ui_testing::PressKey(list_window, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_TRUE(editor_closed);
+  EXPECT_EQ(names, std::vector<wxString>{"Offline"});
+  EXPECT_EQ(statuses, std::vector<wxString>{"Ready"});
+  ASSERT_FALSE(services().GetMessages().empty());
+  EXPECT_EQ(services().GetMessages().back().text,
+            u"The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running on this "
+            u"machine.");
+}
+
+// The scheduler's window is a window of the task program: "task /schedtasks", the command the
+// designer's "Scheduled Tasks" and "Tasks..." start, opens it.
+TEST_F(TaskWindowsTest, TaskProgramOpensTheScheduledTasksWindow) {
+  const std::vector<CString> command = sched::ScheduledTasksCommand();
+  ASSERT_EQ(command.size(), 2u);
+  EXPECT_EQ(command[1], u"/schedtasks");
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR "/task"), command[1]};
+  // No crontab on its PATH: the program's start must not touch the real user's crontab.
+  options.environment = {{u"XDG_DATA_HOME", CString(Home() + "/program-data")}, {u"PATH", u"/nonexistent"}};
+  pelmaris::core::Process program;
+  ASSERT_TRUE(program.Start(options)) << program.GetError().ToUtf8();
+  const std::string tree = Home() + "/windows.txt";
+  auto shown = [&] {
+    std::system(("xwininfo -root -tree >'" + tree + "' 2>/dev/null").c_str());
+    std::ifstream in(tree);
+    return std::string(std::istreambuf_iterator<char>(in), {}).find("\"Scheduled Tasks\"") != std::string::npos;
+  };
+  EXPECT_TRUE(ui_testing::PumpUntil(shown, 15000));
+  program.Terminate();
+  program.Wait();
 }
 
 // With tasks of the program listed, the wizard offers them and goes straight to its end.

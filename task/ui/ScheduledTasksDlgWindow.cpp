@@ -1,0 +1,118 @@
+// The scheduled-tasks window and the properties of a work item that is not a task of the
+// program.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "platform/ui/dialog_window.h"
+#include "platform/ui/wx_text.h"
+#include "task/CScheduledTasksDlg.h"
+#include "task/CWorkItemPropertiesDlg.h"
+#include "task/ui/TaskFormWindow.h"
+#include "task/ui/TaskWindowRegistry.h"
+
+using pelmaris::ui::ToWx;
+
+namespace {
+
+using Dlg = CScheduledTasksDlg;
+using Row = CScheduledTasksDlg::Row;
+
+struct Column {
+  const char* title;
+  int width;
+  CString Row::*text;
+};
+constexpr Column kColumns[] = {
+    {"Name", 200, &Row::name},          {"Status", 80, &Row::status},
+    {"Schedule", 240, &Row::schedule},  {"Next Run Time", 160, &Row::next_run},
+    {"Last Run Time", 160, &Row::last_run}, {"Last Result", 80, &Row::last_result},
+};
+
+class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
+ public:
+  explicit CScheduledTasksDlgWindow(Dlg& logic)
+      : DialogWindow(pelmaris::ui::DialogParent(), logic, "Scheduled Tasks"), logic_(logic) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    list_ = new wxListCtrl(this, Dlg::IDC_LIST, wxDefaultPosition, wxSize(940, 280), wxLC_REPORT | wxLC_SINGLE_SEL);
+    for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+      list_->InsertColumn(static_cast<long>(column), kColumns[column].title, wxLIST_FORMAT_LEFT, kColumns[column].width);
+    }
+    top->Add(list_, 1, wxALL | wxEXPAND, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    AddCommandButton(buttons, Dlg::IDC_RUN, "Run", [this] { logic_.OnRun(); }, wxRIGHT, 6);
+    enable_ = AddCommandButton(buttons, Dlg::IDC_ENABLE, "Disable", [this] { logic_.OnToggleEnabled(); }, wxRIGHT, 6);
+    AddCommandButton(buttons, Dlg::IDC_DELETE, "Delete", [this] { logic_.OnDelete(); }, wxRIGHT, 6);
+    AddCommandButton(buttons, Dlg::IDC_PROPERTIES, "Properties", [this] { logic_.OnProperties(); }, wxRIGHT, 6);
+    top->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizerAndFit(top);
+
+    auto changed = [this](wxListEvent& event) {
+      if (!filling_) {
+        logic_.m_nSel = static_cast<int>(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+        logic_.UpdateControls();
+        enable_->SetLabel(ToWx(logic_.GetEnableText()));
+      }
+      event.Skip();
+    };
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, changed);
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, changed);
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { CallLogic([this] { logic_.OnProperties(); }); });
+  }
+
+ protected:
+  // Cells change in place, so a refresh every second neither flickers nor loses the selection.
+  void RefreshFromLogic() override {
+    filling_ = true;
+    const long count = static_cast<long>(logic_.m_rows.size());
+    while (list_->GetItemCount() > count) list_->DeleteItem(list_->GetItemCount() - 1);
+    while (list_->GetItemCount() < count) list_->InsertItem(list_->GetItemCount(), wxString());
+    for (long row = 0; row < count; ++row) {
+      for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+        const wxString text = ToWx(logic_.m_rows[static_cast<std::size_t>(row)].*kColumns[column].text);
+        if (list_->GetItemText(row, static_cast<int>(column)) != text) list_->SetItem(row, static_cast<int>(column), text);
+      }
+      const long state = row == logic_.m_nSel ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0;
+      if (list_->GetItemState(row, wxLIST_STATE_SELECTED) != (state & wxLIST_STATE_SELECTED)) {
+        list_->SetItemState(row, state, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+      }
+    }
+    enable_->SetLabel(ToWx(logic_.GetEnableText()));
+    filling_ = false;
+  }
+
+ private:
+  Dlg& logic_;
+  wxListCtrl* list_;
+  wxButton* enable_;
+  bool filling_ = false;
+};
+
+class CWorkItemPropertiesDlgWindow : public TaskFormWindow {
+ public:
+  explicit CWorkItemPropertiesDlgWindow(CWorkItemPropertiesDlg& logic) : TaskFormWindow(logic, "Properties") {
+    using Props = CWorkItemPropertiesDlg;
+    const std::pair<int, const char*> fields[] = {{Props::IDC_NAME, "Name:"},       {Props::IDC_RUN, "Run:"},
+                                                  {Props::IDC_START_IN, "Start in:"}, {Props::IDC_COMMENT, "Comments:"},
+                                                  {Props::IDC_RUN_AS, "Run as:"},   {Props::IDC_SCHEDULE, "Schedule:"}};
+    CString* members[] = {&logic.m_strName,    &logic.m_strRun,   &logic.m_strStartIn,
+                          &logic.m_strComment, &logic.m_strRunAs, &logic.m_strSchedule};
+    for (std::size_t field = 0; field < std::size(fields); ++field) {
+      AddEdit(fields[field].first, fields[field].second, *members[field], wxTE_READONLY);
+    }
+    FinishLayout();
+  }
+};
+
+}  // namespace
+
+void RegisterScheduledTasksWindows() {
+  pelmaris::core::RegisterModalRunner<Dlg>([](Dlg& logic) {
+    CScheduledTasksDlgWindow window(logic);
+    return window.RunModal();
+  });
+  pelmaris::core::RegisterModalRunner<CWorkItemPropertiesDlg>([](CWorkItemPropertiesDlg& logic) {
+    CWorkItemPropertiesDlgWindow window(logic);
+    return window.RunModal();
+  });
+}
