@@ -1,6 +1,10 @@
 // What leaves the browser: the Excel export script, the workbook script and its runs, and
 // the dashboard hand-over record.
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "brisova_document_resources.h"
 #include "browser/document/CommandIds.h"
@@ -25,6 +29,45 @@ bool FileExists(const CString& path) {
 
 void WriteBytes(CFile& file, const std::string& bytes) {
   file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+// The spreadsheet stand-in saves each workbook a script shows as workbook_<8 letters>.xlsx in
+// the temporary folder; the ones there now.
+std::set<std::string> SavedWorkbooks() {
+  std::set<std::string> found;
+  std::error_code error;
+  const std::filesystem::path folder((pelmaris::core::GetProductFolder() + u"/Temp").ToUtf8());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("workbook_") && name.ends_with(".xlsx")) found.insert(entry.path().string());
+  }
+  return found;
+}
+
+// An opener that cannot open a file says so at once; one still running after this has started
+// the program that shows it.
+constexpr std::chrono::milliseconds kOpenerVerdict{1500};
+
+// The desktop's opener on the workbook; false when it is missing or found no program.
+bool OpenWithDesktopOpener(const CString& path) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"xdg-open", path};
+  pelmaris::core::Process opener;
+  if (!opener.Start(options)) return false;
+  if (!opener.Wait(kOpenerVerdict)) return true;  // left running: it is reaped when it ends
+  return opener.GetExitCode() == 0;
+}
+
+// The script has made its workbooks visible: the spreadsheet's window belongs to the desktop,
+// whatever mode the script host ran in.
+void ShowSavedWorkbooks(const std::set<std::string>& before) {
+  for (const std::string& path : SavedWorkbooks()) {
+    if (before.count(path)) continue;
+    const CString workbook(path);
+    if (!OpenWithDesktopOpener(workbook)) {
+      AfxMessageBox(u"No program could open the workbook. It was saved as:\r\n" + workbook);
+    }
+  }
 }
 
 }  // namespace
@@ -65,9 +108,11 @@ void CPelmarisReaderDoc::OnExportToExcel() {
   if (!FileExists(m_strExportScriptPath)) return;
   pelmaris::core::ProcessOptions options;
   options.argv = ExportScriptArguments(m_strExportScriptPath);
+  const std::set<std::string> before = SavedWorkbooks();
   pelmaris::core::Process host;
   if (!host.Start(options)) return;  // the host in batch mode would not have shown anything either
   host.Wait();
+  ShowSavedWorkbooks(before);
 }
 
 void CPelmarisReaderDoc::OnExcel() {
@@ -105,7 +150,15 @@ CString CPelmarisReaderDoc::GetOpenCubeScriptPath() {
 
 void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
   if (!FileExists(GetPathName())) return;
-  pelmaris::core::StartDetached(OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName()));
+  pelmaris::core::ProcessOptions options;
+  options.argv = OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName());
+  options.environment = {{u"DISPLAY", u""}};  // the browser opens the workbook, once, and reports a failure
+  const std::set<std::string> before = SavedWorkbooks();
+  pelmaris::core::Process host;
+  if (!host.Start(options)) return;
+  ProcessWaitable waitable(host);
+  WaitForWorkerThread(waitable);
+  ShowSavedWorkbooks(before);
 }
 
 void CPelmarisReaderDoc::OnRefreshWorkbooks() {

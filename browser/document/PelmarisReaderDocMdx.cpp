@@ -126,7 +126,9 @@ CString CPelmarisReaderDoc::ChildrenSet(const CString& value, bool total, bool n
 CString CPelmarisReaderDoc::BuildOneAxisQuery(const CDimension* axis_dimension, const CString& axis_value, bool total) {
   LoadLeafFlags(axis_value);
   const CString cube = BracketName(m_strCubeName);
-  if (axis_value == kAxisMeasures) return u"SELECT\r\n{" + MeasuresList() + u"} ON 0\r\nFROM " + cube;
+  if (axis_value == kAxisMeasures) {
+    return u"SELECT\r\n{" + MeasuresList() + u"} ON 0\r\nFROM " + cube + Slicer(CString(), axis_dimension, axis_dimension);
+  }
   const bool hide_empty = !m_State.m_bShowEmptyCells;
   const CString top = axis_dimension ? EffectiveTopFunction() : CString();
   CString text;
@@ -140,12 +142,7 @@ CString CPelmarisReaderDoc::BuildOneAxisQuery(const CDimension* axis_dimension, 
     text = u"SELECT\r\n" + ChildrenSet(axis_value, total, hide_empty) + u" ON 0\r\n";
   }
   text += u" FROM " + cube;
-  CString where = u"[Measures]." + BracketName(MeasureName());
-  for (const auto& filter : m_State.m_Filters) {
-    if (FindDimensionOfMember(filter->m_strMember) == axis_dimension) continue;
-    where += u", " + filter->m_strMember;
-  }
-  return text + u"\r\nWHERE\r\n(" + where + u")";
+  return text + Slicer(u"[Measures]." + BracketName(MeasureName()), axis_dimension, axis_dimension);
 }
 
 CString CPelmarisReaderDoc::BuildTwoAxisQuery(const CDimension* rows_dimension, const CString& rows_value,
@@ -173,15 +170,38 @@ CString CPelmarisReaderDoc::BuildTwoAxisQuery(const CDimension* rows_dimension, 
     text += ChildrenSet(rows_value, total, hide_empty);
   }
   text += u" ON 1\r\nFROM " + BracketName(m_strCubeName);
-  CString where = measures_on_axis ? CString() : u"[Measures]." + BracketName(MeasureName());
+  return text + Slicer(measures_on_axis ? CString() : u"[Measures]." + BracketName(MeasureName()), rows_dimension,
+                       columns_dimension);
+}
+
+// Every filter off the axes goes into the slicer, whatever stands on them: measures on an axis
+// only leave the measure out.
+CString CPelmarisReaderDoc::Slicer(CString where, const CDimension* first_axis, const CDimension* second_axis) const {
   for (const auto& filter : m_State.m_Filters) {
     const CDimension* dimension = FindDimensionOfMember(filter->m_strMember);
-    if (dimension == rows_dimension || dimension == columns_dimension) continue;
+    if (dimension == first_axis || dimension == second_axis) continue;
     if (!where.IsEmpty()) where += u", ";
     where += filter->m_strMember;
   }
-  if (!where.IsEmpty()) text += u"\r\nWHERE\r\n(" + where + u")";
-  return text;
+  return where.IsEmpty() ? CString() : u"\r\nWHERE\r\n(" + where + u")";
+}
+
+CString CPelmarisReaderDoc::BuildLeafFlagsQuery(const CString& member) const {
+  // The dimension part: up to the first "]" that is not doubled (the whole text without one).
+  int end = 0;
+  const int length = member.GetLength();
+  while (end < length) {
+    if (member[end] == u']') {
+      if (end + 1 < length && member[end + 1] == u']') {
+        end += 2;
+        continue;
+      }
+      break;
+    }
+    ++end;
+  }
+  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + member.Left(end + 1) + u".CurrentMember)' Select {" +
+         member + u".Children} ON 0 From " + BracketName(m_strCubeName) + u" Where (Measures.[__ISLEAF__])";
 }
 
 CString CPelmarisReaderDoc::BuildSingleCellQuery() const {

@@ -46,19 +46,11 @@ bool CFilterDlg::OnInitDialog() {
   return true;
 }
 
-CString CFilterDlg::ChildrenQuery(const CString& member) const {
-  const CDimension* dimension = m_pDocument->FindDimensionOfMember(member);
-  CString name = dimension ? dimension->m_strName : CString();
-  name.Replace(u"]", u"]]");
-  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf([" + name + u"].CurrentMember)'  Select {" + member +
-         u".Children} ON 0 From [" + m_pDocument->m_strCubeName + u"] Where (Measures.[__ISLEAF__])";
-}
-
 void CFilterDlg::OnItemExpanding(TreeItem& item) {
   if (item.expanded_once || item.unique_name.IsEmpty()) return;
   item.expanded_once = true;
   CWaitCursor wait;
-  const CString mdx = ChildrenQuery(item.unique_name);
+  const CString mdx = m_pDocument->BuildLeafFlagsQuery(item.unique_name);
   Variant cellset;
   try {
     cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");

@@ -54,6 +54,5 @@ class CFilterDlg : public CDialogLogic {
   std::uint8_t m_bHasNext = 0;
 
  private:
-  CString ChildrenQuery(const CString& member) const;
   std::unique_ptr<TreeItem> m_pRoot;
 };

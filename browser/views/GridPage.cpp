@@ -58,21 +58,23 @@ CString Link(const CString& page, const CString& command, const CString& value) 
   return u"href=\"" + page + u"#" + command + u"=" + CPelmarisReaderDoc::EncodeLinkValue(value) + u"\"";
 }
 
-// WebKit moves an <a> around a <td> out of the table, so the link fills the cell instead.
+// WebKit moves an <a> around a <td> out of the table, so the link fills the cell instead. A
+// percentage height does not reach into a cell that spans rows: the link is laid over the
+// whole cell.
 CString DrillUpCell(const CString& attributes, const CString& href) {
   return u"<td " + attributes + u" bgcolor=" + CPelmarisReaderApp::GetColorOrange() + u"><a " + href +
-         u" title=\"click to drill up\" style=\"display:block;width:100%;height:100%;min-height:14px;cursor:pointer;\">"
+         u" title=\"click to drill up\" style=\"position:absolute;left:0;top:0;right:0;bottom:0;cursor:pointer;\">"
          u"</a></td>";
 }
 
 CString RowsDrillUpCell(const CPelmarisReaderDoc& doc, int span) {
-  return DrillUpCell(u"nowrap title=\"click to drill up\" style=\"width:14px;cursor:pointer;\" align=left rowspan=" +
+  return DrillUpCell(u"nowrap title=\"click to drill up\" style=\"position:relative;width:14px;cursor:pointer;\" align=left rowspan=" +
                          Num(span) + u" valign=top",
                      Link(u"HOME.HTM", u"rows", GetParentMember(doc.GetRowsAxis())));
 }
 
 CString ColumnsDrillUpCell(const CPelmarisReaderDoc& doc, int span, bool bottom) {
-  return DrillUpCell(u"height=14 title=\"click to drill up\" style=\"cursor:pointer;\" align=left colspan=" + Num(span) +
+  return DrillUpCell(u"height=14 title=\"click to drill up\" style=\"position:relative;cursor:pointer;\" align=left colspan=" + Num(span) +
                          (bottom ? u" valign=bottom" : u""),
                      Link(u"HOME.HTM", u"columns", GetParentMember(doc.GetColumnsAxis())));
 }

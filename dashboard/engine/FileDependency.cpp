@@ -83,7 +83,8 @@ CString CFileDependency::Extract(const CString& folder) const {
 }
 
 bool IsPlainFileName(const CString& name) {
-  if (name.IsEmpty() || name.Find(u"..") >= 0) return false;
+  // With the separators refused below the name is one path part: only "." and ".." leave it.
+  if (name.IsEmpty() || name == u"." || name == u"..") return false;
   for (int pos = 0; pos < name.GetLength(); ++pos) {
     const char16_t ch = name[pos];
     if (ch == u'/' || ch == u'\\' || ch < 0x20 || ch == 0x7F) return false;

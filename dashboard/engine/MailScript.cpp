@@ -53,10 +53,7 @@ bool CheckServer(const TaskMap& task, CString& error) {
     return false;
   }
   const CString server = Value(task, u"server");
-  bool name = !server.IsEmpty();
-  for (char16_t c : server.Str()) {
-    name = name && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_');
-  }
+  const bool name = IsMailServerName(server);
   if (!name) error = u"The server name is not valid: \"" + pelmaris::core::LogValue(server) + u"\"";
   return name;
 }
@@ -229,6 +226,14 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 }
 
 }  // namespace
+
+bool IsMailServerName(const CString& server) {
+  if (server.IsEmpty()) return false;
+  for (char16_t c : server.Str()) {
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_')) return false;
+  }
+  return true;
+}
 
 CString ScriptQuote(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 

@@ -38,7 +38,19 @@ bool ProduceContent(CMyReport* report, VariableMap& variables, const pelmaris::g
   }
 }
 
-CString PortletBody(const CMyReport& report, const VariableMap& variables) {
+CString ReportContent(const CMyReport& report) {
+  if (report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT) return report.m_strTableHtml;
+  return u"<img border=0 src=\"" + pelmaris::core::HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
+}
+
+// Takes the report's place, so a failed query is seen where its table or picture would be.
+CString ErrorContent(const CMyReport& report) {
+  return u"<div style=\"color:#c00000;border:1px solid #c00000;padding:4px;font:10pt sans-serif\">Report \"" +
+         pelmaris::core::HtmlEscape(report.GetValue(IDS_NAME)) + u"\" could not be shown: " +
+         pelmaris::core::HtmlEscape(report.m_strError) + u"</div>";
+}
+
+CString PortletBody(const CMyReport& report, const VariableMap& variables, const CString& content) {
   CString body = report.GetValue(IDS_PORTLET_TEMPLATE);
   if (body.IsEmpty()) body = kReportTag;
   const CHtmlTemplate portlet(body);
@@ -50,11 +62,14 @@ CString PortletBody(const CMyReport& report, const VariableMap& variables) {
     }
   }
   ReplaceVariableTagsInPage(body, variables);
-  const CString content = report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT
-                              ? report.m_strTableHtml
-                              : u"<img border=0 src=\"" + pelmaris::core::HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
   body.Replace(kReportTag, content);
   return body;
+}
+
+void WriteReportPage(CMyReport& report, const VariableMap& variables, const CString& content) {
+  report.m_strPortletHtml = PortletBody(report, variables, content);
+  WriteHtmlPage(report.m_strPagePath, u"<html><body background=\"res://dashboard/background.gif\">" +
+                                          report.m_strPortletHtml + u"</body></html>");
 }
 
 }  // namespace
@@ -73,10 +88,14 @@ bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variabl
   }
   report->m_strPagePath = folder + u"/" + image_name + u".htm";
   report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
-  if (!ProduceContent(report, *variables, measurer)) return false;
-  report->m_strPortletHtml = PortletBody(*report, *variables);
-  WriteHtmlPage(report->m_strPagePath, u"<html><body background=\"res://dashboard/background.gif\">" +
-                                           report->m_strPortletHtml + u"</body></html>");
+  // Cleared first: a failure leaves its text here, so publishing can tell the render failed.
+  report->m_strError.Empty();
+  if (!ProduceContent(report, *variables, measurer)) {
+    if (report->m_strError.IsEmpty()) report->m_strError = u"the result of the query could not be read";
+    WriteReportPage(*report, *variables, ErrorContent(*report));
+    return false;
+  }
+  WriteReportPage(*report, *variables, ReportContent(*report));
   return true;
 }
 

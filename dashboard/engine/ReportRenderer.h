@@ -4,7 +4,8 @@
 #include "dashboard/engine/VariableMap.h"
 #include "platform/graphics/text_measurer.h"
 
-// True when the report's page was written; false (error text set) when its content failed.
+// True when the report's page was written; false (error text set, the page shows it in the
+// report's place) when its content failed.
 // Throws CFileException when the page itself cannot be written.
 bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variables,
                   const pelmaris::graphics::TextMeasurer& measurer = pelmaris::graphics::DefaultTextMeasurer());

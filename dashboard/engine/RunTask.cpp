@@ -69,6 +69,18 @@ bool PictureNameOrReport(const CMyReport& report, const CString& logPath, bool u
   return false;
 }
 
+// A report whose last render failed has no page or picture worth publishing.
+bool EveryReportRenderedOrReport(const CDashboardDoc& document, const CString& logPath, bool unattended) {
+  for (const auto& report : document.m_arrReports) {
+    if (report->m_strError.IsEmpty()) continue;
+    Report(u"The dashboard was not published: the report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) +
+               u"\" could not be shown: " + report->m_strError,
+           logPath, unattended);
+    return false;
+  }
+  return true;
+}
+
 bool HasData(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
@@ -88,25 +100,6 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
     }
   }
   return CopyFileOrReport(document->m_strTempFolder + u"/result.htm", destination, logPath, unattended);
-}
-
-bool IsHostName(const CString& server) {
-  if (server.IsEmpty()) return false;
-  for (char16_t c : server.Str()) {
-    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-                    c == u'-' || c == u'_' || c == u':' || c == u'[' || c == u']';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool IsPort(const CString& port) {
-  if (port.IsEmpty() || port.GetLength() > 5) return false;
-  for (char16_t c : port.Str()) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  const int value = std::atoi(port.ToUtf8().c_str());
-  return value >= 1 && value <= 65535;
 }
 
 // Appended to "server:port", a path that does not begin with "/" would change the host or the port.
@@ -218,6 +211,9 @@ CString StripScriptError(CString text, const CString& scriptPath) {
   const int close = text.Find(u')');
   if (close >= 1 && close <= 12) text = text.Mid(close + 1);
   text.Trim();
+  // The user sent a mail; that a script ran underneath is no part of the reason.
+  const CString runtime_error = u"VBScript runtime error:";
+  if (text.Left(runtime_error.GetLength()) == runtime_error) text = text.Mid(runtime_error.GetLength()).Trim();
   return text;
 }
 
@@ -251,8 +247,8 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   ::unlink(script.ToUtf8().c_str());
   if (code == 1) return true;
   CString text = StripScriptError(ReadTextFile(sendLog, u"Unicode"), script);
-  if (text.IsEmpty()) text.Format(u"The mail script ended with exit code %d.", code);
-  Report(text, logPath, unattended);
+  if (text.IsEmpty()) text.Format(u"the mail script ended with exit code %d.", code);
+  Report(u"The mail could not be sent: " + text, logPath, unattended);
   return false;
 }
 
@@ -267,6 +263,25 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 
 }  // namespace
 
+bool IsHostName(const CString& server) {
+  if (server.IsEmpty()) return false;
+  for (char16_t c : server.Str()) {
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+                    c == u'-' || c == u'_' || c == u':' || c == u'[' || c == u']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsPort(const CString& port) {
+  if (port.IsEmpty() || port.GetLength() > 5) return false;
+  for (char16_t c : port.Str()) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  const int value = std::atoi(port.ToUtf8().c_str());
+  return value >= 1 && value <= 65535;
+}
+
 bool CheckPictureName(const CMyReport& report, CString& error) {
   if (IsPlainFileName(report.m_strImageFileName)) return true;
   error = u"Report \"" + pelmaris::core::LogValue(report.GetValue(IDS_NAME)) + u"\": the image file name \"" +
@@ -280,6 +295,7 @@ CString PicturePath(const CDashboardDoc& document, const CMyReport& report) {
 
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
   const CString type = Value(task, u"typetask");
+  if (!EveryReportRenderedOrReport(*document, logPath, unattended)) return false;
   bool done = false;
   if (type == u"sendemail" || type == u"blogger") {
     done = MailBranch(variables, document, task, logPath, unattended);

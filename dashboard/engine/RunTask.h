@@ -43,6 +43,12 @@ bool CheckPictureName(const CMyReport& report, CString& error);
 // The picture in the document's folder, by its checked name.
 CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
 
+// A server name curl can take in an FTP address, a mail server name, a port from 1 to 65535:
+// the settings dialogs refuse other values before they close.
+bool IsHostName(const CString& server);
+bool IsMailServerName(const CString& server);
+bool IsPort(const CString& port);
+
 // The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);
 // A VBScript string literal (with its quotes) for any text.

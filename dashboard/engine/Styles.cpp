@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "dashboard/engine/FileDependency.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/resources/DashboardStrings.h"
@@ -27,17 +28,11 @@ CString GetStyleFolderFor(const CPropertyArray& item) {
   return folder;
 }
 
-bool IsValidStyleName(const CString& name) {
-  if (name.IsEmpty() || name.Find(u"..") >= 0 || name.Find(u'/') >= 0 || name.Find(u'\\') >= 0) return false;
-  for (char16_t c : name.Str()) {
-    if (c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
+bool IsValidStyleName(const CString& name) { return IsPlainFileName(name); }
 
 bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name) {
   if (!IsValidStyleName(name)) {
-    AfxMessageBox(u"The style name cannot hold \"/\", \"\\\", \"..\" or control characters.");
+    AfxMessageBox(u"The style name cannot be \"..\" or hold \"/\", \"\\\" or control characters.");
     return false;
   }
   return WriteStyleFile(item, folder + u"/" + name + u".dashboardstyle");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "designer/cube_build/CubeScriptGenerator.h"
 #include "designer/cube_build/Launchers.h"
@@ -70,32 +71,47 @@ pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const
 
 namespace {
 
+// The failure as the preview shows a script's own: its error file, over a stale page.
+void WritePreviewFailure(const CString& folder, const CString& message) {
+  std::filesystem::remove((folder + u"/cube.txt").ToUtf8());
+  CStringArray lines;
+  lines.Add(message);
+  WriteScriptFile(folder + u"/cube.err", lines);
+}
+
 // Refuses an expression that names a field its query does not have: left as it stands, the
-// reference would stop the script with a compile error at a line of a deleted file.
-void CheckReference(const CQuery& query, const CString& expression, const CString& owner) {
+// reference would stop the script with a compile error at a line of a deleted file. The
+// preview runs at every change, so it only writes the failure line.
+void CheckReference(CTarnwickDoc& doc, const CQuery& query, const CString& expression, const CString& owner,
+                    const CString* preview_folder) {
   const CString reference = FindUnknownFieldReference(query, expression);
   if (reference.IsEmpty()) return;
-  AfxMessageBox(u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " + reference +
-                    u", which is not a field of that query.",
-                MB_OK | MB_ICONERROR);
+  doc.m_strErrorText = u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " +
+                       reference + u", which is not a field of that query.";
+  if (preview_folder) {
+    WritePreviewFailure(*preview_folder, doc.m_strErrorText);
+  } else {
+    AfxMessageBox(doc.m_strErrorText, MB_OK | MB_ICONERROR);
+  }
   AfxThrowUserException();
 }
 
-void CheckFieldReferences(const CTarnwickDoc& doc) {
+void CheckFieldReferences(CTarnwickDoc& doc, const CString* preview_folder) {
   for (const auto& query : doc.m_arrQueries) {
     for (const auto& dimension : doc.m_arrDimensions) {
       for (const auto& level : dimension->m_arrLevels) {
         const CString level_name = u"level \"" + level->m_strName + u"\"";
-        CheckReference(*query, level->GetExpression(query.get()), level_name);
+        CheckReference(doc, *query, level->GetExpression(query.get()), level_name, preview_folder);
         for (const auto& property : level->m_arrProperties) {
-          CheckReference(*query, property->GetExpression(query->GetIdentifier()),
-                         u"property \"" + property->m_strName + u"\" of " + level_name);
+          CheckReference(doc, *query, property->GetExpression(query->GetIdentifier()),
+                         u"property \"" + property->m_strName + u"\" of " + level_name, preview_folder);
         }
       }
     }
     for (const auto& measure : doc.m_arrMeasures) {
       if (measure->m_nKind != kMeasureStored) continue;
-      CheckReference(*query, measure->GetExpression(query.get()), u"measure \"" + measure->m_strName + u"\"");
+      CheckReference(doc, *query, measure->GetExpression(query.get()), u"measure \"" + measure->m_strName + u"\"",
+                     preview_folder);
     }
   }
 }
@@ -104,7 +120,7 @@ void CheckFieldReferences(const CTarnwickDoc& doc) {
 
 std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
                                                             int preview) {
-  CheckFieldReferences(doc);
+  CheckFieldReferences(doc, preview ? &folder : nullptr);
   CCubeScriptGenerator generator(doc, folder, preview != 0);
   const CString script_path = folder + u"/cube.vbs";
   WriteScriptFile(script_path, generator.Generate());

@@ -31,7 +31,8 @@ CString LastLogLine(CString text) {
 CString ScriptErrorMessage(const CString& error_text, const CString& script_path) {
   const auto message = ParseScriptHostMessage(error_text, script_path);
   if (!message) return {};
-  if (!message->has_position) return message->whole_line;
+  // Without "(line, col)" the whole line is the message and the script's first line follows.
+  if (!message->has_position) return message->whole_line + u"\n\n" + FileLine(script_path, 1);
   return message->text + u"\n\n" + FileLine(script_path, message->line);
 }
 

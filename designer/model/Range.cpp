@@ -1,14 +1,14 @@
 #include "designer/model/Range.h"
 
+#include <charconv>
+#include <iterator>
+#include <string>
+
 #include "platform/core/archive.h"
 
 namespace {
 
-CString BoundText(const char16_t* sign, double bound) {
-  CString text;
-  text.Format(u"%s%g", sign, bound);
-  return text;
-}
+CString BoundText(const char16_t* sign, double bound) { return sign + CRange::BoundNumberText(bound); }
 
 }  // namespace
 
@@ -18,6 +18,12 @@ void CRange::Serialize(CArchive& ar) {
   } else {
     ar >> m_strLabel >> m_dLowerBound >> m_dUpperBound >> m_bLowerIncluded >> m_bUpperIncluded >> m_nBoundsPresent;
   }
+}
+
+CString CRange::BoundNumberText(double value) {
+  char digits[32];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+  return CString(std::string(digits, result.ptr));
 }
 
 CString CRange::GetLowerBoundText() const {

@@ -24,6 +24,9 @@ class CRange {
   CString GetUpperBoundText() const;
   // The script test of a value in a: bounds joined by And; "True" when no bound applies.
   CString GetCondition() const;
+  // The shortest text that reads back as the same number, so that a bound survives being shown
+  // and read again, and the script tests exactly the stored bound.
+  static CString BoundNumberText(double value);
 
   CString m_strLabel;
   double m_dLowerBound = 0;

@@ -49,13 +49,52 @@ CStringArray SchemaLines(const CTable& table) {
   return file_lines;
 }
 
+// Lines that leave in variable kept the folder's schema.ini without the sections of the file
+// (named as the text driver matches them: blanks trimmed, case ignored), every other byte as
+// it was, and a line break at its end when it holds anything.
+void AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, const CString& ini_path,
+                              const CString& file_expression) {
+  const CString stream = u"schema" + suffix;
+  const CString kept = u"schemaKept" + suffix;
+  const CString pieces = u"schemaLines" + suffix;
+  const CString idx = u"schemaIdx" + suffix;
+  const CString head = u"schemaHead" + suffix;
+  const CString keep = u"schemaKeep" + suffix;
+  lines.Add(u"Dim " + kept + u"," + pieces + u"," + idx + u"," + head + u"," + keep);
+  lines.Add(kept + u"=\"\"");
+  lines.Add(u"If fso.FileExists(" + ini_path + u") Then");
+  lines.Add(u"\tset " + stream + u"=fso.OpenTextFile(" + ini_path + u",1)");
+  lines.Add(u"\tIf Not " + stream + u".AtEndOfStream Then " + kept + u"=" + stream + u".ReadAll");
+  lines.Add(u"\t" + stream + u".Close");
+  lines.Add(u"End If");
+  lines.Add(pieces + u"=Split(" + kept + u",vbLf)");
+  lines.Add(kept + u"=\"\"");
+  lines.Add(keep + u"=True");
+  lines.Add(u"For " + idx + u"=0 To UBound(" + pieces + u")");
+  lines.Add(u"\t" + head + u"=Trim(Replace(" + pieces + u"(" + idx + u"),vbCr,\"\"))");
+  const CString name = u"Trim(Mid(" + head + u",2,Len(" + head + u")-2))";
+  lines.Add(u"\tIf Left(" + head + u",1)=\"[\" And Right(" + head + u",1)=\"]\" Then " + keep + u"=(LCase(" + name +
+            u")<>LCase(" + file_expression + u"))");
+  lines.Add(u"\tIf " + keep + u" Then");
+  lines.Add(u"\t\t" + kept + u"=" + kept + u" & " + pieces + u"(" + idx + u")");
+  lines.Add(u"\t\tIf " + idx + u"<UBound(" + pieces + u") Then " + kept + u"=" + kept + u" & vbLf");
+  lines.Add(u"\tEnd If");
+  lines.Add(u"Next");
+  lines.Add(u"If Len(" + kept + u")>0 And Right(" + kept + u",1)<>vbLf Then " + kept + u"=" + kept + u" & vbCrLf");
+}
+
 }  // namespace
 
+// The folder's schema.ini also describes files of other tables and projects: only the
+// sections of this file are replaced.
 void AppendSchemaIniScript(const CString& suffix, const CTable* table, CStringArray& lines,
                            const CString& folder_expression, const CString& file_expression) {
   const CString variable = u"schema" + suffix;
+  const CString ini_path = folder_expression + u" + \"/schema.ini\"";
   lines.Add(u"Dim schema" + suffix);
-  lines.Add(u"set schema" + suffix + u"=fso.CreateTextFile(" + folder_expression + u" + \"/schema.ini\",True)");
+  AppendKeptSectionsScript(suffix, lines, ini_path, file_expression);
+  lines.Add(u"set schema" + suffix + u"=fso.CreateTextFile(" + ini_path + u",True)");
+  lines.Add(variable + u".Write schemaKept" + suffix);
   lines.Add(variable + u".WriteLine \"[\"+" + file_expression + u"+\"]\"");
   // Every line is a script literal: names and delimiters from the model are text, not code.
   for (const CString& file_line : SchemaLines(*table)) lines.Add(variable + u".WriteLine " + ScriptStringLiteral(file_line));

@@ -111,6 +111,9 @@ void CGroupIntoRangesDlg::OnModify() {
   if (RunModal(dialog) != IDOK) return;
   dialog.StoreToRange(range);
   SortRows();
+  // The modified range stays selected wherever the sort put it.
+  const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&range](const auto& each) { return each.get() == &range; });
+  SetSelection({static_cast<int>(row - m_rows.begin())});
 }
 
 void CGroupIntoRangesDlg::OnDelete() {

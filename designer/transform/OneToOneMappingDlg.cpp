@@ -44,6 +44,7 @@ bool COneToOneMappingDlg::OnInitDialog() {
   m_groups.clear();
   m_values.clear();
   m_nDefaultGroup = -1;
+  m_bDefaultDropped = false;
   std::unordered_set<CString> shown;
   for (const auto& association : m_arrAssociations) {
     Group group{association->m_strCategory, {}, false};
@@ -64,7 +65,11 @@ bool COneToOneMappingDlg::OnInitDialog() {
 }
 
 bool COneToOneMappingDlg::OnOK() {
-  if (m_nDefaultGroup >= 0) m_strDefaultCategory = m_groups[static_cast<std::size_t>(m_nDefaultGroup)].name;
+  if (m_nDefaultGroup >= 0) {
+    m_strDefaultCategory = m_groups[static_cast<std::size_t>(m_nDefaultGroup)].name;
+  } else if (m_bDefaultDropped) {
+    m_strDefaultCategory.Empty();
+  }
   m_arrAssociations.RemoveAll();
   std::unordered_set<CString> placed;
   for (const Group& group : m_groups) {
@@ -142,6 +147,7 @@ void COneToOneMappingDlg::RemoveGroup(int group) {
   m_groups.erase(m_groups.begin() + group);
   if (m_nDefaultGroup == group) {
     m_nDefaultGroup = -1;
+    m_bDefaultDropped = true;
   } else if (m_nDefaultGroup > group) {
     --m_nDefaultGroup;
   }
@@ -167,6 +173,7 @@ void COneToOneMappingDlg::OnMakeDefault() {
 }
 
 void COneToOneMappingDlg::OnResetDefault() {
+  if (m_nDefaultGroup >= 0) m_bDefaultDropped = true;
   m_nDefaultGroup = -1;
   Changed();
 }

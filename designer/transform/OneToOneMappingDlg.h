@@ -94,6 +94,7 @@ class COneToOneMappingDlg : public CDialogLogic {
   TreeItem m_treeSelection;
   bool m_bListHasFocus = false;
   int m_nDefaultGroup = -1;
+  bool m_bDefaultDropped = false;  // the user took the mark away: OK leaves no default category
   int m_nEditRequest = -1;
   int m_nVersion = 0;
 };

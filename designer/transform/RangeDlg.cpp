@@ -1,19 +1,10 @@
 #include "designer/transform/RangeDlg.h"
 
 #include <cmath>
+#include <string>
 
 #include "designer/model/Criteria.h"
 #include "designer/model/Range.h"
-
-namespace {
-
-CString BoundText(double value) {
-  CString text;
-  text.Format(u"%g", value);
-  return text;
-}
-
-}  // namespace
 
 std::optional<double> ParseBoundText(const CString& text) {
   if (!IsFilterNumber(text)) return std::nullopt;
@@ -55,8 +46,8 @@ bool CRangeDlg::OnOK() {
 void CRangeDlg::LoadFromRange(const CRange& range) {
   m_nLowerInclusive = range.m_bLowerIncluded ? 1 : 0;
   m_nUpperInclusive = range.m_bUpperIncluded ? 1 : 0;
-  m_strLowerBound = (range.m_nBoundsPresent & kRangeLowerBound) ? BoundText(range.m_dLowerBound) : CString();
-  m_strUpperBound = (range.m_nBoundsPresent & kRangeUpperBound) ? BoundText(range.m_dUpperBound) : CString();
+  m_strLowerBound = (range.m_nBoundsPresent & kRangeLowerBound) ? CRange::BoundNumberText(range.m_dLowerBound) : CString();
+  m_strUpperBound = (range.m_nBoundsPresent & kRangeUpperBound) ? CRange::BoundNumberText(range.m_dUpperBound) : CString();
   m_strName = range.m_strLabel;
 }
 

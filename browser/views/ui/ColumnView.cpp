@@ -7,6 +7,7 @@
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/views/ColumnChartLayout.h"
 #include "browser/views/ColumnChartLoad.h"
+#include "browser/views/ui/WaitDlg.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/wx_text.h"
 
@@ -40,6 +41,7 @@ void CColumnView::OnInitialUpdate() {
 }
 
 void CColumnView::OnUpdate(CCmdTarget*, LPARAM, void*) {
+  if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
   if (Doc().GetViewType() == 3) LoadData();
 }
 

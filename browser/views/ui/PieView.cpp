@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "browser/document/PelmarisReaderApp.h"
+#include "browser/views/ui/WaitDlg.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/wx_text.h"
 
@@ -43,6 +44,7 @@ void CPieView::OnInitialUpdate() {
 }
 
 void CPieView::OnUpdate(CCmdTarget*, LPARAM, void*) {
+  if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
   if (Doc().GetViewType() != 2 || Doc().m_Dimensions.GetSize() < 1) return;
   Reload();
   SetFocus();

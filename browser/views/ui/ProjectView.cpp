@@ -2,7 +2,6 @@
 
 #include <wx/app.h>
 #include <wx/sizer.h>
-#include <wx/weakref.h>
 #include <wx/utils.h>
 
 #include "browser/views/GridPage.h"
@@ -26,12 +25,7 @@ CProjectView::CProjectView(wxWindow* parent, CPelmarisReaderDoc* doc)
 CProjectView::~CProjectView() { m_pPane->SetNavigationHandler(nullptr); }
 
 void CProjectView::OnUpdate(CCmdTarget*, LPARAM, void*) {
-  if (IsWaitDialogRunning()) {
-    RunWhenNotWaiting([view = wxWeakRef<wxWindow>(this), self = this] {
-      if (view) self->OnUpdate(nullptr, 0, nullptr);
-    });
-    return;
-  }
+  if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
   pelmaris::ui::RunGuarded([this] { m_pPane->SetPage(pelmaris::ui::ToWx(MakeProjectDocument(BuildProjectPage(m_doc)))); });
 }
 

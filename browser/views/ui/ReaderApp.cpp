@@ -7,6 +7,7 @@
 #include "browser/views/TopTenDlg.h"
 #include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/MainFrame.h"
+#include "browser/views/ui/ScreenMetrics.h"
 #include "browser/views/ui/WaitDlg.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
@@ -39,6 +40,7 @@ bool CReaderApp::InitInstance() {
   LoadStdProfileSettings(kRecentCubes);
   RegisterBrowserDialogWindows();
   InstallWaitDialog();
+  InstallScreenMetrics();
   SetDocumentFilter("PelmarisReader Files (*.cub)|*.cub");
   AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
       kDocTemplateId,

@@ -2,7 +2,6 @@
 
 #include <wx/app.h>
 #include <wx/sizer.h>
-#include <wx/weakref.h>
 
 #include "browser/views/GridPage.h"
 #include "browser/views/ui/BrowserPages.h"
@@ -24,12 +23,7 @@ CTableView::CTableView(wxWindow* parent, CPelmarisReaderDoc* doc)
 CTableView::~CTableView() { m_pPane->SetNavigationHandler(nullptr); }
 
 void CTableView::OnUpdate(CCmdTarget*, LPARAM, void*) {
-  if (IsWaitDialogRunning()) {
-    RunWhenNotWaiting([view = wxWeakRef<wxWindow>(this), self = this] {
-      if (view) self->OnUpdate(nullptr, 0, nullptr);
-    });
-    return;
-  }
+  if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
   pelmaris::ui::RunGuarded([this] {
     const std::optional<CString> body = RefreshGridPage(m_doc);
     if (!body) return;

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/wx_text.h"
@@ -51,14 +52,12 @@ void CWaitDlg::OnTimer(wxTimerEvent&) {
   EndModal(wxID_OK);
 }
 
-bool IsWaitDialogRunning() { return g_waiting; }
-
-void RunWhenNotWaiting(std::function<void()> call) {
-  if (!g_waiting) {
-    call();
-    return;
-  }
-  Deferred().push_back(std::move(call));
+bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh) {
+  if (!g_waiting) return false;
+  Deferred().push_back([window = wxWeakRef<wxWindow>(&view), refresh = std::move(refresh)] {
+    if (window) refresh();
+  });
+  return true;
 }
 
 void InstallWaitDialog() {

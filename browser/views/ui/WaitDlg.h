@@ -28,7 +28,6 @@ class CWaitDlg : public wxDialog {
 
 // Installs the dialog as the document's wait step.
 void InstallWaitDialog();
-// True while the dialog runs; views defer their refresh until it has closed.
-bool IsWaitDialogRunning();
-// Runs call now, or right after the running wait dialog has closed.
-void RunWhenNotWaiting(std::function<void()> call);
+// While the dialog runs a view starts no query of its own: its refresh is queued for after the
+// dialog has closed (dropped when the view has gone by then) and the answer is true.
+bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh);

@@ -237,6 +237,27 @@ TEST(CubeScript, UnknownFieldReferencesAreRefusedBeforeTheScript) {
   }
 }
 
+// The data preview runs at every change: an unknown reference there shows no box; the line
+// goes to the preview's error file and the document's error text, and a stale page goes.
+TEST(CubeScript, PreviewRefusesUnknownReferencesQuietly) {
+  SalesProject p;
+  p.product_level->SetExpression(p.query->GetIdentifier(), u"{Sales}.{State}");
+  const CString message =
+      u"The expression of level \"Product\" in query \"Query1\" refers to {Sales}.{State}, which is not a field of "
+      u"that query.";
+  TempFolder folder;
+  WriteBytes(folder.File("cube.txt"), "<!--##SUCCESS##-->");
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  ui.ClearMessages();
+  EXPECT_THROW(GenerateCubeScript(p.doc, CString(folder.Path().string()), 0, 1), CUserException);
+  EXPECT_TRUE(ui.GetMessages().empty());
+  EXPECT_EQ(p.doc.m_strErrorText, message);
+  EXPECT_EQ(ReadBytes(folder.File("cube.err")), pelmaris::core::ByteOrderMarkBytes(pelmaris::core::TextEncoding::Utf16Le) +
+                                                   pelmaris::core::Utf16ToUtf16LeBytes((message + u"\r\n").Str()));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "cube.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "cube.vbs"));
+}
+
 TEST(CubeScript, KeepsOldCubeAndFailsEmptyCube) {
   SalesProject p;
   const CStringArray lines = p.Generate();

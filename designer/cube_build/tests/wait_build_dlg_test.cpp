@@ -48,7 +48,7 @@ TEST(WaitBuildDlg, ScriptErrorMessageNamesTheLine) {
        u"VBScript runtime error: Type mismatch\n\nb = CDbl(\"x\")"},
       {u"  " + files.script + u"(0, 1) VBScript compilation error: Expected ')'\n", 
        u"VBScript compilation error: Expected ')'\n\nDim a"},
-      {files.script + u" could not be read", files.script + u" could not be read"},
+      {files.script + u" could not be read", files.script + u" could not be read\n\nDim a"},
       {u"sh: 1: cscript: not found", u""},
       {u"", u""},
   };

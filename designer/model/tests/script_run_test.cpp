@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "designer/model/SchemaIni.h"
 #include "designer/model/ScriptLibrary.h"
 #include "platform/core/split_array.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/tests/model_builders.h"
 #include "designer/model/tests/script_host_support.h"
 #include "designer/model/tests/transformation_builders.h"
 #include "platform/core/locale.h"
@@ -148,6 +150,50 @@ TEST_F(ModelScriptRunTest, EmittedFunctionsComputeTheTransformedValues) {
   lines_.Add(u"WScript.Echo TransformationCodeSort_0_0_5(5) & TransformationCodeSort_0_0_5(1001) & TransformationCodeSort_0_0_5(-3)");
   expected.push_back(u"012");
   EXPECT_EQ(Run(), expected);
+}
+
+// Other tables and the user keep their sections of the folder's schema.ini: only the sections
+// of the file written are replaced, every other byte stays, and a second run changes nothing.
+TEST_F(ModelScriptRunTest, SchemaIniReplacesOnlyTheSectionOfItsFile) {
+  CTable table;
+  table.m_nTextFormat = 1;
+  table.m_strFieldDelimiter = u";";
+  table.m_nColumnNamesInFirstLine = 1;
+  AddField(table, u"Region", 200);
+  const std::string section =
+      "[sales.csv]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\nMaxScanRows=25\r\nCharacterSet=ANSI\r\n"
+      "Col1=\"Region\" Text\r\n";
+  const std::string others = "; kept by hand\r\n[other.csv]\r\nFormat=Delimited(|)\r\n\r\n";
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no schema.ini yet
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, section},
+      {"empty file", "", section},
+      {"other sections", "; kept by hand\r\n[other.csv]\r\nFormat=Delimited(|)\r\n\r\n", others + section},
+      {"old section between others",
+       "; kept by hand\r\n[other.csv]\r\nFormat=Delimited(|)\r\n\r\n[ Sales.CSV ]\r\nFormat=FixedLength\r\n"
+       "Col1=\"Old\" Text\r\n[notes.txt]\nFormat=TabDelimited\nCharacterSet=OEM",
+       others + "[notes.txt]\nFormat=TabDelimited\nCharacterSet=OEM\r\n" + section},
+      {"old section last", "[sales.csv]\r\nFormat=FixedLength\r\n[other.csv]\r\nFormat=Delimited(|)\r\n[sales.csv]\r\nX=1",
+       "[other.csv]\r\nFormat=Delimited(|)\r\n" + section},
+  };
+  lines_.Add(u"Set fso = CreateObject(\"Scripting.FileSystemObject\")");
+  AppendSchemaIniScript(u"_1", &table, lines_, ScriptStringLiteral(CString(folder_.Path().string())),
+                        u"\"sales.csv\"");
+  const auto schema = folder_.Path() / "schema.ini";
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::filesystem::remove(schema);
+    if (each.before) std::ofstream(schema, std::ios::binary) << each.before;
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(Run(), std::vector<CString>{});
+      std::ifstream in(schema, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), each.after);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/SchemaIni.h"
 #include "platform/core/split_array.h"
@@ -104,6 +106,13 @@ TEST_F(ModelValueLinesTest, FieldReferencesBecomeRowReferences) {
   }
 }
 
+// The lines from the creation of the file on; those before it keep the other sections.
+std::vector<CString> WrittenLines(const CStringArray& lines) {
+  const auto created = std::find_if(lines.begin(), lines.end(),
+                                    [](const CString& line) { return line.Find(u"=fso.CreateTextFile(") >= 0; });
+  return std::vector<CString>(created, lines.end());
+}
+
 TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
   CTable table;
   table.m_nTextFormat = 1;
@@ -117,21 +126,22 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
   AddField(table, u"", 5);
   CStringArray lines;
   AppendSchemaIniScript(u"_1", &table, lines, u"folder", u"fileName");
-  EXPECT_EQ(Lines(lines), (std::vector<CString>{
-                              u"Dim schema_1",
-                              u"set schema_1=fso.CreateTextFile(folder + \"/schema.ini\",True)",
-                              u"schema_1.WriteLine \"[\"+fileName+\"]\"",
-                              u"schema_1.WriteLine \"Format=Delimited(;)\"",
-                              u"schema_1.WriteLine \"ColNameHeader=True\"",
-                              u"schema_1.WriteLine \"MaxScanRows=25\"",
-                              u"schema_1.WriteLine \"CharacterSet=ANSI\"",
-                              u"schema_1.WriteLine \"TextDelimiter=\"\"\"",
-                              u"schema_1.WriteLine \"Col1=\"\"Region\"\" Text\"",
-                              u"schema_1.WriteLine \"Col2=\"\"100%\"\" Double\"",
-                              u"schema_1.WriteLine \"Col3=\"\"Say \"\"\"\"hi\"\"\"\"\"\" Text\"",
-                              u"schema_1.Close",
-                              u"",
-                          }));
+  EXPECT_EQ(lines[0], CString(u"Dim schema_1"));
+  EXPECT_EQ(WrittenLines(lines), (std::vector<CString>{
+                                     u"set schema_1=fso.CreateTextFile(folder + \"/schema.ini\",True)",
+                                     u"schema_1.Write schemaKept_1",
+                                     u"schema_1.WriteLine \"[\"+fileName+\"]\"",
+                                     u"schema_1.WriteLine \"Format=Delimited(;)\"",
+                                     u"schema_1.WriteLine \"ColNameHeader=True\"",
+                                     u"schema_1.WriteLine \"MaxScanRows=25\"",
+                                     u"schema_1.WriteLine \"CharacterSet=ANSI\"",
+                                     u"schema_1.WriteLine \"TextDelimiter=\"\"\"",
+                                     u"schema_1.WriteLine \"Col1=\"\"Region\"\" Text\"",
+                                     u"schema_1.WriteLine \"Col2=\"\"100%\"\" Double\"",
+                                     u"schema_1.WriteLine \"Col3=\"\"Say \"\"\"\"hi\"\"\"\"\"\" Text\"",
+                                     u"schema_1.Close",
+                                     u"",
+                                 }));
 
   const std::pair<std::pair<int, const char16_t*>, const char16_t*> formats[] = {
       {{1, u"\t"}, u"schema.WriteLine \"Format=TabDelimited\""},
@@ -144,9 +154,11 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
     table.m_nColumnNamesInFirstLine = 0;
     CStringArray other;
     AppendSchemaIniScript(u"", &table, other, u"f", u"n");
-    EXPECT_EQ(other[3], CString(format_line));
-    EXPECT_EQ(other[4], CString(u"schema.WriteLine \"ColNameHeader=False\""));
-    EXPECT_EQ(other[7], CString(u"schema.WriteLine \"Col1=\"\"Region\"\" Text\""));  // no TextDelimiter line
+    const auto written = WrittenLines(other);
+    ASSERT_GE(written.size(), 6u);
+    EXPECT_EQ(written[3], CString(format_line));
+    EXPECT_EQ(written[4], CString(u"schema.WriteLine \"ColNameHeader=False\""));
+    EXPECT_EQ(written[7], CString(u"schema.WriteLine \"Col1=\"\"Region\"\" Text\""));  // no TextDelimiter line
   }
 }
 

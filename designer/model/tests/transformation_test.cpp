@@ -88,6 +88,9 @@ TEST(ModelTransformationTest, CodeOfEachStep) {
                MakeRange(u"top", 0, false, 1e6, true, 2)}),
        {u"  If a>=0 And a<10.5 Then", u"    a = \"low\"", u"  ElseIf True Then", u"    a = \"any\"",
         u"  ElseIf a<=1e+06 Then", u"    a = \"top\"", u"  End If"}},
+      // A bound the script tests is the stored number itself, not a rounded "%g" text of it.
+      {Ranges({MakeRange(u"mid", 1234567, true, 2345678.25, false, 3)}),
+       {u"  If a>=1234567 And a<2345678.25 Then", u"    a = \"mid\"", u"  End If"}},
       {Ranges({}), {}},
   };
   for (const Case& each : cases) {

@@ -141,7 +141,17 @@ TEST_F(MappingDialogTest, DefaultGroup) {
   EXPECT_EQ(dialog_->GetDefaultGroup(), -1);
   EXPECT_FALSE(dialog_->IsControlEnabled(COneToOneMappingDlg::IDC_RESET_DEFAULT));
   dialog_->OnOK();
-  EXPECT_EQ(dialog_->m_strDefaultCategory, u"Other");  // left as it came
+  EXPECT_EQ(dialog_->m_strDefaultCategory, u"");  // the user took the default away
+
+  // A default category that names no group stays through an untouched OK.
+  Open({{u"Rest", {u"b"}}}, {}, u"Other");
+  EXPECT_EQ(dialog_->GetDefaultGroup(), -1);
+  dialog_->OnOK();
+  EXPECT_EQ(dialog_->m_strDefaultCategory, u"Other");
+  Open({{u"Other", {u"a"}}}, {}, u"Other");
+  dialog_->OnResetDefault();
+  dialog_->OnOK();
+  EXPECT_EQ(dialog_->m_strDefaultCategory, u"");
 }
 
 TEST_F(MappingDialogTest, OkBuildsTheGroupsWithEachValueOnce) {

@@ -126,7 +126,7 @@ TEST_F(RangesDialogTest, AddModifyAndDelete) {
   EXPECT_EQ(dialog.GetRow(1).m_dLowerBound, 2.5);
   EXPECT_EQ(dialog.GetRow(1).GetLowerBoundText(), u">=2.5");
 
-  // Modify shows the bounds as "%g" and the operators from the flags.
+  // Modify shows the bounds as their shortest text and the operators from the flags.
   dialog.SetSelection({1});
   CString lower_seen, operator_seen;
   Runner().QueueAnswer(IDOK, [&](CDialogLogic& logic) {

@@ -1,8 +1,14 @@
 // The mapping dialog's window: the values not placed (a virtual list, so that a long list
 // opens at once), the groups as a tree, the buttons, and drag and drop between them.
+#include <algorithm>
+#include <functional>
+
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/dragimag.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 
@@ -108,12 +114,7 @@ class COneToOneMappingDlgWindow : public pelmaris::ui::DialogWindow {
       logic_.SetListSelection(SelectedRows());
       dragged_rows_ = logic_.GetListSelection();
       if (dragged_rows_.empty()) return;
-      wxString text;
-      for (const int row : dragged_rows_) {
-        if (!text.empty()) text += "\n";
-        text += ToWx(logic_.GetValues()[static_cast<std::size_t>(row)]);
-      }
-      DragBegin(1, text);
+      DragBegin(1, RowsImage());
     });
   }
 
@@ -150,7 +151,7 @@ class COneToOneMappingDlgWindow : public pelmaris::ui::DialogWindow {
     tree_->Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& event) {
       dragged_item_ = ItemOf(event.GetItem());
       if (dragged_item_.IsNone()) return;
-      DragBegin(2, tree_->GetItemText(event.GetItem()));
+      DragBegin(2, TextImage(tree_->GetItemText(event.GetItem())));
     });
   }
 
@@ -205,11 +206,54 @@ class COneToOneMappingDlgWindow : public pelmaris::ui::DialogWindow {
     }
   }
 
+  // The dragged rows' texts at their places in the list, from the first one down, in the
+  // highlight colours; the gaps between them stay transparent. Rows scrolled out of sight are
+  // left out, so the image is never taller than the list.
+  wxBitmap RowsImage() const {
+    std::vector<std::pair<wxRect, wxString>> shown;
+    const wxRect client(list_->GetClientSize());
+    for (const int row : dragged_rows_) {
+      wxRect rect;
+      if (!list_->GetItemRect(row, rect) || !client.Intersects(rect)) continue;
+      shown.emplace_back(rect, ToWx(logic_.GetValues()[static_cast<std::size_t>(row)]));
+    }
+    if (shown.empty()) return TextImage(ToWx(logic_.GetValues()[static_cast<std::size_t>(dragged_rows_.front())]));
+    const int top = shown.front().first.y;
+    return PaintImage(client.width, shown.back().first.GetBottom() + 1 - top, [&](wxDC& dc) {
+      for (const auto& [rect, text] : shown) PaintHighlighted(dc, wxRect(0, rect.y - top, rect.width, rect.height), text);
+    });
+  }
+  wxBitmap TextImage(const wxString& text) const {
+    const wxSize size = list_->GetTextExtent(text) + wxSize(4, 2);
+    return PaintImage(size.x, size.y, [&](wxDC& dc) { PaintHighlighted(dc, wxRect(size), text); });
+  }
+  static void PaintHighlighted(wxDC& dc, const wxRect& rect, const wxString& text) {
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rect);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    dc.DrawText(text, rect.x + 2, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+  }
+  // A bitmap whose unpainted parts are masked out.
+  wxBitmap PaintImage(int width, int height, const std::function<void(wxDC&)>& paint) const {
+    const wxColour transparent(255, 0, 255);
+    wxBitmap bitmap(std::max(width, 1), std::max(height, 1));
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(wxBrush(transparent));
+      dc.Clear();
+      dc.SetFont(list_->GetFont());
+      paint(dc);
+    }
+    bitmap.SetMask(new wxMask(bitmap, transparent));
+    return bitmap;
+  }
+
   // Drags: the image of the texts follows the pointer; the dialog holds the mouse.
-  void DragBegin(int source, const wxString& text) {
+  void DragBegin(int source, const wxBitmap& image) {
     drag_source_ = source;
     drop_target_ = wxTreeItemId();
-    drag_image_ = std::make_unique<wxDragImage>(text, wxNullCursor);
+    drag_image_ = std::make_unique<wxDragImage>(image);
     drag_image_->BeginDrag(wxPoint(8, 8), this, true);
     drag_image_->Move(ScreenToClient(wxGetMousePosition()));
     drag_image_->Show();

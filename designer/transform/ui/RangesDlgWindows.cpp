@@ -1,4 +1,6 @@
 // The ranges dialogs' windows: the list of ranges, one range, and the proposal's texts.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
@@ -50,6 +52,7 @@ class CGroupIntoRangesDlgWindow : public pelmaris::ui::DialogWindow {
   void TransferIn() override { Refill(); }
   void RefreshFromLogic() override {
     if (Snapshot() != shown_) Refill();
+    ShowSelection();
   }
 
  private:
@@ -76,14 +79,28 @@ class CGroupIntoRangesDlgWindow : public pelmaris::ui::DialogWindow {
     shown_ = Snapshot();
     refilling_ = false;
   }
-  void SelectionChanged() {
-    if (refilling_) return;
+  // The list highlights what the logic's buttons act on.
+  void ShowSelection() {
+    if (SelectedRows() == logic_.GetSelection()) return;
+    refilling_ = true;
+    const auto& selection = logic_.GetSelection();
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+      const bool selected = std::find(selection.begin(), selection.end(), row) != selection.end();
+      list_->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    }
+    refilling_ = false;
+  }
+  std::vector<int> SelectedRows() const {
     std::vector<int> rows;
     for (long item = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
          item = list_->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
       rows.push_back(static_cast<int>(item));
     }
-    logic_.SetSelection(rows);
+    return rows;
+  }
+  void SelectionChanged() {
+    if (refilling_) return;
+    logic_.SetSelection(SelectedRows());
   }
 
   CGroupIntoRangesDlg& logic_;

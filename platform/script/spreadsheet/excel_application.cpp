@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -55,20 +54,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
   return std::equal(tail.begin(), tail.end(), text.end() - tail.size(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-// The host runs in batch mode when its command line has //B before the script's path; the
-// stand-in lives in the host's process, so that is where it looks.
-bool HostInBatchMode() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string arg;
-  std::getline(file, arg, '\0');  // the program itself
-  while (std::getline(file, arg, '\0')) {
-    if (arg.size() == 3 && arg.rfind("//", 0) == 0 && (arg[2] == 'b' || arg[2] == 'B')) return true;
-    const bool option = arg.rfind("//", 0) == 0 || (arg.size() == 7 && EndsWithNoCase(arg, "/nologo"));
-    if (!option) return false;
-  }
-  return false;
 }
 
 std::string RandomLetters(int count) {
@@ -470,8 +455,9 @@ void WorkbookState::SaveAs(const std::string& target) {
 
 ApplicationState::~ApplicationState() {
   if (!visible || quit) return;
+  // The window is the spreadsheet's, not the script's: it opens under //B too.
   const char* display = std::getenv("DISPLAY");
-  const bool open_with_desktop = display && *display && !HostInBatchMode();
+  const bool open_with_desktop = display && *display;
   for (const auto& book : workbooks) {
     try {
       ShowWorkbook(*book, open_with_desktop);

@@ -13,6 +13,7 @@
 #include "browser/views/TopTenDlg.h"
 #include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/MainFrame.h"
+#include "browser/views/ui/ScreenMetrics.h"
 #include "browser/views/ui/TableView.h"
 #include "browser/views/ui/WaitDlg.h"
 #include "platform/core/folders.h"
@@ -69,6 +70,7 @@ class BrowserWindowTest : public ::testing::Test {
     pelmaris::olap::RegisterScriptObjects();
     RegisterBrowserDialogWindows();
     InstallWaitDialog();
+    InstallScreenMetrics();
   }
   void SetUp() override { Services().ClearMessages(); }
   void TearDown() override { Close(); }

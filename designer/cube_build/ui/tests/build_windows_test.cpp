@@ -15,6 +15,7 @@
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
 
 namespace {
 
@@ -90,6 +91,29 @@ TEST_F(BuildWindowsTest, BuildDialogCloseBoxIsCancel) {
   ui_testing::WhenModal([](wxWindow* dialog) { dialog->Close(); });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_TRUE(ui_testing::PumpUntil([&] { return !IsAlive(script.host); }, 5000));
+}
+
+// A host message about the script without "(line, col)" (it could not be read, say) still
+// shows the script's first line under it, as every script error does.
+TEST_F(BuildWindowsTest, BuildErrorWithoutPositionShowsTheScriptsFirstLine) {
+  const std::string script = Folder() + "/cube.vbs";
+  WriteUtf16(script, u"Dim oCube\r\nSet oCube = Nothing\r\n");
+  WriteUtf16(Folder() + "/cube.err", CString(script) + u" could not be read\r\n");
+  WriteUtf16(Folder() + "/cube.log", u"");
+  pelmaris::core::Process ended;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/bin/true"};
+  ASSERT_TRUE(ended.Start(options));
+  ended.Wait();
+  CWaitBuildDlg logic(&ended, ended.GetId());
+  logic.m_strLogFile = CString(Folder() + "/cube.log");
+  logic.m_strErrorFile = CString(Folder() + "/cube.err");
+  logic.m_strScriptFile = CString(script);
+  auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
+  services.ClearMessages();
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  ASSERT_EQ(services.GetMessages().size(), 1u);
+  EXPECT_EQ(services.GetMessages()[0].text, CString(script) + u" could not be read\n\nDim oCube");
 }
 
 TEST_F(BuildWindowsTest, WaitDialogEndsWithItsProcessAndRefusesEscapeWithoutCancel) {

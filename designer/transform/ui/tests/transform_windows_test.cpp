@@ -4,6 +4,7 @@
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -16,8 +17,10 @@
 #include "designer/transform/ExtractDlg.h"
 #include "designer/transform/GroupIntoRangesDlg.h"
 #include "designer/transform/OneToOneMappingDlg.h"
+#include "designer/transform/RangeDlg.h"
 #include "designer/transform/TransformFieldDlg.h"
 #include "designer/transform/TransformReplaceDlg.h"
+#include "designer/model/tests/transformation_builders.h"
 #include "designer/transform/tests/transform_test_support.h"
 #include "designer/transform/ui/TransformWindows.h"
 #include "platform/core/process.h"
@@ -215,6 +218,104 @@ TEST_F(TransformWindowsTest, MappingDialogMakesAGroupByDragging) {
   EXPECT_EQ(logic.m_strDefaultCategory, u"Women");
 }
 
+// Only the default group is bold (the later of two named like it); Reset Default, or deleting
+// the default group, leaves no default category; an untouched OK keeps one that names no group.
+TEST_F(TransformWindowsTest, MappingDialogDefaultGroupAndCategory) {
+  struct Case {
+    const char* name;
+    int button;  // 0: OK untouched
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"reset", COneToOneMappingDlg::IDC_RESET_DEFAULT, u""},
+      {"delete", COneToOneMappingDlg::IDC_DELETE, u""},
+      {"untouched", 0, u"Other"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    COneToOneMappingDlg logic;
+    logic.m_strValuesFile = folder_.File("values.txt");
+    WriteValuesFile(logic.m_strValuesFile, {u"x"});
+    for (const char16_t* name : {u"Other", u"Rest", u"Other"}) {
+      auto group = std::make_unique<COneToOneAssociation>();
+      group->m_strCategory = name;
+      group->m_arrValues.Add(CString(name) + u" value");
+      logic.m_arrAssociations.Add(std::move(group));
+    }
+    logic.m_strDefaultCategory = u"Other";
+    std::vector<bool> bold;
+    WhenDialog("Transformation field", [&](wxDialog* dialog) {
+      auto* tree = Find<wxTreeCtrl>(dialog, COneToOneMappingDlg::IDC_TREE);
+      wxTreeItemIdValue cookie;
+      wxTreeItemId last;
+      for (wxTreeItemId group = tree->GetFirstChild(tree->GetRootItem(), cookie); group.IsOk();
+           group = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+        bold.push_back(tree->IsBold(group));
+        last = group;
+      }
+      if (each.button == COneToOneMappingDlg::IDC_DELETE && last.IsOk()) {
+        wxRect rect;
+        tree->GetBoundingRect(last, rect, true);
+        ui_testing::Click(tree, rect.GetPosition() + wxPoint(5, rect.height / 2));
+        ui_testing::Pump(200);
+      }
+      if (each.button) ui_testing::Click(dialog->FindWindow(each.button));
+      ui_testing::Pump(300);
+      if (wxTextCtrl* edit = tree->GetEditControl()) ui_testing::PressKey(edit, WXK_ESCAPE);
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    EXPECT_EQ(RunModal(logic), IDOK);
+    EXPECT_EQ(bold, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(logic.m_strDefaultCategory, CString(each.expected));
+  }
+}
+
+// Rows dragged from the list show at their places: rows 0 and 2 highlighted, the gap of row 1
+// between them left clear.
+TEST_F(TransformWindowsTest, MappingDragImageShowsTheRowsAtTheirPlaces) {
+  COneToOneMappingDlg logic;
+  logic.m_strValuesFile = folder_.File("values.txt");
+  WriteValuesFile(logic.m_strValuesFile, {u"Alpha", u"Beta", u"Gamma"});
+  const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  std::vector<bool> highlighted;
+  WhenDialog("Transformation field", [&](wxDialog* dialog) {
+    auto* list = Find<wxListCtrl>(dialog, COneToOneMappingDlg::IDC_VALUES);
+    auto* tree = Find<wxTreeCtrl>(dialog, COneToOneMappingDlg::IDC_TREE);
+    ClickRow(list, 0);
+    ClickRow(list, 2, wxMOD_CONTROL);
+    wxRect first, second;
+    list->GetItemRect(0, first);
+    list->GetItemRect(1, second);
+    const int row_height = second.y - first.y;
+    const wxPoint from = RowCentre(list, 0);
+    // Near the dialog's right edge: the image shows only where no window covers it, beyond
+    // that edge.
+    const wxPoint to(dialog->GetScreenRect().GetRight() - 30, tree->GetScreenRect().y + 40);
+    ui_testing::MoveInto(list, from);
+    wxUIActionSimulator simulator;
+    simulator.MouseDown();
+    ui_testing::Pump(50);
+    const wxPoint start = list->ClientToScreen(from);
+    for (int step = 1; step <= 20; ++step) {
+      simulator.MouseMove(start + wxPoint((to.x - start.x) * step / 20, (to.y - start.y) * step / 20));
+      ui_testing::Pump(40);
+    }
+    ui_testing::Pump(200);
+    ui_testing::Screenshot("mapping_drag_image");
+    const wxPoint corner = wxGetMousePosition() - wxPoint(8, 8);
+    for (int row = 0; row < 3; ++row) {
+      highlighted.push_back(ui_testing::ScreenPixel(corner + wxPoint(60, row * row_height + row_height / 2)) == highlight);
+    }
+    simulator.MouseUp();
+    ui_testing::Pump(200);
+    if (wxTextCtrl* edit = tree->GetEditControl()) ui_testing::PressKey(edit, WXK_ESCAPE);
+    ui_testing::Pump(200);
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  RunModal(logic);
+  EXPECT_EQ(highlighted, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(TransformWindowsTest, RangesDialogProposesOnceShown) {
   CGroupIntoRangesDlg logic(1);
   logic.m_strDecimalSymbol = u".";
@@ -233,6 +334,46 @@ TEST_F(TransformWindowsTest, RangesDialogProposesOnceShown) {
   EXPECT_EQ(RunModal(logic), IDOK);
   EXPECT_EQ(rows, 6);
   EXPECT_EQ(logic.m_arrRanges.GetSize(), 6);
+}
+
+// Modify and OK without a change: the range stays as it was (1234567 is not re-read from a
+// rounded text) and its row stays selected with Modify and Delete enabled.
+TEST_F(TransformWindowsTest, RangesModifyWithoutAChangeKeepsTheRangeAndItsRow) {
+  CGroupIntoRangesDlg logic(0);
+  logic.m_arrRanges.Add(std::make_unique<CRange>(MakeRange(u"Big", 1234567, true, 2345678.25, false, 3)));
+  logic.m_arrRanges.Add(std::make_unique<CRange>(MakeRange(u"Small", 0, false, 100, false, 2)));
+  wxString lower_shown;
+  wxString upper_shown;
+  bool selected = false;
+  bool modify_enabled = false;
+  bool delete_enabled = false;
+  WhenDialog("Group numbers into ranges", [&](wxDialog* dialog) {
+    auto* list = Find<wxListCtrl>(dialog, CGroupIntoRangesDlg::IDC_RANGES);
+    ui_testing::PumpUntil([&] { return list->GetItemCount() == 2; }, 5000);
+    ClickRow(list, 1);
+    WhenDialog("Range", [&](wxDialog* range) {
+      lower_shown = Find<wxTextCtrl>(range, CRangeDlg::IDC_LOWER_BOUND)->GetValue();
+      upper_shown = Find<wxTextCtrl>(range, CRangeDlg::IDC_UPPER_BOUND)->GetValue();
+      ui_testing::Click(range->FindWindow(IDOK));
+    });
+    ui_testing::Click(dialog->FindWindow(CGroupIntoRangesDlg::IDC_MODIFY));
+    ui_testing::PumpUntil([&] { return !upper_shown.empty(); }, 5000);
+    ui_testing::Pump(200);
+    selected = list->GetItemState(1, wxLIST_STATE_SELECTED) != 0;
+    modify_enabled = dialog->FindWindow(CGroupIntoRangesDlg::IDC_MODIFY)->IsEnabled();
+    delete_enabled = dialog->FindWindow(CGroupIntoRangesDlg::IDC_DELETE)->IsEnabled();
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  EXPECT_EQ(lower_shown, "1234567");
+  EXPECT_EQ(upper_shown, "2345678.25");
+  EXPECT_TRUE(selected);
+  EXPECT_TRUE(modify_enabled);
+  EXPECT_TRUE(delete_enabled);
+  ASSERT_EQ(logic.m_arrRanges.GetSize(), 2);
+  EXPECT_EQ(logic.m_arrRanges[1]->m_strLabel, u"Big");
+  EXPECT_EQ(logic.m_arrRanges[1]->m_dLowerBound, 1234567.0);
+  EXPECT_EQ(logic.m_arrRanges[1]->m_dUpperBound, 2345678.25);
 }
 
 TEST_F(TransformWindowsTest, ExtractDialogFollowsItsModeAndRefusesAnEmptyCount) {

@@ -283,8 +283,8 @@ TEST_F(SpreadsheetWorkbooks, ExportScriptsOfTheThreeViews) {
   }
 }
 
-// A visible workbook goes to the desktop's program only with a display and without //B.
-TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopUnlessBatch) {
+// A visible workbook goes to the desktop's program whenever there is a display, //B or not.
+TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopInEveryMode) {
   TempFolder home;
   const std::string bin = home.File("bin");
   fs::create_directories(bin);
@@ -306,10 +306,14 @@ TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopUnlessBatch) {
   // The stub creates the file before it writes the line: wait for the whole line.
   auto written = [&] { return fs::exists(home.File("opened.txt")) && ReadFile(home.File("opened.txt")).ends_with('\n'); };
   for (int wait = 0; wait < 100 && !written(); ++wait) ::usleep(100000);
+  auto both_written = [&] { return written() && Lines(ReadFile(home.File("opened.txt"))).size() == 2; };
+  for (int wait = 0; wait < 100 && !both_written(); ++wait) ::usleep(100000);
   const auto opened = Lines(ReadFile(home.File("opened.txt")));
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(fs::path(opened[0]).parent_path(), home.Path() / "data" / "Pelmaris" / "Temp");
-  EXPECT_EQ(SheetCells(opened[0], "Sheet1").at("A1"), "5");
+  ASSERT_EQ(opened.size(), 2u);
+  for (const auto& file : opened) {
+    EXPECT_EQ(fs::path(file).parent_path(), home.Path() / "data" / "Pelmaris" / "Temp");
+    EXPECT_EQ(SheetCells(file, "Sheet1").at("A1"), "5");
+  }
 }
 
 std::vector<std::string> OpenCube(const std::string& mode, const std::string& file) { return {"//B", kOpenCube, mode, file}; }

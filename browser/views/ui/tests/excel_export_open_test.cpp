@@ -1,0 +1,85 @@
+// "Export to Excel" from the window: the workbook the script saved goes to the desktop's opener
+// (a stub first on PATH), and when no program can open it the user learns where it is.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "browser/views/ui/tests/browser_window_test_support.h"
+
+namespace {
+
+using browser_window_test::BrowserWindowTest;
+using pelmaris::ui::testing::PumpUntil;
+namespace fs = std::filesystem;
+
+class ExcelExportOpenTest : public BrowserWindowTest {
+ protected:
+  void SetUp() override {
+    BrowserWindowTest::SetUp();
+    old_path_ = std::getenv("PATH");
+    fs::create_directories(folder_ / "bin");
+    ::setenv("PATH", ((folder_ / "bin").string() + ":" + old_path_).c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    BrowserWindowTest::TearDown();
+  }
+  // The stub opener: runs `body` with the file as $1.
+  void InstallOpener(const std::string& body) {
+    const fs::path opener = folder_ / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(opener, fs::perms::owner_all);
+  }
+  // The grid of Store shown, then exported from the ribbon.
+  fs::path Export() {
+    CMainFrame& frame = Open(browser_test::BuildSalesCube(folder_));
+    frame.RouteCommand(ID_VIEW_TABLE);
+    doc_->SetRowsAxis(u"[Store].[All Stores]", true);
+    doc_->UpdateAllViews(nullptr);
+    EXPECT_TRUE(browser_window_test::PageHas(Grid(), "Mexico"));
+    return ExportFromTheWindow();
+  }
+
+  browser_test::TempFolder folder_;
+  std::string old_path_;
+};
+
+TEST_F(ExcelExportOpenTest, SavedWorkbookGoesToTheDesktopsOpener) {
+  const fs::path opened = folder_ / "opened.txt";
+  InstallOpener("echo \"$1\" >> '" + opened.string() + "'");
+  const fs::path workbook = Export();
+  ASSERT_FALSE(workbook.empty());
+  EXPECT_TRUE(PumpUntil([&] { return browser_test::ReadBytes(opened).ends_with('\n'); }, 10000));
+  EXPECT_EQ(browser_test::ReadBytes(opened), workbook.string() + "\n");  // once, by the browser
+  EXPECT_NE(browser_window_test::PackagePart(workbook, "xl/sharedStrings.xml").find("Mexico"), std::string::npos);
+  EXPECT_TRUE(Messages().empty()) << Messages().front().ToUtf8();
+  pelmaris::ui::testing::Screenshot("browser_after_export");
+}
+
+TEST_F(ExcelExportOpenTest, WithoutAProgramTheMessageSaysWhereTheWorkbookIs) {
+  InstallOpener("echo 'xdg-open: no method available for opening' >&2\nexit 3");
+  const fs::path workbook = Export();
+  ASSERT_FALSE(workbook.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 10000));
+  EXPECT_EQ(Messages(), (std::vector<CString>{u"No program could open the workbook. It was saved as:\r\n" +
+                                              CString(workbook.string())}));
+  EXPECT_TRUE(fs::exists(workbook));
+}
+
+// The cube's own workbook, from a script run without //B: an opener that finds no program
+// leaves the user a message naming the saved workbook.
+TEST_F(ExcelExportOpenTest, CubeInANewWorkbookWithoutAProgramSaysWhereItIs) {
+  InstallOpener("exit 3");
+  Open(browser_test::BuildSalesCube(folder_));
+  Menu(ID_EXCEL, "Open cube in new workbook");
+  ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 20000));
+  const CString prefix = u"No program could open the workbook. It was saved as:\r\n";
+  ASSERT_EQ(Messages().size(), 1u);
+  ASSERT_EQ(Messages()[0].Left(prefix.GetLength()), prefix);
+  const fs::path workbook = Messages()[0].Mid(prefix.GetLength()).ToUtf8();
+  EXPECT_EQ(workbook.parent_path().filename(), "Temp");
+  EXPECT_GT(fs::file_size(workbook), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The result views in the window on a real cube: what their queries keep, where their strips
+// react, the chart font's size, and no chart query while the wait dialog runs.
+#include <gtest/gtest.h>
+
+#include <gdk/gdk.h>
+
+#include <thread>
+#include <wx/treectrl.h>
+
+#include "browser/document/PelmarisReaderApp.h"
+#include "browser/views/ui/ColumnView.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
+
+namespace {
+
+using browser_window_test::BrowserWindowTest;
+using browser_window_test::Href;
+using browser_window_test::PageText;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+class PivotViewsTest : public BrowserWindowTest {
+ protected:
+  void SetUp() override {
+    BrowserWindowTest::SetUp();
+    doc_path_ = browser_test::BuildSalesCube(folder_);
+  }
+  // Shows the state in the grid and waits until the grid shows `text`.
+  bool GridShows(const std::string& text) {
+    doc_->UpdateAllViews(nullptr);
+    return PumpUntil([&] { return PageText(Grid()).find(text) != std::string::npos; }, 15000);
+  }
+
+  browser_test::TempFolder folder_;
+  CString doc_path_;
+};
+
+// Sales and Cost under the USA filter: 10 + 20 + 40 and 4 + 8 + 30; without it 82 and 45.
+TEST_F(PivotViewsTest, MeasuresAloneOnAnAxisKeepTheFilters) {
+  struct Case {
+    const char16_t* rows;
+    const char16_t* columns;
+  };
+  for (const Case& layout : {Case{kAxisMeasures, kAxisEmpty}, Case{kAxisEmpty, kAxisMeasures}}) {
+    SCOPED_TRACE(CString(layout.rows).ToUtf8());
+    CMainFrame& frame = Open(doc_path_);
+    frame.RouteCommand(ID_VIEW_TABLE);
+    doc_->SetFilter(u"[Store].[All Stores].[USA]", true, true);
+    doc_->SetRowsAxis(layout.rows, true);
+    doc_->SetColumnsAxis(layout.columns, true);
+    EXPECT_TRUE(GridShows("70")) << PageText(Grid());
+    const std::string text = PageText(Grid());
+    EXPECT_NE(text.find("42"), std::string::npos) << text;
+    EXPECT_EQ(text.find("82"), std::string::npos) << text;
+    EXPECT_EQ(text.find("45"), std::string::npos) << text;
+    EXPECT_NE(doc_->m_strLastMdx.Find(u"WHERE\r\n([Store].[All Stores].[USA])"), -1) << doc_->m_strLastMdx.ToUtf8();
+    Close();
+  }
+}
+
+// The orange strip left of the rows spans them all; a click near its foot drills up too.
+TEST_F(PivotViewsTest, RowDrillUpStripReactsOverItsWholeHeight) {
+  CMainFrame& frame = Open(doc_path_);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  doc_->SetRowsAxis(u"[Store].[All Stores].[USA]", true);
+  doc_->SetColumnsAxis(kAxisEmpty, true);
+  ASSERT_TRUE(GridShows("Seattle"));
+  ASSERT_TRUE(browser_window_test::ImagesLoaded(Grid()));
+  const std::optional<wxString> place = Grid().RunScript(
+      "(function(){var c=document.querySelector('td[rowspan][title=\"click to drill up\"]');"
+      "if(!c)return '';var r=c.getBoundingClientRect();"
+      "return Math.round(r.left+r.width/2)+','+Math.round(r.bottom-4)+','+Math.round(r.height);})()");
+  ASSERT_TRUE(place && !place->empty());
+  long x = 0;
+  long y = 0;
+  long height = 0;
+  const wxArrayString parts = wxSplit(*place, ',');
+  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_TRUE(parts[0].ToLong(&x) && parts[1].ToLong(&y) && parts[2].ToLong(&height));
+  ASSERT_GT(height, 40) << "three rows";
+  pelmaris::ui::testing::Click(Grid().GetWebView(), wxPoint(static_cast<int>(x), static_cast<int>(y)));
+  EXPECT_TRUE(PumpUntil([&] { return doc_->GetRowsAxis() == CString(u"[Store].[All Stores]"); }, 10000))
+      << doc_->GetRowsAxis().ToUtf8();
+}
+
+// A cube named with "]": the member dialog lists the children instead of a failed query.
+TEST_F(PivotViewsTest, FilterDialogListsChildrenOfACubeNamedWithABracket) {
+  browser_test::VectorSource rows({u"family", u"sales"}, {{u"Drink", u"3"}, {u"Food", u"4"}});
+  pelmaris::olap::testing::BuildAndOpen(
+      folder_,
+      u"CREATE CUBE [Odd]]Cube] ( DIMENSION [Product],LEVEL [All Products] TYPE ALL ,LEVEL [Family] "
+      u",DIMENSION [Other],LEVEL [All Other] TYPE ALL ,LEVEL [Family] "
+      u",MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Odd]]Cube]([Product].[Family],[Other].[Family],Measures.[Sales]) "
+      u"SELECT family,family,sales FROM [t]",
+      rows, "odd.cub");
+  Open(CString((folder_ / "odd.cub").string()));
+  ASSERT_EQ(doc_->m_strCubeName, CString(u"Odd]Cube"));
+  const wxString href = Href(u"HOME.HTM", u"filter", u"[Product].[All Products]");
+  ASSERT_TRUE(PumpUntil([&] { return FieldList().RunScript("document.body.innerHTML").value_or("").Contains(href); }));
+  std::vector<wxString> children;
+  bool seen = false;
+  pelmaris::ui::testing::WhenModal([&](wxWindow* dialog) {
+    seen = true;
+    auto* tree = dynamic_cast<wxTreeCtrl*>(dialog->FindWindow(1001));
+    if (tree) {
+      wxTreeItemIdValue cookie;
+      const wxTreeItemId root = tree->GetRootItem();
+      for (wxTreeItemId child = tree->GetFirstChild(root, cookie); child.IsOk(); child = tree->GetNextChild(root, cookie)) {
+        children.push_back(tree->GetItemText(child));
+      }
+    }
+    pelmaris::ui::testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  ASSERT_TRUE(pelmaris::ui::testing::ClickLink(FieldList(), href));
+  PumpUntil([&] { return seen || !Messages().empty(); }, 10000);
+  Pump(100);
+  EXPECT_TRUE(Messages().empty()) << Messages().front().ToUtf8();
+  EXPECT_EQ(children, (std::vector<wxString>{"Drink", "Food"}));
+}
+
+// The chart font's pixel height follows the desktop's font resolution, as the toolkit's own
+// text does: 10 points at 120 pixels per inch are 17 pixels, not the 13 of 96.
+TEST_F(PivotViewsTest, ChartFontTakesTheScreensPixelsPerInch) {
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_NE(screen, nullptr);
+  const double before = gdk_screen_get_resolution(screen);
+  gdk_screen_set_resolution(screen, 120);
+  const int pixels_per_inch = CPelmarisReaderApp::ScreenLogPixelsY()();
+  Open(doc_path_);
+  gdk_screen_set_resolution(screen, before);
+  EXPECT_EQ(pixels_per_inch, 120);
+  ASSERT_EQ(CPelmarisReaderApp::GetFontSizeSetting(), CString(u"10"));
+  EXPECT_EQ(doc_->m_LogFont.lfHeight, -17);
+}
+
+// Ends at a set time, as a worker thread does.
+class TimedWaitable : public Waitable {
+ public:
+  explicit TimedWaitable(std::chrono::milliseconds after) : end_(std::chrono::steady_clock::now() + after) {}
+  bool WaitFor(std::chrono::milliseconds timeout) override {
+    std::this_thread::sleep_until(std::min(std::chrono::steady_clock::now() + timeout, end_));
+    return std::chrono::steady_clock::now() >= end_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// A refresh asked while the wait dialog runs starts no second chart query; it runs after.
+TEST_F(PivotViewsTest, ChartsHoldTheirRefreshWhileTheWaitDialogRuns) {
+  for (const UINT view : {ID_VIEW_COLUMNS, ID_VIEW_PIE}) {
+    SCOPED_TRACE(view);
+    CMainFrame& frame = Open(doc_path_);
+    frame.RouteCommand(view);
+    Pump(200);
+    const CString marker = u"no query since";
+    doc_->m_strLastMdx = marker;
+    CString during;
+    pelmaris::ui::testing::WhenModal([&](wxWindow*) {
+      doc_->SetRowsAxis(u"[Time].[All Time]", true);
+      doc_->UpdateAllViews(nullptr);
+      during = doc_->m_strLastMdx;
+    });
+    TimedWaitable handle(std::chrono::milliseconds(2600));
+    WaitForWorkerThread(handle);
+    EXPECT_EQ(during, marker);
+    EXPECT_TRUE(PumpUntil([&] { return doc_->m_strLastMdx.Find(u"[Time].[All Time].Children") >= 0; }, 10000))
+        << doc_->m_strLastMdx.ToUtf8();
+    Close();
+  }
+}
+
+}  // namespace
