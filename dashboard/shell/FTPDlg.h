@@ -1,8 +1,10 @@
 #pragma once
 // The "Upload via FTP" dialog's values: server, port, FTPS, credentials, the destination
-// page and whether the embedded files go too. Nothing typed is checked here: the upload
-// refuses unusable values before curl runs.
+// page and whether the embedded files go too. OK refuses a server or port the upload could
+// not use, so nothing typed is lost to a failed upload.
 #include "dashboard/engine/PublishSettings.h"
+#include "dashboard/engine/RunTask.h"
+#include "dashboard/shell/SettingsFieldChecks.h"
 #include "dashboard/shell/VariableMenuDlg.h"
 
 class CFTPDlg : public CVariableMenuDlg {
@@ -19,6 +21,9 @@ class CFTPDlg : public CVariableMenuDlg {
   CFTPDlg() : CVariableMenuDlg(IDD) {}
 
   CString& VariableTarget() override { return m_settings.destFile; }
+  bool OnOK() override {
+    return CheckServerField(u"FTP Server", m_settings.server, IsHostName) && CheckPortField(u"Port Number", m_settings.port);
+  }
 
   FtpSettings m_settings;
 };

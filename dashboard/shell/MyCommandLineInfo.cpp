@@ -1,9 +1,21 @@
 #include "dashboard/shell/MyCommandLineInfo.h"
 
+#include <filesystem>
+
 namespace {
 
 bool IsSwitch(const CString& name) {
   return name.CompareNoCase(u"clipboard") == 0 || name.Left(5) == u"task:" || name.Left(4) == u"log:";
+}
+
+// "/" also begins an absolute path: a marked word is a flag when it holds no further "/" and
+// names no file, so an unknown flag is skipped rather than opened as the dashboard.
+bool IsMarked(const CString& argument) {
+  if (argument.IsEmpty()) return false;
+  if (argument[0] == u'-') return true;
+  if (argument[0] != u'/' || argument.Find(u'/', 1) >= 0) return false;
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::path(argument.ToUtf8()), error);
 }
 
 }  // namespace
@@ -28,8 +40,8 @@ void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<CString>& argu
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const CString& argument = arguments[i];
     const bool last = i + 1 == arguments.size();
-    const bool marked = !argument.IsEmpty() && (argument[0] == u'/' || argument[0] == u'-');
-    if (marked && IsSwitch(argument.Mid(1))) {
+    const bool known = !argument.IsEmpty() && (argument[0] == u'/' || argument[0] == u'-') && IsSwitch(argument.Mid(1));
+    if (known || IsMarked(argument)) {
       info.ParseParam(argument.Mid(1), true, last);
     } else {
       info.ParseParam(argument, false, last);

@@ -1,6 +1,8 @@
 #include "dashboard/shell/SendEmailDlg.h"
 
+#include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/SendToDlg.h"
+#include "dashboard/shell/SettingsFieldChecks.h"
 #include "dashboard/shell/SendViaDlg.h"
 #include "platform/core/process.h"
 
@@ -41,4 +43,7 @@ void CSendEmailDlg::OnServerMore() {
 
 void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktop(kBloggerHomePage); }
 
-bool CSendEmailDlg::OnOK() { return CheckEmailRecipients(m_settings.to); }
+bool CSendEmailDlg::OnOK() {
+  return CheckEmailRecipients(m_settings.to) && CheckServerField(u"Send Via server", m_settings.server, IsMailServerName) &&
+         CheckPortField(u"Send Via port", m_settings.port);
+}

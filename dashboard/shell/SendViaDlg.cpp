@@ -1,5 +1,14 @@
 #include "dashboard/shell/SendViaDlg.h"
 
+#include "dashboard/engine/RunTask.h"
+#include "dashboard/shell/SettingsFieldChecks.h"
+
+namespace {
+
+CString FieldName(const char16_t* label) { return CString(label).TrimRight(u':'); }
+
+}  // namespace
+
 bool CSendViaDlg::OnInitDialog() {
   EnableCredentials();
   return true;
@@ -15,4 +24,9 @@ void CSendViaDlg::OnNoAuthentication() {
 void CSendViaDlg::EnableCredentials() {
   EnableControl(m_controls.username, !m_bNoAuthentication);
   EnableControl(m_controls.password, !m_bNoAuthentication);
+}
+
+bool CSendViaDlg::OnOK() {
+  return CheckServerField(FieldName(m_controls.serverLabel), m_strServer, IsMailServerName) &&
+         CheckPortField(FieldName(m_controls.portLabel), m_strPort);
 }

@@ -22,6 +22,8 @@ class CSendViaDlg : public CDialogLogic {
   bool OnInitDialog() override;
   // A click on "No Authentication is required": ticking empties user name and password.
   void OnNoAuthentication();
+  // Refuses a server or port the mail could not use; the message names the field.
+  bool OnOK() override;
 
   CString m_strServer;
   CString m_strPort;

@@ -268,6 +268,29 @@ TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "data")) EXPECT_NE(entry.path().filename(), "task.vbs");
 }
 
+TEST_F(TaskMode, RefusedRecipientLogsTheServersRefusalInWordsAboutMail) {
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(SHELL_TEST_DIR) + "/refusing_smtp_fixture.py"},
+                         dir_ / "smtp.out"));
+  TaskMap task;
+  task.SetAt(u"typetask", u"sendemail");
+  task.SetAt(u"server", u"127.0.0.1");
+  task.SetAt(u"port", CString(std::to_string(peer.Port())));
+  task.SetAt(u"noAuthentication", u"1");
+  task.SetAt(u"from", u"Sales");
+  task.SetAt(u"replyTo", u"sales@x.test");
+  task.SetAt(u"to", u"nobody@y.test");
+  task.SetAt(u"subject", u"Report");
+  task.SetAt(u"sendMethod", u"0");
+  WriteTask(task);
+  EXPECT_EQ(Run(), 2);
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(log.rfind("The mail could not be sent: ", 0), 0u) << log;
+  EXPECT_NE(log.find("550 5.1.1 Mailbox unavailable"), std::string::npos) << log;
+  EXPECT_EQ(log.find("221"), std::string::npos) << log;
+  EXPECT_EQ(log.find("VBScript"), std::string::npos) << log;
+}
+
 // A port nobody listens on right now (the peer binds it a moment later).
 int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -79,13 +79,16 @@ bool CDashboardApp::InitInstance() {
   return ProcessShellCommand();
 }
 
-// The clipboard start pastes into the first new dashboard only.
 bool CDashboardApp::ProcessShellCommand() {
   if (!m_cmdInfo.m_strFileName.IsEmpty()) return OpenDocumentFile(m_cmdInfo.m_strFileName) != nullptr;
-  auto* doc = static_cast<CDashboardDoc*>(GetDocTemplate()->OpenDocumentFile(CString()));
-  if (!doc) return false;
-  if (std::exchange(GetDashboardAppState().m_bClipboardStart, false)) PasteReport(*doc, true);
-  return true;
+  return NewDashboard() != nullptr;
+}
+
+CDashboardDoc* NewDashboard() {
+  auto* doc = static_cast<CDashboardDoc*>(pelmaris::ui::CWinAppEx::Get()->GetDocTemplate()->OpenDocumentFile(CString()));
+  // The clipboard start pastes into the first new dashboard only.
+  if (doc && std::exchange(GetDashboardAppState().m_bClipboardStart, false)) PasteReport(*doc, true);
+  return doc;
 }
 
 void CDashboardApp::OnAppAbout() { ShowAboutBox(); }

@@ -4,6 +4,7 @@
 // which a "clipboard" start pastes the browser's report.
 #include <memory>
 
+#include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "platform/ui/win_app_ex.h"
 
@@ -29,6 +30,10 @@ class CDashboardApp : public pelmaris::ui::CWinAppEx {
 // What every windowed start needs before the first window: the dialog windows, the preview's
 // embedded files, the clipboard of the report paste and the grid's spin editor.
 void InstallDashboardWindows();
+
+// A new dashboard (the New command); the first one after a "clipboard" start takes the
+// browser's report, also when that start opened a file first.
+CDashboardDoc* NewDashboard();
 
 // The About box with the product version.
 void ShowAboutBox();

@@ -117,6 +117,9 @@ GridValue ReadGridValue(wxPGProperty& item, const CMyProperty& property) {
     case kPropReportType:
     case kPropOrientation:
     case kPropPortletPosition: return item.IsValueUnspecified() ? CString() : ToCString(item.GetValueAsString());
+    // A pick from the list comes back as its position, typed text as itself: both read as text.
+    case kPropHtmlFontFace:
+    case kPropFontWeight: return ToCString(item.GetValueAsString());
     default: return ToCString(item.GetValue().GetString());
   }
 }

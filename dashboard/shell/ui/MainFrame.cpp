@@ -10,6 +10,7 @@
 #include "dashboard/shell/DocumentCommands.h"
 #include "dashboard/shell/DocumentDialogCommands.h"
 #include "dashboard/shell/PublishCommands.h"
+#include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard_resources_resources.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
@@ -139,6 +140,7 @@ void CMainFrame::CreateRibbon() {
 }
 
 void CMainFrame::RegisterCommands() {
+  ON_COMMAND(ID_FILE_NEW, [] { NewDashboard(); });
   ON_COMMAND(ID_LAUNCH_BROWSER, [] { LaunchBrowser(); });
   ON_COMMAND(ID_LAUNCH_DESIGNER, [] { LaunchDesigner(); });
   ON_COMMAND(ID_LAUNCH_TASK_PROGRAM, [] { LaunchTaskProgram(); });

@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program's output with the start-up probe on, which ends it once its window is shown.
-std::string StartWithProbe(const fs::path& home, const fs::path& file) {
+std::string StartWithProbe(const fs::path& home, const fs::path& file, const std::string& flag = "") {
   const std::string line = "PELMARIS_STARTUP_PROBE=1 XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
-                           (home / "data").string() + "' timeout 60 '" PELMARIS_BIN_DIR "/dashboard' '" + file.string() +
+                           (home / "data").string() + "' timeout 60 '" PELMARIS_BIN_DIR "/dashboard' " + flag + " '" + file.string() +
                            "' 2>/dev/null; echo exit=$?";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return {};
@@ -52,6 +52,19 @@ TEST(ProgramStart, OpensTheFileInItsWindowAndRemembersIt) {
   EXPECT_GT(milliseconds, 0) << output;
   EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
   EXPECT_NE(ReadTree(home / "config").find(file.string()), std::string::npos) << "the recent dashboards list";
+}
+
+TEST(ProgramStart, AnUnknownFlagIsSkippedAndTheFileAfterItOpens) {
+  const fs::path home = fs::path(pelmaris::ui::testing::TestHome()) / "unknown_flag";
+  fs::create_directories(home);
+  const fs::path file = home / "flagged.dashboard";
+  CDashboardDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
+
+  const std::string output = StartWithProbe(home, file, "/unknownflag");
+  EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+  EXPECT_NE(ReadTree(home / "config").find(file.string()), std::string::npos) << "the file after the flag was opened";
 }
 
 }  // namespace

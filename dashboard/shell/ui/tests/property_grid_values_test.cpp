@@ -1,0 +1,87 @@
+// The property grid's list items on a table report: a font face or weight picked from the list
+// or typed is stored as its text, never as its position in the list.
+#include <gtest/gtest.h>
+
+#include <wx/odcombo.h>
+
+#include <filesystem>
+
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/resources/DashboardStrings.h"
+#include "dashboard/shell/ui/tests/dashboard_window_test.h"
+#include "platform/ui/kind_of.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+using pelmaris::ui::ToWx;
+
+class PropertyGridValuesTest : public DashboardWindowTest {
+ protected:
+  void SetUp() override {
+    const std::string folder = ui_testing::TestHome() + "/grid";
+    std::filesystem::create_directories(folder);
+    path_ = CString(folder + "/table.dashboard");
+    CDashboardDoc doc;
+    doc.OnNewDocument();
+    auto report = std::make_unique<CMyReport>();
+    report->SetValue(IDS_NAME, u"Sales");
+    report->SetValue(IDS_REPORT_TYPE, LoadDashboardString(IDS_TABLE_REPORT));
+    doc.m_arrReports.Add(std::move(report));
+    ASSERT_TRUE(doc.OnSaveDocument(path_));
+    Open();
+    SelectReport(0);
+  }
+
+  CMyReport& Report() const { return *Doc().m_arrReports[0]; }
+  wxPGProperty* Item(unsigned id) const { return Grid().GetPropertyByName(ToWx(LoadDashboardString(id))); }
+
+  // Opens the item's editor and returns its combo box (none when the item has none).
+  wxOwnerDrawnComboBox* ComboOf(wxPGProperty* item) {
+    Grid().SelectProperty(item, true);
+    ui_testing::Pump(100);
+    return pelmaris::ui::KindOf<wxOwnerDrawnComboBox>(Grid().GetEditorControl());
+  }
+};
+
+TEST_F(PropertyGridValuesTest, ListPicksAndTypedTextAreStoredAsText) {
+  struct Case {
+    unsigned id;
+    int pick;  // position in the list
+    const char* picked;
+    const char* typed_listed;  // another value of the list
+    const char* typed_free;    // a value the list does not hold
+  };
+  const Case cases[] = {
+      {IDS_TITLES_FONT_WEIGHT, 1, "Bold", "Regular", "600"},
+      {IDS_CELLS_FONT, 1, "Courier New", "Times New Roman", "Georgia"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(LoadDashboardString(c.id).ToUtf8());
+    wxPGProperty* item = Item(c.id);
+    ASSERT_NE(item, nullptr);
+    wxOwnerDrawnComboBox* combo = ComboOf(item);
+    ASSERT_NE(combo, nullptr);
+    // Choosing from the drop-down as the mouse does: the selection, then the combo's event.
+    combo->SetSelection(c.pick);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+    chosen.SetEventObject(combo);
+    chosen.SetInt(c.pick);
+    combo->GetEventHandler()->ProcessEvent(chosen);
+    ui_testing::Pump(100);
+    EXPECT_EQ(Report().GetValue(c.id), CString(c.picked));
+
+    for (const char* typed : {c.typed_listed, c.typed_free}) {
+      wxOwnerDrawnComboBox* editor = ComboOf(item);
+      ASSERT_NE(editor, nullptr);
+      editor->GetTextCtrl()->SelectAll();
+      ui_testing::TypeText(editor->GetTextCtrl(), typed);
+      ui_testing::PressKey(editor->GetTextCtrl(), WXK_RETURN);
+      ui_testing::Pump(100);
+      EXPECT_EQ(Report().GetValue(c.id), CString(typed));
+    }
+  }
+}
+
+}  // namespace
