@@ -1,13 +1,9 @@
 #include "dashboard/shell/ui/AboutDlgWindow.h"
 
-#include <algorithm>
-#include <memory>
-
-#include <wx/graphics.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/drawn_bitmap.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -15,25 +11,20 @@ constexpr int kIconSize = 32;
 }  // namespace
 
 wxBitmap ProgramIcon() {
-  wxImage image(kIconSize, kIconSize);
-  image.InitAlpha();
-  std::fill_n(image.GetAlpha(), kIconSize * kIconSize, 0);
-  {
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    gc->SetPen(wxPen(wxColour(0x30, 0x30, 0x30), 1));
-    gc->SetBrush(wxBrush(wxColour(0xF4, 0xF4, 0xF0)));
-    gc->DrawRoundedRectangle(2, 3, 28, 26, 3);
-    gc->SetPen(*wxTRANSPARENT_PEN);
+  return pelmaris::ui::DrawnBitmap(kIconSize, [](wxGraphicsContext& gc) {
+    gc.SetPen(wxPen(wxColour(0x30, 0x30, 0x30), 1));
+    gc.SetBrush(wxBrush(wxColour(0xF4, 0xF4, 0xF0)));
+    gc.DrawRoundedRectangle(2, 3, 28, 26, 3);
+    gc.SetPen(*wxTRANSPARENT_PEN);
     const struct { double top; wxColour colour; } bars[] = {
         {17, wxColour(0x3C, 0x8D, 0x3C)}, {9, wxColour(0xE8, 0x8A, 0x1A)}, {13, wxColour(0x2F, 0x6C, 0xC0)}};
     double left = 7;
     for (const auto& bar : bars) {
-      gc->SetBrush(wxBrush(bar.colour));
-      gc->DrawRectangle(left, bar.top, 5, 25 - bar.top);
+      gc.SetBrush(wxBrush(bar.colour));
+      gc.DrawRectangle(left, bar.top, 5, 25 - bar.top);
       left += 7;
     }
-  }
-  return wxBitmap(image);
+  });
 }
 
 CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)

@@ -1,14 +1,12 @@
 #include "designer/shell/ui/AboutDlgWindow.h"
 
-#include <algorithm>
 #include <initializer_list>
-#include <memory>
 
 #include <wx/graphics.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/drawn_bitmap.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -28,17 +26,12 @@ void FillFace(wxGraphicsContext& gc, const wxColour& colour, std::initializer_li
 }  // namespace
 
 wxBitmap ProgramIcon() {
-  wxImage image(kIconSize, kIconSize);
-  image.InitAlpha();
-  std::fill_n(image.GetAlpha(), kIconSize * kIconSize, 0);
-  {
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    gc->SetPen(wxPen(wxColour(0x1F, 0x3A, 0x68), 1));
-    FillFace(*gc, wxColour(0xA8, 0xC8, 0xF0), {{16, 3}, {29, 9.5}, {16, 16}, {3, 9.5}});
-    FillFace(*gc, wxColour(0x4A, 0x7E, 0xC8), {{3, 9.5}, {16, 16}, {16, 29}, {3, 22.5}});
-    FillFace(*gc, wxColour(0x2A, 0x55, 0x9A), {{29, 9.5}, {16, 16}, {16, 29}, {29, 22.5}});
-  }
-  return wxBitmap(image);
+  return pelmaris::ui::DrawnBitmap(kIconSize, [](wxGraphicsContext& gc) {
+    gc.SetPen(wxPen(wxColour(0x1F, 0x3A, 0x68), 1));
+    FillFace(gc, wxColour(0xA8, 0xC8, 0xF0), {{16, 3}, {29, 9.5}, {16, 16}, {3, 9.5}});
+    FillFace(gc, wxColour(0x4A, 0x7E, 0xC8), {{3, 9.5}, {16, 16}, {16, 29}, {3, 22.5}});
+    FillFace(gc, wxColour(0x2A, 0x55, 0x9A), {{29, 9.5}, {16, 16}, {16, 29}, {29, 22.5}});
+  });
 }
 
 CAboutDlgWindow::CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic)
