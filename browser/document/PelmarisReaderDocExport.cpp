@@ -70,6 +70,15 @@ void ShowSavedWorkbooks(const std::set<std::string>& before) {
   }
 }
 
+// The host runs without a display, so that its spreadsheet does not open the workbooks too:
+// the browser opens each once and can say when no program could.
+pelmaris::core::ProcessOptions WorkbookScriptOptions(std::vector<CString> argv) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = std::move(argv);
+  options.environment = {{u"DISPLAY", u""}};
+  return options;
+}
+
 }  // namespace
 
 void CPelmarisReaderDoc::OpenExportScript() {
@@ -106,8 +115,7 @@ void CPelmarisReaderDoc::CloseExportScript() {
 
 void CPelmarisReaderDoc::OnExportToExcel() {
   if (!FileExists(m_strExportScriptPath)) return;
-  pelmaris::core::ProcessOptions options;
-  options.argv = ExportScriptArguments(m_strExportScriptPath);
+  const pelmaris::core::ProcessOptions options = WorkbookScriptOptions(ExportScriptArguments(m_strExportScriptPath));
   const std::set<std::string> before = SavedWorkbooks();
   pelmaris::core::Process host;
   if (!host.Start(options)) return;  // the host in batch mode would not have shown anything either
@@ -150,9 +158,8 @@ CString CPelmarisReaderDoc::GetOpenCubeScriptPath() {
 
 void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
   if (!FileExists(GetPathName())) return;
-  pelmaris::core::ProcessOptions options;
-  options.argv = OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName());
-  options.environment = {{u"DISPLAY", u""}};  // the browser opens the workbook, once, and reports a failure
+  const pelmaris::core::ProcessOptions options =
+      WorkbookScriptOptions(OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName()));
   const std::set<std::string> before = SavedWorkbooks();
   pelmaris::core::Process host;
   if (!host.Start(options)) return;
