@@ -20,7 +20,7 @@ void MakePrivateFolder(const CString& path) {
 
 }  // namespace
 
-CTaskListDlg::CTaskListDlg() : CDialogLogic(IDD), m_openFolder(pelmaris::core::OpenWithDesktop) {}
+CTaskListDlg::CTaskListDlg() : CDialogLogic(IDD), m_openFolder([](const CString& folder) { return pelmaris::core::OpenWithDesktop(folder); }) {}
 
 bool CTaskListDlg::OnInitDialog() {
   m_strLogsFolder = pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Logs";

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "platform/core/cstring.h"
+#include "platform/scheduler/scheduler.h"
 
 enum class TaskJob { ShowTaskList, RunTaskFile, ImportCreateTaskFile, ShowScheduledTasks, Nothing };
 
 // The argument that opens the scheduled-tasks window, every work item of the suite.
-inline constexpr char16_t kScheduledTasksSwitch[] = u"/schedtasks";
+using pelmaris::scheduler::kScheduledTasksSwitch;
 
 // args: the arguments after the program's own path.
 TaskJob DispatchArguments(const std::vector<CString>& args);

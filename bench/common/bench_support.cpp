@@ -21,6 +21,11 @@ namespace pelmaris::bench {
 
 namespace fs = std::filesystem;
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 ScratchFolder::ScratchFolder(std::string_view name) {

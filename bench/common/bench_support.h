@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pelmaris::bench {
 
@@ -16,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start);
 inline double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1000; }
+
+// The middle value (the upper one of an even count); 0 for none.
+double Median(std::vector<double> values);
 
 // The fastest of `runs` runs of the work, in milliseconds.
 template <class Work>

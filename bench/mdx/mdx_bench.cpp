@@ -137,14 +137,14 @@ struct Timings {
   double one_core = 1e300;
   double all_cores = 1e300;
   double dense = -1;
+  double dense_total = 0;  // the dense scan's sum, to compare with the query's
   double duck_one = -1;
   double duck_all = -1;
   double cores_used = 0;
 };
 
 Timings BestOfTenInTurns(const Cube& cube, const Bench* dense_facts, pelmaris::bench::DuckDbSession& duck,
-                         unsigned threads, pelmaris::olap::mdx::Cellset& one, pelmaris::olap::mdx::Cellset& all,
-                         double& dense_total) {
+                         unsigned threads, pelmaris::olap::mdx::Cellset& one, pelmaris::olap::mdx::Cellset& all) {
   Timings timings;
   double parallel_cpu = 0, parallel_wall = 0;
   auto best = [](double& into, double ms) { into = into < 0 ? ms : std::min(into, ms); };
@@ -164,7 +164,7 @@ Timings BestOfTenInTurns(const Cube& cube, const Bench* dense_facts, pelmaris::b
     if (dense_facts) {
       const DenseResult dense = DenseScan(*dense_facts);
       best(timings.dense, dense.milliseconds);
-      dense_total = dense.total;
+      timings.dense_total = dense.total;
     }
     if (duck.Running()) {
       best(timings.duck_one, duck.Run(1));
@@ -238,9 +238,7 @@ int main(int argc, char** argv) {
   pelmaris::olap::mdx::Cellset result = pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
   const double first = MillisecondsSince(start);
   pelmaris::olap::mdx::Cellset parallel;
-  double dense_total = 0;
-  const Timings timings =
-      BestOfTenInTurns(*cube, dense ? &bench : nullptr, duck, threads, result, parallel, dense_total);
+  const Timings timings = BestOfTenInTurns(*cube, dense ? &bench : nullptr, duck, threads, result, parallel);
   const double resident = ResidentBytes();
   const double best = timings.one_core;
   const std::size_t cells = result.CellCount();
@@ -250,8 +248,8 @@ int main(int argc, char** argv) {
               cells, first, best);
   if (dense) {
     std::printf("  dense array: %.2f ms; MDX / dense = %.2f (target <= 2)\n", timings.dense, best / timings.dense);
-    if (std::fabs(mdx_total - dense_total) > 1e-6 * std::fabs(dense_total)) {
-      std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, dense_total);
+    if (std::fabs(mdx_total - timings.dense_total) > 1e-6 * std::fabs(timings.dense_total)) {
+      std::printf("  MISMATCH: MDX total %.4f, dense total %.4f\n", mdx_total, timings.dense_total);
     }
   } else {
     std::printf("  dense array: not run above %zu facts\n", kMaxDenseFacts);

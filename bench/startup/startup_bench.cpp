@@ -133,11 +133,6 @@ std::vector<std::string> LoadedLibraries(const std::filesystem::path& home, cons
   return libraries;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,10 +166,10 @@ int main(int argc, char** argv) {
   const double designer_best = *std::min_element(designer_ms.begin(), designer_ms.end());
   const double ratio = designer_best / host_best;
   std::printf("tarnwick /build fixed cost (missing project), %d runs in turns: best %.1f ms, median %.1f ms\n", runs,
-              designer_best, Median(designer_ms));
-  std::printf("cscript empty script: best %.1f ms, median %.1f ms\n", host_best, Median(host_ms));
+              designer_best, pelmaris::bench::Median(designer_ms));
+  std::printf("cscript empty script: best %.1f ms, median %.1f ms\n", host_best, pelmaris::bench::Median(host_ms));
   std::printf("fixed cost ratio (best) %.2f, median ratio %.2f (target <= %.0f)\n", ratio,
-              Median(designer_ms) / Median(host_ms), kTargetRatio);
+              pelmaris::bench::Median(designer_ms) / pelmaris::bench::Median(host_ms), kTargetRatio);
   std::printf("peak resident: tarnwick %.1f MB (target <= %.0f MB), cscript %.1f MB\n", designer_peak_mb,
               kTargetResidentMb, host_peak_mb);
 

@@ -32,7 +32,7 @@ void WriteBytes(CFile& file, const std::string& bytes) {
 }
 
 // The spreadsheet stand-in saves each workbook a script shows as workbook_<8 letters>.xlsx in
-// the temporary folder; the ones there now.
+// the temporary folder (same pattern as its NewDisplayPath); the ones there now.
 std::set<std::string> SavedWorkbooks() {
   std::set<std::string> found;
   std::error_code error;
@@ -48,23 +48,13 @@ std::set<std::string> SavedWorkbooks() {
 // the program that shows it.
 constexpr std::chrono::milliseconds kOpenerVerdict{1500};
 
-// The desktop's opener on the workbook; false when it is missing or found no program.
-bool OpenWithDesktopOpener(const CString& path) {
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"xdg-open", path};
-  pelmaris::core::Process opener;
-  if (!opener.Start(options)) return false;
-  if (!opener.Wait(kOpenerVerdict)) return true;  // left running: it is reaped when it ends
-  return opener.GetExitCode() == 0;
-}
-
 // The script has made its workbooks visible: the spreadsheet's window belongs to the desktop,
 // whatever mode the script host ran in.
 void ShowSavedWorkbooks(const std::set<std::string>& before) {
   for (const std::string& path : SavedWorkbooks()) {
     if (before.count(path)) continue;
     const CString workbook(path);
-    if (!OpenWithDesktopOpener(workbook)) {
+    if (!pelmaris::core::OpenWithDesktop(workbook, kOpenerVerdict)) {
       AfxMessageBox(u"No program could open the workbook. It was saved as:\r\n" + workbook);
     }
   }

@@ -187,20 +187,9 @@ CString CPelmarisReaderDoc::Slicer(CString where, const CDimension* first_axis, 
 }
 
 CString CPelmarisReaderDoc::BuildLeafFlagsQuery(const CString& member) const {
-  // The dimension part: up to the first "]" that is not doubled (the whole text without one).
-  int end = 0;
-  const int length = member.GetLength();
-  while (end < length) {
-    if (member[end] == u']') {
-      if (end + 1 < length && member[end + 1] == u']') {
-        end += 2;
-        continue;
-      }
-      break;
-    }
-    ++end;
-  }
-  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + member.Left(end + 1) + u".CurrentMember)' Select {" +
+  const CString dimension = GetDimensionNameOfMember(member);
+  const CString dimension_part = dimension.IsEmpty() ? member : u"[" + dimension + u"]";
+  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + dimension_part + u".CurrentMember)' Select {" +
          member + u".Children} ON 0 From " + BracketName(m_strCubeName) + u" Where (Measures.[__ISLEAF__])";
 }
 

@@ -7,20 +7,20 @@ namespace {
 
 constexpr unsigned kReportTypeId = 314;
 constexpr unsigned kTemplateId = 341;
-constexpr int kMaxGroupCount = 65535;  // the top of the integer editor's spin range
 
 bool IsGroupCountBeyondThePage(const CString& name, const CString& value) {
-  const bool count = name.Right(15) == u":Number of Rows" || name.Right(18) == u":Number of Columns";
-  return count && _wtoi(value) > kMaxGroupCount;
+  const auto ends_with = [&name](const CString& tail) { return name.Right(tail.GetLength()) == tail; };
+  const bool count = ends_with(kGroupRowsKey) || ends_with(kGroupColumnsKey);
+  return count && _wtoi(value) > kMaxIntegerValue;
 }
 
 void AddGroupProperties(CDashboard& dashboard, const CString& group) {
   CMyProperty* orientation =
       dashboard.AddProperty(std::make_unique<CMyProperty>(group + u":Orientation", kPropOrientation, u"Horizontal"));
   CMyProperty* rows =
-      dashboard.AddProperty(std::make_unique<CMyProperty>(group + u":Number of Rows", kPropInteger, u"3"));
+      dashboard.AddProperty(std::make_unique<CMyProperty>(group + kGroupRowsKey, kPropInteger, u"3"));
   CMyProperty* columns =
-      dashboard.AddProperty(std::make_unique<CMyProperty>(group + u":Number of Columns", kPropInteger, u"3"));
+      dashboard.AddProperty(std::make_unique<CMyProperty>(group + kGroupColumnsKey, kPropInteger, u"3"));
   dashboard.AddProperty(std::make_unique<CMyProperty>(group + u":Padding", kPropInteger, u"3"));
   orientation->AddDependency(rows, u"Vertical");
   orientation->AddDependency(columns, u"Horizontal");
@@ -54,7 +54,7 @@ void CDashboard::RefreshProperties() {
   for (const auto& tag : page.m_arrTags) {
     switch (tag->m_nKind) {
       case kTagGroup:
-        if (!HasProperty(tag->m_strName + u":Number of Rows")) AddGroupProperties(*this, tag->m_strName);
+        if (!HasProperty(tag->m_strName + kGroupRowsKey)) AddGroupProperties(*this, tag->m_strName);
         KeepPropertiesWithPrefix(tag->m_strName + u":");
         break;
       case kTagColor: EnsureTagProperty(*this, *tag, kPropColor); break;
@@ -95,7 +95,7 @@ void ListPortletPositions(CStringArray& positions, const CDashboard& dashboard) 
     const CString orientation = dashboard.GetValueByName(group + u":Orientation");
     const bool horizontal = orientation.CompareNoCase(u"Horizontal") == 0;
     if (!horizontal && orientation.CompareNoCase(u"Vertical") != 0) continue;
-    const int count = dashboard.GetIntByName(group + (horizontal ? u":Number of Rows" : u":Number of Columns"));
+    const int count = dashboard.GetIntByName(group + (horizontal ? kGroupRowsKey : kGroupColumnsKey));
     for (int number = 1; number <= count; ++number) {
       CString position;
       position.Format(horizontal ? u"%s_row%d" : u"%s_column%d", group, number);

@@ -3,6 +3,10 @@
 // properties its template's tags create.
 #include "dashboard/engine/PropertyArray.h"
 
+// A group's row and column counts are the properties "<group>" + these.
+inline constexpr char16_t kGroupRowsKey[] = u":Number of Rows";
+inline constexpr char16_t kGroupColumnsKey[] = u":Number of Columns";
+
 class CDashboard : public CPropertyArray {
  public:
   // Rebuilds group, colour and text properties from "General:Template", prunes those whose

@@ -6,6 +6,7 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/engine/TaskRequest.h"
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/text_escape.h"
@@ -80,7 +81,7 @@ CString GroupHtml(const CDashboardDoc& doc, const CString& group) {
   padding.Format(u"%d", dashboard.GetIntByName(group + u":Padding"));
   const CString orientation = dashboard.GetValueByName(group + u":Orientation");
   if (orientation.CompareNoCase(u"Horizontal") == 0) {
-    const int rows = dashboard.GetIntByName(group + u":Number of Rows");
+    const int rows = dashboard.GetIntByName(group + kGroupRowsKey);
     for (int row = 1; row <= rows; ++row) {
       CString cell;
       cell.Format(u"%s_row%d", group, row);
@@ -89,7 +90,7 @@ CString GroupHtml(const CDashboardDoc& doc, const CString& group) {
       html += u"</td></tr>";
     }
   } else if (orientation.CompareNoCase(u"Vertical") == 0) {
-    const int columns = dashboard.GetIntByName(group + u":Number of Columns");
+    const int columns = dashboard.GetIntByName(group + kGroupColumnsKey);
     html += u"<tr>";
     for (int column = 1; column <= columns; ++column) {
       CString cell;
@@ -118,7 +119,7 @@ CDashboardDoc::~CDashboardDoc() {
   const std::filesystem::path folder(m_strTempFolder.ToUtf8());
   bool request_pending = false;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".createtask") {
+    if (entry.path().extension() == kTaskRequestExtension) {
       request_pending = true;
       continue;
     }

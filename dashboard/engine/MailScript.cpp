@@ -46,9 +46,7 @@ CString MailPort(const TaskMap& task) {
 // The port goes into the script unquoted, so it must be a number; the server must be a name.
 bool CheckServer(const TaskMap& task, CString& error) {
   const CString port = MailPort(task);
-  bool digits = !port.IsEmpty() && port.GetLength() <= 5;
-  for (char16_t c : port.Str()) digits = digits && c >= u'0' && c <= u'9';
-  if (!digits || port.ToUtf8() == "0" || std::stoi(port.ToUtf8()) > 65535) {
+  if (!IsPort(port)) {
     error = u"The port is not valid: \"" + pelmaris::core::LogValue(port) + u"\"";
     return false;
   }
@@ -227,13 +225,8 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 
 }  // namespace
 
-bool IsMailServerName(const CString& server) {
-  if (server.IsEmpty()) return false;
-  for (char16_t c : server.Str()) {
-    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_')) return false;
-  }
-  return true;
-}
+// A host name without the address forms (":", "[ ]") that only a URL can carry.
+bool IsMailServerName(const CString& server) { return IsHostName(server) && server.FindOneOf(u":[]") < 0; }
 
 CString ScriptQuote(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 

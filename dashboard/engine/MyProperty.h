@@ -27,6 +27,9 @@ enum PropertyType : int {
   kPropPortletPosition = 16,
 };
 
+// An integer property is edited from 0 to this (the editor's spin range); files beyond it are damaged.
+inline constexpr int kMaxIntegerValue = 65535;
+
 class CMyProperty {
  public:
   // A declared property named by the text of a string id.

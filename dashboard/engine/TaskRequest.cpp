@@ -70,7 +70,7 @@ void FindCubeProjects(CDashboardDoc* document) {
 }
 
 CString CreateTaskFile(CDashboardDoc* document, const TaskMap& task) {
-  const CString path = document->m_strTempFolder + u"/" + CreateGuidString() + u".createtask";
+  const CString path = document->m_strTempFolder + u"/" + CreateGuidString() + CString(kTaskRequestExtension);
   // Created private and exclusive: the request holds the task's password.
   const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return CString();

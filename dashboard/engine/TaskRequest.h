@@ -5,6 +5,9 @@
 
 #include "dashboard/engine/RunTask.h"
 
+// A request's file name ends so; a document keeps such files when it removes its folder.
+inline constexpr char kTaskRequestExtension[] = ".createtask";
+
 // Asks the user for a cube's project file (initial: the suggested name); false on Cancel.
 using ChooseProjectFile = std::function<bool(const CString& initial, CString& chosen)>;
 void SetChooseProjectFile(ChooseProjectFile chooser);

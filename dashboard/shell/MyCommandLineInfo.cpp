@@ -8,12 +8,13 @@ bool IsSwitch(const CString& name) {
   return name.CompareNoCase(u"clipboard") == 0 || name.Left(5) == u"task:" || name.Left(4) == u"log:";
 }
 
-// "/" also begins an absolute path: a marked word is a flag when it holds no further "/" and
-// names no file, so an unknown flag is skipped rather than opened as the dashboard.
+// A marked word is a known switch, a "-" word, or a "/" word that holds no further "/" and
+// names no file: "/" also begins an absolute path, and an unknown flag is skipped rather than
+// opened as the dashboard.
 bool IsMarked(const CString& argument) {
-  if (argument.IsEmpty()) return false;
-  if (argument[0] == u'-') return true;
-  if (argument[0] != u'/' || argument.Find(u'/', 1) >= 0) return false;
+  if (argument.IsEmpty() || (argument[0] != u'/' && argument[0] != u'-')) return false;
+  if (argument[0] == u'-' || IsSwitch(argument.Mid(1))) return true;
+  if (argument.Find(u'/', 1) >= 0) return false;
   std::error_code error;
   return !std::filesystem::exists(std::filesystem::path(argument.ToUtf8()), error);
 }
@@ -40,8 +41,7 @@ void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<CString>& argu
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const CString& argument = arguments[i];
     const bool last = i + 1 == arguments.size();
-    const bool known = !argument.IsEmpty() && (argument[0] == u'/' || argument[0] == u'-') && IsSwitch(argument.Mid(1));
-    if (known || IsMarked(argument)) {
+    if (IsMarked(argument)) {
       info.ParseParam(argument.Mid(1), true, last);
     } else {
       info.ParseParam(argument, false, last);

@@ -79,48 +79,58 @@ void WritePreviewFailure(const CString& folder, const CString& message) {
   WriteScriptFile(folder + u"/cube.err", lines);
 }
 
-// Refuses an expression that names a field its query does not have: left as it stands, the
-// reference would stop the script with a compile error at a line of a deleted file. The
-// preview runs at every change, so it only writes the failure line.
-void CheckReference(CTarnwickDoc& doc, const CQuery& query, const CString& expression, const CString& owner,
-                    const CString* preview_folder) {
+// The failure for an expression that names a field its query does not have; empty when none.
+CString UnknownReferenceMessage(const CQuery& query, const CString& expression, const CString& owner) {
   const CString reference = FindUnknownFieldReference(query, expression);
-  if (reference.IsEmpty()) return;
-  doc.m_strErrorText = u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " +
-                       reference + u", which is not a field of that query.";
-  if (preview_folder) {
-    WritePreviewFailure(*preview_folder, doc.m_strErrorText);
-  } else {
-    AfxMessageBox(doc.m_strErrorText, MB_OK | MB_ICONERROR);
-  }
-  AfxThrowUserException();
+  if (reference.IsEmpty()) return {};
+  return u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " + reference +
+         u", which is not a field of that query.";
 }
 
-void CheckFieldReferences(CTarnwickDoc& doc, const CString* preview_folder) {
+// The first unknown field reference of the project's expressions, as a message; empty when none.
+CString FieldReferenceFailure(const CTarnwickDoc& doc) {
   for (const auto& query : doc.m_arrQueries) {
     for (const auto& dimension : doc.m_arrDimensions) {
       for (const auto& level : dimension->m_arrLevels) {
         const CString level_name = u"level \"" + level->m_strName + u"\"";
-        CheckReference(doc, *query, level->GetExpression(query.get()), level_name, preview_folder);
+        CString failure = UnknownReferenceMessage(*query, level->GetExpression(query.get()), level_name);
+        if (!failure.IsEmpty()) return failure;
         for (const auto& property : level->m_arrProperties) {
-          CheckReference(doc, *query, property->GetExpression(query->GetIdentifier()),
-                         u"property \"" + property->m_strName + u"\" of " + level_name, preview_folder);
+          failure = UnknownReferenceMessage(*query, property->GetExpression(query->GetIdentifier()),
+                                            u"property \"" + property->m_strName + u"\" of " + level_name);
+          if (!failure.IsEmpty()) return failure;
         }
       }
     }
     for (const auto& measure : doc.m_arrMeasures) {
       if (measure->m_nKind != kMeasureStored) continue;
-      CheckReference(doc, *query, measure->GetExpression(query.get()), u"measure \"" + measure->m_strName + u"\"",
-                     preview_folder);
+      const CString failure = UnknownReferenceMessage(*query, measure->GetExpression(query.get()),
+                                                      u"measure \"" + measure->m_strName + u"\"");
+      if (!failure.IsEmpty()) return failure;
     }
   }
+  return {};
+}
+
+// Left as it stands, an unknown reference would stop the script with a compile error at a line
+// of a deleted file. The preview runs at every change, so it only writes the failure line.
+void RefuseUnknownFieldReferences(CTarnwickDoc& doc, const CString& folder, bool preview) {
+  const CString failure = FieldReferenceFailure(doc);
+  if (failure.IsEmpty()) return;
+  doc.m_strErrorText = failure;
+  if (preview) {
+    WritePreviewFailure(folder, failure);
+  } else {
+    AfxMessageBox(failure, MB_OK | MB_ICONERROR);
+  }
+  AfxThrowUserException();
 }
 
 }  // namespace
 
 std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, const CString& folder, int batch,
                                                             int preview) {
-  CheckFieldReferences(doc, preview ? &folder : nullptr);
+  RefuseUnknownFieldReferences(doc, folder, preview != 0);
   CCubeScriptGenerator generator(doc, folder, preview != 0);
   const CString script_path = folder + u"/cube.vbs";
   WriteScriptFile(script_path, generator.Generate());

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "platform/core/folders.h"
-#include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 
@@ -31,7 +29,7 @@ void ShowFailure(const CString& headline, const sched::Result& result) {
 CTaskSchedulerDlg::CTaskSchedulerDlg(sched::Scheduler scheduler)
     : CDialogLogic(IDD), m_time(GetLocalSystemTime()), m_strUser(LoginName()), m_scheduler(std::move(scheduler)) {}
 
-void CTaskSchedulerDlg::OnTasks() { OpenScheduledTasksFolder(m_scheduler); }
+void CTaskSchedulerDlg::OnTasks() { OpenScheduledTasksFolder(); }
 
 CString RebuildWorkItemName(const CString& cube_name) {
   CString name = cube_name;
@@ -105,4 +103,4 @@ void ScheduleCubeRebuild(CTarnwickDoc& doc, const sched::Scheduler& scheduler) {
   RegisterScheduledRebuild(dlg, doc.GetPathName(), doc.GetCubeName());
 }
 
-void OpenScheduledTasksFolder(const sched::Scheduler&) { sched::OpenScheduledTasks(); }
+void OpenScheduledTasksFolder() { sched::OpenScheduledTasks(); }

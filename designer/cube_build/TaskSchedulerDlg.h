@@ -39,4 +39,4 @@ bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& proje
 // The command (32849): the dialog, then the work item.
 void ScheduleCubeRebuild(CTarnwickDoc& doc, const pelmaris::scheduler::Scheduler& scheduler = {});
 // The command (32850) and "Tasks...": opens the scheduled-tasks window (every work item).
-void OpenScheduledTasksFolder(const pelmaris::scheduler::Scheduler& scheduler = {});
+void OpenScheduledTasksFolder();

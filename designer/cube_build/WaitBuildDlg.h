@@ -39,7 +39,7 @@ class CWaitBuildDlg : public CDialogLogic {
   pelmaris::core::Process* m_pProcess;
   pid_t m_nProcessId;
   int m_nPosition = 0;
-  CString m_strStatus = u"Static";
+  CString m_strStatus;  // empty until the first tick reads the log
 };
 
 // The first line of the host's error output when it is a script message ("path(line, col)

@@ -51,8 +51,8 @@ CStringArray SchemaLines(const CTable& table) {
 
 // Lines that leave in variable kept the folder's schema.ini without the sections of the file
 // (named as the text driver matches them: blanks trimmed, case ignored), every other byte as
-// it was, and a line break at its end when it holds anything.
-void AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, const CString& ini_path,
+// it was, and a line break at its end when it holds anything. Returns that variable's name.
+CString AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, const CString& ini_path,
                               const CString& file_expression) {
   const CString stream = u"schema" + suffix;
   const CString kept = u"schemaKept" + suffix;
@@ -81,6 +81,7 @@ void AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, const 
   lines.Add(u"\tEnd If");
   lines.Add(u"Next");
   lines.Add(u"If Len(" + kept + u")>0 And Right(" + kept + u",1)<>vbLf Then " + kept + u"=" + kept + u" & vbCrLf");
+  return kept;
 }
 
 }  // namespace
@@ -92,9 +93,9 @@ void AppendSchemaIniScript(const CString& suffix, const CTable* table, CStringAr
   const CString variable = u"schema" + suffix;
   const CString ini_path = folder_expression + u" + \"/schema.ini\"";
   lines.Add(u"Dim schema" + suffix);
-  AppendKeptSectionsScript(suffix, lines, ini_path, file_expression);
+  const CString kept = AppendKeptSectionsScript(suffix, lines, ini_path, file_expression);
   lines.Add(u"set schema" + suffix + u"=fso.CreateTextFile(" + ini_path + u",True)");
-  lines.Add(variable + u".Write schemaKept" + suffix);
+  lines.Add(variable + u".Write " + kept);
   lines.Add(variable + u".WriteLine \"[\"+" + file_expression + u"+\"]\"");
   // Every line is a script literal: names and delimiters from the model are text, not code.
   for (const CString& file_line : SchemaLines(*table)) lines.Add(variable + u".WriteLine " + ScriptStringLiteral(file_line));

@@ -59,6 +59,7 @@ class CTarnwickDoc : public CDocument {
   void OnUpdateRemoveQuery(CCmdUI* cmd_ui);
   void OnNewCalculatedMember();
   void OnNewRelationship();
+  void OnUpdateNewRelationship(CCmdUI* cmd_ui);
   void OnFilterCriteriaManager();
   void OnUpdateFilterCriteriaManager(CCmdUI* cmd_ui);
   void OnUpdateNeedsQuery(CCmdUI* cmd_ui);

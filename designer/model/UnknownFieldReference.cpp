@@ -2,6 +2,7 @@
 
 #include "designer/model/Query.h"
 #include "designer/model/Table.h"
+#include "platform/core/ascii.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CString ReferenceAt(const CString& text, int open) {
 }
 
 bool IsIdentifierCharacter(char16_t ch) {
-  return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_';
+  return pelmaris::core::IsAsciiLetter(ch) || pelmaris::core::IsAsciiDigit(ch) || ch == u'_';
 }
 
 // The word Rem, in any case and not the start of a longer name, as VBScript reads it.

@@ -33,10 +33,7 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_COMMAND(ID_NEW_CALCULATED_MEMBER, &CTarnwickDoc::OnNewCalculatedMember);
   ON_COMMAND(ID_NEW_RELATIONSHIP, &CTarnwickDoc::OnNewRelationship);
   // Decided here, so that the rule holds whichever pane is active.
-  ON_UPDATE_COMMAND_UI(ID_NEW_RELATIONSHIP, [this](CCmdUI& cmd_ui) {
-    const CQuery* query = GetCurrentQuery();
-    cmd_ui.Enable(query && query->m_arrTables.GetSize() > 1);
-  });
+  ON_UPDATE_COMMAND_UI(ID_NEW_RELATIONSHIP, &CTarnwickDoc::OnUpdateNewRelationship);
   ON_COMMAND(ID_FILTER_CRITERIA_MANAGER, &CTarnwickDoc::OnFilterCriteriaManager);
   ON_UPDATE_COMMAND_UI(ID_FILTER_CRITERIA_MANAGER, &CTarnwickDoc::OnUpdateFilterCriteriaManager);
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CTarnwickDoc::OnUpdateNeedsQuery);
@@ -73,6 +70,11 @@ void CTarnwickDoc::OnNewCalculatedMember() { GetProjectViewWnd().PostMessage(WM_
 void CTarnwickDoc::OnNewRelationship() { ForwardToDiagram(GetTableViewWnd(), ID_NEW_RELATIONSHIP); }
 
 void CTarnwickDoc::OnFilterCriteriaManager() { ForwardToDiagram(GetTableViewWnd(), ID_FILTER_CRITERIA_MANAGER); }
+
+void CTarnwickDoc::OnUpdateNewRelationship(CCmdUI* cmd_ui) {
+  const CQuery* query = GetCurrentQuery();
+  cmd_ui->Enable(query && query->m_arrTables.GetSize() > 1);
+}
 
 void CTarnwickDoc::OnUpdateFilterCriteriaManager(CCmdUI* cmd_ui) {
   const CQuery* query = GetCurrentQuery();

@@ -84,7 +84,9 @@ CString UserOdbcIniPath() {
   return path;
 }
 
-CString SystemOdbcIniPath() {
+CString SystemOdbcFolder() {
   const char* folder = std::getenv("ODBCSYSINI");
-  return CString(std::string(folder && *folder ? folder : "/etc") + "/odbc.ini");
+  return CString(folder && *folder ? folder : "/etc");
 }
+
+CString SystemOdbcIniPath() { return SystemOdbcFolder() + u"/odbc.ini"; }

@@ -49,5 +49,7 @@ class CDSNPropertySheet : public CDialogLogic {
 
 // The user's odbc.ini ($ODBCINI, else ~/.odbc.ini), created empty and private when missing.
 CString UserOdbcIniPath();
-// The system's odbc.ini (in $ODBCSYSINI, else /etc).
+// The folder of the system's ODBC files: $ODBCSYSINI, else /etc.
+CString SystemOdbcFolder();
+// The system's odbc.ini there.
 CString SystemOdbcIniPath();

@@ -7,6 +7,7 @@
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/cube_build/WaitDlg.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/sources/DSNPropertySheet.h"
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/SqlServerDlg.h"
 #include "platform/core/exceptions.h"
@@ -66,8 +67,7 @@ bool CTarnwickDoc::IsProgIdRegistered(const CString& prog_id) {
 
 void CTarnwickDoc::RegisterSqlServerProgIds() {
   // FreeTDS speaks for both native clients; the driver manager's list names it.
-  const char* folder = std::getenv("ODBCSYSINI");
-  std::ifstream drivers(std::string(folder && *folder ? folder : "/etc") + "/odbcinst.ini");
+  std::ifstream drivers((SystemOdbcFolder() + u"/odbcinst.ini").ToUtf8());
   for (std::string line; std::getline(drivers, line);) {
     if (CString(line).Trim().CompareNoCase(u"[FreeTDS]") != 0) continue;
     pelmaris::core::RegisterClassesRootKey(u"SQLNCLI10");

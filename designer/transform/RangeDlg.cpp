@@ -1,7 +1,6 @@
 #include "designer/transform/RangeDlg.h"
 
 #include <cmath>
-#include <string>
 
 #include "designer/model/Criteria.h"
 #include "designer/model/Range.h"

@@ -294,6 +294,15 @@ bool StartDetached(const std::vector<CString>& argv, const CString& working_fold
 
 bool OpenWithDesktop(const CString& target) { return StartDetached({u"xdg-open", target}); }
 
+bool OpenWithDesktop(const CString& target, std::chrono::milliseconds verdict) {
+  ProcessOptions options;
+  options.argv = {u"xdg-open", target};
+  Process opener;
+  if (!opener.Start(options)) return false;
+  if (!opener.Wait(verdict)) return true;  // left running: it is reaped when it ends
+  return opener.GetExitCode() == 0;
+}
+
 std::vector<ProcessInfo> ListProcesses() {
   std::vector<ProcessInfo> processes;
   DIR* folder = ::opendir("/proc");

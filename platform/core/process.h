@@ -78,6 +78,9 @@ bool StartShellCommand(Process& process, const CString& command_line, ProcessOpt
 bool StartDetached(const std::vector<CString>& argv, const CString& working_folder = {});
 // Opens a file, folder or URL with the desktop's default program (xdg-open).
 bool OpenWithDesktop(const CString& target);
+// The same, waiting up to verdict for the opener's answer: false when it is missing or found no
+// program. An opener still running then has started the program and counts as success.
+bool OpenWithDesktop(const CString& target, std::chrono::milliseconds verdict);
 
 struct ProcessInfo {
   pid_t pid = 0;

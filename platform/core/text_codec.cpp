@@ -1,5 +1,6 @@
 #include "platform/core/text_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +131,10 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
+  // Most narrow text (numbers, names, SQL) is plain ASCII, which needs no decoding.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    return std::u16string(bytes.begin(), bytes.end());
+  }
   if (!IsValidUtf8(bytes)) return Windows1252ToUtf16(bytes);
   std::u16string out;
   out.reserve(bytes.size());

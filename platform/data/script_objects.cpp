@@ -11,6 +11,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/sql_server_browser.h"
 #include "platform/data/stream.h"
+#include "platform/script/host.h"
 #include "platform/script/object_registry.h"
 #include "platform/script/sqldmo_object.h"
 #include "platform/script/value_ops.h"
@@ -524,14 +525,17 @@ std::shared_ptr<Dispatch> Make() {
 }  // namespace
 
 void RegisterScriptObjects() {
+  script::RegisterScriptObjects();  // first: its own SQLDMO.Application would replace the one below
   script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
   script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
   script::RegisterProgId(u"ADODB.Stream", Make<ScriptStream>);
   script::RegisterProgId(u"ADOX.Catalog", Make<ScriptCatalog>);
-  script::SetSqlServerSearch([] {
-    const auto names = ListAvailableSqlServers();
-    return std::vector<CString>(names.begin(), names.end());
+  script::RegisterProgId(u"SQLDMO.Application", [] {
+    return std::make_shared<script::SqlDmoApplication>([] {
+      const auto names = ListAvailableSqlServers();
+      return std::vector<CString>(names.begin(), names.end());
+    });
   });
 }
 

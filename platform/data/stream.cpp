@@ -84,13 +84,14 @@ void Stream::SetEOS() {
 
 void Stream::LoadFromFile(const CString& path) {
   CheckOpen();
-  std::ifstream in(DataSourcePath(path.Str()), std::ios::binary);
+  const auto file_path = DataSourcePath(path.Str());
+  std::ifstream in(file_path, std::ios::binary);
   if (!in) ThrowDataError(kErrFileIo, u"File could not be opened.");
   // One read into a buffer of the file's size: a large file read character by character, or
   // copied each time its buffer grows, takes long. What a file that is not a regular one (or
   // that grew meanwhile) holds beyond that follows in blocks.
   std::error_code error;
-  const auto size = std::filesystem::file_size(DataSourcePath(path.Str()), error);
+  const auto size = std::filesystem::file_size(file_path, error);
   bytes_.assign(error ? 0 : static_cast<size_t>(size), '\0');
   in.read(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
   bytes_.resize(static_cast<size_t>(in.gcount()));

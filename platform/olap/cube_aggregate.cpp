@@ -15,6 +15,22 @@
 
 namespace pelmaris::olap {
 
+void CheckSelection(const Cube& cube, const DimensionSelection& selection) {
+  if (selection.dimension < 0 || selection.dimension >= cube.DimensionCount()) {
+    throw CubeError("Aggregate: no dimension " + std::to_string(selection.dimension) + ".");
+  }
+  const Dimension& dim = cube.GetDimension(selection.dimension);
+  for (MemberId member : selection.members) {
+    if (member >= dim.MemberCount()) throw CubeError("Aggregate: no member " + std::to_string(member) + " in " + ToUtf8(dim.Name()) + ".");
+  }
+}
+
+void CheckMeasure(const Cube& cube, int measure) {
+  if (measure < 0 || static_cast<std::size_t>(measure) >= cube.Measures().size()) {
+    throw CubeError("Aggregate: no measure " + std::to_string(measure) + ".");
+  }
+}
+
 namespace {
 
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -31,16 +47,6 @@ constexpr std::size_t kChunkRows = 256 * kBlockRows;
 constexpr std::size_t kFactsPerGridValue = 32;
 
 // ---- Checking and sizing ----
-
-void CheckSelection(const Cube& cube, const DimensionSelection& selection) {
-  if (selection.dimension < 0 || selection.dimension >= cube.DimensionCount()) {
-    throw CubeError("Aggregate: no dimension " + std::to_string(selection.dimension) + ".");
-  }
-  const Dimension& dim = cube.GetDimension(selection.dimension);
-  for (MemberId member : selection.members) {
-    if (member >= dim.MemberCount()) throw CubeError("Aggregate: no member " + std::to_string(member) + " in " + ToUtf8(dim.Name()) + ".");
-  }
-}
 
 [[noreturn]] void TooLarge() {
   throw CubeError("The query result is too large (more than " + std::to_string(kMaxAggregateCells) + " cells).");
@@ -470,9 +476,7 @@ AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& reque
   for (const auto& filter : request.filters) CheckSelection(cube, filter);
   std::vector<AggregateFunction> functions;
   for (int measure : request.measures) {
-    if (measure < 0 || static_cast<std::size_t>(measure) >= cube.Measures().size()) {
-      throw CubeError("Aggregate: no measure " + std::to_string(measure) + ".");
-    }
+    CheckMeasure(cube, measure);
     functions.push_back(cube.Measures()[measure].function);
   }
   const std::size_t measure_count = request.measures.size();

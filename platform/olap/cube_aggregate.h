@@ -19,6 +19,11 @@ struct AggregateColumns {
   std::size_t fact_count = 0;
 };
 
+// The errors of a request that names what the cube does not hold: CubeError for a dimension or
+// member out of range, and for a measure.
+void CheckSelection(const Cube& cube, const DimensionSelection& selection);
+void CheckMeasure(const Cube& cube, int measure);
+
 // Checks a request against the cube and sizes its result; values start where their function
 // starts. Throws CubeError for a bad dimension, member or measure, or a grid past
 // kMaxAggregateCells.

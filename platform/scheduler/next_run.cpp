@@ -5,7 +5,8 @@
 namespace pelmaris::scheduler {
 namespace {
 
-// A day of the 31st in February comes back after at most eight years (2096 to 2104).
+// The rarest day that exists, 29 February, can be eight years from the last one (2096 to 2104);
+// a day that never comes (31 February) gives up after that.
 constexpr int kMaxDaysAhead = 8 * 366 + 31;
 
 bool FiresOn(const TASK_TRIGGER& trigger, const std::tm& day) {

@@ -25,6 +25,12 @@ namespace {
 
 using pelmaris::core::AtomicFile;
 
+// The store holds the crontab lock and the items' files: private to the user.
+void MakeStoreFolder(const CString& store) {
+  pelmaris::core::CreateDirectoryRecursive(store);
+  ::chmod(store.ToUtf8().c_str(), 0700);
+}
+
 constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
 constexpr std::uint32_t kItemVersion = 2;  // 2 added the flags; 1 is still read
 constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock" and ".run" in a file name
@@ -245,7 +251,7 @@ CString QuoteParameter(const CString& argument) {
   return quoted + CString(u'\\', backslashes * 2) + u"\"";  // doubled, so the closing quote stays one
 }
 
-std::vector<CString> ScheduledTasksCommand() { return {pelmaris::core::GetSiblingProgramPath(u"task"), u"/schedtasks"}; }
+std::vector<CString> ScheduledTasksCommand() { return {pelmaris::core::GetSiblingProgramPath(u"task"), kScheduledTasksSwitch}; }
 
 bool OpenScheduledTasks() { return pelmaris::core::StartDetached(ScheduledTasksCommand()); }
 
@@ -352,8 +358,7 @@ std::vector<CString> Scheduler::Enum() const {
 }
 
 Result Scheduler::Project() const {
-  pelmaris::core::CreateDirectoryRecursive(store_folder_);
-  ::chmod(store_folder_.ToUtf8().c_str(), 0700);
+  MakeStoreFolder(store_folder_);
   FdLock lock(store_folder_ + u"/crontab.lock");
   return ProjectLocked();
 }
@@ -432,8 +437,7 @@ Result WorkItem::Save() {
   if (!SplitParameters(parameters)) {
     return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
   }
-  pelmaris::core::CreateDirectoryRecursive(store_folder_);
-  ::chmod(store_folder_.ToUtf8().c_str(), 0700);
+  MakeStoreFolder(store_folder_);
   data_home_ = CronEnv("XDG_DATA_HOME");
   config_home_ = CronEnv("XDG_CONFIG_HOME");
   CString path = store_folder_ + u"/" + name_ + u".job";

@@ -43,6 +43,8 @@ CString StripJobSuffix(const CString& name);
 std::optional<std::vector<CString>> SplitParameters(const CString& parameters);
 // One argument quoted so that SplitParameters gives it back unchanged.
 CString QuoteParameter(const CString& argument);
+// The task program's switch that opens the scheduled-tasks window.
+inline constexpr char16_t kScheduledTasksSwitch[] = u"/schedtasks";
 // Starts the scheduled-tasks window (the task program with "/schedtasks"), detached. False
 // when the program could not be started.
 bool OpenScheduledTasks();

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -33,17 +34,12 @@ class ConsoleHost : public ScriptHost {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   }
   ~ConsoleHost() override {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    stopped_.notify_one();
-    if (flusher_.joinable()) flusher_.join();
+    flusher_ = {};  // stops and joins the flushing thread before the last flush
     Flush();
   }
   void WriteOut(const CString& text) override {
     // Started with the first output: a script that prints nothing needs no thread.
-    if (!flusher_.joinable()) flusher_ = std::thread([this] { FlushPeriodically(); });
+    if (!flusher_.joinable()) flusher_ = std::jthread([this](std::stop_token stop) { FlushPeriodically(stop); });
     Write(stdout, text);
   }
   void WriteErr(const CString& text) override {
@@ -73,16 +69,15 @@ class ConsoleHost : public ScriptHost {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
   }
   // The stream's own lock keeps this apart from the script's writes.
-  void FlushPeriodically() {
-    std::unique_lock lock(mutex_);
-    while (!stopped_.wait_for(lock, kFlushDelay, [this] { return stopping_; })) Flush();
+  void FlushPeriodically(std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!wake.wait_for(lock, stop, kFlushDelay, [&stop] { return stop.stop_requested(); })) Flush();
   }
 
   bool utf16_;
-  std::mutex mutex_;
-  std::condition_variable stopped_;
-  bool stopping_ = false;
-  std::thread flusher_;
+  std::jthread flusher_;
 };
 
 struct CommandLine {

@@ -1,7 +1,5 @@
 #include "platform/script/sqldmo_object.h"
 
-#include <mutex>
-
 #include "platform/script/builtin_impl.h"
 #include "platform/script/wscript_object.h"
 
@@ -9,16 +7,6 @@ namespace pelmaris::script {
 namespace {
 
 using Args = std::span<core::Variant>;
-
-struct SearchSlot {
-  std::mutex mutex;
-  SqlServerSearch search;
-};
-
-SearchSlot& TheSearch() {
-  static SearchSlot slot;
-  return slot;
-}
 
 // SQL-DMO's NameList: Item counts from 1.
 class NameList : public core::DispatchObject<NameList> {
@@ -30,7 +18,7 @@ class NameList : public core::DispatchObject<NameList> {
             .Property(u"Count", [](NameList& list, Args) { return core::Variant(static_cast<std::int32_t>(list.names_.size())); })
             .Method(u"Item", [](NameList& list, Args args) -> core::Variant {
               core::RequireArgs(args, 1, 1);
-              const std::int32_t index = ToLong(DefaultValue(args[0]));
+              const std::int32_t index = ToLong(args[0]);
               if (index < 1 || index > static_cast<std::int32_t>(list.names_.size())) Throw(errors::kSubscriptOutOfRange);
               return core::Variant(list.names_[index - 1]);
             })
@@ -46,26 +34,13 @@ class NameList : public core::DispatchObject<NameList> {
   std::vector<CString> names_;
 };
 
-std::vector<CString> FindServers() {
-  SqlServerSearch search;
-  {
-    std::lock_guard lock(TheSearch().mutex);
-    search = TheSearch().search;
-  }
-  return search ? search() : std::vector<CString>();
-}
-
 }  // namespace
-
-void SetSqlServerSearch(SqlServerSearch search) {
-  std::lock_guard lock(TheSearch().mutex);
-  TheSearch().search = std::move(search);
-}
 
 const core::MemberTable<SqlDmoApplication>& SqlDmoApplication::Members() {
   static const auto table = core::MemberTable<SqlDmoApplication>()
-                                .Method(u"ListAvailableSQLServers", [](SqlDmoApplication&, Args) {
-                                  return core::Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<NameList>(FindServers())));
+                                .Method(u"ListAvailableSQLServers", [](SqlDmoApplication& self, Args) {
+                                  std::vector<CString> names = self.search_ ? self.search_() : std::vector<CString>();
+                                  return core::Variant(std::static_pointer_cast<core::Dispatch>(std::make_shared<NameList>(std::move(names))));
                                 })
                                 .Property(u"Name", [](SqlDmoApplication&, Args) { return core::Variant(u"SQL-DMO"); });
   return table;

@@ -1,6 +1,6 @@
 #pragma once
-// SQLDMO.Application: ListAvailableSQLServers answers what the installed server search finds
-// (the data layer installs one); without a search the list is empty.
+// SQLDMO.Application: ListAvailableSQLServers answers what its server search finds (the data
+// layer registers the object with one); without a search the list is empty.
 #include <functional>
 #include <vector>
 
@@ -9,12 +9,15 @@
 namespace pelmaris::script {
 
 using SqlServerSearch = std::function<std::vector<CString>()>;
-void SetSqlServerSearch(SqlServerSearch search);
 
 class SqlDmoApplication : public core::DispatchObject<SqlDmoApplication> {
  public:
+  explicit SqlDmoApplication(SqlServerSearch search = {}) : search_(std::move(search)) {}
   static const core::MemberTable<SqlDmoApplication>& Members();
   CString TypeName() const override { return u"Application"; }
+
+ private:
+  SqlServerSearch search_;
 };
 
 }  // namespace pelmaris::script

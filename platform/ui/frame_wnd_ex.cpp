@@ -122,9 +122,7 @@ bool CFrameWndEx::AnyItemEnabled(const wxMenu& menu) {
       if (item->IsEnabled() && AnyItemEnabled(*submenu)) return true;
       continue;
     }
-    RecordedCmdUI state(FromMenuId(item->GetId()));
-    RouteCommandUpdate(state);
-    if (state.enabled.value_or(item->IsEnabled())) return true;
+    if (AskEnabled(FromMenuId(item->GetId())).value_or(item->IsEnabled())) return true;
   }
   return false;
 }
@@ -139,9 +137,13 @@ void CFrameWndEx::OnCharHook(wxKeyEvent& event) {
     return;
   }
   // A disabled command's shortcut does nothing, as its button would.
+  if (AskEnabled(command).value_or(false)) RouteCommand(command);
+}
+
+std::optional<bool> CFrameWndEx::AskEnabled(UINT command) {
   RecordedCmdUI state(command);
   RouteCommandUpdate(state);
-  if (state.enabled.value_or(false)) RouteCommand(command);
+  return state.enabled;
 }
 
 void CFrameWndEx::InitialUpdateFrame(bool make_visible) {

@@ -2,8 +2,10 @@
 // The main frame of a document window. Commands from menus, the ribbon and popups go along one
 // chain: the active view, its document, the frame, the application; the first handler wins.
 // Update-UI asks the same chain (at idle and before a popup opens) and disables commands
-// nobody handles; an entry that opens a submenu is enabled while any of its items is. Shortcuts (the active view's table first) are applied before any child
-// sees the key, so they also work while a web page has the focus.
+// nobody handles; an entry that opens a submenu is enabled while any of its items is.
+// Shortcuts (the active view's table first) are applied before any child sees the key, so they
+// also work while a web page has the focus.
+#include <optional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -48,6 +50,8 @@ class CFrameWndEx : public wxFrame, public CCmdTarget {
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUi(wxUpdateUIEvent& event);
   bool AnyItemEnabled(const wxMenu& menu);
+  // What the command's update handlers say of its enabled state; nothing when none answers.
+  std::optional<bool> AskEnabled(UINT command);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
 

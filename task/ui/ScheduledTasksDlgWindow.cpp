@@ -24,9 +24,9 @@ struct Column {
   CString Row::*text;
 };
 constexpr Column kColumns[] = {
-    {"Name", 200, &Row::name},          {"Status", 80, &Row::status},
-    {"Schedule", 240, &Row::schedule},  {"Next Run Time", 160, &Row::next_run},
-    {"Last Run Time", 160, &Row::last_run}, {"Last Result", 80, &Row::last_result},
+    {"Name", 170, &Row::name},          {"Status", 70, &Row::status},
+    {"Schedule", 220, &Row::schedule},  {"Next Run Time", 180, &Row::next_run},  // "12/20/2026 10:05:00 PM" whole
+    {"Last Run Time", 180, &Row::last_run}, {"Last Result", 90, &Row::last_result},
 };
 
 class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
@@ -92,14 +92,18 @@ class CWorkItemPropertiesDlgWindow : public TaskFormWindow {
  public:
   explicit CWorkItemPropertiesDlgWindow(CWorkItemPropertiesDlg& logic) : TaskFormWindow(logic, "Properties") {
     using Props = CWorkItemPropertiesDlg;
-    const std::pair<int, const char*> fields[] = {{Props::IDC_NAME, "Name:"},       {Props::IDC_RUN, "Run:"},
-                                                  {Props::IDC_START_IN, "Start in:"}, {Props::IDC_COMMENT, "Comments:"},
-                                                  {Props::IDC_RUN_AS, "Run as:"},   {Props::IDC_SCHEDULE, "Schedule:"}};
-    CString* members[] = {&logic.m_strName,    &logic.m_strRun,   &logic.m_strStartIn,
-                          &logic.m_strComment, &logic.m_strRunAs, &logic.m_strSchedule};
-    for (std::size_t field = 0; field < std::size(fields); ++field) {
-      AddEdit(fields[field].first, fields[field].second, *members[field], wxTE_READONLY);
-    }
+    struct Field {
+      int id;
+      const char* label;
+      CString Props::*member;
+    };
+    const Field fields[] = {{Props::IDC_NAME, "Name:", &Props::m_strName},
+                            {Props::IDC_RUN, "Run:", &Props::m_strRun},
+                            {Props::IDC_START_IN, "Start in:", &Props::m_strStartIn},
+                            {Props::IDC_COMMENT, "Comments:", &Props::m_strComment},
+                            {Props::IDC_RUN_AS, "Run as:", &Props::m_strRunAs},
+                            {Props::IDC_SCHEDULE, "Schedule:", &Props::m_strSchedule}};
+    for (const Field& field : fields) AddEdit(field.id, field.label, logic.*field.member, wxTE_READONLY);
     FinishLayout();
   }
 };

@@ -11,7 +11,7 @@ class CAboutDlgWindow : public pelmaris::ui::DialogWindow {
   CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic);
 };
 
-// The dashboard program's own icon (the design's icon 128): a panel of bars, drawn in code.
+// The dashboard program's own icon: a panel of bars, drawn in code.
 wxBitmap ProgramIcon();
 
 // Makes RunModal show the About box as a window.

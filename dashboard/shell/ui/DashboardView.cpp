@@ -22,8 +22,6 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-constexpr int kMaxInteger = 65535;
-
 wxColour FromColorRef(long color) { return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 long ToColorRef(const wxColour& colour) { return colour.Red() | colour.Green() << 8 | colour.Blue() << 16; }
 
@@ -81,7 +79,7 @@ wxPGProperty* MakeGridProperty(const GridItem& item) {
       auto* property = new wxIntProperty(label, name, item.number);
       property->SetEditor(wxPGEditor_SpinCtrl);
       property->SetAttribute(wxPG_ATTR_MIN, 0);
-      property->SetAttribute(wxPG_ATTR_MAX, kMaxInteger);
+      property->SetAttribute(wxPG_ATTR_MAX, kMaxIntegerValue);
       return property;
     }
     case GridItemKind::Boolean: return new wxBoolProperty(label, name, item.flag);

@@ -6,11 +6,6 @@
 
 namespace {
 constexpr int kWidth = 380;  // room for a status line such as "1,234,567 rows added"
-// The status control's text in the dialog template; the window shows the log's line instead,
-// from the first tick on, and nothing before it.
-constexpr const char16_t* kTemplateStatus = u"Static";
-
-wxString ShownStatus(const CString& status) { return status == kTemplateStatus ? wxString() : pelmaris::ui::ToWx(status); }
 }  // namespace
 
 CWaitBuildDlgWindow::CWaitBuildDlgWindow(wxWindow* parent, CWaitBuildDlg& logic)
@@ -18,7 +13,7 @@ CWaitBuildDlgWindow::CWaitBuildDlgWindow(wxWindow* parent, CWaitBuildDlg& logic)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_progress = new wxGauge(this, CWaitBuildDlg::IDC_PROGRESS, CWaitBuildDlg::kProgressRange, wxDefaultPosition,
                            wxSize(kWidth, -1));
-  m_status = new wxStaticText(this, CWaitBuildDlg::IDC_STATUS, ShownStatus(logic.GetStatus()),
+  m_status = new wxStaticText(this, CWaitBuildDlg::IDC_STATUS, pelmaris::ui::ToWx(logic.GetStatus()),
                               wxDefaultPosition, wxSize(kWidth, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
   sizer->Add(m_progress, 0, wxALL | wxEXPAND, 10);
   sizer->Add(m_status, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
@@ -28,6 +23,6 @@ CWaitBuildDlgWindow::CWaitBuildDlgWindow(wxWindow* parent, CWaitBuildDlg& logic)
 
 void CWaitBuildDlgWindow::RefreshFromLogic() {
   m_progress->SetValue(m_logic.GetProgressPosition());
-  const wxString status = ShownStatus(m_logic.GetStatus());
+  const wxString status = pelmaris::ui::ToWx(m_logic.GetStatus());
   if (m_status->GetLabel() != status) m_status->SetLabel(status);
 }

@@ -10,7 +10,7 @@ class CAboutDlgWindow : public pelmaris::ui::DialogWindow {
   CAboutDlgWindow(wxWindow* parent, CAboutDlg& logic);
 };
 
-// The designer's own icon (the design's icon 128): a cube, drawn in code.
+// The designer's own icon: a cube, drawn in code.
 wxBitmap ProgramIcon();
 
 // Makes RunModal show the About box as a window.

@@ -201,10 +201,7 @@ void CTableView::RegisterHandlers() {
   });
   ON_COMMAND(ID_NEW_RELATIONSHIP, &CTableView::OnNewRelationship);
   // A view's command handler would otherwise enable the command: the view states the document's rule.
-  ON_UPDATE_COMMAND_UI(ID_NEW_RELATIONSHIP, [this](CCmdUI& cmd_ui) {
-    const CQuery* query = m_doc.GetCurrentQuery();
-    cmd_ui.Enable(query && query->m_arrTables.GetSize() > 1);
-  });
+  ON_UPDATE_COMMAND_UI(ID_NEW_RELATIONSHIP, [this](CCmdUI& cmd_ui) { m_doc.OnUpdateNewRelationship(&cmd_ui); });
   ON_COMMAND(ID_TABLE_PROPERTIES, &CTableView::OnProperties);
   ON_UPDATE_COMMAND_UI(ID_TABLE_PROPERTIES, table_or_relation);
   ON_COMMAND(ID_EDIT_DELETE_ITEM, &CTableView::OnDelete);

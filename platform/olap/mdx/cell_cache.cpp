@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/olap/cube_aggregate.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::mdx {
@@ -134,14 +135,9 @@ namespace {
 
 // The errors Aggregate gives for a coordinate or measure that is not in the cube.
 [[noreturn]] void NotInCube(const Cube& cube, const CellKey& key, int measure) {
-  if (measure < 0 || static_cast<std::size_t>(measure) >= cube.Measures().size()) {
-    throw CubeError("Aggregate: no measure " + std::to_string(measure) + ".");
-  }
+  CheckMeasure(cube, measure);
   for (std::size_t d = 0; d < key.size() && static_cast<int>(d) < cube.DimensionCount(); ++d) {
-    const Dimension& dimension = cube.GetDimension(static_cast<int>(d));
-    if (key[d] != kNoMember && key[d] >= dimension.MemberCount()) {
-      throw CubeError("Aggregate: no member " + std::to_string(key[d]) + " in " + ToUtf8(dimension.Name()) + ".");
-    }
+    if (key[d] != kNoMember) CheckSelection(cube, {static_cast<int>(d), {key[d]}});
   }
   throw CubeError("Aggregate: no dimension " + std::to_string(key.size()) + ".");
 }

@@ -32,12 +32,6 @@ core::Variant ToVariant(const Scalar& scalar) {
   return {};
 }
 
-// Formatted numbers are plain ASCII unless the symbols are not: those need no decoding.
-CString TextOf(const std::string& utf8) {
-  if (std::any_of(utf8.begin(), utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) return CString(utf8);
-  return CString(std::u16string(utf8.begin(), utf8.end()));
-}
-
 class QueryRun {
  public:
   QueryRun(const Cube& cube, const Query& query, const NumberSymbols& symbols)
@@ -236,7 +230,7 @@ class QueryRun {
       case Scalar::Kind::kEmpty: return {};
       case Scalar::Kind::kString: return CString(cell.value.text);
       case Scalar::Kind::kError: return u"#Error";
-      default: return TextOf(FormatOf(cell.format).format.Apply(cell.value.number));
+      default: return CString(FormatOf(cell.format).format.Apply(cell.value.number));
     }
   }
 

@@ -64,6 +64,7 @@ std::string RandomLetters(int count) {
 }
 
 // `<data>/Pelmaris/Temp/workbook_<8 capital letters>.xlsx`, not yet existing.
+// The browser finds a script's workbooks by this pattern: change the two together.
 std::string NewDisplayPath() {
   const std::string folder = (core::GetProductFolder() + u"/Temp").ToUtf8();
   core::CreateDirectoryRecursive(CString(core::Utf8ToUtf16(folder)));
@@ -150,9 +151,11 @@ class SheetsCollection : public ExcelObject<SheetsCollection> {
   core::Variant Item(Args args) {
     core::RequireArgs(args, 1, 1);
     const core::Variant key = script::DefaultValue(args[0]);
-    const std::int64_t index = key.IsString() ? book_->FindSheet(key.GetString().Str()) : std::int64_t{script::ToLong(key)} - 1;
-    if (index < 0 || index >= book_->SheetCount()) throw core::DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
-    return Object(MakeWorksheet(book_, static_cast<int>(index)));
+    const std::optional<std::size_t> position =
+        key.IsString() ? ItemPosition(book_->FindSheet(key.GetString().Str()) + 1, book_->SheetCount())
+                       : ItemPosition(script::ToLong(key), book_->SheetCount());
+    if (!position) throw core::DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
+    return Object(MakeWorksheet(book_, static_cast<int>(*position)));
   }
   // A new sheet goes before the active one and becomes active, named like the defaults.
   core::Variant Add() {
@@ -276,8 +279,7 @@ class WorkbooksCollection : public ExcelObject<WorkbooksCollection> {
         return CString(book->name).CompareNoCase(key.GetString().Str().c_str()) == 0;
       });
     } else {
-      const std::int64_t index = std::int64_t{script::ToLong(key)} - 1;
-      if (index >= 0 && index < static_cast<std::int64_t>(books.size())) found = books.begin() + index;
+      if (const auto position = ItemPosition(script::ToLong(key), books.size())) found = books.begin() + *position;
     }
     if (found == books.end()) throw core::DispatchError(core::dispatch_errors::kSubscriptOutOfRange, u"Subscript out of range");
     return Object(std::make_shared<WorkbookObject>(app_, *found));
@@ -381,6 +383,11 @@ int IntArg(Args args, std::size_t index) { return script::ToLong(script::Default
 bool BoolArg(Args args, std::size_t index) { return script::ToBool(script::DefaultValue(args[index - 1])); }
 std::u16string TextArg(Args args, std::size_t index) { return script::ToStr(script::DefaultValue(args[index - 1])).Str(); }
 core::Variant Object(DispatchPtr object) { return core::Variant(std::move(object)); }
+
+std::optional<std::size_t> ItemPosition(int number, std::size_t count) {
+  if (number < 1 || static_cast<std::size_t>(number) > count) return std::nullopt;
+  return static_cast<std::size_t>(number) - 1;
+}
 
 void FailObject(const std::u16string& message) { throw core::DispatchError(kObjectError, CString(message)); }
 

@@ -137,11 +137,12 @@ class SeriesCollection : public ExcelObject<SeriesCollection> {
             .Property(u"Count", [](SeriesCollection& self, Args) { return core::Variant(static_cast<int>(self.context_.chart->series.size())); })
             .Method(u"Item", [](SeriesCollection& self, Args args) {
               core::RequireArgs(args, 1, 1);
-              const std::int64_t index = std::int64_t{IntArg(args, 1)} - 1;
-              if (index < 0 || index >= static_cast<std::int64_t>(self.context_.chart->series.size())) {
-                FailObject(u"Invalid Parameter: there is no series " + core::Utf8ToUtf16(std::to_string(index + 1)) + u".");
+              const int number = IntArg(args, 1);
+              const auto position = ItemPosition(number, self.context_.chart->series.size());
+              if (!position) {
+                FailObject(u"Invalid Parameter: there is no series " + core::Utf8ToUtf16(std::to_string(number)) + u".");
               }
-              return Object(std::make_shared<SeriesObject>(self.context_, static_cast<std::size_t>(index)));
+              return Object(std::make_shared<SeriesObject>(self.context_, *position));
             })
             .Default(u"Item");
     return table;

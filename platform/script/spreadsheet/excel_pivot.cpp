@@ -70,9 +70,9 @@ class PivotCollection : public ExcelObject<PivotCollection<ItemObject>> {
       }
       ThrowOutOfRange();
     }
-    const std::int64_t index = std::int64_t{script::ToLong(key)} - 1;
-    if (index < 0 || index >= static_cast<std::int64_t>(pivots_.size())) ThrowOutOfRange();
-    return Object(std::make_shared<ItemObject>(book_, pivots_[index]));
+    const auto position = ItemPosition(script::ToLong(key), pivots_.size());
+    if (!position) ThrowOutOfRange();
+    return Object(std::make_shared<ItemObject>(book_, pivots_[*position]));
   }
   std::shared_ptr<WorkbookState> book_;
   std::vector<PivotPtr> pivots_;
@@ -122,9 +122,9 @@ class CubeFieldsCollection : public ExcelObject<CubeFieldsCollection> {
                                   .Property(u"Count", [](CubeFieldsCollection& self, Args) { return core::Variant(self.count_); })
                                   .Method(u"Item", [](CubeFieldsCollection& self, Args args) {
                                     core::RequireArgs(args, 1, 1);
-                                    const std::int64_t index = std::int64_t{IntArg(args, 1)} - 1;
-                                    if (index < 0 || index >= self.count_) ThrowOutOfRange();
-                                    return Object(std::make_shared<CubeFieldObject>(self.pivot_, static_cast<int>(index)));
+                                    const auto position = ItemPosition(IntArg(args, 1), static_cast<std::size_t>(self.count_));
+                                    if (!position) ThrowOutOfRange();
+                                    return Object(std::make_shared<CubeFieldObject>(self.pivot_, static_cast<int>(*position)));
                                   })
                                   .Default(u"Item");
     return table;

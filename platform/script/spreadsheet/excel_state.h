@@ -3,6 +3,7 @@
 // classes of excel_*.cpp. Objects hold the state they act on, never their parents, so no
 // ownership cycle keeps an application alive after the script has let it go.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ int IntArg(Args args, std::size_t index);
 bool BoolArg(Args args, std::size_t index);
 std::u16string TextArg(Args args, std::size_t index);
 core::Variant Object(DispatchPtr object);
+// The 0-based position of item number (1-based) among count items; nothing when it names none.
+std::optional<std::size_t> ItemPosition(int number, std::size_t count);
 
 // "Application-defined or object-defined error" and its kin (Err.Number 1004).
 [[noreturn]] void FailObject(const std::u16string& message);

@@ -57,7 +57,7 @@ TEST(LanguageTest, LoopsConvertTheirBoundsAndClearTheirVariable) {
   });
 }
 
-// Cases of a public conformance suite of the language, one row each.
+// The language's less common forms, one row each.
 TEST(LanguageTest, BehavesAsTheLanguageDoes) {
   RunTable({
       // "&h" starts a number only when a hex digit follows; the digits end at any other letter.

@@ -47,7 +47,7 @@ void ReadListCtrl(wxListCtrl& list, ControlPicture& picture) {
 
 void ReadTree(wxTreeCtrl& tree, const wxTreeItemId& item, int depth, ControlPicture& picture) {
   if (!item.IsOk()) return;
-  const bool hidden_root = depth == 0 && tree.HasFlag(wxTR_HIDE_ROOT);
+  const bool hidden_root = item == tree.GetRootItem() && tree.HasFlag(wxTR_HIDE_ROOT);
   if (!hidden_root) {
     picture.items.push_back(wxString(' ', 2 * depth) + tree.GetItemText(item));
     if (tree.IsSelected(item)) picture.selection = static_cast<int>(picture.items.size()) - 1;
@@ -224,23 +224,21 @@ RoundTripResult RoundTrip(CDialogLogic& logic, const std::function<std::string(c
   if (describe) trip.logic_before = describe(logic);
   const std::size_t messages_before = MessageTexts().size();
   wxTimer watch;
+  // A timer of its own: it must stop when RunModal returns, which WhenModal's does not.
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = KindOf<wxDialog>(top);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
-      watch.Stop();
-      trip.opened = true;
-      Pump(100);  // idle handlers set the controls' enabled state
-      trip.shown = ReadDialog(*dialog);
-      if (change) change(*dialog);
-      Pump(100);
-      trip.before_ok = ReadDialog(*dialog);
-      if (!PressButton(*dialog, IDOK)) ADD_FAILURE() << "no OK button:\n" << trip.shown.Describe();
-      Pump(100);
-      // Still open: the logic refused; the user gives up.
-      if (dialog->IsModal() && dialog->IsShown() && !PressButton(*dialog, IDCANCEL)) dialog->EndModal(IDCANCEL);
-      return;
-    }
+    wxDialog* dialog = ShownModalDialog();
+    if (!dialog) return;
+    watch.Stop();
+    trip.opened = true;
+    Pump(100);  // idle handlers set the controls' enabled state
+    trip.shown = ReadDialog(*dialog);
+    if (change) change(*dialog);
+    Pump(100);
+    trip.before_ok = ReadDialog(*dialog);
+    if (!PressButton(*dialog, IDOK)) ADD_FAILURE() << "no OK button:\n" << trip.shown.Describe();
+    Pump(100);
+    // Still open: the logic refused; the user gives up.
+    if (dialog->IsModal() && dialog->IsShown() && !PressButton(*dialog, IDCANCEL)) dialog->EndModal(IDCANCEL);
   });
   watch.Start(50);
   trip.result = RunModal(logic);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/colour.h>
+#include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -75,7 +76,11 @@ bool ToolTipShown();
 // The colour of one point of the X screen (what is on screen now, not what a window means
 // to draw).
 wxColour ScreenPixel(const wxPoint& screen_point);
+// Two bitmaps are the same picture (size and colours; transparency aside).
+bool SamePixels(const wxBitmap& first, const wxBitmap& second);
 
+// The modal dialog on screen; none while a clipboard query waits (its loop runs timers).
+wxDialog* ShownModalDialog();
 // Runs action as soon as a modal dialog is open (from inside its loop); the dialog is passed.
 void WhenModal(std::function<void(wxWindow* dialog)> action);
 // Runs action once the modal dialog captioned title is on screen with no dialog opened from it

@@ -47,4 +47,9 @@ std::vector<PopupItem> PickInRibbonMenu(CMFCRibbonBar1& ribbon, int button_id, c
                  });
 }
 
+void ClickRibbonButton(CMFCRibbonBar1& ribbon, int button_id) {
+  const wxRect rect = ribbon.GetButtonRect(button_id);
+  Click(ribbon.FindButtonBar(button_id), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
+}
+
 }  // namespace pelmaris::ui::testing

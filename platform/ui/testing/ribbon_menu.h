@@ -14,6 +14,10 @@ class CMFCRibbonBar1;
 
 namespace pelmaris::ui::testing {
 
+// Clicks the button of that id with the real mouse, in its upper part (the lower part of a
+// button with a menu opens the menu).
+void ClickRibbonButton(CMFCRibbonBar1& ribbon, int button_id);
+
 // Clicks the button of that id and picks the entry labelled pick (empty: closes the popup);
 // the entries seen (empty: no popup opened). nth counts the buttons of a bar that share the
 // id ("Open..." and "Recent Cubes" in the browser), from 0.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -293,17 +294,29 @@ wxColour ScreenPixel(const wxPoint& screen_point) {
   return colour;
 }
 
+bool SamePixels(const wxBitmap& first, const wxBitmap& second) {
+  const wxImage a = first.ConvertToImage();
+  const wxImage b = second.ConvertToImage();
+  if (a.GetSize() != b.GetSize()) return false;
+  return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+wxDialog* ShownModalDialog() {
+  if (InsideClipboardQuery()) return nullptr;
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
+    if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
+  }
+  return nullptr;
+}
+
 void WhenModal(std::function<void(wxWindow* dialog)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
-    if (InsideClipboardQuery()) return;
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = pelmaris::ui::KindOf<wxDialog>(top);
-      if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
-      timer->Stop();
-      action(dialog);
-      return;
-    }
+    wxDialog* dialog = ShownModalDialog();
+    if (!dialog) return;
+    timer->Stop();
+    action(dialog);
   });
   timer->Start(50);
 }

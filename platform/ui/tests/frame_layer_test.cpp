@@ -14,6 +14,7 @@
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/ribbon_button_recent.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/view.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
@@ -123,10 +124,7 @@ class FrameLayerTest : public ::testing::Test {
     testing::Pump(50);
   }
 
-  void ClickButton(UINT id) {
-    const wxRect rect = frame_->ribbon->GetButtonRect(static_cast<int>(id));
-    testing::Click(frame_->ribbon->FindButtonBar(static_cast<int>(id)), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
-  }
+  void ClickButton(UINT id) { testing::ClickRibbonButton(*frame_->ribbon, static_cast<int>(id)); }
 
   CWinAppEx* app_ = nullptr;
   TestFrame* frame_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/view.h"
 
 namespace pelmaris::ui {
@@ -75,8 +76,7 @@ class RibbonToggleTest : public ::testing::Test {
   wxWindow* Bar(UINT id) const { return frame_->ribbon->FindButtonBar(static_cast<int>(id)); }
   wxRect Rect(UINT id) const { return frame_->ribbon->GetButtonRect(static_cast<int>(id)); }
   void ClickButton(UINT id) {
-    const wxRect rect = Rect(id);
-    testing::Click(Bar(id), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
+    testing::ClickRibbonButton(*frame_->ribbon, static_cast<int>(id));
     // Away from the button, so that its hover look does not hide the pressed one.
     wxUIActionSimulator().MouseMove(frame_->ClientToScreen(wxPoint(450, 350)));
     testing::Pump(100);

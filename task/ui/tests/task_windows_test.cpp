@@ -524,8 +524,6 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
   EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Pelmaris - sales", u"Weekly"}));
 }
 
-std::vector<wxString> Column(wxListCtrl* list, int column) { return Rows(list, column); }
-
 // "Task Scheduler..." opens the scheduler's window over every work item of the suite: the
 // designer's rebuild is listed with the tasks, can be disabled (its crontab line goes), run,
 // looked at and deleted; the task list is filled again when the window closes.
@@ -559,11 +557,11 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
     WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
       auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
-      names = Column(list, 0);
-      statuses = Column(list, 1);
-      schedules = Column(list, 2);
-      next_runs = Column(list, 3);
-      last_runs = Column(list, 4);
+      names = Rows(list, 0);
+      statuses = Rows(list, 1);
+      schedules = Rows(list, 2);
+      next_runs = Rows(list, 3);
+      last_runs = Rows(list, 4);
       ui_testing::Screenshot("task_scheduled_tasks");
       ClickRow(list, 2);
       enable_on_disabled = window->FindWindow(CScheduledTasksDlg::IDC_ENABLE)->GetLabel();
@@ -588,7 +586,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
       ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_PROPERTIES));
       services().QueueAnswer(IDYES);
       ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_DELETE));
-      after_delete = Column(list, 0);
+      after_delete = Rows(list, 0);
       ui_testing::PressKey(window, WXK_ESCAPE);
     });
     ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_SCHEDULER));

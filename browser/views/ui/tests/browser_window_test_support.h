@@ -3,7 +3,9 @@
 // ribbon's drop-down menus, and the workbook an export writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +74,25 @@ class BrowserWindowTest : public ::testing::Test {
     InstallWaitDialog();
     InstallScreenMetrics();
   }
-  void SetUp() override { Services().ClearMessages(); }
-  void TearDown() override { Close(); }
+  // A stub desktop opener first on PATH: an export never reaches the machine's own browser.
+  void SetUp() override {
+    Services().ClearMessages();
+    old_path_ = std::getenv("PATH");
+    fs::create_directories(opener_folder_ / "bin");
+    ::setenv("PATH", ((opener_folder_ / "bin").string() + ":" + old_path_).c_str(), 1);
+    InstallOpener("exit 0");
+  }
+  void TearDown() override {
+    Close();
+    ::setenv("PATH", old_path_.c_str(), 1);
+  }
+
+  // The stub opener: runs `body` with the file as $1.
+  void InstallOpener(const std::string& body) {
+    const fs::path opener = opener_folder_ / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(opener, fs::perms::owner_all);
+  }
 
   static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
   static std::vector<CString> Messages() {
@@ -141,6 +160,10 @@ class BrowserWindowTest : public ::testing::Test {
 
   std::unique_ptr<CPelmarisReaderDoc> doc_;
   CMainFrame* frame_ = nullptr;
+
+ private:
+  browser_test::TempFolder opener_folder_;
+  std::string old_path_;
 };
 
 }  // namespace browser_window_test

@@ -1,9 +1,6 @@
 // "Export to Excel" from the window: the workbook the script saved goes to the desktop's opener
-// (a stub first on PATH), and when no program can open it the user learns where it is.
+// (the fixture's stub), and when no program can open it the user learns where it is.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 #include "browser/views/ui/tests/browser_window_test_support.h"
 
@@ -15,22 +12,6 @@ namespace fs = std::filesystem;
 
 class ExcelExportOpenTest : public BrowserWindowTest {
  protected:
-  void SetUp() override {
-    BrowserWindowTest::SetUp();
-    old_path_ = std::getenv("PATH");
-    fs::create_directories(folder_ / "bin");
-    ::setenv("PATH", ((folder_ / "bin").string() + ":" + old_path_).c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    BrowserWindowTest::TearDown();
-  }
-  // The stub opener: runs `body` with the file as $1.
-  void InstallOpener(const std::string& body) {
-    const fs::path opener = folder_ / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(opener, fs::perms::owner_all);
-  }
   // The grid of Store shown, then exported from the ribbon.
   fs::path Export() {
     CMainFrame& frame = Open(browser_test::BuildSalesCube(folder_));
@@ -42,7 +23,6 @@ class ExcelExportOpenTest : public BrowserWindowTest {
   }
 
   browser_test::TempFolder folder_;
-  std::string old_path_;
 };
 
 TEST_F(ExcelExportOpenTest, SavedWorkbookGoesToTheDesktopsOpener) {

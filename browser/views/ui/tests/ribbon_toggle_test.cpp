@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include "browser/views/ui/tests/browser_window_test_support.h"
+#include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ class BrowserRibbonTest : public browser_window_test::BrowserWindowTest {
  protected:
   pelmaris::ui::CMFCRibbonBar1& Ribbon() { return frame_->GetRibbon(); }
   wxRect Rect(UINT id) { return Ribbon().GetButtonRect(static_cast<int>(id)); }
-  wxWindow* Bar(UINT id) { return Ribbon().FindButtonBar(static_cast<int>(id)); }
-  void ClickButton(UINT id) {
-    const wxRect rect = Rect(id);
-    pelmaris::ui::testing::Click(Bar(id), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
-  }
+  void ClickButton(UINT id) { pelmaris::ui::testing::ClickRibbonButton(Ribbon(), static_cast<int>(id)); }
   // Waits until exactly the buttons in `pressed` among `ids` look pressed.
   ::testing::AssertionResult PressedAmong(std::initializer_list<UINT> ids, std::initializer_list<UINT> pressed) {
     const auto matches = [&] {

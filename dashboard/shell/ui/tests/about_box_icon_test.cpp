@@ -10,12 +10,7 @@
 
 namespace {
 
-bool SamePixels(const wxBitmap& first, const wxBitmap& second) {
-  const wxImage a = first.ConvertToImage();
-  const wxImage b = second.ConvertToImage();
-  if (a.GetSize() != b.GetSize()) return false;
-  return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
-}
+using pelmaris::ui::testing::SamePixels;
 
 TEST(AboutBoxIconTest, ShowsTheProgramsIcon) {
   RegisterAboutWindow();

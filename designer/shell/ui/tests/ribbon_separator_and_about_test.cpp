@@ -14,6 +14,7 @@
 namespace {
 
 using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::SamePixels;
 
 constexpr UINT kQueriesButton = 33137;
 
@@ -37,14 +38,6 @@ class RibbonSeparatorAndAboutTest : public ::testing::Test {
   CTarnwickDoc doc_;
   CMainFrame* frame_ = nullptr;
 };
-
-// Two images are the same picture.
-bool SamePixels(const wxBitmap& first, const wxBitmap& second) {
-  const wxImage a = first.ConvertToImage();
-  const wxImage b = second.ConvertToImage();
-  if (a.GetSize() != b.GetSize()) return false;
-  return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
-}
 
 TEST_F(RibbonSeparatorAndAboutTest, SeparatorsStandBeforeBuildCubeAndBeforeQueries) {
   pelmaris::ui::CMFCRibbonBar1& ribbon = frame_->GetRibbon();

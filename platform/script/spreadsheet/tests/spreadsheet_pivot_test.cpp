@@ -132,7 +132,7 @@ void SetCount(pugi::xml_node sheet_data, const char* count) {
   sheet_data.find_child_by_attribute("row", "r", "2").find_child_by_attribute("c", "r", "F2").child("v").text() = count;
 }
 
-// Row numbers and counts a sheet cannot hold, from fuzzing: the workbook is damaged, whether
+// Row numbers and counts a sheet cannot hold: the workbook is damaged, whether
 // the wrong number is read on opening (the definitions) or on refreshing (the table's sheet).
 TEST(SpreadsheetCubeWorkbook, RowsAndCountsBeyondTheSheetAreDamage) {
   TempFolder folder;
