@@ -45,6 +45,8 @@ TEST(BrowserDialogRoundTrip, FilterDialog) {
   const std::vector<Row> rows{
       {"unchanged", u"TopCount", u"10", nullptr,
        {{CTopTenDlg::IDC_FUNCTION, "choice", "TopCount", -1, top_count}, {CTopTenDlg::IDC_VALUE, "text", "10"}}, IDOK, ""},
+      {"stored bottom percent", u"BottomPercent", u"12.5", nullptr,
+       {{CTopTenDlg::IDC_FUNCTION, "choice", "BottomPercent", -1, 1}, {CTopTenDlg::IDC_VALUE, "text", "12.5"}}, IDOK, ""},
       {"value typed", u"TopCount", u"10", TypeValue("25"), {}, IDOK, "TopCount|25"},
       {"refused value", u"TopCount", u"10", TypeValue("many"), {}, IDCANCEL, "TopCount|many",
        {u"Please enter a number."}},
