@@ -12,6 +12,7 @@
 #include "platform/scheduler/scheduler.h"
 #include "task/CTaskActions.h"
 #include "task/CTaskTrigger.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string Slurp(const std::string& path) {
 
 // A task registered for two minutes ahead runs under the real cron daemon, as a throwaway user.
 TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
   char templ[] = "/tmp/pmcrone2e.XXXXXX";
   const std::string home = ::mkdtemp(templ);
   const std::string user = "pmcron" + std::to_string(::getpid());

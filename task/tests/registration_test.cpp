@@ -15,6 +15,7 @@
 #include "task/tests/no_cron_daemon.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const char kNoCron[] =
 class RegistrationTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     char templ[] = "/tmp/pmreg.XXXXXX";
     folder_ = ::mkdtemp(templ);
     ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);

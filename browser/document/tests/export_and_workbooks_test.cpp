@@ -7,6 +7,7 @@
 #include "browser/document/tests/browser_test_support.h"
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(ExportTest, ScriptIsUtf16WithCrLfAndReplacedWhole) {
 }
 
 TEST_F(ExportTest, ExportRunsTheScriptInTheScriptHost) {
-  if (!pelmaris::core::FindSiblingProgram(u"wscript")) GTEST_SKIP() << "wscript is not built beside the tests";
+  if (!pelmaris::core::FindSiblingProgram(u"wscript")) PELMARIS_MISSING_PEER("the script host wscript beside the tests");
   browser_test::TempFolder folder;
   CPelmarisReaderDoc doc;
   doc.OnCommand(ID_EXPORT_TO_EXCEL);  // no script yet: nothing happens

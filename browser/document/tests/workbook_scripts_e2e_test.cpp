@@ -9,6 +9,7 @@
 #include "browser/document/RefreshWorkbooksDlg.h"
 #include "browser/document/tests/browser_test_support.h"
 #include "platform/core/process.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<fs::path> Workbooks(const fs::path& folder) {
 class WorkbookScriptsTest : public BrowserTest {};
 
 TEST_F(WorkbookScriptsTest, CubeWorkbookThenRefresh) {
-  if (!ScriptHostHasExcel()) GTEST_SKIP() << "the script host cannot create Excel.Application yet";
+  if (!ScriptHostHasExcel()) PELMARIS_MISSING_PEER("Excel.Application in the script host");
   browser_test::TempFolder folder;
   auto doc = OpenDocument(browser_test::BuildSalesCube(folder));
   const fs::path temp = browser_test::TestHome() / "data" / "Pelmaris" / "Temp";

@@ -16,6 +16,7 @@
 #include "platform/core/clock.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/open_cubes.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(FoodMartDashboard, SavedDashboardOpensAndRendersEveryReport) {
   EXPECT_NE(page.find("src=\"bar%202024-05-17.png\""), std::string::npos);
 
   // The page in a real browser: every picture loads and the table has its rows.
-  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  if (!std::filesystem::exists("/usr/bin/chromium")) PELMARIS_MISSING_PEER("chromium");
   const std::string probe =
       "<pre id=probe></pre><script>window.addEventListener('load', function () {"
       "var out = []; var images = document.images;"

@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class ScriptVariables : public testing::Test {
  protected:
   void SetUp() override {
     pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
-    if (!std::filesystem::exists(pelmaris::core::GetScriptHostPath().ToUtf8())) GTEST_SKIP() << "cscript is not built";
+    if (!std::filesystem::exists(pelmaris::core::GetScriptHostPath().ToUtf8())) PELMARIS_MISSING_PEER("the script host cscript");
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
   }
   void TearDown() override { pelmaris::core::SetScriptHostPath(u""); }

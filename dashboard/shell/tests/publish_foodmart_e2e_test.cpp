@@ -17,6 +17,7 @@
 #include "platform/core/md5.h"
 #include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(PublishFoodMart, CopiedPageLoadsInChromiumWithAllItsPictures) {
   ASSERT_EQ(pictures.size(), 3u) << page;
   for (const auto& picture : pictures) EXPECT_TRUE(fs::exists(dir_ / "out" / picture)) << picture;
 
-  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed: the page was not opened in a browser";
+  if (!fs::exists("/usr/bin/chromium")) PELMARIS_MISSING_PEER("chromium, to open the published page");
   const std::string probe =
       "<pre id=probe></pre><script>window.addEventListener('load', function () {"
       "var out = []; var images = document.images;"

@@ -18,6 +18,7 @@
 #include "platform/core/file.h"
 #include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ class Vsftpd {
 TEST_F(TaskMode, FtpsUploadsToVsftpdEqualTheCopiedFiles) {
   Vsftpd server;
   const std::string why_not = server.Start(dir_ / "ftps");
-  if (!why_not.empty()) GTEST_SKIP() << "FTPS peer not available: " << why_not;
+  if (!why_not.empty()) PELMARIS_MISSING_PEER("the FTPS server: " + why_not);
   TaskMap copy;
   copy.SetAt(u"typetask", u"copy");
   copy.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");

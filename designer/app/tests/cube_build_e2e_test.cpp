@@ -18,6 +18,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 #include "samples/foodmart/foodmart_project.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool HostHasObject(const std::string& prog_id) {
 }
 
 #define SKIP_WITHOUT(prog_id) \
-  if (!HostHasObject(prog_id)) GTEST_SKIP() << "the script host cannot create " prog_id " yet"
+  if (!HostHasObject(prog_id)) PELMARIS_MISSING_PEER("the script host's " prog_id)
 
 struct Home {
   TempFolder folder;
@@ -165,7 +166,7 @@ void ExpectFoodMartTotalsFrom(Home& home, const FoodMartSource& source) {
   const std::string log = ReadBytes(home.folder.File("run.log"));
   ASSERT_EQ(exit_code, 102) << log;
   EXPECT_NE(log.find("total: 86,837 rows added"), std::string::npos) << log;
-  if (!HostHasObject("ADOMD.Cellset")) return;
+  if (!HostHasObject("ADOMD.Cellset")) PELMARIS_MISSING_PEER("the script host's ADOMD.Cellset");
   const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
                                 "SELECT {[Measures].[Unit Sales],[Measures].[Store Sales]} ON COLUMNS FROM [sales]", 2);
   ASSERT_EQ(totals.size(), 2u);
@@ -289,7 +290,7 @@ std::string ColumnTypes(const std::string& file, std::vector<std::string>& names
 TEST(CubeBuildEndToEnd, FoodMartFromPostgresqlThroughOdbc) {
   SKIP_WITHOUT("ADODB.Connection");
   PostgresServer server;
-  if (!server.IsRunning()) GTEST_SKIP() << "no PostgreSQL server could be started here";
+  if (!server.IsRunning()) PELMARIS_MISSING_PEER("a PostgreSQL server");
   ASSERT_EQ(server.Psql(u"postgres", u"CREATE DATABASE foodmart"), 0);
   for (const char* name : {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"}) {
     const std::string copy = (server.Folder().Path() / (std::string(name) + ".csv")).string();

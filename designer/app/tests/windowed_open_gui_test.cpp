@@ -9,11 +9,12 @@
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/process.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
 TEST(WindowedOpen, SampleProjectWindowShowsAndItsPageLoads) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  if (!std::getenv("DISPLAY")) PELMARIS_MISSING_PEER("a display (run under xvfb-run)");
   TempFolder home;
   const CString project = home.File("sales.cubproj");
   std::filesystem::copy_file(PELMARIS_SOURCE_DIR "/samples/foodmart/sales.cubproj", project.ToUtf8());

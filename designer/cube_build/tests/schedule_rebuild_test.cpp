@@ -12,6 +12,7 @@
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ScheduleRebuildNames, SchedulesBecomeOneTrigger) {
 class ScheduleRebuildTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     char templ[] = "/tmp/pmrebuild.XXXXXX";
     folder_ = ::mkdtemp(templ);
     user_ = "pmreb" + std::to_string(::getpid());

@@ -8,13 +8,14 @@
 #include "designer/model/tests/script_host_support.h"
 #include "designer/model/tests/transformation_builders.h"
 #include "platform/core/locale.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
 class ModelScriptRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ScriptHostBuilt()) GTEST_SKIP() << "the script host is not built";
+    if (!ScriptHostBuilt()) PELMARIS_MISSING_PEER("the script host");
     lines_.Append(CSplitArray(LoadScriptLibrary()));
   }
 

@@ -8,6 +8,7 @@
 #include "designer/model/TransformationGroupRanges.h"
 #include "designer/model/tests/model_builders.h"
 #include "designer/model/tests/script_host_support.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(ModelSyntaxCheckTest, AHostThatDidNotCompileIsAFailedCheck) {
 }
 
 TEST_F(ModelSyntaxCheckTest, GoodExpressionsPass) {
-  if (!ScriptHostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!ScriptHostBuilt()) PELMARIS_MISSING_PEER("the script host");
   for (const char16_t* expression : {u"Left({Sales}.{Region}, 3)", u"value = #{Sales}.{Band}# & \"x\"",
                                      u"x = {Sales}.{Region}\r\nvalue = x", u"  3  ",
                                      u"Rem was {Old}.{Region}\r\nvalue = {Sales}.{Region} : rem {Sales}.{Region}"}) {
@@ -125,7 +126,7 @@ TEST_F(ModelSyntaxCheckTest, GoodExpressionsPass) {
 }
 
 TEST_F(ModelSyntaxCheckTest, ErrorsReportTheirLineAndColumnInTheExpression) {
-  if (!ScriptHostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!ScriptHostBuilt()) PELMARIS_MISSING_PEER("the script host");
   EXPECT_FALSE(CheckExpressionSyntax(doc_, query_, u"Left({Sales}.{Region}, 3", nullptr, u""));
   EXPECT_TRUE(TakeMessages().empty());
 

@@ -13,6 +13,7 @@
 #include "designer/shell/ContentsPreview.h"
 #include "designer/shell/TablePreviewScript.h"
 #include "designer/shell/tests/shell_test_support.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ class ContentsPreviewRun : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kIsolated);
     const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
-    if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
     SetScriptHostPath(host);
   }
 };

@@ -6,6 +6,7 @@
 #include "designer/sources/tests/sources_test_support.h"
 #include "platform/core/process.h"
 #include "platform/core/split_array.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(DistinctValuesText, AHostThatCannotStartAbandonsTheCommand) {
 TEST(DistinctValuesRun, PostgresRowsAndDistinctValues) {
   REQUIRE_POSTGRES(server);
   const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
-  if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
   SetScriptHostPath(host);
   const CString connection_string = PostgresConnectionString(*server);
   RunStatements(connection_string, {u"DROP TABLE IF EXISTS public.thousand",

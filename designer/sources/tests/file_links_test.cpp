@@ -8,6 +8,7 @@
 #include "platform/core/process.h"
 #include "platform/core/split_array.h"
 #include "platform/data/tests/xls_writer.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(ExcelLink, SheetsOfTheFirstWorkbookAndTheirDistinctValues) {
 
   // Its distinct values through the script host: the quotes of the Excel string are escaped.
   const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
-  if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
   SetScriptHostPath(host);
   uint32_t pid = 0;
   auto process = d.doc.FetchDistinctValues(sales->m_arrFields[0], true, false, folder.File("dv.vbs"),

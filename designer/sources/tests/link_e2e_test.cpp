@@ -12,6 +12,7 @@
 #include "designer/sources/tests/sources_test_support.h"
 #include "platform/core/program_folder.h"
 #include "platform/data/connection_string.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using foodmart_tables::QueueTickFoodMart;
 class LinkEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("no script host beside the tests");
     pelmaris::core::SetScriptHostPath(ScriptHost());
     GetHeadlessModalRunner().Clear();
   }
@@ -107,7 +108,7 @@ TEST_F(LinkEndToEnd, SqliteFileThroughItsDriver) {
 }
 
 TEST_F(LinkEndToEnd, MariaDbThroughItsDriver) {
-  if (!MariaDbServer::Available()) GTEST_SKIP() << "mariadb-server or odbc-mariadb is not installed";
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server or odbc-mariadb is not installed");
   MariaDbServer server;
   const std::string failure = server.Start();
   ASSERT_EQ(failure, "");

@@ -177,11 +177,12 @@ TEST_F(PostgresProbe, ComparingColumnsAfterAlterTable) {
 }  // namespace
 
 #include "designer/sources/tests/mariadb_server.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
 TEST(MariaDbProbe, GraveAccentsDateStyleOneAndForeignKeys) {
-  if (!MariaDbServer::Available()) GTEST_SKIP() << "mariadb-server or odbc-mariadb is not installed";
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server or odbc-mariadb is not installed");
   MariaDbServer server;
   const std::string failure = server.Start();
   ASSERT_TRUE(failure.empty()) << failure;

@@ -16,6 +16,7 @@
 
 #include "platform/core/profile.h"
 #include "platform/core/tests/isolated_home.h"
+#include "platform/core/tests/missing_peer.h"
 
 using pelmaris::data::Connection;
 
@@ -46,7 +47,7 @@ inline PostgresServer* SharedPostgres(std::string* why_not = nullptr) {
 #define REQUIRE_POSTGRES(server)                                  \
   std::string postgres_failure;                                   \
   PostgresServer* server = SharedPostgres(&postgres_failure);     \
-  if (!server) GTEST_SKIP() << postgres_failure
+  if (!server) PELMARIS_MISSING_PEER(postgres_failure)
 
 inline CString PostgresConnectionString(const PostgresServer& server) {
   return CString(server.SocketConnectionString());

@@ -19,6 +19,7 @@
 #include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
 #include "platform/data/connection_string.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ std::vector<CString> Servers(const CSQLServerDlg& dialog) {
 }
 
 TEST(SqlServerDialog, EnumerationListsNoServersAndDropsThePlaceholder) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   LocalServerSearch search;
   TempFolder folder;
   CSQLServerDlg dialog(folder.Str());
@@ -182,7 +183,7 @@ TEST(SqlServerDialog, EnumerationListsNoServersAndDropsThePlaceholder) {
 }
 
 TEST(SqlServerDialog, EnumerationListsTheServersThatAnswerAndThoseFreeTdsNames) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   using pelmaris::data::testing::BrowserAnswer;
   using pelmaris::data::testing::BrowserResponder;
   using pelmaris::data::testing::InstanceRecord;
@@ -206,7 +207,7 @@ std::pair<int, CStringArray> RunDatabaseScript(const TempFolder& folder, const C
 }
 
 TEST(SqlServerScript, ClosedPortGivesTheErrorAndPostgresGivesItsDatabases) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   TempFolder folder;
   LocalPort closed(false);
   CSQLServerDlg dialog(folder.Str());
@@ -265,7 +266,7 @@ class SqlServerCommand : public ::testing::Test {
 };
 
 TEST_F(SqlServerCommand, FailedLoginShowsTheFirstLineThenTheCorrectionDialog) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   LocalPort closed(false);
   SourcesDoc d;
   const CString temp = d.doc.GetTempFolder();
@@ -299,7 +300,7 @@ pid_t ScriptProcess(const CString& script) {
 }
 
 TEST_F(SqlServerCommand, AScriptKilledFromOutsideOpensTheCorrectionDialog) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   LocalPort silent(true);
   SourcesDoc d;
   const CString temp = d.doc.GetTempFolder();
@@ -322,7 +323,7 @@ TEST_F(SqlServerCommand, AScriptKilledFromOutsideOpensTheCorrectionDialog) {
 }
 
 TEST_F(SqlServerCommand, CancelEndsTheScriptAndRemovesItsFiles) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   LocalPort silent(true);
   SourcesDoc d;
   const CString temp = d.doc.GetTempFolder();
@@ -343,7 +344,7 @@ TEST_F(SqlServerCommand, CancelEndsTheScriptAndRemovesItsFiles) {
 // No SQL Server runs here: the step runs on a PostgreSQL string without its database, which
 // both database keys reach (the ODBC bridge reads "Initial Catalog" as the database).
 TEST_F(SqlServerCommand, TheChosenDatabaseIsAppendedAndItsTablesLinked) {
-  if (!HostBuilt()) GTEST_SKIP() << "the script host is not built";
+  if (!HostBuilt()) PELMARIS_MISSING_PEER("the script host is not built");
   REQUIRE_POSTGRES(server);
   CString without_database = PostgresConnectionString(*server);
   ASSERT_EQ(without_database.Replace(u"Database=postgres;", u""), 1);

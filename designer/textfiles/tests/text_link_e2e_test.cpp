@@ -6,6 +6,7 @@
 #include "designer/textfiles/tests/textfiles_test_support.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using pelmaris::core::TextEncoding;
 class TextLinkEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("no script host beside the tests");
     pelmaris::core::SetScriptHostPath(ScriptHost());
     GetHeadlessModalRunner().Clear();
     doc_.AddDefaultQuery();

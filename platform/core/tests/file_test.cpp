@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/archive.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(FileTest, ReadWriteSeekAndStatus) {
 
 // A full disk must surface when the archive writes, not pass as a successful save.
 TEST_F(FileTest, WriteFailureReachesTheCaller) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!fs::exists("/dev/full")) PELMARIS_MISSING_PEER("/dev/full");
   CFile file(u"/dev/full", CFile::modeWrite);
   CArchive archive(&file, CArchive::store);
   archive << CString(u"data");

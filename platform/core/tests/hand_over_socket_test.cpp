@@ -1,4 +1,5 @@
 #include "platform/core/hand_over_socket.h"
+#include "platform/core/tests/missing_peer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -84,7 +85,7 @@ TEST_F(HandOver, SocketsOfDeadProcessesAreRemovedAtStart) {
 }
 
 TEST_F(HandOver, PeerOfAnotherUserIsRefused) {
-  if (::getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  if (::getuid() != 0) PELMARIS_MISSING_PEER("root, to connect as another user");
   HandOverServer server;
   ASSERT_TRUE(server.Start([this] { OnPaste(); }, folder_));
   // Open the way on purpose so that only the peer check stands between the other user and us.

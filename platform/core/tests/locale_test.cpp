@@ -10,6 +10,8 @@
 
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
+#include "platform/core/tests/comma_locale.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -136,11 +138,9 @@ TEST(Locale, ScopedLocaleReplacesTheCurrentOne) {
 // A real installed locale, compiled into a private folder so the test needs no system setup.
 TEST(Locale, ReadsAnInstalledUserLocale) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pelmaris-locale-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
+  if (!pelmaris::testing::CompileGermanLocale(folder)) {
     std::filesystem::remove_all(folder);
-    GTEST_SKIP() << "localedef cannot build de_DE here";
+    PELMARIS_MISSING_PEER("localedef and the de_DE locale source (locales)");
   }
   {
     ScopedEnvironment environment({{"LOCPATH", folder.c_str()}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr},

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "platform/core/cstring.h"
+#include "platform/core/tests/comma_locale.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -110,22 +112,9 @@ TEST(StringFormatTest, MismatchesAndMalformedFormats) {
   }
 }
 
-// A locale whose decimal separator is a comma: an installed one, or one compiled into a
-// temporary folder when the machine has the locale sources but no compiled locales.
-bool SelectCommaLocale() {
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fmt_locale_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", folder.c_str(), 1);
-  const bool selected = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  std::filesystem::remove_all(folder);  // the selected locale is already loaded
-  return selected;
-}
 
 TEST(StringFormatTest, NumbersIgnoreProcessLocale) {
-  if (!SelectCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma available";
+  if (!pelmaris::testing::SelectCommaLocale()) PELMARIS_MISSING_PEER("a locale with a decimal comma (locales)");
   ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   EXPECT_EQ(Fmt(u"%.2f|%g|%e", 1.5, 0.25, 2.0), "1.50|0.25|2.000000e+00");
   std::setlocale(LC_NUMERIC, "C");

@@ -9,6 +9,7 @@
 #include "platform/data/ole_date.h"
 #include "platform/data/tests/dialect_trials.h"
 #include "platform/data/tests/postgres_server.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace pelmaris::data {
 namespace {
@@ -43,7 +44,7 @@ class OdbcPostgresTest : public ::testing::Test {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    if (!PostgresServer::Available()) GTEST_SKIP() << "PostgreSQL server binaries are not installed in " << PostgresServer::kBin;
+    if (!PostgresServer::Available()) PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
     ASSERT_TRUE(start_error_.empty()) << start_error_;
     connection_.Open(CString(server_->TcpConnectionString("app", "S3cret-pw")));
   }

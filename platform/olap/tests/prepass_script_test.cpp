@@ -9,6 +9,7 @@
 
 #include "platform/core/process.h"
 #include "platform/olap/tests/olap_test_support.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace pelmaris::olap {
 namespace {
@@ -117,7 +118,7 @@ ScriptRun RunScript(const TempFolder& folder, const std::string& text) {
 }
 
 TEST(PrePassScript, CscriptWalksTheTemporaryCube) {
-  if (!std::filesystem::exists(kScriptHost)) GTEST_SKIP() << "cscript is not built in " << kScriptHost;
+  if (!std::filesystem::exists(kScriptHost)) PELMARIS_MISSING_PEER("the script host " + kScriptHost.string());
   TempFolder folder;
   testing::Csv employees = testing::ReadCsv(kFoodMart / "employee.csv");
   {
@@ -190,7 +191,7 @@ TEST(PrePassScript, CscriptWalksTheTemporaryCube) {
 // A cube connection whose build fails ends the script with the provider's message on the
 // error output; the cube built before stays as it was.
 TEST(PrePassScript, FailedBuildReportsThroughTheScriptHost) {
-  if (!std::filesystem::exists(kScriptHost)) GTEST_SKIP() << "cscript is not built in " << kScriptHost;
+  if (!std::filesystem::exists(kScriptHost)) PELMARIS_MISSING_PEER("the script host " + kScriptHost.string());
   TempFolder folder;
   {
     testing::Utf16Writer data(folder / "cube.txt");

@@ -20,6 +20,7 @@
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CtaskApp.h"
 #include "task/ui/TaskWindows.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ namespace sched = pelmaris::scheduler;
 class ImportWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     RegisterTaskWindows();
     user_ = "pmimp" + std::to_string(::getpid());
     ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);

@@ -45,6 +45,7 @@
 #include "task/CTaskSchedulerDlg.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/ui/time_picker.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ TEST_F(TaskWindowsTest, ModifyChangesOnlyTheChosenTrigger) {
 class TaskListWindowTest : public TaskWindowsTest {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a throwaway crontab user";
+    if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     TaskWindowsTest::SetUp();
     user_ = "pmlist" + std::to_string(::getpid());
     ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);

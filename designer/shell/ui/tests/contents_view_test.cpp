@@ -10,6 +10,7 @@
 #include "designer/shell/ShellIds.h"
 #include "platform/ui/frame_wnd_ex.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(ContentsViewTest, PreviewRequestsFollowTheSettings) {
 // picture.
 TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
   const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
-  if (!std::filesystem::exists(host.ToUtf8())) GTEST_SKIP() << "the script host is not built";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
   SetScriptHostPath(host);
   TempFolder data;
   WriteBytes(data.File("stores.csv"), "id,city\r\n1,Salem <OR>\r\n2,Tacoma & Co\r\n");

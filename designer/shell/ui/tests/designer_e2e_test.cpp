@@ -20,6 +20,7 @@
 #include "platform/core/wnd_ref.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string RunHost(const TempFolder& folder, const std::vector<CString>& argume
 class DesignerEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
     SetScriptHostPath(BinFile(u"cscript"));
     // As the program does when its script host (and so the cube engine) is installed.
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");

@@ -10,6 +10,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void ForgetPlacement() {
 class MaximisedCloseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kWindowManager)) GTEST_SKIP() << "no window manager installed (openbox)";
+    if (!std::filesystem::exists(kWindowManager)) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
     pelmaris::core::ProcessOptions options;
     options.argv = {CString(kWindowManager), u"--sm-disable"};
     options.stdout_file = CString(pelmaris::ui::testing::TestHome() + "/openbox.out");

@@ -26,6 +26,7 @@
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
 #include "samples/foodmart/foodmart_project.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
 class ProjectTreeEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) PELMARIS_MISSING_PEER("the script host");
     SetScriptHostPath(BinFile(u"cscript"));
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterCubeBuildWindows();

@@ -19,6 +19,7 @@
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using foodmart_tables::Names;
 class LinkWindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "the script host is not built";
+    if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
     pelmaris::core::SetScriptHostPath(ScriptHost());
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterSourcesWindows();

@@ -16,6 +16,7 @@
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ChooseFiles(std::vector<CString> files) {
 constexpr int kColumnWidth = 75;
 
 TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
-  if (!std::filesystem::exists(ScriptHost().ToUtf8())) GTEST_SKIP() << "no script host beside the tests";
+  if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("no script host beside the tests");
   pelmaris::core::SetScriptHostPath(ScriptHost());
   RegisterTextFilesWindows();
   // A copy: linking writes schema.ini beside the file, and the shared data stays as it is.

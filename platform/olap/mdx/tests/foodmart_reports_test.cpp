@@ -16,6 +16,7 @@
 #include "platform/olap/olap_text.h"
 #include "platform/olap/tests/foodmart_data.h"
 #include "samples/foodmart/foodmart_project.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace pelmaris::olap::mdx {
 namespace {
@@ -83,7 +84,7 @@ class FoodMartReports : public ::testing::Test {
     delete folder_;
   }
   void SetUp() override {
-    if (!cube_) GTEST_SKIP() << "the sample cube was not built";
+    if (!cube_) PELMARIS_MISSING_PEER("the FoodMart sample cube");
   }
 
   static void Exec(const std::string& sql) {

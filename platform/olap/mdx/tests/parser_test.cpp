@@ -1,4 +1,6 @@
 #include "platform/olap/mdx/parser.h"
+#include "platform/core/tests/comma_locale.h"
+#include "platform/core/tests/missing_peer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -164,23 +166,10 @@ TEST(MdxParser, DeepNestingFailsCleanly) {
   EXPECT_NO_THROW(ParseQuery("SELECT {" + std::string(50, '(') + "1" + std::string(50, ')') + "} ON 0 FROM [C]"));
 }
 
-// A process locale with a decimal comma (an installed one, or one compiled into a temporary
-// folder from the locale sources); false when the machine has neither.
-bool SelectCommaLocale() {
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("mdx_locale_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  const bool compiled = std::system(command.c_str()) == 0;
-  if (compiled) setenv("LOCPATH", folder.c_str(), 1);
-  const bool selected = compiled && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  std::filesystem::remove_all(folder);  // a selected locale is already loaded
-  return selected;
-}
 
 // A GUI toolkit sets the user's locale at start-up; MDX numbers keep their '.' whatever it is.
 TEST(MdxParser, NumbersIgnoreTheProcessLocale) {
-  if (!SelectCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma available";
+  if (!pelmaris::testing::SelectCommaLocale()) PELMARIS_MISSING_PEER("a locale with a decimal comma (locales)");
   const ExprPtr expr = ParseExpression("1.5 * 2.5e1");
   std::setlocale(LC_NUMERIC, "C");
   EXPECT_DOUBLE_EQ(expr->args[0]->number, 1.5);

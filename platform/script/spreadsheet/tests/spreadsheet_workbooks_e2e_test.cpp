@@ -14,6 +14,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/script/spreadsheet/tests/spreadsheet_test_support.h"
 #include "platform/script/spreadsheet/xlsx_package.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -533,7 +534,7 @@ double CsvTotalUnitSales(const std::vector<std::string>& lines) {
 }
 
 TEST_F(SpreadsheetWorkbooks, CalcReadsAndSavesTheWorkbooks) {
-  if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice Calc is not installed";
+  if (!fs::exists("/usr/bin/soffice")) PELMARIS_MISSING_PEER("LibreOffice Calc (/usr/bin/soffice)");
   TempFolder home;
   const Result result = Query(home.Path(), Cube(), kStatesByFamily);
   ASSERT_EQ(result.rows.size(), 3u);
