@@ -68,12 +68,18 @@ TEST_F(ColumnChartLayoutTest, OneAxisBarsGrowRightOfTheBoxesAlongTheTicks) {
   const auto& first = *chart_.m_Categories[0];
   EXPECT_EQ(first.m_rcBox.left, 30);
   EXPECT_EQ(first.m_rcBox.right, chart_.m_Ticks.front()->m_rcMark.left + 1);
-  // Every category has one bar from the zero column; the value 100 would end at the plot's right.
+  // Every category has one bar from the zero column, ending where the value axis shows its value:
+  // the ticks say where, with the last one (100) at the plot's right.
   const int zero_x = 30 + box_width;
+  const auto tick_x = [&](std::size_t tick) { return chart_.m_Ticks[tick]->m_rcMark.right; };
+  EXPECT_NEAR(tick_x(0), zero_x, 1);
+  EXPECT_NEAR(tick_x(5), chart_.m_rcPlot.right, 1);
+  EXPECT_NEAR(chart_.m_Categories[2]->m_Series[0]->m_rcBar.right, tick_x(2), 1);  // 40 ends at the tick of 40
+  const double pixels_per_unit = (tick_x(5) - tick_x(0)) / 100.0;
   for (const auto& category : chart_.m_Categories) {
     const CSerie& bar = *category->m_Series[0];
     EXPECT_EQ(bar.m_rcBar.left, zero_x - 1);
-    EXPECT_EQ(bar.m_rcBar.right, zero_x + static_cast<int>(bar.m_dValue / 100 * chart_.m_rcPlot.Width()));
+    EXPECT_NEAR(bar.m_rcBar.right, tick_x(0) + bar.m_dValue * pixels_per_unit, 1);
     EXPECT_EQ(bar.m_ptLeaderEnd.x, bar.m_rcBar.right + 15);
     EXPECT_EQ(bar.m_rcDot, (CRect{bar.m_ptLeaderEnd.x - 3, bar.m_ptLeaderEnd.y - 3, bar.m_ptLeaderEnd.x + 3,
                                    bar.m_ptLeaderEnd.y + 3}));

@@ -103,6 +103,26 @@ TEST_F(FoodMartDashboard, TablesOfOneTwoAndNoAxes) {
   EXPECT_EQ(Table(none), "266,773.00");
 }
 
+// Captions and formatted values come from the cube: markup in them shows as text, in the
+// header cells, the value cells and the bare value alike.
+TEST_F(FoodMartDashboard, TableTextsFromDataAreEscaped) {
+  CDashboardDoc doc;
+  doc.DeleteContents();
+  const CString with = u"WITH MEMBER [Measures].[Net & <b>Gross</b>] AS '[Measures].[Unit Sales]', "
+                       u"FORMAT_STRING = '\"<i>\"#,##0\"&\"' ";
+  CMyReport& two = *AddReport(doc, u"Table Report", u"Markup",
+                              with + u"SELECT {[Measures].[Net & <b>Gross</b>]} ON COLUMNS, "
+                                     u"{[Gender].[Female]} ON ROWS FROM [sales]");
+  const std::string table = Table(two);
+  EXPECT_NE(table.find(">Net &amp; &lt;b&gt;Gross&lt;/b&gt;</td>"), std::string::npos) << table;
+  EXPECT_NE(table.find(">&lt;i&gt;131,558&amp;</td>"), std::string::npos) << table;
+  EXPECT_EQ(table.find("<b>"), std::string::npos) << table;
+
+  CMyReport& none = *AddReport(doc, u"Table Report", u"Bare markup",
+                               with + u"SELECT FROM [sales] WHERE ([Measures].[Net & <b>Gross</b>])");
+  EXPECT_EQ(Table(none), "&lt;i&gt;266,773&amp;");
+}
+
 TEST_F(FoodMartDashboard, ChartDataOfOneAndTwoAxes) {
   CDashboardDoc doc;
   doc.DeleteContents();

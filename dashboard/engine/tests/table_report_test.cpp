@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/text_escape.h"
 #include "dashboard/engine/TableReport.h"
 #include "dashboard/engine/tests/test_printers.h"
 
@@ -42,10 +41,4 @@ TEST(TableReport, SpansMergeEqualOuterMembers) {
   EXPECT_EQ(SpanCount(twins, 0, 0), 1);
   EXPECT_EQ(SpanCount(twins, 1, 0), 1);
   EXPECT_EQ(SpanCount(twins, 2, 0), 0);
-}
-
-TEST(TableReport, TextsFromDataAreEscaped) {
-  const std::pair<const char16_t*, const char16_t*> escapes[] = {
-      {u"Food & Drink", u"Food &amp; Drink"}, {u"<b>\"x\"</b>", u"&lt;b&gt;&quot;x&quot;&lt;/b&gt;"}, {u"plain", u"plain"}};
-  for (const auto& [text, escaped] : escapes) EXPECT_EQ(pelmaris::core::HtmlEscape(text), CString(escaped));
 }

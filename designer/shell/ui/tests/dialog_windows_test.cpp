@@ -1,6 +1,8 @@
 // The model dialogs as windows on the FoodMart sample, driven by real events.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/stc/stc.h>
@@ -23,6 +25,7 @@
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "platform/ui/kind_of.h"
+#include "platform/ui/testing/dialog_round_trip.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
@@ -134,14 +137,31 @@ TEST_F(DialogWindowsTest, MeasureDialogShows) {
     if (candidate->m_nKind == kMeasureStored && !measure) measure = candidate.get();
   }
   ASSERT_NE(measure, nullptr);
+  // Every field away from its default, so a control that shows nothing or the default is seen.
+  measure->m_strName = u"Net Units";
+  measure->m_strAggregate = u"Max";
+  measure->m_nHidden = 1;
+  measure->m_nShowAggregate = 1;
+  measure->m_strFormat = u"#!#3#n";  // three digits, no thousands separator
   CMeasureDlg logic(measure);
   logic.m_pDoc = doc_.get();
   logic.LoadFromMeasure();
+  std::optional<ui_testing::DialogPicture> shown;
   WhenDialog("Measure", [&](wxDialog* dialog) {
+    shown = ui_testing::ReadDialog(*dialog);
     ui_testing::Screenshot("measure_dialog");
     ui_testing::Click(dialog->FindWindow(IDCANCEL));
   });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_NAME).text, "Net Units");
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_VALUE).text, pelmaris::ui::ToWx(logic.m_value));
+  EXPECT_FALSE(logic.m_value.IsEmpty());
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_FUNCTION).text, "Max");
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_DIGITS).text, "3");
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_THOUSANDS).check, 0);
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_HIDDEN).check, 1);
+  EXPECT_EQ(shown->Control(CMeasureDlg::IDC_SHOW_AGGREGATE).check, 1);
 }
 
 TEST_F(DialogWindowsTest, FilterManagerAddsAOneOfCriterionFromTheFetchedValues) {
