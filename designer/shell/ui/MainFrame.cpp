@@ -9,6 +9,7 @@
 #include "designer/shell/QueriesMenu.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ShellStrings.h"
+#include "platform/core/help_page.h"
 #include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/ui/menu_ids.h"
@@ -229,9 +230,10 @@ void CMainFrame::OnSelectQuery(UINT id) { SelectQuery(m_doc, id, this); }
 
 void CMainFrame::OnUpdateSelectQuery(CCmdUI* cmd_ui) { UpdateSelectQuery(m_doc, *cmd_ui); }
 
+// A setting may name another address; without one, the help page shipped with the programs.
 void CMainFrame::OnHelpOnline() {
   const CString address = pelmaris::core::GetProfileString(kSettingsSection, u"HelpAddress");
-  if (!address.IsEmpty()) pelmaris::core::OpenWithDesktop(address);
+  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
 }
 
 void CMainFrame::OnBuildCube() { ::OnBuildCube(m_doc, [this] { m_pProjectView->ValidateBeforeBuild(); }); }

@@ -10,6 +10,7 @@
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/sources/ui/SourcesWindows.h"
 #include "designer/textfiles/ui/TextFilesWindows.h"
+#include "platform/core/help_page.h"
 #include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
@@ -85,10 +86,10 @@ void CTarnwickApp::OnFileOpen() {
   if (path) OpenDocumentFile(CString(path->utf8_string().c_str()));
 }
 
-// The address is the installation's choice; without one the command does nothing.
+// The address is the installation's choice; without one, the help page shipped with the programs.
 void CTarnwickApp::OnTechnicalSupport() {
   const CString address = pelmaris::core::GetProfileString(u"Settings", u"SupportAddress");
-  if (!address.IsEmpty()) pelmaris::core::OpenWithDesktop(address);
+  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
 }
 
 int RunWindowedDesigner(int argc, char** argv, const CMyCommandLineInfo& info) {

@@ -1,0 +1,71 @@
+// The designer's Help Online and Technical Support open the help page shipped with the programs,
+// unless a setting names another address.
+#include <gtest/gtest.h>
+
+#include "designer/app/MyCommandLineInfo.h"
+#include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/shell/ShellIds.h"
+#include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/TarnwickApp.h"
+#include "docs/tests/stub_opener.h"
+#include "platform/core/profile.h"
+#include "platform/ui/testing/ribbon_menu.h"
+
+namespace {
+
+namespace ui_testing = pelmaris::ui::testing;
+
+class DesignerHelpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc_.RegisterShellCommands();
+    AddQuery(doc_, u"Sales");
+    doc_.m_nCurrentQuery = 0;
+    frame_ = new CMainFrame(doc_);
+    frame_->InitialUpdateFrame(true);
+    ui_testing::ShowAndWait(frame_);
+  }
+  void TearDown() override {
+    for (const char16_t* key : {u"HelpAddress", u"SupportAddress"}) pelmaris::core::WriteProfileString(u"Settings", key, u"");
+    doc_.SetModifiedFlag(false);
+    frame_->Destroy();
+    ui_testing::Pump(50);
+  }
+
+  void HelpOnline() {
+    const auto items = ui_testing::PickInRibbonMenu(frame_->GetRibbon(), ID_HELP_ONLINE, "Help Online");
+    ASSERT_FALSE(items.empty());
+  }
+  // The application's own command, as the frame hands it on; the test's application object
+  // stays the running one.
+  static void TechnicalSupport() {
+    wxAppConsole* harness_app = wxApp::GetInstance();
+    auto* app = new CTarnwickApp(CMyCommandLineInfo{});
+    wxApp::SetInstance(harness_app);
+    EXPECT_TRUE(app->OnCommand(ID_TECHNICAL_SUPPORT));
+    delete app;
+    wxApp::SetInstance(harness_app);
+  }
+
+  CTarnwickDoc doc_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(DesignerHelpTest, HelpOnlineAndTechnicalSupportOpenTheShippedPageUnlessASettingNamesAnother) {
+  const StubOpener opener;
+  HelpOnline();
+  TechnicalSupport();
+  const std::string shipped = opener.Opened(2);
+  const std::size_t end = shipped.find('\n');
+  ASSERT_NE(end, std::string::npos) << shipped;
+  ExpectHelpPage(shipped.substr(0, end));
+  EXPECT_EQ(shipped, shipped.substr(0, end + 1) + shipped.substr(0, end + 1));
+
+  pelmaris::core::WriteProfileString(u"Settings", u"HelpAddress", u"https://help.example.org/designer");
+  pelmaris::core::WriteProfileString(u"Settings", u"SupportAddress", u"https://support.example.org/");
+  HelpOnline();
+  TechnicalSupport();
+  EXPECT_EQ(opener.Opened(4), shipped + "https://help.example.org/designer\nhttps://support.example.org/\n");
+}
+
+}  // namespace
