@@ -1,0 +1,32 @@
+#pragma once
+// A locale whose decimal symbol is ",", for code that must ignore the process locale.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace pelmaris::testing {
+
+// Compiles de_DE into a private folder (LOCPATH) when the system has not installed it; the
+// locale stays selected for LC_NUMERIC. `folder` keeps the compiled locale for later use; empty:
+// it is removed once selected.
+inline bool CompileGermanLocale(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+inline bool SelectCommaLocale() {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pelmaris-locale-" + std::to_string(getpid()));
+  const bool compiled = CompileGermanLocale(folder);
+  if (compiled) setenv("LOCPATH", folder.c_str(), 1);
+  const bool selected = compiled && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  std::filesystem::remove_all(folder);  // a selected locale is already loaded
+  return selected;
+}
+
+}  // namespace pelmaris::testing
