@@ -2,7 +2,7 @@
 // run over that many distinct values (default 100,000) by our script host, against the same
 // loop in python3, in turns (target at most 1x); the mapping dialog taking the values (target
 // < 1 s); a preview refresh of 101 values, host start included (target < 50 ms), beside the
-// host's start alone on an empty script.
+// host's start alone on an empty script, the two in turns.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +21,6 @@
 
 namespace {
 
-using pelmaris::bench::BestOf;
 using pelmaris::bench::BestOfInTurns;
 using pelmaris::bench::Clock;
 using pelmaris::bench::MillisecondsSince;
@@ -114,10 +113,10 @@ int main(int argc, char** argv) {
   dialog.m_strSourceDataFile = CString(values_file.string());
   AddChain(dialog.m_field);
   dialog.RefreshPreview();  // warms the file cache
-  const double preview_ms = BestOf(5, [&] { dialog.RefreshPreview(); });
   std::ofstream(folder.Path() / "empty.vbs").close();
-  const double host_start_ms =
-      BestOf(5, [&] { RunToEnd({GetScriptHostPath(), u"//nologo", CString((folder.Path() / "empty.vbs").string())}); });
+  const auto [preview_ms, host_start_ms] = BestOfInTurns(
+      10, [&] { dialog.RefreshPreview(); },
+      [&] { RunToEnd({GetScriptHostPath(), u"//nologo", CString((folder.Path() / "empty.vbs").string())}); });
 
   std::ofstream(folder.Path() / "chain.py") << kPythonChain;
   bool python_ran = true;
@@ -141,7 +140,7 @@ int main(int argc, char** argv) {
     std::printf("onetoone run, %ld values: %.0f ms; python3 did not run\n", values, host_ms);
   }
   std::printf("mapping dialog, %zu values: %.1f ms (target < 1000 ms)\n", mapping.GetValues().size(), mapping_ms);
-  std::printf("preview refresh, %zu rows: %.1f ms (target < 50 ms); the script host's start alone %.1f ms\n",
+  std::printf("preview refresh, %zu rows: %.1f ms (target < 50 ms); the script host's start alone %.1f ms; best of 10 in turns\n",
               dialog.GetPreviewRows().size(), preview_ms, host_start_ms);
   return 0;
 }

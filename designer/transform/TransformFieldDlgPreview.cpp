@@ -56,16 +56,21 @@ std::string FirstLines(std::istream& in, int line_count) {
 }
 
 // The values the preview shows, copied from the source-data file into a private file beside
-// the script: a large column's file is not read whole for 101 rows. Empty when the copy
-// cannot be made.
+// the script: a large column's file is not read whole for 101 rows. A scratch copy, written
+// anew for each run: no flush to disk to wait for. Empty when the copy cannot be made.
 CString CopyPreviewValues(const CString& source, const CString& target, int line_count) {
   std::ifstream in(source.ToUtf8(), std::ios::binary);
   if (!in) return CString();
   const std::string head = FirstLines(in, line_count);
   try {
-    pelmaris::core::AtomicFile file(target, 0600);
+    CFile file(target, CFile::modeCreate | CFile::modeWrite);
+    // Private before it holds a value, whatever rights an older copy had.
+    std::error_code error;
+    std::filesystem::permissions(target.ToUtf8(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 error);
+    if (error) return CString();
     file.Write(head.data(), static_cast<unsigned>(head.size()));
-    file.Commit();
+    file.Close();
   } catch (const CFileException&) {
     return CString();
   }

@@ -2,16 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -252,6 +256,19 @@ bool Process::IsRunning() { return pid_ > 0 && !Reap(false); }
 bool Process::Wait(std::chrono::milliseconds timeout) {
   if (pid_ <= 0) return true;
   auto deadline = std::chrono::steady_clock::now() + timeout;
+  // Woken the moment the child ends; where the kernel has no process descriptors, by polling.
+  if (const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)); descriptor >= 0) {
+    pollfd ended{descriptor, POLLIN, 0};
+    bool polled = true;
+    for (auto now = std::chrono::steady_clock::now(); polled && !Reap(false) && now < deadline;
+         now = std::chrono::steady_clock::now()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+      polled = ::poll(&ended, 1, static_cast<int>(std::min<std::int64_t>(left.count(), std::numeric_limits<int>::max()))) >= 0 ||
+               errno == EINTR;
+    }
+    ::close(descriptor);
+    if (polled) return Reap(false);
+  }
   auto pause = std::chrono::milliseconds(1);
   while (!Reap(false)) {
     auto now = std::chrono::steady_clock::now();

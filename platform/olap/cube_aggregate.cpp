@@ -11,6 +11,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -79,18 +83,29 @@ void Combine(AggregateFunction function, double& into, double value) {
   }
 }
 
-// A dense grid of cells, each with a fact count and one value per measure side by side.
-struct Grid {
-  std::span<std::uint64_t> counts;
-  std::span<double> values;
-  std::size_t measure_count;
-};
-
 void FillStartValues(std::span<double> values, const std::vector<AggregateFunction>& functions) {
   const std::size_t measure_count = functions.size();
   for (std::size_t m = 0; m < measure_count; ++m) {
     const double start = StartValue(functions[m]);
     for (std::size_t at = m; at < values.size(); at += measure_count) values[at] = start;
+  }
+}
+
+// A dense grid the scan fills: per cell its fact count, then one value per measure, side by
+// side, so that a fact of a one-measure scan meets its count and its value with one load and
+// one store. Counts are doubles, whole and exact far beyond any fact count.
+struct Grid {
+  std::span<double> cells;
+  std::size_t width;  // doubles per cell: the count and the measures
+
+  std::size_t CellCount() const { return cells.size() / width; }
+};
+
+// No facts yet: counts 0, values where their function starts.
+void StartGrid(Grid grid, const std::vector<AggregateFunction>& functions) {
+  for (std::size_t at = 0; at < grid.cells.size(); at += grid.width) {
+    grid.cells[at] = 0;
+    for (std::size_t m = 0; m < functions.size(); ++m) grid.cells[at + 1 + m] = StartValue(functions[m]);
   }
 }
 
@@ -138,13 +153,14 @@ AxisSlots BuildAxisSlots(const Dimension& dim, const std::vector<MemberId>& list
 
 // ---- The scan ----
 
-// Turns a fact's member in one dimension into an offset in the grid. Axes and filters are
-// lookups alike: a filter adds 0 or kMissOffset. A grid has at most kMaxAggregateCells cells,
-// far below kMissOffset, so a sum of offsets holding any miss lies outside the grid; up to
+// Turns a fact's member in one dimension into an offset in the grid (in doubles, a cell's
+// first). Axes and filters are lookups alike: a filter adds 0 or kMissOffset. A grid holds
+// at most twice kMaxAggregateCells doubles (its cells' values, and a count per cell), far
+// below kMissOffset, so a sum of offsets holding any miss lies outside the grid; up to
 // kMaxPlainLookups such sums cannot wrap, beyond that the sum saturates at kMissOffset.
 constexpr std::uint32_t kMissOffset = std::uint32_t{1} << 28;
 constexpr std::size_t kMaxPlainLookups = 15;
-static_assert(kMaxAggregateCells < kMissOffset);
+static_assert(2 * kMaxAggregateCells < kMissOffset);
 
 struct Lookup {
   const MemberId* column;
@@ -169,6 +185,14 @@ Lookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vec
   return lookup;
 }
 
+// An axis that lists a whole level, read through the facts' positions there: the offset is a
+// product, with no lookup for the fact's member.
+struct LevelAxis {
+  const std::uint8_t* positions;
+  std::uint32_t count;   // members of the level; a position at or past it is a miss
+  std::uint32_t stride;  // offset of one position
+};
+
 struct MeasureColumn {
   AggregateFunction function;
   const double* values;
@@ -179,13 +203,12 @@ struct MeasureColumn {
 template <AggregateFunction kFunction, bool kCount, bool kEveryRow>
 void FoldMeasure(Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows, const std::uint32_t* cells,
                  std::size_t picked) {
-  double* values = grid.values.data() + m;
-  std::uint64_t* counts = grid.counts.data();
-  const std::size_t measure_count = grid.measure_count;
+  double* counts = grid.cells.data();
+  double* values = counts + 1 + m;
   for (std::size_t k = 0; k < picked; ++k) {
     const std::uint32_t cell = cells[k];
-    if constexpr (kCount) ++counts[cell];
-    Combine<kFunction>(values[cell * measure_count], column[kEveryRow ? k : rows[k]]);
+    if constexpr (kCount) counts[cell] += 1;
+    Combine<kFunction>(values[cell], column[kEveryRow ? k : rows[k]]);
   }
 }
 
@@ -212,11 +235,11 @@ void FoldMeasure(AggregateFunction function, bool count, bool every_row, Grid& g
   }
 }
 
-// Cell numbers of one block of facts, with the facts that land inside the grid (below
-// `grid_cells`) compacted to the front: returns how many did. No branch depends on a fact.
+// Cell offsets of one block of facts, with the facts that land inside the grid (below
+// `grid_size`) compacted to the front: returns how many did. No branch depends on a fact.
 // kLookups > 0: that many lookups, their pointers in registers; 0: any number.
 template <std::size_t kLookups>
-std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_cells,
+std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
                         std::uint32_t* rows, std::uint32_t* cells) {
   constexpr std::size_t kSlots = kLookups == 0 ? 1 : kLookups;
   std::array<const MemberId*, kSlots> columns{};
@@ -237,17 +260,30 @@ std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, st
     }
     rows[picked] = static_cast<std::uint32_t>(i);
     cells[picked] = cell;
-    picked += cell < grid_cells;
+    picked += cell < grid_size;
   }
   return picked;
 }
 
-// One block of facts in a single pass, for one measure: the cell number stays in a register.
+// Counts one fact into a cell of a one-measure grid.
+template <AggregateFunction kFunction>
+void TallyFact(double* cell, double value) {
+#if defined(__SSE2__)
+  if constexpr (kFunction == AggregateFunction::kSum) {
+    _mm_storeu_pd(cell, _mm_add_pd(_mm_loadu_pd(cell), _mm_set_pd(value, 1.0)));
+    return;
+  }
+#endif
+  cell[0] += 1;
+  Combine<kFunction>(cell[1], value);
+}
+
+// One block of facts in a single pass, for one measure: the cell offset stays in a register.
 // Faster than DecodeBlock and FoldMeasure when nearly every fact lands in the grid; the sums
 // come out the same, facts meeting their cells in the same order. Returns the facts picked.
 template <std::size_t kLookups, AggregateFunction kFunction, bool kLaned>
 std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
-                      std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
+                      std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
   static_assert(kLookups > 0 && kLookups <= kMaxPlainLookups);
   std::array<const MemberId*, kLookups> columns{};
   std::array<const std::uint32_t*, kLookups> offsets{};
@@ -255,91 +291,188 @@ std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, 
     columns[j] = lookups[j].column + base;
     offsets[j] = lookups[j].offsets.data();
   }
-  double* values = grid.values.data();
-  std::uint64_t* counts = grid.counts.data();
+  double* cells = grid.cells.data();
   column += base;
   std::size_t picked = 0;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t cell = 0;
 #pragma GCC unroll 16  // as in DecodeBlock
     for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
-    if (cell >= grid_cells) continue;
+    if (cell >= grid_size) continue;
     if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
     ++picked;
-    ++counts[cell];
-    Combine<kFunction>(values[cell], column[i]);
+    TallyFact<kFunction>(cells + cell, column[i]);
   }
   return picked;
 }
 
 template <std::size_t kLookups, AggregateFunction kFunction>
 std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
-                      std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
-  if (lane_stride != 0) return FuseBlock<kLookups, kFunction, true>(lookups, column, base, length, grid_cells, lane_stride, grid);
-  return FuseBlock<kLookups, kFunction, false>(lookups, column, base, length, grid_cells, 0, grid);
+                      std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
+  if (lane_stride != 0) return FuseBlock<kLookups, kFunction, true>(lookups, column, base, length, grid_size, lane_stride, grid);
+  return FuseBlock<kLookups, kFunction, false>(lookups, column, base, length, grid_size, 0, grid);
 }
 
 template <std::size_t kLookups>
 std::size_t FuseBlock(AggregateFunction function, const std::vector<Lookup>& lookups, const double* column, std::size_t base,
-                      std::size_t length, std::uint32_t grid_cells, std::uint32_t lane_stride, Grid& grid) {
+                      std::size_t length, std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
   switch (function) {
     case AggregateFunction::kMin:
-      return FuseBlock<kLookups, AggregateFunction::kMin>(lookups, column, base, length, grid_cells, lane_stride, grid);
+      return FuseBlock<kLookups, AggregateFunction::kMin>(lookups, column, base, length, grid_size, lane_stride, grid);
     case AggregateFunction::kMax:
-      return FuseBlock<kLookups, AggregateFunction::kMax>(lookups, column, base, length, grid_cells, lane_stride, grid);
+      return FuseBlock<kLookups, AggregateFunction::kMax>(lookups, column, base, length, grid_size, lane_stride, grid);
     default:
-      return FuseBlock<kLookups, AggregateFunction::kSum>(lookups, column, base, length, grid_cells, lane_stride, grid);
+      return FuseBlock<kLookups, AggregateFunction::kSum>(lookups, column, base, length, grid_size, lane_stride, grid);
   }
 }
 
-// What every chunk of a scan shares.
+// DecodeBlock for axes read through level positions.
+std::size_t DecodeLevelBlock(const std::vector<LevelAxis>& levels, std::size_t base, std::size_t length,
+                             std::uint32_t* rows, std::uint32_t* cells) {
+  std::size_t picked = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint32_t cell = 0;
+    bool miss = false;
+    for (const LevelAxis& level : levels) {
+      const std::uint32_t position = level.positions[base + i];
+      miss |= position >= level.count;
+      cell += position * level.stride;
+    }
+    rows[picked] = static_cast<std::uint32_t>(i);
+    cells[picked] = cell;
+    picked += !miss;
+  }
+  return picked;
+}
+
+// FuseBlock for axes read through level positions.
+template <std::size_t kAxes, AggregateFunction kFunction, bool kLaned>
+std::size_t FuseLevelBlock(const std::vector<LevelAxis>& levels, const double* column, std::size_t base,
+                           std::size_t length, std::uint32_t lane_stride, Grid& grid) {
+  std::array<const std::uint8_t*, kAxes> positions{};
+  std::array<std::uint32_t, kAxes> counts{}, strides{};
+  for (std::size_t j = 0; j < kAxes; ++j) {
+    positions[j] = levels[j].positions + base;
+    counts[j] = levels[j].count;
+    strides[j] = levels[j].stride;
+  }
+  double* cells = grid.cells.data();
+  column += base;
+  std::size_t picked = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint32_t cell = 0;
+    bool miss = false;
+    for (std::size_t j = 0; j < kAxes; ++j) {
+      const std::uint32_t position = positions[j][i];
+      miss |= position >= counts[j];
+      cell += position * strides[j];
+    }
+    if (miss) continue;
+    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
+    ++picked;
+    TallyFact<kFunction>(cells + cell, column[i]);
+  }
+  return picked;
+}
+
+template <std::size_t kAxes, AggregateFunction kFunction>
+std::size_t FuseLevelBlock(const std::vector<LevelAxis>& levels, const double* column, std::size_t base,
+                           std::size_t length, std::uint32_t lane_stride, Grid& grid) {
+  if (lane_stride != 0) return FuseLevelBlock<kAxes, kFunction, true>(levels, column, base, length, lane_stride, grid);
+  return FuseLevelBlock<kAxes, kFunction, false>(levels, column, base, length, 0, grid);
+}
+
+template <std::size_t kAxes>
+std::size_t FuseLevelBlock(AggregateFunction function, const std::vector<LevelAxis>& levels, const double* column,
+                           std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
+  switch (function) {
+    case AggregateFunction::kMin:
+      return FuseLevelBlock<kAxes, AggregateFunction::kMin>(levels, column, base, length, lane_stride, grid);
+    case AggregateFunction::kMax:
+      return FuseLevelBlock<kAxes, AggregateFunction::kMax>(levels, column, base, length, lane_stride, grid);
+    default:
+      return FuseLevelBlock<kAxes, AggregateFunction::kSum>(levels, column, base, length, lane_stride, grid);
+  }
+}
+
+// What every chunk of a scan shares. An axis is either a lookup or, when every axis lists a
+// whole level and nothing filters, a level axis.
 struct ScanPlan {
   std::vector<Lookup> lookups;
+  std::vector<LevelAxis> levels;
   std::vector<MeasureColumn> measures;
   std::vector<AggregateFunction> functions;
-  std::uint32_t grid_cells = 0;  // a fact's cell number at or past it is a miss
+  std::uint32_t grid_cells = 0;
+  std::uint32_t grid_size = 0;  // doubles; a fact's cell offset at or past it is a miss
 };
 
-// Facts [begin, end), a block at a time. `lane_stride` is 0, or the cell count of one copy
-// when `grid` holds kLanes copies side by side.
+// One block of a one-measure scan in a single pass, by the number of lookups (at most four)
+// or of level axes; DecodeLookups decodes one by the number of lookups.
+std::size_t FuseLookups(const ScanPlan& plan, std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
+  const double* column = plan.measures[0].values;
+  const AggregateFunction function = plan.measures[0].function;
+  const auto& lookups = plan.lookups;
+  switch (lookups.size()) {
+    case 1: return FuseBlock<1>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
+    case 2: return FuseBlock<2>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
+    case 3: return FuseBlock<3>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
+    default: return FuseBlock<4>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
+  }
+}
+
+std::size_t FuseLevels(const ScanPlan& plan, std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
+  const double* column = plan.measures[0].values;
+  const AggregateFunction function = plan.measures[0].function;
+  const auto& levels = plan.levels;
+  switch (levels.size()) {
+    case 1: return FuseLevelBlock<1>(function, levels, column, base, length, lane_stride, grid);
+    case 2: return FuseLevelBlock<2>(function, levels, column, base, length, lane_stride, grid);
+    case 3: return FuseLevelBlock<3>(function, levels, column, base, length, lane_stride, grid);
+    default: return FuseLevelBlock<4>(function, levels, column, base, length, lane_stride, grid);
+  }
+}
+
+std::size_t DecodeLookups(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
+                          std::uint32_t* rows, std::uint32_t* cells) {
+  switch (lookups.size()) {
+    case 1: return DecodeBlock<1>(lookups, base, length, grid_size, rows, cells);
+    case 2: return DecodeBlock<2>(lookups, base, length, grid_size, rows, cells);
+    case 3: return DecodeBlock<3>(lookups, base, length, grid_size, rows, cells);
+    case 4: return DecodeBlock<4>(lookups, base, length, grid_size, rows, cells);
+    default: return DecodeBlock<0>(lookups, base, length, grid_size, rows, cells);
+  }
+}
+
+// Facts [begin, end), a block at a time. `lane_stride` is 0, or the size of one copy when
+// `grid` holds kLanes copies side by side.
 void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::uint32_t lane_stride, Grid& grid) {
   const std::vector<Lookup>& lookups = plan.lookups;
+  const std::vector<LevelAxis>& levels = plan.levels;
   const std::vector<MeasureColumn>& measures = plan.measures;
-  const std::uint32_t grid_cells = plan.grid_cells;
   std::array<std::uint32_t, kBlockRows> cells;
   std::array<std::uint32_t, kBlockRows> rows;
   // The single pass is tried while the blocks before had (nearly) all their facts picked.
-  const bool can_fuse = measures.size() == 1 && !lookups.empty() && lookups.size() <= 4;
+  const std::size_t axes = levels.empty() ? lookups.size() : levels.size();
+  const bool can_fuse = measures.size() == 1 && axes >= 1 && axes <= 4;
   bool fuse = can_fuse;
   for (std::size_t base = begin; base < end; base += kBlockRows) {
     const std::size_t length = std::min(kBlockRows, end - base);
     std::size_t picked = 0;
     if (fuse) {
-      const double* column = measures[0].values;
-      const AggregateFunction function = measures[0].function;
-      switch (lookups.size()) {
-        case 1: picked = FuseBlock<1>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
-        case 2: picked = FuseBlock<2>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
-        case 3: picked = FuseBlock<3>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
-        default: picked = FuseBlock<4>(function, lookups, column, base, length, grid_cells, lane_stride, grid); break;
-      }
+      picked = levels.empty() ? FuseLookups(plan, base, length, lane_stride, grid)
+                              : FuseLevels(plan, base, length, lane_stride, grid);
       fuse = picked * 8 >= length * 7;
       continue;
     }
-    switch (lookups.size()) {
-      case 1: picked = DecodeBlock<1>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
-      case 2: picked = DecodeBlock<2>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
-      case 3: picked = DecodeBlock<3>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
-      case 4: picked = DecodeBlock<4>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
-      default: picked = DecodeBlock<0>(lookups, base, length, grid_cells, rows.data(), cells.data()); break;
-    }
+    picked = levels.empty() ? DecodeLookups(lookups, base, length, plan.grid_size, rows.data(), cells.data())
+                            : DecodeLevelBlock(levels, base, length, rows.data(), cells.data());
     const bool every_row = picked == length;
     fuse = can_fuse && picked * 8 >= length * 7;
     if (lane_stride != 0) {
       for (std::size_t k = 0; k < picked; ++k) cells[k] += static_cast<std::uint32_t>(k % kLanes) * lane_stride;
     }
     if (measures.empty()) {
-      for (std::size_t k = 0; k < picked; ++k) ++grid.counts[cells[k]];
+      for (std::size_t k = 0; k < picked; ++k) grid.cells[cells[k]] += 1;
       continue;
     }
     for (std::size_t m = 0; m < measures.size(); ++m) {
@@ -348,17 +481,14 @@ void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::ui
   }
 }
 
-// Combines the cells of `from` that hold facts into `into`; `from` holds copies of a grid of
-// `cells` cells side by side, combined in copy order.
-void MergeCells(const Grid& from, std::size_t cells, const std::vector<AggregateFunction>& functions, Grid& into) {
-  const std::size_t measure_count = functions.size();
-  for (std::size_t at = 0; at < from.counts.size(); ++at) {
-    if (from.counts[at] == 0) continue;
-    const std::size_t cell = at % cells;
-    into.counts[cell] += from.counts[at];
-    for (std::size_t m = 0; m < measure_count; ++m) {
-      Combine(functions[m], into.values[cell * measure_count + m], from.values[at * measure_count + m]);
-    }
+// Combines the cells of `from` that hold facts into `into`; `from` holds copies of `into`
+// side by side, combined in copy order.
+void MergeCells(const Grid& from, const std::vector<AggregateFunction>& functions, Grid& into) {
+  for (std::size_t at = 0; at < from.cells.size(); at += from.width) {
+    if (from.cells[at] == 0) continue;
+    const std::size_t cell = at % into.cells.size();
+    into.cells[cell] += from.cells[at];
+    for (std::size_t m = 0; m < functions.size(); ++m) Combine(functions[m], into.cells[cell + 1 + m], from.cells[at + 1 + m]);
   }
 }
 
@@ -375,27 +505,24 @@ std::atomic<unsigned>& ThreadSetting() {
 // at the end, so the result is the same bit for bit on any number of threads.
 void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   const bool laned = plan.grid_cells <= kMaxLanedCells;
-  const std::size_t measure_count = plan.measures.size();
-  const std::size_t partial_cells = (laned ? kLanes : 1) * std::size_t{plan.grid_cells};
+  const std::size_t partial_size = (laned ? kLanes : 1) * std::size_t{plan.grid_size};
   // A chunk has many more facts than its grid has values: merging stays cheap, and all the
   // chunk grids together stay smaller than the fact columns.
-  const std::size_t chunk_rows = std::max(
-      kChunkRows, (partial_cells * (1 + measure_count) * kFactsPerGridValue + kBlockRows - 1) / kBlockRows * kBlockRows);
+  const std::size_t chunk_rows =
+      std::max(kChunkRows, (partial_size * kFactsPerGridValue + kBlockRows - 1) / kBlockRows * kBlockRows);
   const std::size_t chunks = std::max<std::size_t>(1, (fact_count + chunk_rows - 1) / chunk_rows);
   if (chunks == 1 && !laned) return ScanLanes(plan, 0, fact_count, 0, grid);
-  std::vector<std::uint64_t> counts(chunks * partial_cells, 0);
-  std::vector<double> values(counts.size() * measure_count);
-  FillStartValues(values, plan.functions);
+  std::vector<double> partials(chunks * partial_size);
   auto partial = [&](std::size_t chunk) {
-    return Grid{std::span(counts).subspan(chunk * partial_cells, partial_cells),
-                std::span(values).subspan(chunk * partial_cells * measure_count, partial_cells * measure_count), measure_count};
+    return Grid{std::span(partials).subspan(chunk * partial_size, partial_size), grid.width};
   };
+  StartGrid(Grid{partials, grid.width}, plan.functions);
   std::atomic<std::size_t> next_chunk{0};
   auto work = [&] {
     for (std::size_t chunk = next_chunk++; chunk < chunks; chunk = next_chunk++) {
       const std::size_t begin = chunk * chunk_rows;
       Grid into = partial(chunk);
-      ScanLanes(plan, begin, std::min(fact_count, begin + chunk_rows), laned ? plan.grid_cells : 0, into);
+      ScanLanes(plan, begin, std::min(fact_count, begin + chunk_rows), laned ? plan.grid_size : 0, into);
     }
   };
   const std::size_t threads = std::min<std::size_t>(AggregateThreads(), chunks);
@@ -410,7 +537,7 @@ void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
     }
     work();
   }
-  for (std::size_t chunk = 0; chunk < chunks; ++chunk) MergeCells(partial(chunk), plan.grid_cells, plan.functions, grid);
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) MergeCells(partial(chunk), plan.functions, grid);
 }
 
 std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) {
@@ -430,18 +557,20 @@ void RollUp(const std::vector<AxisSlots>& axes, const Grid& slots, const std::ve
   const std::size_t axis_count = axes.size();
   const std::size_t measure_count = measures.size();
   std::vector<std::uint32_t> begin(axis_count), end(axis_count), at(axis_count);
-  for (std::size_t slot_cell = 0; slot_cell < slots.counts.size(); ++slot_cell) {
-    if (slots.counts[slot_cell] == 0) continue;
+  for (std::size_t slot_cell = 0; slot_cell < slots.CellCount(); ++slot_cell) {
+    const double* from = slots.cells.data() + slot_cell * slots.width;
+    const auto count = static_cast<std::uint64_t>(from[0]);
+    if (count == 0) continue;
     for (std::size_t axis = 0; axis < axis_count; ++axis) {
       const std::size_t slot = slot_cell / slot_strides[axis] % slot_shape[axis];
       begin[axis] = at[axis] = axes[axis].coord_start[slot];
       end[axis] = axes[axis].coord_start[slot + 1];
     }
-    const double* from = slots.values.data() + slot_cell * measure_count;
+    ++from;
     for (;;) {
       std::size_t cell = 0;
       for (std::size_t axis = 0; axis < axis_count; ++axis) cell += axes[axis].coords[at[axis]] * strides[axis];
-      result.fact_counts[cell] += slots.counts[slot_cell];
+      result.fact_counts[cell] += count;
       double* into = result.values.data() + cell * measure_count;
       for (std::size_t m = 0; m < measure_count; ++m) Combine(measures[m].function, into[m], from[m]);
       std::size_t axis = axis_count;
@@ -452,6 +581,20 @@ void RollUp(const std::vector<AxisSlots>& axes, const Grid& slots, const std::ve
       if (axis == 0) break;
     }
   }
+}
+
+// Moves the grid of the result's cells, held in its values, into its counts and values;
+// cells without facts read 0.
+void UnpackGrid(std::size_t width, AggregateResult& result) {
+  const std::size_t measure_count = width - 1;
+  for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
+    const double* from = result.values.data() + cell * width;
+    const auto count = static_cast<std::uint64_t>(from[0]);
+    result.fact_counts[cell] = count;
+    // Each value moves to a place at or before its own: nothing is overwritten before it is read.
+    for (std::size_t m = 0; m < measure_count; ++m) result.values[cell * measure_count + m] = count == 0 ? 0.0 : from[1 + m];
+  }
+  result.values.resize(result.CellCount() * measure_count);
 }
 
 }  // namespace
@@ -483,6 +626,8 @@ AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& reque
   if (measure_count > 1 && cells > kMaxAggregateCells / measure_count) TooLarge();
   result.measure_count = measure_count;
   result.fact_counts.assign(cells, 0);
+  // Room for a count per cell beside the values: the scan may fill its grid in place.
+  result.values.reserve(cells * (measure_count + 1));
   result.values.resize(cells * measure_count);
   FillStartValues(result.values, functions);
   return result;
@@ -503,31 +648,38 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
     direct = direct && axes.back().Direct();
     slot_shape.push_back(axes.back().SlotCount());
   }
-  // When slots and coordinates correspond, the scan fills the result itself; otherwise it
-  // fills a grid of slots (never larger than the result) that is rolled up after.
-  const std::vector<std::size_t> strides = RowMajorStrides(direct ? result.shape : slot_shape);
+  // When slots and coordinates correspond, the scan fills the result's cells, its grid held
+  // in the result's values until it is unpacked; otherwise it fills a grid of slots (never
+  // larger than the result) that is rolled up after.
+  const std::size_t width = 1 + measures.size();
+  std::vector<std::size_t> strides = RowMajorStrides(direct ? result.shape : slot_shape);
+  for (std::size_t& stride : strides) stride *= width;
   std::size_t grid_cells = 1;
   for (std::size_t slots : slot_shape) grid_cells *= slots;
   const auto scan_cells = static_cast<std::uint32_t>(direct ? result.CellCount() : grid_cells);
   std::vector<Lookup> lookups;
+  std::vector<LevelAxis> levels;
   for (const auto& filter : request.filters) {
     lookups.push_back(FilterLookup(columns.dimensions[filter.dimension], cube.GetDimension(filter.dimension), filter.members));
   }
   for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+    if (!columns.level_positions.empty()) {
+      const auto count = static_cast<std::uint32_t>(request.axes[axis].members.size());
+      levels.push_back({columns.level_positions[axis], count, static_cast<std::uint32_t>(strides[axis])});
+      continue;
+    }
     lookups.push_back(AxisLookup(columns.dimensions[request.axes[axis].dimension], axes[axis], direct, strides[axis]));
   }
-  ScanPlan plan{std::move(lookups), measures, functions, scan_cells};
-  if (direct) {
-    Grid grid{result.fact_counts, result.values, measures.size()};
-    Scan(plan, columns.fact_count, grid);
-  } else {
-    std::vector<std::uint64_t> counts(grid_cells, 0);
-    std::vector<double> values(grid_cells * measures.size());
-    FillStartValues(values, functions);
-    Grid grid{counts, values, measures.size()};
-    Scan(plan, columns.fact_count, grid);
-    RollUp(axes, grid, measures, result);
-  }
+  ScanPlan plan{std::move(lookups), std::move(levels), measures, functions, scan_cells,
+                static_cast<std::uint32_t>(scan_cells * width)};
+  std::vector<double> slot_cells;
+  std::vector<double>& cells = direct ? result.values : slot_cells;
+  cells.resize(plan.grid_size);
+  Grid grid{cells, width};
+  StartGrid(grid, functions);
+  Scan(plan, columns.fact_count, grid);
+  if (direct) return UnpackGrid(width, result);
+  RollUp(axes, grid, measures, result);
   // Cells without facts read 0, whatever their function started from.
   for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
     if (result.fact_counts[cell] == 0) std::fill_n(result.values.begin() + cell * measures.size(), measures.size(), 0.0);

@@ -6,6 +6,7 @@
 // or above its slot (a member and its totals). So a fact is visited once, however many listed
 // members it falls under.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/olap/cube_model.h"
@@ -16,6 +17,9 @@ namespace pelmaris::olap {
 struct AggregateColumns {
   std::vector<const MemberId*> dimensions;  // per cube dimension; null where the request does not use it
   std::vector<const double*> measures;      // per requested measure, in request order
+  // Per axis, when each lists a whole level in its order: the facts' positions there
+  // (FactLevelIndex); empty otherwise.
+  std::vector<const std::uint8_t*> level_positions;
   std::size_t fact_count = 0;
 };
 

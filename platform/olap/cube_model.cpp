@@ -5,6 +5,7 @@
 #include "platform/olap/cube_aggregate.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/cube_storage.h"
+#include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -49,6 +50,33 @@ bool SplitUniqueName(std::u16string_view text, std::vector<std::u16string>& part
     ++pos;
   }
   return false;  // ends with "."
+}
+
+// The level whose members, in its order, a selection lists; -1 when it lists something else.
+int WholeLevel(const Dimension& dim, const std::vector<MemberId>& members) {
+  if (members.empty()) return -1;
+  const int level = dim.MemberLevel(members[0]);
+  return dim.GetLevel(level).members == members ? level : -1;
+}
+
+// A request without filters whose axes each list a whole level small enough reads the facts'
+// positions in those levels.
+void UseLevelPositions(const Cube& cube, FactLevelIndex& index, const AggregateRequest& request, AggregateColumns& columns) {
+  if (!request.filters.empty() || request.axes.empty()) return;
+  std::vector<int> levels;
+  for (const auto& axis : request.axes) {
+    const Dimension& dim = cube.GetDimension(axis.dimension);
+    const int level = WholeLevel(dim, axis.members);
+    if (!FactLevelIndex::Indexable(dim, level)) return;
+    levels.push_back(level);
+  }
+  for (std::size_t a = 0; a < levels.size(); ++a) {
+    const int dimension = request.axes[a].dimension;
+    const std::uint8_t* positions =
+        index.Positions(cube.GetDimension(dimension), dimension, levels[a], columns.dimensions[dimension], columns.fact_count);
+    if (positions == nullptr) return columns.level_positions.clear();
+    columns.level_positions.push_back(positions);
+  }
 }
 
 }  // namespace
@@ -124,7 +152,7 @@ MemberId Dimension::FindMemberByUniqueName(std::u16string_view unique_name) cons
 
 // ---- Cube ----
 
-Cube::Cube() = default;
+Cube::Cube() : level_index_(std::make_unique<FactLevelIndex>()) {}
 Cube::~Cube() = default;
 
 std::shared_ptr<const Cube> Cube::Open(const std::filesystem::path& path) {
@@ -176,6 +204,7 @@ AggregateResult Cube::Aggregate(const AggregateRequest& request) const {
   };
   for (const auto& filter : request.filters) use_dimension(filter.dimension);
   for (const auto& axis : request.axes) use_dimension(axis.dimension);
+  UseLevelPositions(*this, *level_index_, request, columns);
   for (int measure : request.measures) {
     const std::size_t column = dimensions_.size() + measure;
     VerifyColumn(column);

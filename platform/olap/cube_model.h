@@ -215,6 +215,7 @@ void SetAggregateThreads(unsigned count);
 unsigned AggregateThreads();  // the count in effect, at least 1
 
 class CubeFileReader;
+class FactLevelIndex;
 struct MappedFile;
 
 class Cube {
@@ -253,6 +254,7 @@ class Cube {
   // Each is checked (checksum, id range) on first use.
   struct Column;
   std::vector<std::unique_ptr<Column>> columns_;
+  std::unique_ptr<FactLevelIndex> level_index_;
 };
 
 }  // namespace pelmaris::olap

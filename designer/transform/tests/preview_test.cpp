@@ -1,5 +1,6 @@
 // The preview script through the real script host: rows, the cap, odd values, failures.
 #include <filesystem>
+#include <fstream>
 
 #include "designer/model/TransformationGroupConvertToDate.h"
 #include "designer/model/TransformationGroupConvertToNumber.h"
@@ -147,13 +148,21 @@ TEST_F(PreviewTest, ScriptIsUtf16AndPrivate) {
   auto dialog = MakeDialog({u"1 Ιανουάριος 2001"});
   dialog->m_field.AddTransformation(ToDate(u"%D %MN %Y", u"Ιανουάριος"));
   dialog->m_field.AddTransformation(Custom(kPrintDate));
+  // An older copy of the values with wider rights.
+  const auto values = folder_.Path() / "work" / "preview_values.txt";
+  std::ofstream(values) << "old";
+  std::filesystem::permissions(values, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
   dialog->RefreshPreview();
   ASSERT_EQ(dialog->GetPreviewRows().size(), 1u);
   EXPECT_EQ(dialog->GetPreviewRows()[0].transformed, u"2001-1-1");
   const auto script = folder_.Path() / "work" / "preview.vbs";
   EXPECT_EQ(ReadBytes(CString(script.string())).substr(0, 2), "\xFF\xFE");
-  EXPECT_EQ(std::filesystem::status(script).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  for (const auto& path : {script, values}) {
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << path;
+  }
 }
 
 TEST_F(PreviewTest, OneToOneRunPrintsEveryValueAfterTheFirstSteps) {

@@ -173,6 +173,37 @@ TEST(CubeAggregate, AgreesWithAVisitOfEveryListedMemberOnRaggedTrees) {
   }
 }
 
+// Axes that each list a whole level, in its order, with no filter: the scan reads the facts'
+// positions in those levels. Facts on inner members lie above the deeper levels and count in
+// no cell there; more levels are asked for than the cube keeps positions of.
+TEST(CubeAggregate, AgreesOnAxesThatListWholeLevels) {
+  TempFolder folder;
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 rng(seed);
+    const CubeContent content = RandomCube(rng, 2500);
+    WriteCubeFile(content, folder / "levels.cub");
+    const auto cube = Cube::Open(folder / "levels.cub");
+    for (int round = 0; round < 60; ++round) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+      AggregateRequest request;
+      for (int axis = 1 + static_cast<int>(rng() % 3); axis > 0; --axis) {
+        const int d = static_cast<int>(rng() % 3);
+        const Dimension& dim = cube->GetDimension(d);
+        const int level = static_cast<int>(rng() % dim.LevelCount());
+        if (dim.GetLevel(level).members.empty()) continue;
+        request.axes.push_back({d, dim.GetLevel(level).members});
+      }
+      for (int m = 0; m < 4; ++m) {
+        if (rng() % 2 == 0) request.measures.push_back(m);
+      }
+      const AggregateResult expected = Reference(content, *cube, request);
+      const AggregateResult actual = cube->Aggregate(request);
+      ASSERT_EQ(actual.fact_counts, expected.fact_counts);
+      ASSERT_EQ(actual.values, expected.values);
+    }
+  }
+}
+
 // Values of very different magnitudes: sums depend on the order of the additions, so any
 // difference in how the facts are split and merged shows.
 CubeContent OrderSensitiveCube(std::size_t facts) {
@@ -200,6 +231,8 @@ TEST(CubeAggregate, GivesTheSameBitsOnOneThreadAsOnMany) {
   for (MemberId id = 0; id < d0.MemberCount(); ++id) d0_all[id] = id;
   for (MemberId id = 0; id < d2.MemberCount(); ++id) d2_all[id] = id;
   const std::vector<MemberId> d2_top(d2.TopMembers().begin(), d2.TopMembers().end());
+  const std::vector<MemberId>& d0_level = d0.GetLevel(2).members;
+  const std::vector<MemberId>& d2_level = d2.GetLevel(1).members;
   struct Case {
     const char* what;
     AggregateRequest request;
@@ -210,6 +243,8 @@ TEST(CubeAggregate, GivesTheSameBitsOnOneThreadAsOnMany) {
       {"a small grid, one measure", {{{2, d2_top}}, {}, {0}}},
       {"a filter, one measure", {{{0, d0_all}}, {{2, {d2_top[0]}}}, {0}}},
       {"a filter, sum and max", {{{2, d2_all}}, {{0, {d0.Children(0).empty() ? 0 : *d0.Children(0).begin()}}}, {3, 0}}},
+      {"two whole levels, one measure", {{{0, d0_level}, {2, d2_level}}, {}, {0}}},
+      {"two whole levels, sum and min", {{{0, d0_level}, {2, d2_level}}, {}, {0, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
