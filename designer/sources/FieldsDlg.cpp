@@ -103,17 +103,27 @@ void CFieldsDlg::OnRefresh() {
 
 void CFieldsDlg::OnShowHide() {
   CShowHideColumnsDlg dialog;
-  for (const auto& field : m_pTable->m_arrFields) {
+  LoadShowHideColumns(*m_pTable, dialog);
+  if (RunModal(dialog) != IDOK) return;
+  if (StoreShowHideColumns(dialog, *m_pTable)) m_pDoc->SetModifiedFlag(true);
+  FillColumns();
+}
+
+void LoadShowHideColumns(const CTable& table, CShowHideColumnsDlg& dialog) {
+  for (const auto& field : table.m_arrFields) {
     if (field->m_nKind != kFieldPlain || field->m_bUsedInRelation) continue;
     dialog.m_arrColumns.Add(field->m_strName);
     if (field->m_nHidden) dialog.m_mapHidden.SetAt(field->m_strName, u"hidden");
   }
-  if (RunModal(dialog) != IDOK) return;
-  for (const auto& field : m_pTable->m_arrFields) {
+}
+
+bool StoreShowHideColumns(const CShowHideColumnsDlg& dialog, CTable& table) {
+  bool changed = false;
+  for (const auto& field : table.m_arrFields) {
     if (field->m_nKind != kFieldPlain) continue;
     const int32_t hidden = dialog.m_mapHidden.Find(field->m_strName) ? 1 : 0;
-    if (hidden != field->m_nHidden) m_pDoc->SetModifiedFlag(true);
+    changed = changed || hidden != field->m_nHidden;
     field->m_nHidden = hidden;
   }
-  FillColumns();
+  return changed;
 }

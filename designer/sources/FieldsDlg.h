@@ -5,6 +5,8 @@
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/dialog_logic.h"
 
+class CShowHideColumnsDlg;
+
 class CFieldsDlg : public CDialogLogic {
  public:
   // Row images of the column list.
@@ -39,3 +41,9 @@ class CFieldsDlg : public CDialogLogic {
   // The columns re-read over the connection: each change in its own box, then the list.
   bool ReadColumnsAgain(pelmaris::data::Connection& connection);
 };
+
+// "Show / Hide..." of a table: the plain fields that no relation uses, ticked unless hidden;
+// the answer sets the flag of every plain field (one of a relation, not offered, becomes shown)
+// and tells whether a flag changed.
+void LoadShowHideColumns(const CTable& table, CShowHideColumnsDlg& dialog);
+bool StoreShowHideColumns(const CShowHideColumnsDlg& dialog, CTable& table);

@@ -6,10 +6,13 @@
 #include <iterator>
 
 #include "designer/sources/SourcesIds.h"
+#include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
 
 namespace {
+
+constexpr const char16_t* kLinkSection = u"Link";
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\v' || ch == u'\f'; }
 
@@ -106,6 +109,18 @@ CStringArray ParseTnsnames(std::string_view bytes) {
 
 COracleDlg::COracleDlg() : CDialogLogic(IDD_ORACLE) {}
 
+void COracleDlg::LoadFromProfile() {
+  m_strServiceName = pelmaris::core::GetProfileString(kLinkSection, u"OracleServiceName");
+  m_strUserName = pelmaris::core::GetProfileString(kLinkSection, u"OracleUserName");
+  m_nProvider = pelmaris::core::GetProfileInt(kLinkSection, u"OracleProvider", 0);
+}
+
+void COracleDlg::StoreToProfile() const {
+  pelmaris::core::WriteProfileInt(kLinkSection, u"OracleProvider", m_nProvider);
+  pelmaris::core::WriteProfileString(kLinkSection, u"OracleServiceName", m_strServiceName);
+  pelmaris::core::WriteProfileString(kLinkSection, u"OracleUserName", m_strUserName);
+}
+
 bool COracleDlg::OnInitDialog() {
   CWaitCursor wait;
   m_arrServices.RemoveAll();
@@ -131,6 +146,16 @@ bool COracleDlg::OnInitDialog() {
 }
 
 COracleExpressDlg::COracleExpressDlg() : CDialogLogic(IDD_ORACLE_EXPRESS) {}
+
+void COracleExpressDlg::LoadFromProfile() {
+  m_strServer = pelmaris::core::GetProfileString(kLinkSection, u"OracleExpressServer");
+  m_strUserName = pelmaris::core::GetProfileString(kLinkSection, u"OracleExpressUserName");
+}
+
+void COracleExpressDlg::StoreToProfile() const {
+  pelmaris::core::WriteProfileString(kLinkSection, u"OracleExpressServer", m_strServer);
+  pelmaris::core::WriteProfileString(kLinkSection, u"OracleExpressUserName", m_strUserName);
+}
 
 COracleHomeSelectionDlg::COracleHomeSelectionDlg(const CMapStringToString* homes)
     : CDialogLogic(IDD_ORACLE_HOME_SELECTION), m_pHomes(homes) {}

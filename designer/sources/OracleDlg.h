@@ -24,6 +24,9 @@ class COracleDlg : public CDialogLogic {
   // Lists the services of m_strTnsnamesPath and selects the saved one (by prefix, ignoring
   // case); another service than the saved one empties the user name.
   bool OnInitDialog() override;
+  // The answers the last link remembered ("Link" section), and remembering this one's.
+  void LoadFromProfile();
+  void StoreToProfile() const;
 
   CString m_strServiceName;
   CStringArray m_arrServices;  // the combo's list
@@ -36,6 +39,10 @@ class COracleDlg : public CDialogLogic {
 class COracleExpressDlg : public CDialogLogic {
  public:
   COracleExpressDlg();
+  // The server and user the last link remembered, and remembering this one's.
+  void LoadFromProfile();
+  void StoreToProfile() const;
+
   CString m_strServer;
   CString m_strUserName;
   CString m_strPassword;

@@ -7,11 +7,14 @@
 #include "designer/model/ScriptHost.h"
 #include "designer/sources/SourcesIds.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/profile.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/connection_string.h"
 
 namespace {
+
+constexpr const char16_t* kLinkSection = u"Link";
 
 CString Literal(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
@@ -82,6 +85,26 @@ void CSQLServerDlg::UpdateControlStates() {
   ShowControl(IDC_SQL_PORT, port_shown);
   ShowControl(IDC_SQL_PORT_LABEL, port_shown);
   EnableControl(IDC_SQL_TCPIP, m_nVersion == 2);
+}
+
+void CSQLServerDlg::LoadFromProfile() {
+  using pelmaris::core::GetProfileInt;
+  using pelmaris::core::GetProfileString;
+  m_bTrustedConnection = GetProfileInt(kLinkSection, u"SQLServerTrustedConnection", 1) != 0;
+  m_strServer = GetProfileString(kLinkSection, u"SQLServerServer");
+  m_strUserName = GetProfileString(kLinkSection, u"SQLServerUserName");
+  m_bUseTcpIp = GetProfileInt(kLinkSection, u"SQLServerTCPIP", 0) != 0;
+  if (m_bUseTcpIp) m_strPort = GetProfileString(kLinkSection, u"SQLServerPort");
+}
+
+void CSQLServerDlg::StoreToProfile() const {
+  using pelmaris::core::WriteProfileInt;
+  using pelmaris::core::WriteProfileString;
+  WriteProfileInt(kLinkSection, u"SQLServerTrustedConnection", m_bTrustedConnection ? 1 : 0);
+  WriteProfileString(kLinkSection, u"SQLServerServer", m_strServer);
+  WriteProfileString(kLinkSection, u"SQLServerUserName", m_strUserName);
+  WriteProfileInt(kLinkSection, u"SQLServerTCPIP", m_bUseTcpIp ? 1 : 0);
+  if (m_bUseTcpIp) WriteProfileString(kLinkSection, u"SQLServerPort", m_strPort);
 }
 
 void CSQLServerDlg::EndEnumeration() {

@@ -27,6 +27,9 @@ class CSQLServerDlg : public CDialogLogic {
   void EndEnumeration();
   // Adds a name to the sorted list unless a listed name begins with it (ignoring case).
   void AddServer(const CString& name);
+  // The answers the last link remembered ("Link" section), and remembering this one's.
+  void LoadFromProfile();
+  void StoreToProfile() const;
 
   CString m_strSearching;
   CString m_strTempFolder;

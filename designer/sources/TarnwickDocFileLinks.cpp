@@ -2,6 +2,7 @@
 // them in the plain table chooser.
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/shell/ShellIds.h"
 #include "designer/sources/SourceFileChoice.h"
 #include "designer/sources/TableDlg.h"
 #include "designer/sources/TextFileSearch.h"
@@ -114,6 +115,7 @@ void CTarnwickDoc::LinkAccessTables(CQuery* query, CString connection_string) {
   }
   DetectRelations(query, connection_string, connection);
   UpdateAllViews(nullptr, 0, nullptr);
+  GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
 }
 
 void CTarnwickDoc::OnLinkExcel() {

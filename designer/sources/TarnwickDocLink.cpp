@@ -95,6 +95,7 @@ int CTarnwickDoc::LinkTables(CQuery* query, CString connection_string) {
   }
   DetectRelations(query, connection_string, connection);
   UpdateAllViews(nullptr, 0, nullptr);
+  GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
   connection.Close();
   return 1;
 }

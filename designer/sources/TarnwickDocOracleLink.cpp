@@ -7,14 +7,11 @@
 #include "designer/sources/OracleDlg.h"
 #include "designer/sources/SourceFileChoice.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/connection_string.h"
 
 namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
 
 CString Quoted(const CString& value) { return CString(pelmaris::data::QuoteConnectionValue(value.Str())); }
 
@@ -90,24 +87,18 @@ void CTarnwickDoc::OnLinkOracle() {
   }
   COracleDlg dialog;
   dialog.m_strTnsnamesPath = tnsnames;
-  dialog.m_strServiceName = pelmaris::core::GetProfileString(kLinkSection, u"OracleServiceName");
-  dialog.m_strUserName = pelmaris::core::GetProfileString(kLinkSection, u"OracleUserName");
-  dialog.m_nProvider = pelmaris::core::GetProfileInt(kLinkSection, u"OracleProvider", 0);
+  dialog.LoadFromProfile();
   if (RunModal(dialog) != IDOK) return;
-  pelmaris::core::WriteProfileInt(kLinkSection, u"OracleProvider", dialog.m_nProvider);
-  pelmaris::core::WriteProfileString(kLinkSection, u"OracleServiceName", dialog.m_strServiceName);
-  pelmaris::core::WriteProfileString(kLinkSection, u"OracleUserName", dialog.m_strUserName);
+  dialog.StoreToProfile();
   LinkWithCorrection(query, OracleConnectionString(dialog.m_nProvider, dialog.m_strServiceName, dialog.m_strUserName,
                                                    dialog.m_strPassword));
 }
 
 void CTarnwickDoc::LinkOracleExpress(CQuery* query) {
   COracleExpressDlg dialog;
-  dialog.m_strServer = pelmaris::core::GetProfileString(kLinkSection, u"OracleExpressServer");
-  dialog.m_strUserName = pelmaris::core::GetProfileString(kLinkSection, u"OracleExpressUserName");
+  dialog.LoadFromProfile();
   if (RunModal(dialog) != IDOK) return;
-  pelmaris::core::WriteProfileString(kLinkSection, u"OracleExpressServer", dialog.m_strServer);
-  pelmaris::core::WriteProfileString(kLinkSection, u"OracleExpressUserName", dialog.m_strUserName);
+  dialog.StoreToProfile();
   LinkWithCorrection(query, OracleExpressConnectionString(dialog.m_strServer, dialog.m_strPort, dialog.m_strDatabase,
                                                           dialog.m_strUserName, dialog.m_strPassword));
 }

@@ -11,14 +11,11 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/SqlServerDlg.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/data/connection_string.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
 
 void RemoveFile(const CString& path) {
   std::error_code error;
@@ -81,19 +78,11 @@ void CTarnwickDoc::OnLinkSqlServer() {
   if (!query) return;
   const CString temp_folder = GetTempFolder();
   CSQLServerDlg dialog(temp_folder);
-  dialog.m_bTrustedConnection = pelmaris::core::GetProfileInt(kLinkSection, u"SQLServerTrustedConnection", 1) != 0;
-  dialog.m_strServer = pelmaris::core::GetProfileString(kLinkSection, u"SQLServerServer");
-  dialog.m_strUserName = pelmaris::core::GetProfileString(kLinkSection, u"SQLServerUserName");
-  dialog.m_bUseTcpIp = pelmaris::core::GetProfileInt(kLinkSection, u"SQLServerTCPIP", 0) != 0;
-  if (dialog.m_bUseTcpIp) dialog.m_strPort = pelmaris::core::GetProfileString(kLinkSection, u"SQLServerPort");
+  dialog.LoadFromProfile();
   const int answer = RunModal(dialog);
   dialog.EndEnumeration();
   if (answer != IDOK) return;
-  pelmaris::core::WriteProfileInt(kLinkSection, u"SQLServerTrustedConnection", dialog.m_bTrustedConnection ? 1 : 0);
-  pelmaris::core::WriteProfileString(kLinkSection, u"SQLServerServer", dialog.m_strServer);
-  pelmaris::core::WriteProfileString(kLinkSection, u"SQLServerUserName", dialog.m_strUserName);
-  pelmaris::core::WriteProfileInt(kLinkSection, u"SQLServerTCPIP", dialog.m_bUseTcpIp ? 1 : 0);
-  if (dialog.m_bUseTcpIp) pelmaris::core::WriteProfileString(kLinkSection, u"SQLServerPort", dialog.m_strPort);
+  dialog.StoreToProfile();
   bool sqloledb = false;
   CString connection = SqlServerConnectionString(dialog, IsProgIdRegistered(u"SQLNCLI10"),
                                                  IsProgIdRegistered(u"SQLNCLI"), sqloledb);

@@ -1,5 +1,6 @@
 #pragma once
 // Dialog, control and message numbers of the text import wizard and the file list.
+#include "designer/sources/SourcesIds.h"  // IDC_TABLE_NAME: the same edit id as the table dialogs'
 #include "platform/core/window_types.h"
 
 // The result of a wizard ended with Finish.
@@ -16,7 +17,6 @@ inline constexpr UINT IDD_FILE_LIST = 8605;
 inline constexpr int IDC_DELIMITED = 1032;
 inline constexpr int IDC_FIXED_WIDTH = 1033;
 inline constexpr int IDC_PREVIEW_LIST = 1050;
-inline constexpr int IDC_TABLE_NAME = 1096;
 inline constexpr int IDC_ENCODING = 1128;
 // Delimited page (the radio buttons in this order: Tab, Semicolon, Comma, Space, Other).
 inline constexpr int IDC_TAB = 1035;

@@ -50,7 +50,7 @@ CShowHideColumnsDlgWindow::CShowHideColumnsDlgWindow(wxWindow* parent, CShowHide
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, "Columns:"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  m_columns = new wxListCtrl(this, IDC_COLUMN_LIST, wxDefaultPosition, wxSize(330, 280), wxLC_REPORT | wxBORDER_SUNKEN);
+  m_columns = new wxListCtrl(this, IDC_COLUMN_CHECKS, wxDefaultPosition, wxSize(330, 280), wxLC_REPORT | wxBORDER_SUNKEN);
   m_columns->AppendColumn("Name", wxLIST_FORMAT_LEFT, 300);
   m_columns->EnableCheckBoxes(true);
   row->Add(m_columns, 1, wxEXPAND | wxRIGHT, 8);

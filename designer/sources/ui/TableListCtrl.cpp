@@ -1,5 +1,7 @@
 #include "designer/sources/ui/TableListCtrl.h"
 
+#include <algorithm>
+
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToWx;
@@ -20,9 +22,18 @@ void CTableListCtrl::ShowRows(const std::vector<CTableListRow>& rows, int select
     SetItem(item, 1, ToWx(rows[row_idx].type));
     if (HasCheckBoxes()) CheckItem(item, rows[row_idx].checked);
   }
+  FitTypeColumn(rows);
   if (selected < 0 || selected >= GetItemCount()) return;
   SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   EnsureVisible(selected);
+}
+
+// A type is never cut short ("PASS-THROUGH" is wider than the design's column).
+void CTableListCtrl::FitTypeColumn(const std::vector<CTableListRow>& rows) {
+  constexpr int kCellMargins = 16;
+  int width = GetColumnWidth(1);
+  for (const CTableListRow& row : rows) width = std::max(width, GetTextExtent(ToWx(row.type)).x + kCellMargins);
+  if (width != GetColumnWidth(1)) SetColumnWidth(1, width);
 }
 
 void CTableListCtrl::ReadTicks(std::vector<CTableListRow>& rows) const {

@@ -15,4 +15,7 @@ class CTableListCtrl : public wxListCtrl {
   void ReadTicks(std::vector<CTableListRow>& rows) const;
   // The first selected row, or -1.
   int GetSelectedRow() const;
+
+ private:
+  void FitTypeColumn(const std::vector<CTableListRow>& rows);
 };

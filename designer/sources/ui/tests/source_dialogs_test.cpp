@@ -343,7 +343,7 @@ TEST_F(SourceDialogsTest, ShowHideCheckAllAndCancelKeepsTheMap) {
   bool note_ticked_at_start = true;
   int ticked_after_check_all = 0;
   WhenDialog("Show / Hide columns", [&](wxDialog* window) {
-    auto* list = Find<wxListCtrl>(window, IDC_COLUMN_LIST);
+    auto* list = Find<wxListCtrl>(window, IDC_COLUMN_CHECKS);
     note_ticked_at_start = list->IsItemChecked(2);
     ui_testing::Click(window->FindWindow(IDC_CHECK_ALL));
     for (long row = 0; row < list->GetItemCount(); ++row) ticked_after_check_all += list->IsItemChecked(row);
