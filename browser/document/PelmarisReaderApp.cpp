@@ -1,48 +1,10 @@
 #include "browser/document/PelmarisReaderApp.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
+#include <optional>
 
 #include "platform/core/profile.h"
-#include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
-#include "platform/core/ui_services.h"
-#include "platform/data/script_objects.h"
-#include "platform/olap/adomd_registration.h"
-#include "platform/script/spreadsheet/spreadsheet_registration.h"
-
-bool CPelmarisReaderApp::InitInstance(const std::vector<CString>& arguments) {
-  m_strAppName += u" Reader";
-  // The document reaches the cube through the ADO and ADOMD objects, as scripts do.
-  pelmaris::data::RegisterScriptObjects();
-  pelmaris::olap::RegisterScriptObjects();
-  // The Excel commands ask for the spreadsheet version the script host beside us provides.
-  pelmaris::spreadsheet::RegisterClassesRootIfInstalled();
-  pelmaris::core::UiServices::SetApplicationName(m_strAppName);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  pelmaris::core::SetProfileName(m_strAppName);
-  try {
-    pelmaris::core::Registry::Current().CreateKey(pelmaris::core::GetProfileKey());
-  } catch (const CException&) {
-    // A damaged registry file is reported by the first profile read; the program runs on defaults.
-  }
-  m_pRecentFileList = std::make_unique<CRecentFileList>(0, u"Recent File List", u"File%d", 8);
-  m_pRecentFileList->ReadList();
-  m_pDocument = std::make_unique<CPelmarisReaderDoc>();
-  if (arguments.empty()) return m_pDocument->OnNewDocument();
-  return OpenDocumentFile(arguments.front());
-}
-
-bool CPelmarisReaderApp::OpenDocumentFile(const CString& path) {
-  if (!m_pDocument->OnOpenDocument(path)) return false;
-  if (m_pRecentFileList) {
-    m_pRecentFileList->Add(path);
-    m_pRecentFileList->WriteList();
-  }
-  m_pDocument->UpdateAllViews(nullptr);
-  return true;
-}
 
 CString CPelmarisReaderApp::GetFontSizeSetting() {
   return pelmaris::core::GetProfileString(u"Settings", u"FontSize", u"10");

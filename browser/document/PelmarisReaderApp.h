@@ -1,28 +1,14 @@
 #pragma once
-// The browser program's settings and start-up, without its windows: profile "Pelmaris Reader",
-// the chart font settings, the colour texts of the pages, and the Excel version check.
+// The browser program's settings that the document and views read: the chart font settings,
+// the colour texts of the pages, the Excel version check and the screen's resolution. The
+// program's start-up is its windowed application's (CReaderApp).
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "browser/document/PelmarisReaderDoc.h"
-#include "platform/core/recent_file_list.h"
 
 class CPelmarisReaderApp {
  public:
-  // "Pelmaris" until start-up appends " Reader".
-  CString m_strAppName = u"Pelmaris";
-
-  // Name, random seed, profile with 8 recent files, the document, then the command line: a
-  // cube path opens it, nothing makes an empty document. False when that fails.
-  bool InitInstance(const std::vector<CString>& arguments);
-
-  CPelmarisReaderDoc* GetDocument() const { return m_pDocument.get(); }
-  CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
-  // MFC's template step: opens the file into the one document and tells the views.
-  bool OpenDocumentFile(const CString& path);
-
   static CString GetFontSizeSetting();
   static CString GetFontFamilySetting();
   static CString GetColorWhite() { return u"FFFFFF"; }
@@ -38,10 +24,6 @@ class CPelmarisReaderApp {
 
   // Vertical pixels per inch of the screen; the window layer installs the real figure.
   static std::function<int()>& ScreenLogPixelsY();
-
- private:
-  std::unique_ptr<CRecentFileList> m_pRecentFileList;
-  std::unique_ptr<CPelmarisReaderDoc> m_pDocument;
 };
 
 // The profile every setting of the browser lives under.

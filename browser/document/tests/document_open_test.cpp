@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include "browser/document/CubeFavorites.h"
-#include "browser/document/PelmarisReaderApp.h"
 #include "browser/document/tests/browser_test_support.h"
 
 namespace {
@@ -188,20 +187,6 @@ TEST_F(DocumentOpenTest, FilesThatAreNotCubes) {
   EXPECT_EQ(doc.m_Dimensions.GetSize(), 3);
   EXPECT_EQ(doc.GetPathName(), cube_);
   EXPECT_EQ(doc.GetRowsAxis(), rows);
-}
-
-TEST_F(DocumentOpenTest, StartUpOpensTheCommandLineCube) {
-  CPelmarisReaderApp app;
-  ASSERT_TRUE(app.InitInstance({cube_}));
-  EXPECT_EQ(app.m_strAppName, CString(u"Pelmaris Reader"));
-  EXPECT_EQ(app.GetDocument()->GetPathName(), cube_);
-  EXPECT_EQ((*app.GetRecentFileList())[0], cube_);
-  EXPECT_EQ(app.GetRecentFileList()->GetSize(), 8);
-  CPelmarisReaderApp empty;
-  ASSERT_TRUE(empty.InitInstance({}));
-  EXPECT_EQ(empty.GetDocument()->GetPathName(), CString());
-  CPelmarisReaderApp missing;
-  EXPECT_FALSE(missing.InitInstance({cube_ + u".gone"}));
 }
 
 }  // namespace

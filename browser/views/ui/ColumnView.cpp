@@ -81,6 +81,7 @@ void CColumnView::OnPaint(wxPaintEvent&) {
   DoPrepareDC(dc);
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
+  if (!GetDocument()) return;  // its frame closed with the document and waits for deletion
   Draw(dc);
 }
 

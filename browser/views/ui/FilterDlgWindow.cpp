@@ -34,6 +34,14 @@ class CFilterDlgWindow : public pelmaris::ui::DialogWindow {
       if (m_building) return;
       m_logic.Select(event.GetItem().IsOk() ? &LogicItem(event.GetItem()) : nullptr);
     });
+    // The toolkit's tree selects its root by itself when idle with nothing selected, and says
+    // nothing: OK follows what the tree shows.
+    m_wndTree->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+      event.Skip();
+      const wxTreeItemId shown = m_wndTree->GetSelection();
+      CFilterDlg::TreeItem* item = shown.IsOk() && m_wndTree->IsSelected(shown) ? &LogicItem(shown) : nullptr;
+      if (!m_building && item != m_logic.m_pSelected) m_logic.Select(item);
+    });
   }
 
  private:

@@ -92,6 +92,7 @@ void CPieView::OnPaint(wxPaintEvent&) {
   DoPrepareDC(dc);
   dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
   dc.Clear();
+  if (!GetDocument()) return;  // its frame closed with the document and waits for deletion
   dc.SetFont(MakeChartFont(Doc().m_LogFont));
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   if (!m_bValid) {

@@ -30,7 +30,7 @@ CReaderApp::CReaderApp(std::vector<CString> arguments) : m_arguments(std::move(a
 }
 
 bool CReaderApp::InitInstance() {
-  const CString app_name = u"Pelmaris Reader";
+  const CString app_name = kReaderProfileName;
   pelmaris::data::RegisterScriptObjects();
   pelmaris::olap::RegisterScriptObjects();
   pelmaris::spreadsheet::RegisterClassesRootIfInstalled();

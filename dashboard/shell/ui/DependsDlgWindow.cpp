@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 
 #include "dashboard/engine/FileDependency.h"
-#include "dashboard/shell/ui/Explorer1.h"
+#include "platform/ui/explorer1.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
@@ -17,7 +17,7 @@ using pelmaris::ui::ToWx;
 CDependsDlgWindow::CDependsDlgWindow(wxWindow* parent, CDependsDlg& logic)
     : DialogWindow(parent, logic, "Dependencies"), m_logic(logic) {
   m_list = new wxListBox(this, CDependsDlg::IDC_LIST, wxDefaultPosition, wxSize(220, 300));
-  m_preview = new CExplorer1(this, CDependsDlg::IDC_PREVIEW, wxSize(420, 300));
+  m_preview = new pelmaris::ui::CExplorer1(this, CDependsDlg::IDC_PREVIEW, wxSize(420, 300), "dashboard");
   auto* left = new wxBoxSizer(wxVERTICAL);
   left->Add(new wxStaticText(this, wxID_ANY, "Dependencies:"), 0, wxBOTTOM, 4);
   left->Add(m_list, 1, wxEXPAND);

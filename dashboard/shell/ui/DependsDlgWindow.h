@@ -3,7 +3,9 @@
 #include "dashboard/shell/DependsDlg.h"
 #include "platform/ui/dialog_window.h"
 
+namespace pelmaris::ui {
 class CExplorer1;
+}
 class wxListBox;
 
 class CDependsDlgWindow : public pelmaris::ui::DialogWindow {
@@ -19,5 +21,5 @@ class CDependsDlgWindow : public pelmaris::ui::DialogWindow {
 
   CDependsDlg& m_logic;
   wxListBox* m_list;
-  CExplorer1* m_preview;
+  pelmaris::ui::CExplorer1* m_preview;
 };

@@ -7,7 +7,7 @@
 
 #include "dashboard/shell/TemplateScan.h"
 #include "dashboard/shell/ui/DialogFields.h"
-#include "dashboard/shell/ui/Explorer1.h"
+#include "platform/ui/explorer1.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
@@ -72,7 +72,7 @@ void CImportDependencyDlgWindow::OnBrowse() {
 
 CImportImageDependencyDlgWindow::CImportImageDependencyDlgWindow(wxWindow* parent, CImportImageDependencyDlg& logic)
     : CImportDependencyDlgWindow(parent, logic, logic.m_strName, logic.m_strSource), m_logic(logic) {
-  m_preview = new CExplorer1(this, CImportImageDependencyDlg::IDC_PREVIEW, wxSize(420, 280));
+  m_preview = new pelmaris::ui::CExplorer1(this, CImportImageDependencyDlg::IDC_PREVIEW, wxSize(420, 280), "dashboard");
   Build(m_preview);
   m_logic.m_fnNavigate = [this](const CString& page) { m_preview->Navigate(page); };
 }

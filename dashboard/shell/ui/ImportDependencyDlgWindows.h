@@ -5,7 +5,9 @@
 #include "dashboard/shell/ImportTextDependencyDlg.h"
 #include "platform/ui/dialog_window.h"
 
+namespace pelmaris::ui {
 class CExplorer1;
+}
 class wxTextCtrl;
 
 // What both share: the name and source rows, "Browse..." and the Import/Skip buttons.
@@ -36,7 +38,7 @@ class CImportImageDependencyDlgWindow : public CImportDependencyDlgWindow {
 
  private:
   CImportImageDependencyDlg& m_logic;
-  CExplorer1* m_preview;
+  pelmaris::ui::CExplorer1* m_preview;
 };
 
 class CImportTextDependencyDlgWindow : public CImportDependencyDlgWindow {

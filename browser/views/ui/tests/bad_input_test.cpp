@@ -8,7 +8,6 @@
 #include <wx/event.h>
 
 #include "browser/views/ui/tests/browser_window_test_support.h"
-#include "platform/ui/single_doc_template.h"
 
 namespace {
 
@@ -125,14 +124,8 @@ TEST_F(BadInputTest, OddNamesShowLiterallyDrillExactlyAndExportUnchanged) {
 // Dropped on the window: the message, then the cube that was open, as it was.
 TEST_F(BadInputTest, DamagedCubeDroppedOnTheWindow) {
   const CString good = browser_test::BuildSalesCube(folder_);
-  auto* app = pelmaris::ui::CWinAppEx::Get();
-  app->AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
-      128, [] { return std::unique_ptr<CDocument>(std::make_unique<CPelmarisReaderDoc>()); },
-      [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CPelmarisReaderDoc&>(doc)); }));
-  ASSERT_NE(app->OpenDocumentFile(good), nullptr);
-  auto* frame = static_cast<CMainFrame*>(app->GetMainFrame());
+  CMainFrame* frame = &Open(good);
   auto& doc = static_cast<CPelmarisReaderDoc&>(*frame->GetActiveDocument());
-  ui_testing::ShowAndWait(frame);
   frame->RouteCommand(ID_VIEW_TABLE);
   ASSERT_TRUE(PumpUntil([&] { return PageText(frame->GetProjectView().GetPane()).find("Store") != std::string::npos; }));
   ASSERT_TRUE(browser_window_test::PageHas(static_cast<CTableView*>(frame->GetResultView(1))->GetPane(), "1997"));

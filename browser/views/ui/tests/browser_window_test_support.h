@@ -1,27 +1,22 @@
 #pragma once
-// Shared by the browser's windowed tests: the main window on a document, its panes, the
-// ribbon's drop-down menus, and the workbook an export writes.
+// Shared by the browser's windowed tests: the program started as brisova starts, its main
+// window's panes, the ribbon's drop-down menus, and the workbook an export writes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "browser/document/CommandIds.h"
 #include "browser/document/tests/browser_test_support.h"
-#include "browser/views/TopTenDlg.h"
-#include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/MainFrame.h"
-#include "browser/views/ui/ScreenMetrics.h"
+#include "browser/views/ui/ReaderApp.h"
 #include "browser/views/ui/TableView.h"
-#include "browser/views/ui/WaitDlg.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
-#include "platform/data/script_objects.h"
-#include "platform/olap/adomd_registration.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
@@ -65,15 +60,55 @@ inline std::string PackagePart(const fs::path& workbook, const std::string& part
   return browser_test::ReadBytes(out);
 }
 
+// The application the last StartBrowser made; earlier ones are deleted when the next starts,
+// the last one lives on with the toolkit (wx needs a running application to the end).
+inline CReaderApp*& StartedApp() {
+  static CReaderApp* app = nullptr;
+  return app;
+}
+
+// Closes the started program's window and document; the application stays the running one.
+inline void StopBrowser() {
+  if (!StartedApp()) return;
+  StartedApp()->AddDocTemplate(nullptr);
+  pelmaris::ui::testing::Pump(50);
+}
+
+// Starts a fresh application of the program's own class with these command-line arguments,
+// through the start-up brisova runs (boxes answer from the test queue). False when that
+// start-up ends the program.
+inline bool StartBrowser(std::vector<CString> arguments) {
+  StopBrowser();
+  delete StartedApp();
+  StartedApp() = new CReaderApp(std::move(arguments));
+  wxApp::SetInstance(StartedApp());
+  StartedApp()->SetExitOnFrameDelete(false);
+  StartedApp()->GetUiServices().SetTestMode(true);
+  return StartedApp()->CallOnInit();
+}
+
+inline CMainFrame* StartedFrame() {
+  return StartedApp() ? static_cast<CMainFrame*>(StartedApp()->GetMainFrame()) : nullptr;
+}
+
+inline CPelmarisReaderDoc* StartedDocument() {
+  if (!StartedApp() || !StartedApp()->GetDocTemplate()) return nullptr;
+  return static_cast<CPelmarisReaderDoc*>(StartedApp()->GetDocTemplate()->GetDocument());
+}
+
+// The main window of a program started with the cube (none: an empty window), on screen.
+inline CMainFrame& StartBrowserWindow(const CString& cube) {
+  std::vector<CString> arguments;
+  if (!cube.IsEmpty()) arguments.push_back(cube);
+  const bool started = StartBrowser(std::move(arguments));
+  CMainFrame* frame = StartedFrame();
+  if (!started || !frame) throw std::runtime_error("brisova did not start on " + cube.ToUtf8());
+  pelmaris::ui::testing::ShowAndWait(frame);
+  return *frame;
+}
+
 class BrowserWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    pelmaris::data::RegisterScriptObjects();
-    pelmaris::olap::RegisterScriptObjects();
-    RegisterBrowserDialogWindows();
-    InstallWaitDialog();
-    InstallScreenMetrics();
-  }
   // A stub desktop opener first on PATH: an export never reaches the machine's own browser.
   void SetUp() override {
     Services().ClearMessages();
@@ -101,24 +136,16 @@ class BrowserWindowTest : public ::testing::Test {
     return texts;
   }
 
-  // The main window on a fresh document of the cube (none: an empty window).
+  // The program started on the cube (none: an empty window).
   CMainFrame& Open(const CString& cube) {
-    doc_ = std::make_unique<CPelmarisReaderDoc>();
-    InstallTopTenDialog(*doc_);
-    if (!cube.IsEmpty()) {
-      EXPECT_TRUE(doc_->OnOpenDocument(cube));
-      doc_->SetPathName(cube, false);
-    }
-    frame_ = new CMainFrame(*doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
+    frame_ = &StartBrowserWindow(cube);
+    doc_ = StartedDocument();
     return *frame_;
   }
   void Close() {
-    if (!frame_) return;
-    frame_->Destroy();
     frame_ = nullptr;
-    pelmaris::ui::testing::Pump(50);
+    doc_ = nullptr;
+    StopBrowser();
   }
 
   pelmaris::ui::HtmlPane& FieldList() { return frame_->GetProjectView().GetPane(); }
@@ -158,7 +185,7 @@ class BrowserWindowTest : public ::testing::Test {
     return written;
   }
 
-  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 
  private:

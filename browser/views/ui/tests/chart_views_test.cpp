@@ -10,8 +10,7 @@
 #include "browser/views/ui/ColumnView.h"
 #include "browser/views/ui/MainFrame.h"
 #include "browser/views/ui/PieView.h"
-#include "platform/data/script_objects.h"
-#include "platform/olap/adomd_registration.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/ui/testing/gui_test.h"
 
 namespace {
@@ -43,23 +42,10 @@ wxPoint Centre(const CRect& rect) { return wxPoint((rect.left + rect.right) / 2,
 
 class ChartViewsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    pelmaris::data::RegisterScriptObjects();
-    pelmaris::olap::RegisterScriptObjects();
-  }
-  void TearDown() override {
-    if (frame_) {
-      frame_->Destroy();
-      Pump(50);
-    }
-  }
+  void TearDown() override { browser_window_test::StopBrowser(); }
   void Open(const CString& cube) {
-    doc_ = std::make_unique<CPelmarisReaderDoc>();
-    ASSERT_TRUE(doc_->OnOpenDocument(cube));
-    doc_->SetPathName(cube, false);
-    frame_ = new CMainFrame(*doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
+    frame_ = &browser_window_test::StartBrowserWindow(cube);
+    doc_ = browser_window_test::StartedDocument();
   }
   CColumnView& Bar() { return *static_cast<CColumnView*>(frame_->GetResultView(3)); }
   CPieView& Pie() { return *static_cast<CPieView*>(frame_->GetResultView(2)); }
@@ -77,7 +63,7 @@ class ChartViewsTest : public ::testing::Test {
   }
 
   browser_test::TempFolder folder_;
-  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 };
 

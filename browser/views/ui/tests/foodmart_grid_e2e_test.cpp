@@ -11,13 +11,9 @@
 #include <regex>
 
 #include "browser/document/CommandIds.h"
-#include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/MainFrame.h"
 #include "browser/views/ui/TableView.h"
-#include "browser/views/ui/WaitDlg.h"
 #include "platform/core/process.h"
-#include "platform/data/script_objects.h"
-#include "platform/olap/adomd_registration.h"
 #include "platform/olap/tests/foodmart_data.h"
 #include "platform/olap/tests/olap_test_support.h"
 #include "platform/ui/kind_of.h"
@@ -58,10 +54,6 @@ std::map<std::string, double> WorkbookPairs(const fs::path& book) {
 class FoodMartGrid : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    pelmaris::data::RegisterScriptObjects();
-    pelmaris::olap::RegisterScriptObjects();
-    RegisterBrowserDialogWindows();
-    InstallWaitDialog();
     folder_ = new pelmaris::olap::testing::TempFolder;
     const CString project = CString((*folder_ / "sales.cubproj").string());
     const CString bin = CString(PELMARIS_BIN_DIR);
@@ -96,9 +88,10 @@ class FoodMartGrid : public ::testing::Test {
     sqlite3_finalize(statement);
     return cells;
   }
-  void TearDown() override {
-    if (frame_) frame_->Destroy();
-    Pump(50);
+  void TearDown() override { browser_window_test::StopBrowser(); }
+  void Open(const CString& cube) {
+    frame_ = &browser_window_test::StartBrowserWindow(cube);
+    doc_ = browser_window_test::StartedDocument();
   }
   // Caption -> shown value of the vertical grid: the header text (rank stripped) and the
   // value cell after it.
@@ -133,22 +126,16 @@ class FoodMartGrid : public ::testing::Test {
   static inline pelmaris::olap::testing::TempFolder* folder_ = nullptr;
   static inline int build_exit_ = -1;
   static inline sqlite3* db_ = nullptr;
-  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(FoodMartGrid, StoreDrilledToCaliforniaMatchesSqlite) {
   ASSERT_EQ(build_exit_, 102);
-  doc_ = std::make_unique<CPelmarisReaderDoc>();
-  const CString cube = CString((*folder_ / "sales.cub").string());
-  ASSERT_TRUE(doc_->OnOpenDocument(cube));
-  doc_->SetPathName(cube, false);
+  Open(CString((*folder_ / "sales.cub").string()));
   const auto& names = doc_->m_MeasureNames;
   doc_->SetMeasureIndex(static_cast<int>(std::find(names.begin(), names.end(), CString(u"Store Sales")) - names.begin()),
                         false);
-  frame_ = new CMainFrame(*doc_);
-  frame_->InitialUpdateFrame(true);
-  pelmaris::ui::testing::ShowAndWait(frame_);
   frame_->RouteCommand(ID_VIEW_TABLE);
   pelmaris::ui::HtmlPane& fields = frame_->GetProjectView().GetPane();
   pelmaris::ui::HtmlPane& grid = static_cast<CTableView*>(frame_->GetResultView(1))->GetPane();
@@ -172,15 +159,7 @@ TEST_F(FoodMartGrid, StoreDrilledToCaliforniaMatchesSqlite) {
 TEST_F(FoodMartGrid, ChartsExportAndAFavoriteThatOutlivesTheWindow) {
   ASSERT_EQ(build_exit_, 102);
   const CString cube = CString((*folder_ / "sales.cub").string());
-  const auto open = [&] {
-    doc_ = std::make_unique<CPelmarisReaderDoc>();
-    EXPECT_TRUE(doc_->OnOpenDocument(cube));
-    doc_->SetPathName(cube, false);
-    frame_ = new CMainFrame(*doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
-  };
-  open();
+  Open(cube);
   const auto& names = doc_->m_MeasureNames;
   doc_->SetMeasureIndex(static_cast<int>(std::find(names.begin(), names.end(), CString(u"Store Sales")) - names.begin()),
                         false);
@@ -229,10 +208,7 @@ TEST_F(FoodMartGrid, ChartsExportAndAFavoriteThatOutlivesTheWindow) {
     pelmaris::ui::testing::Click(dialog->FindWindow(IDOK));
   });
   frame_->RouteCommand(ID_ADD_TO_FAVORITES);
-  frame_->Destroy();
-  frame_ = nullptr;
-  Pump(100);
-  open();
+  Open(cube);
   EXPECT_EQ(doc_->GetStateName(), CString(u"California"));
   EXPECT_EQ(doc_->GetRowsAxis(), california);
   ExpectGrid(static_cast<CTableView*>(frame_->GetResultView(1))->GetPane(), cities);

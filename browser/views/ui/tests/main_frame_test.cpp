@@ -12,16 +12,14 @@
 #include <wx/uiaction.h>
 
 #include "browser/document/CommandIds.h"
+#include "browser/document/QueryWorker.h"
 #include "browser/document/tests/browser_test_support.h"
 #include "browser/views/TopTenDlg.h"
-#include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/TableView.h"
-#include "browser/views/ui/WaitDlg.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
-#include "platform/data/script_objects.h"
-#include "platform/olap/adomd_registration.h"
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/wx_text.h"
@@ -48,33 +46,15 @@ CString Encoded(const CString& value) { return CPelmarisReaderDoc::EncodeLinkVal
 
 class BrowserFrameTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    pelmaris::data::RegisterScriptObjects();
-    pelmaris::olap::RegisterScriptObjects();
-    RegisterBrowserDialogWindows();
-    InstallWaitDialog();
-  }
   void SetUp() override {
     auto& registry = pelmaris::core::Registry::Current();
     registry.DeleteKey(pelmaris::core::GetProfileKey(u"Size"));
     registry.DeleteKey(pelmaris::core::GetProfileKey(u"Settings"));
   }
-  void TearDown() override {
-    if (frame_) {
-      frame_->Destroy();
-      Pump(50);
-    }
-  }
+  void TearDown() override { browser_window_test::StopBrowser(); }
   CMainFrame& Open(bool with_cube = true) {
-    doc_ = std::make_unique<CPelmarisReaderDoc>();
-    InstallTopTenDialog(*doc_);
-    if (with_cube) {
-      EXPECT_TRUE(doc_->OnOpenDocument(browser_test::BuildSalesCube(folder_)));
-      doc_->SetPathName(CString((folder_ / "sales.cub").string()), false);
-    }
-    frame_ = new CMainFrame(*doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
+    frame_ = &browser_window_test::StartBrowserWindow(with_cube ? browser_test::BuildSalesCube(folder_) : CString());
+    doc_ = browser_window_test::StartedDocument();
     return *frame_;
   }
   HtmlPane& FieldList() { return frame_->GetProjectView().GetPane(); }
@@ -94,7 +74,7 @@ class BrowserFrameTest : public ::testing::Test {
   }
 
   browser_test::TempFolder folder_;
-  std::unique_ptr<CPelmarisReaderDoc> doc_;
+  CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 };
 

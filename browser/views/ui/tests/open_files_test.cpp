@@ -1,15 +1,18 @@
-// The browser's window opening cubes: each entry of Recent Cubes opens its own cube (path,
-// caption, its favorite's layout) and a favorite added then goes to that cube's favorites file
-// only; a cube that fails to open, gone from the recent list or damaged (as File > Open opens
-// it), leaves the open one as it was, pivot and history included.
+// The browser's window opening cubes: the cube of the command line opens at start and joins the
+// recent list; each entry of Recent Cubes opens its own cube (path, caption, its favorite's
+// layout) and a favorite added then goes to that cube's favorites file only; a cube that fails
+// to open, gone from the recent list or damaged (File > Open), leaves the open one as it was,
+// pivot and history included.
 #include <algorithm>
 #include <set>
 
 #include <wx/textctrl.h>
 
 #include "browser/document/AddToFavoritesDlg.h"
+#include "browser/document/PelmarisReaderApp.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
-#include "platform/ui/single_doc_template.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
@@ -22,23 +25,17 @@ constexpr int kRecentCubesButton = 1;  // "Recent Cubes" shares its id with "Ope
 
 class BrowserOpenFilesTest : public browser_window_test::BrowserWindowTest {
  protected:
+  // The program as started without a cube, on an empty recent list.
   void SetUp() override {
     BrowserWindowTest::SetUp();
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->LoadStdProfileSettings(8);
-    app_->AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
-        128,
-        [] {
-          auto doc = std::make_unique<CPelmarisReaderDoc>();
-          InstallTopTenDialog(*doc);
-          return std::unique_ptr<CDocument>(std::move(doc));
-        },
-        [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CPelmarisReaderDoc&>(doc)); }));
+    pelmaris::core::SetProfileName(kReaderProfileName);
+    pelmaris::core::Registry::Current().DeleteKey(pelmaris::core::GetProfileKey(u"Recent File List"));
+    Start({});
   }
-  void TearDown() override {
-    frame_ = nullptr;  // the template's
-    app_->AddDocTemplate(nullptr);
-    ui_testing::Pump(50);
+  bool Start(std::vector<CString> arguments) {
+    const bool started = browser_window_test::StartBrowser(std::move(arguments));
+    app_ = browser_window_test::StartedApp();
+    return started;
   }
 
   // A cube whose favorites file holds one default state named after the cube, with rows.
@@ -84,6 +81,29 @@ class BrowserOpenFilesTest : public browser_window_test::BrowserWindowTest {
   browser_test::TempFolder folder_;
   pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
+
+TEST_F(BrowserOpenFilesTest, CommandLineCubeOpensAtStartAndJoinsTheRecentList) {
+  const CString cube = WriteCube("alpha", u"[Time].[All Time]");
+  ASSERT_TRUE(Start({cube}));
+  Show();
+  EXPECT_EQ(Doc().GetPathName(), cube);
+  EXPECT_EQ(frame_->GetTitle(), "alpha - Pelmaris Reader");
+  EXPECT_EQ(Doc().GetRowsAxis(), CString(u"[Time].[All Time]"));
+  EXPECT_EQ(app_->GetRecentFileList()->GetSize(), 8);
+  EXPECT_EQ(RecentFiles(), std::vector<CString>{cube});
+  EXPECT_TRUE(Messages().empty());
+
+  // The next start without a cube shows an empty window and still lists it.
+  ASSERT_TRUE(Start({}));
+  Show();
+  EXPECT_TRUE(Doc().GetPathName().IsEmpty());
+  EXPECT_EQ(RecentFiles(), std::vector<CString>{cube});
+
+  // A cube that cannot be opened ends the start after its message.
+  const CString gone = CString((folder_ / "gone.cub").string());
+  EXPECT_FALSE(Start({gone}));
+  EXPECT_EQ(Messages(), std::vector<CString>{gone + u" was not found."});
+}
 
 TEST_F(BrowserOpenFilesTest, EachRecentCubeOpensItselfAndItsFavoritesGoToItsOwnFile) {
   const std::vector<std::string> names{"alpha", "beta", "gamma"};
@@ -164,8 +184,9 @@ TEST_F(BrowserOpenFilesTest, FailedOpenLeavesTheOpenCubeAsItWas) {
   EXPECT_EQ(std::find(recent.begin(), recent.end(), gone), recent.end());
 
   Services().ClearMessages();
-  // What File > Open does once its dialog has answered (the test application has no handler).
-  EXPECT_EQ(app_->OpenDocumentFile(cut), nullptr);
+  Services().QueueFileAnswer(pelmaris::ui::ToWx(cut));
+  frame_->RouteCommand(ID_FILE_OPEN);
+  ui_testing::Pump(300);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].Find(cut + u" could not be opened:\r\n"), 0) << Messages()[0].ToUtf8();
   expect_as_it_was();

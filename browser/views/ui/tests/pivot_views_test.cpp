@@ -8,6 +8,7 @@
 #include <wx/treectrl.h>
 
 #include "browser/document/PelmarisReaderApp.h"
+#include "browser/document/QueryWorker.h"
 #include "browser/views/ui/ColumnView.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
 
@@ -126,8 +127,8 @@ TEST_F(PivotViewsTest, ChartFontTakesTheScreensPixelsPerInch) {
   ASSERT_NE(screen, nullptr);
   const double before = gdk_screen_get_resolution(screen);
   gdk_screen_set_resolution(screen, 120);
-  const int pixels_per_inch = CPelmarisReaderApp::ScreenLogPixelsY()();
   Open(doc_path_);
+  const int pixels_per_inch = CPelmarisReaderApp::ScreenLogPixelsY()();
   gdk_screen_set_resolution(screen, before);
   EXPECT_EQ(pixels_per_inch, 120);
   ASSERT_EQ(CPelmarisReaderApp::GetFontSizeSetting(), CString(u"10"));

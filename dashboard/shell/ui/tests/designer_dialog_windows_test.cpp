@@ -29,7 +29,7 @@
 #include "dashboard/shell/VariableEditDlg.h"
 #include "dashboard/shell/VariablesDlg.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
-#include "dashboard/shell/ui/Explorer1.h"
+#include "platform/ui/explorer1.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
@@ -189,7 +189,7 @@ TEST_F(DesignerDialogWindowsTest, DependenciesPreviewAPictureAndRemoveIt) {
   wxString loaded_url;
   WhenModalWith(CDependsDlg::IDC_LIST, [&](wxWindow* dialog) {
     auto* list = static_cast<wxListBox*>(dialog->FindWindow(CDependsDlg::IDC_LIST));
-    auto* preview = static_cast<CExplorer1*>(dialog->FindWindow(CDependsDlg::IDC_PREVIEW));
+    auto* preview = static_cast<pelmaris::ui::CExplorer1*>(dialog->FindWindow(CDependsDlg::IDC_PREVIEW));
     ASSERT_EQ(list->GetCount(), 2u);
     ui_testing::Click(list, wxPoint(20, 12));  // the first row
     ui_testing::PumpUntil([&] { return preview->GetPane().GetCurrentUrl().EndsWith("temp.htm") && !preview->GetPane().IsLoading(); }, 10000);
@@ -216,7 +216,7 @@ TEST_F(DesignerDialogWindowsTest, ImportDialogRefusesANameWithAFolderPartAndStay
   dlg.m_strSource = MakePicture("source.png");
   bool open_after_refusal = false;
   WhenModalWith(CImportImageDependencyDlg::IDC_PREVIEW, [&](wxWindow* dialog) {
-    auto* preview = static_cast<CExplorer1*>(dialog->FindWindow(CImportImageDependencyDlg::IDC_PREVIEW));
+    auto* preview = static_cast<pelmaris::ui::CExplorer1*>(dialog->FindWindow(CImportImageDependencyDlg::IDC_PREVIEW));
     ui_testing::PumpUntil([&] { return preview->GetPane().GetCurrentUrl().EndsWith("temp.htm") && !preview->GetPane().IsLoading(); }, 10000);
     ui_testing::Pump(300);
     ui_testing::Screenshot("dashboard_import_image_dialog");
@@ -367,7 +367,7 @@ TEST(Explorer1Test, FilePathsBecomeEncodedFileUrls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(CString(c.path).ToUtf8());
-    EXPECT_EQ(FileUrlFromPath(c.path), CString(c.url));
+    EXPECT_EQ(pelmaris::ui::FileUrlFromPath(c.path), CString(c.url));
   }
 }
 

@@ -25,7 +25,7 @@
 #include "dashboard/shell/VariableEditDlg.h"
 #include "dashboard/shell/VariablesDlg.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
-#include "dashboard/shell/ui/Explorer1.h"
+#include "platform/ui/explorer1.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/wx_text.h"
@@ -107,7 +107,7 @@ TEST_F(DesignerDialogsE2E, DateVariableAndPictureSurviveSavingAndShowInThePage) 
   WhenModalWith(CDependsDlg::IDC_LIST, [&](wxWindow* dialog) {
     Click(dialog->FindWindow(CDependsDlg::IDC_ADD));
     auto* list = static_cast<wxListBox*>(dialog->FindWindow(CDependsDlg::IDC_LIST));
-    auto* preview = static_cast<CExplorer1*>(dialog->FindWindow(CDependsDlg::IDC_PREVIEW));
+    auto* preview = static_cast<pelmaris::ui::CExplorer1*>(dialog->FindWindow(CDependsDlg::IDC_PREVIEW));
     PumpUntil([&] { return list->GetCount() == 1 && preview->GetPane().GetCurrentUrl().EndsWith("temp.htm") && !preview->GetPane().IsLoading(); },
               10000);
     Pump(300);
