@@ -16,7 +16,7 @@
 namespace {
 
 ChooseProjectFile& ProjectChooser() {
-  static ChooseProjectFile chooser;
+  static ChooseProjectFile chooser = ChooseNoProjectFile;
   return chooser;
 }
 
@@ -44,7 +44,7 @@ void FindProjectOf(CDashboardDoc* document, const CString& cube) {
   AfxMessageBox(u"Could not find the project file for this cube:\r\n" + cube +
                 u"\r\n\r\nIt is required to create the new task. Please select the project file manually.");
   CString chosen;
-  if (ProjectChooser() && ProjectChooser()(cubproj, chosen)) {
+  if (ProjectChooser()(cubproj, chosen)) {
     document->m_mapCubeProjects.SetAt(cube, chosen);
     return;
   }
@@ -61,7 +61,11 @@ void StartSibling(const CString& name, const std::vector<CString>& arguments) {
 
 }  // namespace
 
-void SetChooseProjectFile(ChooseProjectFile chooser) { ProjectChooser() = std::move(chooser); }
+void SetChooseProjectFile(ChooseProjectFile chooser) {
+  ProjectChooser() = chooser ? std::move(chooser) : ChooseProjectFile(ChooseNoProjectFile);
+}
+
+bool ChooseNoProjectFile(const CString&, CString&) { return false; }
 
 void FindCubeProjects(CDashboardDoc* document) {
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {

@@ -10,7 +10,11 @@ inline constexpr char kTaskRequestExtension[] = ".createtask";
 
 // Asks the user for a cube's project file (initial: the suggested name); false on Cancel.
 using ChooseProjectFile = std::function<bool(const CString& initial, CString& chosen)>;
+// The windowed program installs its file dialog; nullptr goes back to ChooseNoProjectFile.
 void SetChooseProjectFile(ChooseProjectFile chooser);
+// The answer where nobody can be asked (unattended runs): Cancel, so the request goes without
+// the cube's project and the message that follows says so.
+bool ChooseNoProjectFile(const CString& initial, CString& chosen);
 
 // Fills the document's cube-to-project map for the cubes of its reports.
 void FindCubeProjects(CDashboardDoc* document);

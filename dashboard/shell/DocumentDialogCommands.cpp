@@ -22,9 +22,8 @@ void OnScanTemplateDependencies(CDashboardDoc& document) {
   if (ScanTemplateDependencies(document, GetKnownFiles()) > 0) document.SetModifiedFlag();
 }
 
+// Lists the variables without working any out: only Preview runs one.
 void OnVariables(CDashboardDoc& document) {
-  VariableMap variables;
-  document.BuildVariableMap(variables);
   CVariablesDlg dialog(document.m_arrVariables);
   if (RunModal(dialog) == IDOK) document.SetModifiedFlag();
 }

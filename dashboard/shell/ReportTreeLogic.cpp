@@ -27,6 +27,12 @@ std::unique_ptr<CMyReport> DeleteReport(CDashboardDoc& document, const CProperty
   document.m_pShownItem = nullptr;
   std::unique_ptr<CMyReport> removed = document.m_arrReports.RemoveAt(index);
   document.SetModifiedFlag(true);
+  // The dashboard page drops the portlet at once, rebuilt from the other reports' last render.
+  if (!document.m_dashboard.m_strPagePath.IsEmpty()) {
+    VariableMap variables;
+    document.BuildVariableMap(variables);
+    document.GenerateDashboardPage(variables);
+  }
   document.UpdateAllViews(nullptr);
   return removed;
 }

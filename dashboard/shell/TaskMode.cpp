@@ -8,6 +8,7 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/RunTask.h"
+#include "dashboard/engine/TaskRequest.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/text_escape.h"
@@ -70,6 +71,7 @@ int RunTaskMode(const CMyCommandLineInfo& info) {
   auto& headless = pelmaris::core::GetHeadlessUiServices();
   if (!logPath.IsEmpty()) headless.SetLogFile(logPath);
   pelmaris::core::UiServices::SetCurrent(&headless);
+  SetChooseProjectFile(ChooseNoProjectFile);  // nobody is there to pick a cube's project
 
   CDashboardDoc document;
   if (!OpenDocumentForTask(document, info.m_strFileName)) {

@@ -6,6 +6,7 @@
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -67,6 +68,11 @@ int AnswerOf(unsigned style, int wx_answer) {
       if (type == MB_OK) return IDOK;
       return IDCANCEL;
   }
+}
+
+wxString WithDefaultExtension(const wxString& path, const wxString& extension) {
+  if (extension.empty() || wxFileName(path).HasExt()) return path;
+  return path + "." + extension;
 }
 
 }  // namespace
@@ -168,13 +174,15 @@ std::optional<wxString> WindowedUiServices::ChooseFile(const FileRequest& reques
       if (file_answers_.empty()) return std::nullopt;
       std::optional<wxString> answer = file_answers_.front();
       file_answers_.pop_front();
+      if (answer) *answer = WithDefaultExtension(*answer, request.default_extension);
       return answer;
     }
   }
-  const long style = request.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+  long style = request.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+  if (!request.open && request.overwrite_prompt) style |= wxFD_OVERWRITE_PROMPT;
   wxFileDialog dialog(parent ? parent : BoxParent(), request.title, wxString(), request.default_name, request.wildcard, style);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  return dialog.GetPath();
+  return WithDefaultExtension(dialog.GetPath(), request.default_extension);
 }
 
 void WindowedUiServices::SetTestMode(bool on) {

@@ -29,6 +29,8 @@ class WindowedUiServices final : public core::UiServices {
     wxString title;
     wxString wildcard;
     wxString default_name;
+    wxString default_extension;  // added to a chosen name that has none
+    bool overwrite_prompt = true;  // saving: ask before an existing file is chosen
   };
 
   // From any thread: other threads wait while the UI thread shows the box.

@@ -2,6 +2,8 @@
 // The windows of the MDX query dialog and the HTML template dialog. RunModal(CMdxDlg) and
 // RunModal(CHTMLDlg) show them once RegisterEditorDialogWindows has run, which also connects
 // them to the property grid's MDX and HTML template buttons.
+#include <chrono>
+
 #include <wx/dialog.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -32,11 +34,15 @@ class CMdxDlgWindow : public wxDialog {
   void OnBeginDrag(wxTreeEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnCopy();
+  bool CanPaste();
 
   CMdxDlg& m_logic;
   wxToolBar* m_pToolBar = nullptr;
   wxTreeCtrl* m_pTree = nullptr;
   CMDXEditor m_editor;
+  // Asking the clipboard waits for its owner, so idle-time checks are spaced out.
+  std::chrono::steady_clock::time_point m_pasteCheckedAt;
+  bool m_bCanPaste = false;
 };
 
 class CHTMLDlgWindow : public wxDialog {

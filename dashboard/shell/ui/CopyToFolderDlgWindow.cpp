@@ -37,8 +37,10 @@ void CCopyToFolderDlgWindow::TransferOut() {
 
 void CCopyToFolderDlgWindow::OnBrowse() {
   TransferOut();
+  // The page is written over at each run, so an existing file is taken without a question.
   const std::optional<wxString> path = pelmaris::ui::CWinAppEx::Get()->GetUiServices().ChooseFile(
-      {false, "Destination file", "HTML files (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*", pelmaris::ui::ToWx(m_logic.m_settings.destFile)},
+      {false, "Destination file", "HTML files (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*",
+       pelmaris::ui::ToWx(m_logic.m_settings.destFile), "htm", false},
       this);
   if (!path) return;
   m_logic.m_settings.destFile = pelmaris::ui::ToCString(*path);

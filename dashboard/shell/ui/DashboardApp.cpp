@@ -7,6 +7,7 @@
 #include "dashboard/engine/ReportPaste.h"
 #include "dashboard/editor/ui/EditorDialogWindows.h"
 #include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/engine/TaskRequest.h"
 #include "dashboard/shell/AboutDlg.h"
 #include "dashboard/shell/DashboardAppState.h"
 #include "dashboard/shell/DocumentCommands.h"
@@ -45,6 +46,17 @@ ReportClipboard WxReportClipboard() {
   return clipboard;
 }
 
+// The open-file dialog of a task request for a cube with no project file beside it.
+bool ChooseProjectWithDialog(const CString& initial, CString& chosen) {
+  auto* app = pelmaris::ui::CWinAppEx::Get();
+  if (!app) return false;
+  const std::optional<wxString> path = app->GetUiServices().ChooseFile(
+      {true, "Open", "Cube projects (*.cubproj)|*.cubproj|All files (*.*)|*.*", pelmaris::ui::ToWx(initial)}, app->GetMainFrame());
+  if (!path) return false;
+  chosen = pelmaris::ui::ToCString(*path);
+  return true;
+}
+
 }  // namespace
 
 void InstallDashboardWindows() {
@@ -55,6 +67,7 @@ void InstallDashboardWindows() {
   RegisterAboutWindow();
   pelmaris::ui::RegisterResourceProgram("dashboard", dashboard_resources::FindIgnoringCase);
   SetReportClipboard(WxReportClipboard());
+  SetChooseProjectFile(ChooseProjectWithDialog);
   wxPropertyGrid::RegisterAdditionalEditors();
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
 }
@@ -99,10 +112,13 @@ void ShowAboutBox() {
   RunModal(about);
 }
 
-void CDashboardApp::OnFileOpen() {
-  const std::optional<wxString> path = GetUiServices().ChooseFile(
-      {true, "Open", wxString(kDashboardFilter) + "|All Files (*.*)|*.*", wxString()}, GetMainFrame());
-  if (path) OpenDocumentFile(pelmaris::ui::ToCString(*path));
+void CDashboardApp::OnFileOpen() { OpenDashboard(); }
+
+void OpenDashboard() {
+  auto* app = pelmaris::ui::CWinAppEx::Get();
+  const std::optional<wxString> path = app->GetUiServices().ChooseFile(
+      {true, "Open", wxString(kDashboardFilter) + "|All Files (*.*)|*.*", wxString()}, app->GetMainFrame());
+  if (path) app->OpenDocumentFile(pelmaris::ui::ToCString(*path));
 }
 
 int RunWindowedDashboard(int argc, char** argv, const CMyCommandLineInfo& info) {

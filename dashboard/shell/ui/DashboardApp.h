@@ -35,6 +35,9 @@ void InstallDashboardWindows();
 // browser's report, also when that start opened a file first.
 CDashboardDoc* NewDashboard();
 
+// Open: the file dialog, then the chosen dashboard.
+void OpenDashboard();
+
 // The About box with the product version.
 void ShowAboutBox();
 

@@ -9,6 +9,7 @@
 #include "dashboard/shell/DocumentDialogCommands.h"
 #include "dashboard/shell/ReportTreeLogic.h"
 #include "dashboard/shell/ui/ColorPaletteProperty.h"
+#include "dashboard/shell/ui/ColorProperty.h"
 #include "dashboard/shell/ui/HTMLProperty.h"
 #include "dashboard/shell/ui/MDXProperty.h"
 #include "platform/core/ui_services.h"
@@ -73,7 +74,7 @@ wxPGProperty* MakeGridProperty(const GridItem& item) {
       wxPGChoices choices = ToChoices(item.options);
       return new wxEditEnumProperty(label, name, choices, ToWx(item.text));
     }
-    case GridItemKind::Colour: return new wxColourProperty(label, name, FromColorRef(item.number));
+    case GridItemKind::Colour: return new CColorProperty(label, name, FromColorRef(item.number));
     case GridItemKind::Choice: return MakeChoiceItem(item, name);
     case GridItemKind::Integer: {
       auto* property = new wxIntProperty(label, name, item.number);

@@ -12,14 +12,15 @@
 #include "dashboard/shell/PublishCommands.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard_resources_resources.h"
+#include "platform/core/help_page.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
-#ifndef PELMARIS_DASHBOARD_HELP_URL
-#define PELMARIS_DASHBOARD_HELP_URL ""
+#ifndef PELMARIS_DASHBOARD_HELP_ADDRESS
+#define PELMARIS_DASHBOARD_HELP_ADDRESS ""
 #endif
 
 using pelmaris::ui::RibbonButtonSpec;
@@ -114,10 +115,11 @@ void CMainFrame::OnCreateClient() {
 }
 
 void CMainFrame::CreateRibbon() {
+  RibbonButtonSpec recent = m_btnRecent.ToSpec(ToWx(CommandDescription(ID_FILE_OPEN)));
+  recent.kind = pelmaris::ui::RibbonButtonKind::Hybrid;
   const std::vector<RibbonPanelSpec> panels = {
       {"File",
-       {Button("&New", ID_FILE_NEW, 0), Button("&Open...", ID_FILE_OPEN, 1),
-        m_btnRecent.ToSpec(ToWx(CommandDescription(ID_FILE_OPEN))), Button("&Save", ID_FILE_SAVE, 3),
+       {Button("&New", ID_FILE_NEW, 0), Button("&Open...", ID_FILE_OPEN, 1), recent, Button("&Save", ID_FILE_SAVE, 3),
         Button("Save &As", ID_FILE_SAVE_AS, 4)}},
       {"Report", {Button("Pelmaris Reader", ID_LAUNCH_BROWSER, 5), Button("Paste Report", ID_PASTE_REPORT, 6)}},
       {"Styles",
@@ -141,6 +143,7 @@ void CMainFrame::CreateRibbon() {
 
 void CMainFrame::RegisterCommands() {
   ON_COMMAND(ID_FILE_NEW, [] { NewDashboard(); });
+  ON_COMMAND(kRecentButton, [] { OpenDashboard(); });
   ON_COMMAND(ID_LAUNCH_BROWSER, [] { LaunchBrowser(); });
   ON_COMMAND(ID_LAUNCH_DESIGNER, [] { LaunchDesigner(); });
   ON_COMMAND(ID_LAUNCH_TASK_PROGRAM, [] { LaunchTaskProgram(); });
@@ -204,9 +207,10 @@ LRESULT CMainFrame::OnPasteReport(WPARAM, LPARAM) {
   return 0;
 }
 
-// The address is a build setting; xdg-open is the one way to open it, so there is no
-// second browser to fall back on.
+// A build setting may name another address; without one, the help page shipped with the
+// programs. xdg-open is the one way to open it, so there is no second browser to fall back on.
 void CMainFrame::OnHelp() {
   CWaitCursor wait;
-  pelmaris::core::OpenWithDesktop(CString(PELMARIS_DASHBOARD_HELP_URL));
+  const CString address(PELMARIS_DASHBOARD_HELP_ADDRESS);
+  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
 }

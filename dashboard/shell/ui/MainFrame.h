@@ -19,7 +19,8 @@
 
 class CMainFrame : public pelmaris::ui::CFrameWndEx {
  public:
-  // The ribbon tells buttons apart by id: Recent Dashboards has its own beside Open's.
+  // The ribbon tells buttons apart by id: Recent Dashboards has its own beside Open's. Its
+  // upper part opens the file dialog as Open does; its arrow lists the recent dashboards.
   static constexpr int kRecentButton = 33139;
   static constexpr int kLeftColumnWidth = 250;
 

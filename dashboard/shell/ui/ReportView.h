@@ -1,6 +1,6 @@
 #pragma once
-// The right pane: the last rendered page of what the report tree shows, reloaded past the
-// cache when a render rewrote the page under the same address.
+// The right pane: the last rendered page of what the report tree shows, loaded from the files
+// at each update (nothing cached), so it shows what the last render wrote.
 #include "dashboard/engine/DashboardDoc.h"
 #include "platform/ui/html_pane.h"
 #include "platform/ui/view.h"

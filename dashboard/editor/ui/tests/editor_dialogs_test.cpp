@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <wx/dataobj.h>
 #include <wx/dcscreen.h>
@@ -14,6 +15,7 @@
 #include "dashboard/shell/PropertyEditorHooks.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
 #include "platform/ui/clipboard_guard.h"
+#include "platform/ui/menu_ids.h"
 #include "platform/core/profile.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
@@ -221,6 +223,43 @@ TEST_F(EditorDialogs, MdxDialogTypesColoursUndoesCopiesAndSelects) {
   CMdxDlgWindow again(nullptr, again_logic);
   EXPECT_EQ((again_logic.m_rcSplitter.left + again_logic.m_rcSplitter.right) / 2, centre + 80) << "the saved splitter";
   EXPECT_EQ(again.GetSize(), window.GetSize()) << "the saved placement";
+}
+
+// Paste is offered only while the clipboard holds text; then it pastes that text.
+TEST_F(EditorDialogs, MdxDialogPasteIsEnabledOnlyWhileTheClipboardHoldsText) {
+  CMdxDlg logic(u"/nonexistent/cube.cub");
+  CMdxDlgWindow window(nullptr, logic);
+  ShowAndWait(&window);
+  const int paste = pelmaris::ui::ToMenuId(ID_EDIT_PASTE);
+  const auto put = [](wxDataObject* data) {
+    pelmaris::ui::ClipboardGuard locker;
+    ASSERT_TRUE(!!locker);
+    wxTheClipboard->SetData(data);
+  };
+  struct Case {
+    const char* what;
+    std::function<wxDataObject*()> data;  // null: an empty clipboard
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"empty", nullptr, false},
+      {"a palette, no text", [] { return new wxCustomDataObject(wxDataFormat("PELMARIS_PALETTE_FORMAT")); }, false},
+      {"text", [] { return new wxTextDataObject("[Measures].[Unit Sales]"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.data) {
+      put(c.data());
+    } else {
+      pelmaris::ui::ClipboardGuard locker;
+      wxTheClipboard->Clear();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return window.ToolBar()->GetToolEnabled(paste) == c.enabled; }, 3000));
+  }
+  window.Editor().SetFocus();
+  wxCommandEvent click(wxEVT_TOOL, paste);
+  window.ProcessWindowEvent(click);
+  EXPECT_TRUE(PumpUntil([&] { return window.Editor().Core().GetWholeText().Find(u"[Measures].[Unit Sales]") >= 0; }, 3000));
 }
 
 TEST_F(EditorDialogs, EscapeClosesTheMdxDialogAndHandsTheTextBack) {

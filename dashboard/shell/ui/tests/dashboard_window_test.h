@@ -57,6 +57,23 @@ class DashboardWindowTest : public ::testing::Test {
                                  rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 3));
     pelmaris::ui::testing::Pump(200);
   }
+  // Opens the drop-down of Recent Dashboards on its arrow (its upper part is Open) and picks
+  // the entry labelled pick (empty: none); the entries seen.
+  std::vector<pelmaris::ui::testing::PopupItem> PickRecent(const wxString& pick) {
+    auto& ribbon = Frame().GetRibbon();
+    const wxRect rect = ribbon.GetButtonRect(CMainFrame::kRecentButton);
+    return pelmaris::ui::testing::InPopup(
+        [&] {
+          pelmaris::ui::testing::Click(ribbon.FindButtonBar(CMainFrame::kRecentButton),
+                                       wxPoint(rect.GetRight() - 3, rect.y + rect.height / 2));
+        },
+        [&pick](const std::vector<pelmaris::ui::testing::PopupItem>& items) {
+          for (std::size_t item_idx = 0; item_idx < items.size(); ++item_idx) {
+            if (!pick.empty() && items[item_idx].label == pick) return static_cast<int>(item_idx);
+          }
+          return -1;
+        });
+  }
   void ClickItem(const wxTreeItemId& item) {
     wxRect rect;
     ASSERT_TRUE(Tree().GetBoundingRect(item, rect, true));

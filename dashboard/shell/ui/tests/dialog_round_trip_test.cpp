@@ -2,17 +2,37 @@
 // loads, and OK without a change hands the same settings back to be saved.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/vlbox.h>
+
+#include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/FileDependency.h"
+#include "dashboard/engine/PropertyValues.h"
 #include "dashboard/engine/PublishSettings.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/shell/ColorPalette.h"
+#include "dashboard/shell/ColorPaletteDlg.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
+#include "dashboard/shell/DependsDlg.h"
 #include "dashboard/shell/FTPDlg.h"
+#include "dashboard/shell/PropertyEditorHooks.h"
 #include "dashboard/shell/SendEmailDlg.h"
+#include "dashboard/shell/SendToDlg.h"
 #include "dashboard/shell/SendViaDlg.h"
+#include "dashboard/shell/VariableEditDlg.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "platform/core/registry.h"
 #include "platform/ui/testing/dialog_round_trip.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/win_app_ex.h"
 
 namespace {
 
@@ -191,6 +211,29 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
        {{CSendEmailDlg::IDC_SUBJECT, "text", "Sales of {Month}"},
         {CSendEmailDlg::IDC_RECIPIENTS, "text", "anna@example.org, bert@example.org"},
         {CSendEmailDlg::IDC_SERVER, "text", "mail.example.org"}}},
+      {"Send To",
+       [] { SaveMailSettings(StoredMail(), false); },
+       [] {
+         const MailSettings settings = LoadMailSettings(false);
+         auto logic = std::make_unique<CSendToDlg>(settings.to);
+         logic->m_nSendMethod = settings.sendMethod;
+         return logic;
+       },
+       [](const CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CSendToDlg&>(logic);
+         return (dialog.m_strList + u"|" + dialog.m_strFile).ToUtf8() + "|" + std::to_string(dialog.m_nMode) +
+                std::to_string(dialog.m_nSendMethod);
+       },
+       [](CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CSendToDlg&>(logic);
+         MailSettings settings = LoadMailSettings(false);
+         settings.to = dialog.m_strRecipients;
+         settings.sendMethod = dialog.m_nSendMethod;
+         SaveMailSettings(settings, false);
+       },
+       {{CSendToDlg::kDashboardControls.listRadio, "radio", wxString(), 1},
+        {CSendToDlg::kDashboardControls.list, "text", "anna@example.org\nbert@example.org"},
+        {CSendToDlg::kDashboardControls.sendMethod, "choice", wxString(), -1, 1}}},
   };
   for (const SettingsRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -206,6 +249,221 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
     EXPECT_FALSE(before.empty());
     EXPECT_TRUE(RegistryBytes() == before);
   }
+}
+
+// The dashboard's own dialogs on a dashboard holding non-default values: every window shows
+// them, OK without a change leaves the saved dashboard byte-identical, and a control changed
+// with real events reaches the dashboard.
+class DocumentRoundTrip : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InstallDashboardWindows(); }
+
+  void SetUp() override {
+    folder_ = pelmaris::ui::testing::TestHome() + "/round_trip";
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(doc_.OnNewDocument());
+    AddVariable(u"sales_year", kVariableScript, [](CVariable& v) { v.m_strCode = u"value = Year(Now)\r\nvalue = value - 1"; });
+    AddVariable(u"quarter_start", kVariableDate, [](CVariable& v) {
+      v.m_strReferenceDate = u"First day of month";
+      v.m_nOffset = -3;
+      v.m_strOffsetUnit = u"Months";
+      v.m_strDateFormat = u"%d.%m.%Y";
+    });
+    AddVariable(u"region", kVariableRegistry, [](CVariable& v) { v.m_strRegistryPath = u"HKEY_CURRENT_USER\\Software\\Pelmaris\\Region"; });
+    auto report = std::make_unique<CMyReport>();
+    report->SetValue(IDS_NAME, u"Sales");
+    report->SetValue(IDS_REPORT_TYPE, u"Bar Report");
+    report->SetValue(IDS_BARS_PALETTE, u"255;65280;16711680;8421504");
+    report->SetValue(IDS_MDX_QUERY, u"SELECT [Measures].[Unit Sales] ON 0\r\nFROM [Sales]");
+    doc_.m_arrReports.Add(std::move(report));
+    for (const char* name : {"style.css", "logo.png"}) {
+      const std::string source = folder_ + "/" + name;
+      std::ofstream(source) << "contents of " << name;
+      doc_.m_arrFileDependencies.Add(std::make_unique<CFileDependency>(CString(name), CString(source), 0));
+    }
+    doc_.m_dashboard.SetValue(IDS_TEMPLATE, u"<html><body>\r\n<h1>[pelmarisvariable:sales_year]</h1>\r\n</body></html>");
+  }
+
+  void AddVariable(const char16_t* name, int kind, const std::function<void(CVariable&)>& fill) {
+    auto variable = std::make_unique<CVariable>();
+    variable->m_strName = name;
+    variable->m_nKind = kind;
+    fill(*variable);
+    doc_.m_arrVariables.Add(std::move(variable));
+  }
+  CVariable& Variable(int kind) {
+    for (auto& variable : doc_.m_arrVariables) {
+      if (variable->m_nKind == kind) return *variable;
+    }
+    throw std::logic_error("no variable of that kind");
+  }
+  std::string SavedBytes(const char* name) {
+    const std::string path = folder_ + "/" + name + ".dashboard";
+    EXPECT_TRUE(doc_.OnSaveDocument(CString(path)));
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::string folder_;
+  CDashboardDoc doc_;
+};
+
+std::unique_ptr<CDialogLogic> EditVariable(CDashboardDoc& doc, CVariable& variable) {
+  std::unique_ptr<CVariableEditDlg> logic;
+  if (variable.m_nKind == kVariableScript) logic = std::make_unique<CVariableDlg>(doc.m_arrVariables, true);
+  if (variable.m_nKind == kVariableDate) logic = std::make_unique<CVariableDateDlg>(doc.m_arrVariables, true);
+  if (variable.m_nKind == kVariableRegistry) logic = std::make_unique<CVariableRegistryDlg>(doc.m_arrVariables, true);
+  logic->m_strName = variable.m_strName;
+  logic->FillFrom(variable);
+  return logic;
+}
+
+std::string DescribeVariable(const CDialogLogic& logic) {
+  CVariable variable;
+  static_cast<const CVariableEditDlg&>(logic).CopyTo(variable);
+  return (variable.m_strName + u"|" + variable.m_strCode + u"|" + variable.m_strReferenceDate + u"|" + variable.m_strOffsetUnit +
+          u"|" + variable.m_strDateFormat + u"|" + variable.m_strRegistryPath)
+             .ToUtf8() +
+         "|" + std::to_string(variable.m_nOffset);
+}
+
+// Types text over the whole of an edit, as a user does.
+void Retype(wxDialog& dialog, int id, const wxString& text) {
+  auto* edit = static_cast<wxTextCtrl*>(dialog.FindWindow(id));
+  pelmaris::ui::testing::Click(edit);
+  edit->SelectAll();
+  pelmaris::ui::testing::TypeText(edit, text);
+  pelmaris::ui::testing::Pump(100);
+}
+
+TEST_F(DocumentRoundTrip, VariablePaletteAndDependencyDialogsShowTheDashboardAndKeepItsFile) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<CDialogLogic>()> make;
+    std::function<std::string(const CDialogLogic&)> describe;
+    std::function<void(CDialogLogic&)> store;  // what the command does after OK
+    std::vector<ControlPicture> expected;
+    std::function<void(wxDialog&)> change;  // a user's edit with real events
+    std::function<bool()> reached;          // the edit is in the dashboard
+  };
+  const auto variable_row = [this](const char* name, int kind, std::vector<ControlPicture> expected,
+                                   std::function<void(wxDialog&)> change, std::function<bool(const CVariable&)> reached) {
+    return Row{name,
+               [this, kind] { return EditVariable(doc_, Variable(kind)); },
+               DescribeVariable,
+               [this, kind](CDialogLogic& logic) { static_cast<CVariableEditDlg&>(logic).CopyTo(Variable(kind)); },
+               std::move(expected),
+               std::move(change),
+               [this, kind, reached] { return reached(Variable(kind)); }};
+  };
+  const std::vector<Row> rows{
+      variable_row(
+          "VBScript variable", kVariableScript,
+          {{CVariableEditDlg::IDC_NAME, "text", "sales_year"}, {CVariableDlg::IDC_CODE, "text", "value = Year(Now)\nvalue = value - 1"}},
+          [](wxDialog& dialog) { Retype(dialog, CVariableDlg::IDC_CODE, "value = 2024"); },
+          [](const CVariable& v) { return v.m_strCode == CString(u"value = 2024"); }),
+      variable_row("date variable", kVariableDate,
+                   {{CVariableEditDlg::IDC_NAME, "text", "quarter_start"},
+                    {CVariableDateDlg::IDC_REFERENCE, "choice", "First day of month"},
+                    {CVariableDateDlg::IDC_OFFSET, "text", "-3"},
+                    {CVariableDateDlg::IDC_UNIT, "choice", "Months"},
+                    {CVariableDateDlg::IDC_FORMAT, "text", "%d.%m.%Y"}},
+                   [](wxDialog& dialog) { Retype(dialog, CVariableDateDlg::IDC_OFFSET, "7"); },
+                   [](const CVariable& v) { return v.m_nOffset == 7; }),
+      variable_row("registry variable", kVariableRegistry,
+                   {{CVariableEditDlg::IDC_NAME, "text", "region"},
+                    {CVariableRegistryDlg::IDC_PATH, "text", "HKEY_CURRENT_USER\\Software\\Pelmaris\\Region"}},
+                   [](wxDialog& dialog) { Retype(dialog, CVariableRegistryDlg::IDC_PATH, "HKEY_CURRENT_USER\\Software\\Pelmaris\\Area"); },
+                   [](const CVariable& v) { return v.m_strRegistryPath == CString(u"HKEY_CURRENT_USER\\Software\\Pelmaris\\Area"); }),
+      {"colour palette",
+       [this] {
+         auto logic = std::make_unique<CColorPaletteDlg>();
+         ParsePalette(doc_.m_arrReports[0]->GetValue(IDS_BARS_PALETTE), logic->m_colors);
+         return logic;
+       },
+       [](const CDialogLogic& logic) { return JoinPalette(static_cast<const CColorPaletteDlg&>(logic).m_colors).ToUtf8(); },
+       [this](CDialogLogic& logic) {
+         doc_.m_arrReports[0]->SetValue(IDS_BARS_PALETTE, JoinPalette(static_cast<CColorPaletteDlg&>(logic).m_colors));
+       },
+       {},
+       [](wxDialog& dialog) {
+         EXPECT_EQ(static_cast<wxVListBox*>(dialog.FindWindow(IDC_COLOR_LIST))->GetItemCount(), 4u) << "the stored colours";
+         pelmaris::ui::CWinAppEx::Get()->GetUiServices().QueueAnswer(IDYES);  // "delete all colors?"
+         pelmaris::ui::testing::Click(dialog.FindWindow(IDC_DELETE_ALL_COLORS));
+       },
+       [this] { return doc_.m_arrReports[0]->GetValue(IDS_BARS_PALETTE).IsEmpty(); }},
+      {"dependencies",
+       [this] {
+         auto logic = std::make_unique<CDependsDlg>(doc_);
+         logic->m_strPreviewFolder = doc_.m_strTempFolder;
+         return logic;
+       },
+       [this](const CDialogLogic&) {
+         std::string names;
+         for (const auto& dependency : doc_.m_arrFileDependencies) names += dependency->m_strName.ToUtf8() + "|";
+         return names;
+       },
+       [](CDialogLogic&) {},  // the dialog changes the dashboard itself
+       {{CDependsDlg::IDC_LIST, "list", wxString(), -1, -1, {"logo.png", "style.css"}}},
+       [](wxDialog& dialog) {
+         auto* list = static_cast<wxListBox*>(dialog.FindWindow(CDependsDlg::IDC_LIST));
+         list->SetSelection(1);
+         wxCommandEvent selected(wxEVT_LISTBOX, list->GetId());
+         selected.SetEventObject(list);
+         selected.SetInt(1);
+         list->GetEventHandler()->ProcessEvent(selected);
+         pelmaris::ui::testing::Pump(100);
+         pelmaris::ui::CWinAppEx::Get()->GetUiServices().QueueAnswer(IDYES);  // "remove?"
+         pelmaris::ui::testing::Click(dialog.FindWindow(CDependsDlg::IDC_REMOVE));
+         pelmaris::ui::testing::Pump(100);
+       },
+       [this] { return doc_.m_arrFileDependencies.GetSize() == 1 && doc_.m_arrFileDependencies[0]->m_strName == CString(u"logo.png"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = SavedBytes("before");
+    auto logic = row.make();
+    const RoundTripResult trip = RoundTrip(*logic, row.describe);
+    EXPECT_EQ(trip.result, IDOK) << trip.shown.Describe();
+    EXPECT_TRUE(trip.messages.empty());
+    for (const ControlPicture& control : row.expected) pelmaris::ui::testing::ExpectShows(trip.shown, control);
+    EXPECT_EQ(trip.logic_after, trip.logic_before);
+    row.store(*logic);
+    EXPECT_TRUE(SavedBytes("after") == before) << "OK without a change keeps the dashboard";
+
+    auto changed = row.make();
+    const RoundTripResult edit = RoundTrip(*changed, row.describe, row.change);
+    EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
+    row.store(*changed);
+    EXPECT_TRUE(row.reached()) << edit.logic_after;
+  }
+}
+
+// The MDX and HTML dialogs, as the grid's buttons open them: closed without a change they hand
+// back the same text, and the saved dashboard stays byte-identical.
+TEST_F(DocumentRoundTrip, MdxAndHtmlDialogsHandBackTheTextUnchanged) {
+  const std::string before = SavedBytes("before");
+  CMyReport& report = *doc_.m_arrReports[0];
+  CString query = report.GetValue(IDS_MDX_QUERY);
+  wxString shown_query;
+  pelmaris::ui::testing::WhenModal([&](wxWindow* dialog) {
+    pelmaris::ui::testing::Pump(200);
+    shown_query = pelmaris::ui::testing::ReadDialog(*dialog).Describe();
+    pelmaris::ui::testing::PressKey(dialog, WXK_ESCAPE);
+  });
+  ASSERT_TRUE(RunMdxEditor(u"/nonexistent/sales.cub", query));
+  EXPECT_EQ(query, report.GetValue(IDS_MDX_QUERY));
+  report.SetValue(IDS_MDX_QUERY, query);
+
+  CString html = doc_.m_dashboard.GetValue(IDS_TEMPLATE);
+  pelmaris::ui::testing::WhenModal([&](wxWindow* dialog) {
+    pelmaris::ui::testing::Pump(200);
+    pelmaris::ui::testing::PressKey(dialog, WXK_ESCAPE);
+  });
+  ASSERT_TRUE(RunHtmlEditor(html));
+  EXPECT_EQ(html, doc_.m_dashboard.GetValue(IDS_TEMPLATE));
+  doc_.m_dashboard.SetValue(IDS_TEMPLATE, html);
+  EXPECT_TRUE(SavedBytes("after") == before);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(DialogWindowsTest, RecipientsCopyAndAccountDialogsMoveTheirValues) {
 
   CCopyToFolderDlg copy;
   copy.m_settings.destFile = u"/srv/www/old.htm";
-  Services().QueueFileAnswer(wxString("/srv/www/new.htm"));
+  Services().QueueFileAnswer(wxString("/srv/www/new"));  // typed without an extension
   ui_testing::WhenModal([&](wxWindow* dialog) {
     ui_testing::Click(dialog->FindWindow(CCopyToFolderDlg::IDC_BROWSE));
     ui_testing::PumpUntil([&] { return Edit(dialog, CCopyToFolderDlg::IDC_DEST_FILE)->GetValue() == "/srv/www/new.htm"; }, 3000);
@@ -183,6 +183,11 @@ TEST_F(DialogWindowsTest, RecipientsCopyAndAccountDialogsMoveTheirValues) {
   EXPECT_EQ(RunModal(copy), IDOK);
   EXPECT_EQ(copy.m_settings.destFile, CString(u"/srv/www/new.htm"));
   EXPECT_TRUE(copy.m_settings.copyDependencies);
+  const auto browsed = Services().GetFileRequests();
+  ASSERT_EQ(browsed.size(), 1u);
+  EXPECT_FALSE(browsed[0].open);
+  EXPECT_FALSE(browsed[0].overwrite_prompt) << "an existing page is taken without a question";
+  EXPECT_EQ(browsed[0].default_name, "/srv/www/old.htm");
 
   CGmailDlg account;
   ui_testing::WhenModal([&](wxWindow* dialog) {

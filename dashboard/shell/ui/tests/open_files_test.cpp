@@ -12,7 +12,6 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
-#include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -60,7 +59,7 @@ class DashboardOpenFilesTest : public DashboardWindowTest {
     return paths;
   }
   void OpenRecent(const CString& path) {
-    ASSERT_FALSE(ui_testing::PickInRibbonMenu(Frame().GetRibbon(), CMainFrame::kRecentButton, pelmaris::ui::ToWx(path)).empty());
+    ASSERT_FALSE(PickRecent(pelmaris::ui::ToWx(path)).empty());
     ui_testing::Pump(300);
   }
 

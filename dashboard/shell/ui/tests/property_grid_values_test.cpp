@@ -84,4 +84,63 @@ TEST_F(PropertyGridValuesTest, ListPicksAndTypedTextAreStoredAsText) {
   }
 }
 
+// A colour item: a drop-down of named colours ending in "Other...", which opens the colour
+// dialog; a pick or a typed colour is stored as the decimal colour value (red in the low byte).
+TEST_F(PropertyGridValuesTest, ColourItemListsNamedColoursOpensTheDialogAndTakesTypedColours) {
+  wxPGProperty* item = Item(IDS_CELLS_BACKGROUND);
+  ASSERT_NE(item, nullptr);
+  wxOwnerDrawnComboBox* combo = ComboOf(item);
+  ASSERT_NE(combo, nullptr) << "the colour can be typed";
+  ASSERT_GT(combo->GetCount(), 10u);
+  EXPECT_EQ(combo->GetString(0), "Black");
+  EXPECT_EQ(combo->GetString(combo->GetCount() - 1), "Other...");
+  combo->Popup();
+  ui_testing::Pump(300);
+  ui_testing::Screenshot("dashboard_colour_property");
+  combo->Dismiss();
+  ui_testing::Pump(100);
+
+  const int navy = combo->FindString("Navy");
+  ASSERT_GE(navy, 0);
+  combo->SetSelection(navy);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+  chosen.SetEventObject(combo);
+  chosen.SetInt(navy);
+  combo->GetEventHandler()->ProcessEvent(chosen);
+  ui_testing::Pump(100);
+  EXPECT_EQ(Report().GetValue(IDS_CELLS_BACKGROUND), CString(u"8388608"));
+
+  const struct {
+    const char* typed;
+    const char16_t* stored;
+  } typed_cases[] = {{"(16,32,48)", u"3153936"}, {"#FF0000", u"255"}, {"Yellow", u"65535"}};
+  for (const auto& c : typed_cases) {
+    SCOPED_TRACE(c.typed);
+    wxOwnerDrawnComboBox* editor = ComboOf(item);
+    ASSERT_NE(editor, nullptr);
+    editor->GetTextCtrl()->SelectAll();
+    ui_testing::TypeText(editor->GetTextCtrl(), c.typed);
+    ui_testing::PressKey(editor->GetTextCtrl(), WXK_RETURN);
+    ui_testing::Pump(100);
+    EXPECT_EQ(Report().GetValue(IDS_CELLS_BACKGROUND), CString(c.stored));
+  }
+
+  bool dialog_seen = false;
+  ui_testing::WhenNativeDialog([&](wxRect rect) {
+    dialog_seen = true;
+    ui_testing::PressKeyAt(rect, WXK_ESCAPE);
+  });
+  wxOwnerDrawnComboBox* other = ComboOf(item);
+  ASSERT_NE(other, nullptr);
+  const int last = static_cast<int>(other->GetCount()) - 1;
+  other->SetSelection(last);
+  wxCommandEvent picked(wxEVT_COMBOBOX, other->GetId());
+  picked.SetEventObject(other);
+  picked.SetInt(last);
+  other->GetEventHandler()->ProcessEvent(picked);
+  EXPECT_TRUE(ui_testing::PumpUntil([&] { return dialog_seen; }, 10000)) << "\"Other...\" opens the colour dialog";
+  ui_testing::Pump(300);
+  EXPECT_EQ(Report().GetValue(IDS_CELLS_BACKGROUND), CString(u"65535")) << "a cancelled dialog changes nothing";
+}
+
 }  // namespace
