@@ -67,6 +67,7 @@ constexpr UINT WM_UPDATE_PREVIEW = 0x40C;
 constexpr UINT WM_EDIT_PROJECT_ITEM = 0x40D;
 constexpr UINT WM_ADD_FILTER_ON_FIELD = 0x40E;
 constexpr UINT WM_ADD_TRANSFORMED_FIELD = 0x40F;
+constexpr UINT WM_TAKE_FOCUS = 0x410;  // logic code holds no window to focus: the view takes the keys
 
 // UpdateAllViews hints.
 constexpr LPARAM HINT_NEW_CURRENT_QUERY = 0;

@@ -1,5 +1,7 @@
 #include "designer/shell/ui/DialogControls.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -122,8 +124,10 @@ void SetEditorText(wxStyledTextCtrl& editor, const CString& text) {
 
 wxSizer* LabeledRow(wxWindow* parent, const wxString& label, wxWindow* control, int label_width) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxSize(label_width, -1)), 0,
-           wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  auto* text = new wxStaticText(parent, wxID_ANY, label);
+  // A label longer than the column widens its row instead of being cut off.
+  text->SetMinSize(wxSize(std::max(label_width, text->GetBestSize().x), -1));
+  row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   row->Add(control, 1, wxALIGN_CENTER_VERTICAL);
   return row;
 }

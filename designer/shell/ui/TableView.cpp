@@ -1,5 +1,6 @@
 #include "designer/shell/ui/TableView.h"
 
+#include <wx/bookctrl.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -93,6 +94,20 @@ class DragImage : public wxPopupWindow {
  private:
   wxString text_;
 };
+
+// The window at a screen point, as the toolkit's lookup finds it, but looking through the
+// skipped window: the drag image lies under the pointer and must not hide what it is over.
+wxWindow* WindowAtPoint(wxWindow& window, const wxPoint& screen, const wxWindow* skipped) {
+  if (&window == skipped || !window.IsShown()) return nullptr;
+  // Every page of a book says it is shown; only the current one is on screen.
+  auto* book = wxDynamicCast(&window, wxBookCtrlBase);
+  for (auto node = window.GetChildren().GetLast(); node; node = node->GetPrevious()) {
+    wxWindow* child = node->GetData();
+    if (book && book->FindPage(child) != wxNOT_FOUND && child != book->GetCurrentPage()) continue;
+    if (wxWindow* found = WindowAtPoint(*child, screen, skipped)) return found;
+  }
+  return window.GetScreenRect().Contains(screen) ? &window : nullptr;
+}
 
 }  // namespace
 
@@ -223,6 +238,10 @@ void CTableView::RegisterHandlers() {
   ON_UPDATE_COMMAND_UI(ID_PREVIEW_TABLE, table_or_relation);
   ON_MESSAGE(WM_ADD_FILTER_ON_FIELD, &CTableView::OnAddFilterOnField);
   ON_MESSAGE(WM_ADD_TRANSFORMED_FIELD, &CTableView::OnAddTransformedField);
+  ON_MESSAGE(WM_TAKE_FOCUS, [this](WPARAM, LPARAM) -> LRESULT {
+    SetFocus();
+    return 0;
+  });
 }
 
 wxPoint CTableView::ToClient(CPoint point) const { return CalcScrolledPosition(wxPoint(point.x, point.y)); }
@@ -497,15 +516,25 @@ void CTableView::StartFieldDrag(const wxPoint& client) {
   const CRect& box = field->m_pTable->m_rectBox;
   m_pDragImage = new DragImage(this, ToWx(field->m_strName),
                                wxSize(box.Width() - 2, std::max(field->m_rectRow.Height() - 2, 4)), m_font);
-  m_pDragImage->Position(ClientToScreen(client) + wxPoint(12, 4), wxSize());
+  // The image is held where the row was grabbed: the pointer keeps its place on the row.
+  const CPoint point = ToDiagram(client);
+  m_ptHotSpot = {point.x - box.left - field->m_rectRow.left, point.y - box.top - field->m_rectRow.top};
+  m_pDragImage->Move(ClientToScreen(client) - m_ptHotSpot);
   m_pDragImage->Show();
   m_bFieldDragActive = true;
   m_pDraggedField = field;
   m_scrollTimer.Start(kScrollTimerMs);
 }
 
+wxWindow* CTableView::WindowAt(const wxPoint& screen) const {
+  for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+    if (wxWindow* found = WindowAtPoint(*node->GetData(), screen, m_pDragImage)) return found;
+  }
+  return nullptr;
+}
+
 CDimensionsTreeCtrl* CTableView::TreeAt(const wxPoint& screen) const {
-  for (wxWindow* window = wxFindWindowAtPoint(screen); window; window = window->GetParent()) {
+  for (wxWindow* window = WindowAt(screen); window; window = window->GetParent()) {
     if (auto* tree = pelmaris::ui::KindOf<CDimensionsTreeCtrl>(window)) return tree;
     if (window->IsTopLevel()) break;
   }
@@ -534,7 +563,7 @@ void CTableView::SetDropTarget(CDimensionsTreeCtrl* tree, const wxTreeItemId& it
 
 void CTableView::DragFeedback(const wxPoint& client) {
   const wxPoint screen = ClientToScreen(client);
-  if (m_pDragImage) m_pDragImage->Move(screen + wxPoint(12, 4));
+  if (m_pDragImage) m_pDragImage->Move(screen - m_ptHotSpot);
   if (CDimensionsTreeCtrl* tree = TreeAt(screen)) {
     m_pHoverTree = tree;
     m_ptHover = tree->ScreenToClient(screen);
@@ -547,7 +576,7 @@ void CTableView::DragFeedback(const wxPoint& client) {
     return;
   }
   SetDropTarget(nullptr, {});
-  if (wxFindWindowAtPoint(screen) == this) {
+  if (WindowAt(screen) == this) {
     const CField* target = m_diagram.FieldAt(ToDiagram(client));
     SetCursor(target && target->m_pTable != m_pDraggedField->m_pTable ? m_arrowCursor : m_forbiddenCursor);
     return;
@@ -572,7 +601,7 @@ void CTableView::DropField(const wxPoint& client) {
   if (OwnsField(m_pDraggedField)) {
     if (CDimensionsTreeCtrl* tree = TreeAt(screen)) {
       DropOnTree(*tree, screen);
-    } else if (wxFindWindowAtPoint(screen) == this) {
+    } else if (WindowAt(screen) == this) {
       DropOnDiagram(client);
     }
   }

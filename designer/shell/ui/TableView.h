@@ -72,6 +72,8 @@ class CTableView : public pelmaris::ui::CScrollView {
   void EndTimerCapture();
   void EndTableMove();
   void EndFieldDrag();
+  // The window under a screen point; the drag image does not count.
+  wxWindow* WindowAt(const wxPoint& screen) const;
   CDimensionsTreeCtrl* TreeAt(const wxPoint& screen) const;
   static bool CanDropOn(const CDimensionsTreeCtrl& tree, const wxTreeItemId& item);
   void ScrollDiagram(int dx, int dy);
@@ -102,6 +104,7 @@ class CTableView : public pelmaris::ui::CScrollView {
   CTable* m_pMovingTable = nullptr;
   CPoint m_ptGrab;
   wxPopupWindow* m_pDragImage = nullptr;
+  wxPoint m_ptHotSpot;  // the pointer's offset in the drag image
   bool m_bFieldDragActive = false;
   CField* m_pDraggedField = nullptr;
   bool m_bButtonDownOnBody = false;

@@ -1,5 +1,7 @@
 // The transform dialog's window: the name, the chain of steps with its buttons, and the
 // preview of source and transformed values.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -16,6 +18,8 @@ namespace {
 using pelmaris::ui::ToCString;
 using pelmaris::ui::ToWx;
 
+constexpr int kStepsColumnWidth = 310;  // the list's width less its border and scroll bar
+
 class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   CTransformFieldDlgWindow(wxWindow* parent, CTransformFieldDlg& logic)
@@ -25,7 +29,7 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
                                wxTE_READONLY);
     steps_ = new wxListCtrl(this, CTransformFieldDlg::IDC_STEPS, wxDefaultPosition, wxSize(330, 150),
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
-    steps_->AppendColumn("Transformation", wxLIST_FORMAT_LEFT, 310);
+    steps_->AppendColumn("Transformation", wxLIST_FORMAT_LEFT, kStepsColumnWidth);
     steps_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { SelectionChanged(); });
     steps_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SelectionChanged(); });
     steps_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
@@ -85,6 +89,9 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
     const std::vector<CString> texts = logic_.GetRowTexts();
     for (std::size_t row = 0; row < texts.size(); ++row) steps_->InsertItem(static_cast<long>(row), ToWx(texts[row]));
     if (logic_.GetSelectedRow() >= 0) steps_->SetItemState(logic_.GetSelectedRow(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    // A long step text widens the column (the list scrolls) rather than being cut off.
+    steps_->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    steps_->SetColumnWidth(0, std::max(steps_->GetColumnWidth(0), kStepsColumnWidth));
     preview_->Freeze();
     preview_->DeleteAllItems();
     const auto& rows = logic_.GetPreviewRows();

@@ -1,5 +1,6 @@
 // The query diagram in the main window with real clicks and keys: a click gives it the
-// keyboard at once, and the submenus of its popup follow what the project offers.
+// keyboard at once, the submenus of its popup follow what the project offers, a dragged
+// field's image stays where the row was grabbed, and linking tables hands it the keyboard.
 #include <gtest/gtest.h>
 
 #include <wx/uiaction.h>
@@ -7,6 +8,9 @@
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/TreeIds.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/sources/TableODBCDlg.h"
+#include "platform/core/dialog_logic.h"
+#include "platform/data/connection.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
@@ -14,6 +18,7 @@
 namespace {
 
 using pelmaris::ui::testing::InPopup;
+using pelmaris::ui::testing::MoveInto;
 using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
@@ -158,6 +163,63 @@ TEST_F(DiagramPopupAndFocusTest, SubmenuEntriesAreUsableWhileTheProjectHasDimens
   ASSERT_EQ(items[2].submenu.size(), 1u);
   EXPECT_EQ(items[2].submenu[0].label, "[Time].[Year]");
   EXPECT_TRUE(items[2].submenu[0].enabled);
+}
+
+TEST_F(DiagramPopupAndFocusTest, DragImageStaysWhereTheRowWasGrabbed) {
+  CTable* products = AddTable(*query_, u"Products");
+  CField* name = AddField(*products, u"Name");
+  products->m_rectBox = {260, 20, -1, -1};
+  Open();
+  CTableView& view = Diagram();
+  const wxPoint press = RowPoint(product_);
+  MoveInto(&view, press);
+  wxUIActionSimulator mouse;
+  mouse.MouseDown();
+  Pump(30);
+  const wxPoint start = view.ClientToScreen(press + wxPoint(5, 3));  // past the threshold: the drag starts here
+  mouse.MouseMove(start);
+  Pump(50);
+  ASSERT_TRUE(view.IsFieldDragActive());
+  const CRect& box = sales_->m_rectBox;
+  const wxPoint row = view.ClientToScreen(view.ToClient({box.left + product_->m_rectRow.left, box.top + product_->m_rectRow.top}));
+  const wxPoint grab = start - row;
+  for (const wxPoint step : {wxPoint(40, 30), wxPoint(120, 10)}) {
+    mouse.MouseMove(start + step);
+    Pump(50);
+    EXPECT_EQ(view.GetDragImage()->GetScreenPosition(), start + step - grab);
+  }
+  // The image lies under the pointer; the drop still reaches the field beneath it.
+  mouse.MouseMove(view.ClientToScreen(RowPoint(name)));
+  Pump(50);
+  mouse.MouseUp();
+  Pump(100);
+  ASSERT_EQ(query_->m_arrRelations.GetSize(), 1);
+  EXPECT_EQ(query_->m_arrRelations[0]->m_pFirstField, name);
+}
+
+TEST_F(DiagramPopupAndFocusTest, LinkingTablesGivesTheDiagramTheKeys) {
+  TempFolder folder;
+  const CString connection_string = u"Provider=MSDASQL;Driver={SQLite3};Database=" + folder.File("link.db") + u";";
+  {
+    pelmaris::data::Connection connection;
+    connection.Open(connection_string);
+    connection.Execute(u"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT)");
+  }
+  CQuery* empty = AddQuery(doc_, u"Linked");
+  doc_.m_nCurrentQuery = 1;
+  Open();
+  frame_->ActivatePane(CMainFrame::kTreePane);
+  Pump(100);
+  ASSERT_FALSE(Diagram().HasFocus());
+  pelmaris::core::GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& chooser = static_cast<CTableODBCDlg&>(logic);
+    chooser.m_mapTables.SetAt(u"customer", u"1");
+  });
+  ASSERT_EQ(doc_.LinkTables(empty, connection_string), 1);
+  Pump(200);
+  ASSERT_EQ(empty->m_arrTables.GetSize(), 1);
+  EXPECT_TRUE(Diagram().IsShownOnScreen());
+  EXPECT_TRUE(Diagram().HasFocus());
 }
 
 }  // namespace
