@@ -18,6 +18,7 @@
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/TableView.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
+#include "browser/document/PelmarisReaderApp.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/ui/clipboard_guard.h"
@@ -46,7 +47,9 @@ CString Encoded(const CString& value) { return CPelmarisReaderDoc::EncodeLinkVal
 
 class BrowserFrameTest : public ::testing::Test {
  protected:
+  // The program's own profile, as its start-up will select it: what the test stores is read.
   void SetUp() override {
+    pelmaris::core::SetProfileName(kReaderProfileName);
     auto& registry = pelmaris::core::Registry::Current();
     registry.DeleteKey(pelmaris::core::GetProfileKey(u"Size"));
     registry.DeleteKey(pelmaris::core::GetProfileKey(u"Settings"));
