@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/core/file.h"
+#include "browser/document/ArchiveListFile.h"
 
 void CCubeFavorites::Serialize(CArchive& archive) {
   if (archive.IsStoring()) {
@@ -37,29 +37,12 @@ void CCubeFavorites::Serialize(CArchive& archive) {
 }
 
 bool CCubeFavorites::Load(const CString& path) {
-  CFileStatus status;
-  if (!CFile::GetStatus(path, status)) return true;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
-  if (file.GetLength() == 0) return true;
-  try {
-    CArchive archive(&file, CArchive::load, 4096);
-    Serialize(archive);
-    archive.Close();
-  } catch (const CException&) {
-    // Damage: what was read whole stays; the caller learns that the file must not be replaced.
-    return false;
-  }
-  return known_layout_;
+  known_layout_ = true;  // a missing or empty file has no layout to doubt
+  return LoadArchiveListFile(path, [this](CArchive& archive) { Serialize(archive); }) && known_layout_;
 }
 
 bool CCubeFavorites::Save(const CString& path) {
-  try {
-    pelmaris::core::StoreArchiveFile(path, [this](CArchive& archive) { Serialize(archive); });
-    return true;
-  } catch (const CException&) {
-    return false;  // the old file is untouched; the caller reports it
-  }
+  return SaveArchiveListFile(path, [this](CArchive& archive) { Serialize(archive); });
 }
 
 bool CCubeFavorites::ContainsName(const CString& name) const {

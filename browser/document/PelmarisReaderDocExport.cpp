@@ -13,6 +13,7 @@
 #include "browser/document/QueryWorker.h"
 #include "browser/document/RefreshWorkbooksDlg.h"
 #include "browser/document/ScriptCommands.h"
+#include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
@@ -20,12 +21,9 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 
-namespace {
+using pelmaris::core::FileExists;
 
-bool FileExists(const CString& path) {
-  CFileStatus status;
-  return !path.IsEmpty() && CFile::GetStatus(path, status);
-}
+namespace {
 
 void WriteBytes(CFile& file, const std::string& bytes) {
   file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));

@@ -3,16 +3,10 @@
 #include "browser/document/CommandIds.h"
 #include "browser/document/OrganizeFavoritesDlg.h"
 #include "browser/document/PelmarisReaderDoc.h"
+#include "platform/core/file.h"
 #include "platform/core/ui_services.h"
 
-namespace {
-
-bool FileExists(const CString& path) {
-  CFileStatus status;
-  return !path.IsEmpty() && CFile::GetStatus(path, status);
-}
-
-}  // namespace
+using pelmaris::core::FileExists;
 
 bool CPelmarisReaderDoc::LoadFavoritesForChange(CCubeFavorites& favorites, const CString& path) const {
   if (path.IsEmpty() || favorites.Load(path)) return true;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/core/file.h"
+#include "browser/document/ArchiveListFile.h"
 
 void CWorkbook::Serialize(CArchive& archive) {
   if (archive.IsStoring()) {
@@ -28,28 +28,11 @@ void CWorkbookList::Serialize(CArchive& archive) {
 }
 
 bool CWorkbookList::Load(const CString& path) {
-  CFileStatus status;
-  if (!CFile::GetStatus(path, status)) return true;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
-  if (file.GetLength() == 0) return true;
-  try {
-    CArchive archive(&file, CArchive::load, 4096);
-    Serialize(archive);
-    archive.Close();
-  } catch (const CException&) {
-    return false;  // the workbooks read whole stay; the caller keeps the file
-  }
-  return true;
+  return LoadArchiveListFile(path, [this](CArchive& archive) { Serialize(archive); });
 }
 
 bool CWorkbookList::Save(const CString& path) {
-  try {
-    pelmaris::core::StoreArchiveFile(path, [this](CArchive& archive) { Serialize(archive); });
-    return true;
-  } catch (const CException&) {
-    return false;  // the old file is untouched; the caller reports it
-  }
+  return SaveArchiveListFile(path, [this](CArchive& archive) { Serialize(archive); });
 }
 
 int CWorkbookList::Add(const CString& path, const CTime& added) {

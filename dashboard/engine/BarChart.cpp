@@ -1,38 +1,22 @@
+#include "dashboard/engine/AxisChartParts.h"
 #include "dashboard/engine/AxisCharts.h"
 #include "dashboard/engine/ChartAxis.h"
 #include "dashboard/engine/ReportIds.h"
 
 using namespace pelmaris::graphics;
 
-namespace {
-
-// Labels longer than this are measured broken at every blank for the title column's width.
-constexpr int kLongTitle = 15;
-
-int FilledPoints(const CChartCategory& category) {
-  int count = 0;
-  for (const auto& point : category.m_arrPoints) count += point->m_bEmpty ? 0 : 1;
-  return count;
-}
-
-}  // namespace
-
 void LayoutBarChart(CMyReport* report, const TextMeasurer& measurer) {
-  const int bar_width_property = LayoutInt(*report, IDS_BAR_WIDTH);
-  const int gap = report->m_bSeries ? bar_width_property / 2 : 0;
+  const auto [gap, bar_width, label_xh] = MeasureBarSpacing(*report, measurer);
   const auto labels_font = report->GetFont(IDS_LABELS_FONT);
   const auto titles_font = report->GetFont(IDS_BARS_TITLES_FONT);
-  const int label_xh = static_cast<int>(MeasureText(measurer, u"X", labels_font.get(), 1000, 1000).height);
   const int title_xw = static_cast<int>(MeasureText(measurer, u"X", titles_font.get(), 1000, 1000).width);
   const bool labels = report->GetBool(IDS_DISPLAY_LABELS);
-  const int bar_width = labels && bar_width_property < label_xh ? label_xh : bar_width_property;
 
   int title_w = 0;
   for (const auto& category : report->m_arrCategories) {
     const int cat_h = 2 * gap + bar_width * FilledPoints(*category);
-    CString copy = category->m_strLabel;
-    if (copy.GetLength() > kLongTitle) copy.Replace(u" ", u"\n");
-    const RectF text = MeasureText(measurer, copy, titles_font.get(), 1000, static_cast<float>(cat_h));
+    const RectF text =
+        MeasureText(measurer, LongTitleBroken(category->m_strLabel), titles_font.get(), 1000, static_cast<float>(cat_h));
     category->bandRect = category->titleRect =
         RECT{0, 0, static_cast<int>(title_xw + text.width), static_cast<int>(text.height)};
     title_w = std::max(title_w, category->bandRect.right);
@@ -76,10 +60,7 @@ void LayoutBarChart(CMyReport* report, const TextMeasurer& measurer) {
 void DrawBarChart(Bitmap& bitmap, const CMyReport* report) {
   Graphics graphics(bitmap);
   DrawChartBackground(graphics, *report, bitmap.Width(), bitmap.Height());
-  const Brush titles_brush = Brush::Solid(report->GetColorById(IDS_BARS_TITLES_FONT_COLOR));
-  const Brush labels_brush = Brush::Solid(report->GetColorById(IDS_LABELS_FONT_COLOR));
-  const auto titles_font = report->GetFont(IDS_BARS_TITLES_FONT);
-  const auto labels_font = report->GetFont(IDS_LABELS_FONT);
+  const AxisChartText text(*report);
   DrawValueAxis(graphics, *report, true);
   const Pen border{report->GetColorById(IDS_BARS_BORDER_COLOR), 1.0f};
   const Pen grid{report->GetColorById(IDS_GRID_COLOR), 1.0f};
@@ -94,7 +75,7 @@ void DrawBarChart(Bitmap& bitmap, const CMyReport* report) {
     first = false;
     graphics.DrawLine(grid, {line_start, static_cast<float>(band.bottom)}, {last_tick_x, static_cast<float>(band.bottom)});
     const RECT& title = category->titleRect;
-    graphics.DrawString(category->m_strLabel, titles_font.get(), titles_brush,
+    graphics.DrawString(category->m_strLabel, text.titles_font.get(), text.titles_brush,
                         RectF{static_cast<float>(title.left), static_cast<float>(title.top - 1),
                               static_cast<float>(title.Width()), static_cast<float>(title.Height())},
                         StringAlignment::Far);
@@ -109,7 +90,7 @@ void DrawBarChart(Bitmap& bitmap, const CMyReport* report) {
       graphics.FillRectangle(CreateBarBrush(*report, box, OpaqueColor(point->m_color)), box);
       graphics.DrawRectangle(border, box);
       if (labels && report->m_bSeries) {
-        graphics.DrawString(point->m_strSeriesCaption, labels_font.get(), labels_brush, ToRectF(point->labelRect),
+        graphics.DrawString(point->m_strSeriesCaption, text.labels_font.get(), text.labels_brush, ToRectF(point->labelRect),
                             StringAlignment::Near);
       }
     }

@@ -1,34 +1,18 @@
+#include "dashboard/engine/AxisChartParts.h"
 #include "dashboard/engine/AxisCharts.h"
 #include "dashboard/engine/ChartAxis.h"
 #include "dashboard/engine/ReportIds.h"
 
 using namespace pelmaris::graphics;
 
-namespace {
-
-constexpr int kLongTitle = 15;  // longer labels are first measured broken at every blank
-
-int FilledPoints(const CChartCategory& category) {
-  int count = 0;
-  for (const auto& point : category.m_arrPoints) count += point->m_bEmpty ? 0 : 1;
-  return count;
-}
-
-}  // namespace
-
 void LayoutColumnChart(CMyReport* report, const TextMeasurer& measurer) {
   const bool labels = report->GetBool(IDS_DISPLAY_LABELS);
-  const int bar_width_property = LayoutInt(*report, IDS_BAR_WIDTH);
-  const int gap = report->m_bSeries ? bar_width_property / 2 : 0;
+  const auto [gap, bar_width, label_xh] = MeasureBarSpacing(*report, measurer);
   const auto labels_font = report->GetFont(IDS_LABELS_FONT);
   const auto titles_font = report->GetFont(IDS_BARS_TITLES_FONT);
-  const int label_xh = static_cast<int>(MeasureText(measurer, u"X", labels_font.get(), 1000, 1000).height);
-  const int bar_width = labels && bar_width_property < label_xh ? label_xh : bar_width_property;
 
   for (const auto& category : report->m_arrCategories) {
-    CString copy = category->m_strLabel;
-    if (copy.GetLength() > kLongTitle) copy.Replace(u" ", u"\n");
-    const RectF text = MeasureText(measurer, copy, titles_font.get(), 10000, 10000);
+    const RectF text = MeasureText(measurer, LongTitleBroken(category->m_strLabel), titles_font.get(), 10000, 10000);
     category->bandRect = category->titleRect =
         RECT{0, 0, static_cast<int>(text.width + 2.0), static_cast<int>(label_xh + text.height)};
   }
@@ -50,11 +34,8 @@ void LayoutColumnChart(CMyReport* report, const TextMeasurer& measurer) {
       const int y = axis.Y(*report, point->m_value);
       point->barRect = RECT{x, y, x + bar_width, axis.base};
       if (labels) {
-        const RectF label = MeasureText(measurer, point->m_strSeriesCaption, labels_font.get(), 1000, 1000);
-        const int lh = static_cast<int>(label.height + 1.0);
-        const int lw = static_cast<int>(label.width + 2.0);
         const int mid = (point->barRect.left + point->barRect.right) / 2;
-        point->labelRect = RECT{mid - lh / 2, y - lw - 5, mid + lh / 2, y - 5};
+        point->labelRect = UprightLabelRect(measurer, labels_font.get(), point->m_strSeriesCaption, mid, y);
       }
       x += bar_width;
     }
@@ -67,13 +48,9 @@ void LayoutColumnChart(CMyReport* report, const TextMeasurer& measurer) {
 void DrawColumnChart(Bitmap& bitmap, const CMyReport* report) {
   Graphics graphics(bitmap);
   DrawChartBackground(graphics, *report, bitmap.Width(), bitmap.Height());
-  const Brush titles_brush = Brush::Solid(report->GetColorById(IDS_BARS_TITLES_FONT_COLOR));
-  const Brush labels_brush = Brush::Solid(report->GetColorById(IDS_LABELS_FONT_COLOR));
-  const auto titles_font = report->GetFont(IDS_BARS_TITLES_FONT);
-  const auto labels_font = report->GetFont(IDS_LABELS_FONT);
+  const AxisChartText text(*report);
   DrawValueAxis(graphics, *report, false);
-  const float last_tick_y =
-      report->m_arrTicks.IsEmpty() ? 0.0f : static_cast<float>(report->m_arrTicks[report->m_arrTicks.GetUpperBound()]->markRect.top);
+  const float last_tick_y = LastTickTop(*report);
   const Pen border{report->GetColorById(IDS_BARS_BORDER_COLOR), 1.0f};
   const Pen grid{report->GetColorById(IDS_GRID_COLOR), 1.0f};
   const bool labels = report->GetBool(IDS_DISPLAY_LABELS);
@@ -84,7 +61,7 @@ void DrawColumnChart(Bitmap& bitmap, const CMyReport* report) {
     if (first) graphics.DrawLine(grid, {static_cast<float>(band.left), last_tick_y}, {static_cast<float>(band.left), below_axis});
     first = false;
     graphics.DrawLine(grid, {static_cast<float>(band.right), last_tick_y}, {static_cast<float>(band.right), below_axis});
-    graphics.DrawString(category->m_strLabel, titles_font.get(), titles_brush, ToRectF(category->titleRect),
+    graphics.DrawString(category->m_strLabel, text.titles_font.get(), text.titles_brush, ToRectF(category->titleRect),
                         StringAlignment::Center);
     for (const auto& point : category->m_arrPoints) {
       if (point->m_bEmpty) continue;
@@ -92,7 +69,7 @@ void DrawColumnChart(Bitmap& bitmap, const CMyReport* report) {
       graphics.FillRectangle(CreateBarBrush(*report, box, OpaqueColor(point->m_color)), box);
       graphics.DrawRectangle(border, box);
       if (labels && report->m_bSeries) {
-        DrawRotatedText(graphics, point->m_strSeriesCaption, labels_font.get(), labels_brush, point->labelRect.left,
+        DrawRotatedText(graphics, point->m_strSeriesCaption, text.labels_font.get(), text.labels_brush, point->labelRect.left,
                         point->labelRect.bottom);
       }
     }

@@ -10,6 +10,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/ctime.h"
+#include "platform/core/file.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ void ReadData(CArchive& ar, std::vector<std::uint8_t>& data, int size) {
       AfxThrowArchiveException(CArchiveException::endOfFile);
     }
   }
-}
-
-bool WriteAll(int fd, const void* bytes, std::size_t count) {
-  const auto* next = static_cast<const std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t written = ::write(fd, next, count);
-    if (written <= 0) return false;
-    next += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -73,8 +63,8 @@ CString CFileDependency::Extract(const CString& folder) const {
   const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return path;
   static const std::uint8_t kUtf16Mark[] = {0xFF, 0xFE};
-  const bool written = (m_nKind != 1 || WriteAll(fd, kUtf16Mark, 2)) &&
-                       WriteAll(fd, m_data.data(), static_cast<std::size_t>(std::max(0, m_nSize)));
+  const bool written = (m_nKind != 1 || pelmaris::core::WriteAll(fd, kUtf16Mark, 2)) &&
+                       pelmaris::core::WriteAll(fd, m_data.data(), static_cast<std::size_t>(std::max(0, m_nSize)));
   // The stored moment itself, both access and modification.
   const timespec times[2] = {{static_cast<time_t>(m_time), 0}, {static_cast<time_t>(m_time), 0}};
   if (written) ::futimens(fd, times);

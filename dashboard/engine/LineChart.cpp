@@ -1,3 +1,4 @@
+#include "dashboard/engine/AxisChartParts.h"
 #include "dashboard/engine/AxisCharts.h"
 #include "dashboard/engine/ChartAxis.h"
 #include "dashboard/engine/ReportIds.h"
@@ -64,12 +65,7 @@ void LayoutLineChart(CMyReport* report, const TextMeasurer& measurer) {
       if (point->m_bEmpty) continue;
       const int y = axis.Y(*report, point->m_value);
       point->barRect = RECT{x, y, x, axis.base};
-      if (labels) {
-        const RectF label = MeasureText(measurer, point->m_strSeriesCaption, labels_font.get(), 1000, 1000);
-        const int lh = static_cast<int>(label.height + 1.0);
-        const int lw = static_cast<int>(label.width + 2.0);
-        point->labelRect = RECT{x - lh / 2, y - lw - 5, x + lh / 2, y - 5};
-      }
+      if (labels) point->labelRect = UprightLabelRect(measurer, labels_font.get(), point->m_strSeriesCaption, x, y);
     }
     x += half;
     mid += half;
@@ -79,13 +75,9 @@ void LayoutLineChart(CMyReport* report, const TextMeasurer& measurer) {
 void DrawLineChart(Bitmap& bitmap, const CMyReport* report) {
   Graphics graphics(bitmap);
   DrawChartBackground(graphics, *report, bitmap.Width(), bitmap.Height());
-  const Brush titles_brush = Brush::Solid(report->GetColorById(IDS_BARS_TITLES_FONT_COLOR));
-  const Brush labels_brush = Brush::Solid(report->GetColorById(IDS_LABELS_FONT_COLOR));
-  const auto titles_font = report->GetFont(IDS_BARS_TITLES_FONT);
-  const auto labels_font = report->GetFont(IDS_LABELS_FONT);
+  const AxisChartText text(*report);
   DrawValueAxis(graphics, *report, false);
-  const float last_tick_y =
-      report->m_arrTicks.IsEmpty() ? 0.0f : static_cast<float>(report->m_arrTicks[report->m_arrTicks.GetUpperBound()]->markRect.top);
+  const float last_tick_y = LastTickTop(*report);
   const Pen grid{report->GetColorById(IDS_GRID_COLOR), 1.0f};
   const auto& categories = report->m_arrCategories;
   for (int category_idx = 0; category_idx < categories.GetSize(); ++category_idx) {
@@ -103,9 +95,9 @@ void DrawLineChart(Bitmap& bitmap, const CMyReport* report) {
   for (const auto& category : categories) {
     const RECT& title = category->titleRect;
     if (vertical) {
-      DrawRotatedText(graphics, category->m_strLabel, titles_font.get(), titles_brush, title.left, title.bottom);
+      DrawRotatedText(graphics, category->m_strLabel, text.titles_font.get(), text.titles_brush, title.left, title.bottom);
     } else {
-      graphics.DrawString(category->m_strLabel, titles_font.get(), titles_brush, ToRectF(title), StringAlignment::Near);
+      graphics.DrawString(category->m_strLabel, text.titles_font.get(), text.titles_brush, ToRectF(title), StringAlignment::Near);
     }
   }
   const Pen border{report->GetColorById(IDS_BARS_BORDER_COLOR), 1.0f};
@@ -127,7 +119,7 @@ void DrawLineChart(Bitmap& bitmap, const CMyReport* report) {
       graphics.FillEllipse(Brush::Solid(OpaqueColor(point->m_color)), marker);
       graphics.DrawEllipse(border, marker);
       if (labels && report->m_bSeries) {
-        DrawRotatedText(graphics, point->m_strSeriesCaption, labels_font.get(), labels_brush, point->labelRect.left,
+        DrawRotatedText(graphics, point->m_strSeriesCaption, text.labels_font.get(), text.labels_brush, point->labelRect.left,
                         point->labelRect.bottom);
       }
     }

@@ -15,19 +15,8 @@ namespace {
 
 constexpr const char16_t* kConfigNamespace = u"http://schemas.microsoft.com/cdo/configuration/";
 
-CString Value(const TaskMap& task, const char16_t* key) {
-  CString value;
-  task.Lookup(key, value);
-  return value;
-}
-
 CString Trimmed(CString text) {
   text.Trim();
-  return text;
-}
-
-CString WithVariables(CString text, const VariableMap& variables) {
-  ReplaceVariableTags(text, variables);
   return text;
 }
 
@@ -38,22 +27,9 @@ CString ConfigLine(const char16_t* leaf, const CString& value, const char16_t* e
 CString FlagValue(const CString& value) { return value == u"1" ? CString(u"1") : CString(u"0"); }
 
 CString MailPort(const TaskMap& task) {
-  const CString port = Trimmed(Value(task, u"port"));
+  const CString port = TaskPort(task);
   if (!port.IsEmpty()) return port;
-  return Value(task, u"ssl") == u"1" ? u"465" : u"25";
-}
-
-// The port goes into the script unquoted, so it must be a number; the server must be a name.
-bool CheckServer(const TaskMap& task, CString& error) {
-  const CString port = MailPort(task);
-  if (!IsPort(port)) {
-    error = u"The port is not valid: \"" + pelmaris::core::LogValue(port) + u"\"";
-    return false;
-  }
-  const CString server = Value(task, u"server");
-  const bool name = IsMailServerName(server);
-  if (!name) error = u"The server name is not valid: \"" + pelmaris::core::LogValue(server) + u"\"";
-  return name;
+  return TaskValue(task, u"ssl") == u"1" ? u"465" : u"25";
 }
 
 void AddConfiguration(const TaskMap& task, CStringArray& lines) {
@@ -61,21 +37,21 @@ void AddConfiguration(const TaskMap& task, CStringArray& lines) {
   lines.Add(u"Set objCDO =CreateObject(\"CDO.Message\")");
   lines.Add(u"Set objMailConfig =objCDO.Configuration");
   lines.Add(ConfigLine(u"sendusing", u"2"));
-  lines.Add(ConfigLine(u"smtpserver", ScriptQuote(Value(task, u"server"))));
+  lines.Add(ConfigLine(u"smtpserver", ScriptQuote(TaskValue(task, u"server"))));
   lines.Add(ConfigLine(u"smtpserverport", port));
-  if (Value(task, u"noAuthentication") == u"1") {
+  if (TaskValue(task, u"noAuthentication") == u"1") {
     lines.Add(ConfigLine(u"smtpauthenticate", u"0"));
   } else {
     lines.Add(ConfigLine(u"smtpauthenticate", u"1"));
-    lines.Add(ConfigLine(u"sendusername", ScriptQuote(Value(task, u"username"))));
-    lines.Add(ConfigLine(u"sendpassword", ScriptQuote(Value(task, u"password")), u" =   "));
+    lines.Add(ConfigLine(u"sendusername", ScriptQuote(TaskValue(task, u"username"))));
+    lines.Add(ConfigLine(u"sendpassword", ScriptQuote(TaskValue(task, u"password")), u" =   "));
   }
-  lines.Add(ConfigLine(u"smtpusessl", FlagValue(Value(task, u"ssl"))));
+  lines.Add(ConfigLine(u"smtpusessl", FlagValue(TaskValue(task, u"ssl"))));
   lines.Add(u"objMailConfig.Fields.Update");
   lines.Add(u"set objCDO.Configuration=objMailConfig");
   lines.Add(u"objCDO.MimeFormatted = True");
-  lines.Add(u"objCDO.From = " + ScriptQuote(Value(task, u"from") + u" <" + Value(task, u"replyTo") + u">"));
-  lines.Add(u"objCDO.ReplyTo = " + ScriptQuote(Value(task, u"replyTo")));
+  lines.Add(u"objCDO.From = " + ScriptQuote(TaskValue(task, u"from") + u" <" + TaskValue(task, u"replyTo") + u">"));
+  lines.Add(u"objCDO.ReplyTo = " + ScriptQuote(TaskValue(task, u"replyTo")));
 }
 
 void AddLineBreaks(CStringArray& lines) {
@@ -85,8 +61,6 @@ void AddLineBreaks(CStringArray& lines) {
   lines.Add(u"contents = Replace(contents,\"</tr>\",\"</tr>\" & vbCrLf)");
   lines.Add(u"contents = Replace(contents,\"</td>\",\"</td>\" & vbCrLf)");
 }
-
-bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
 
 void AddRelatedPart(int k, const CString& path, const CString& name, CStringArray& lines) {
   CString id;
@@ -101,7 +75,7 @@ void AddRelatedPart(int k, const CString& path, const CString& name, CStringArra
 // The recipients, with a bracketed file path read line by line; false with error set when
 // there is no recipient to send to.
 bool ExpandRecipients(const TaskMap& task, CString& recipients, CString& error) {
-  recipients = Trimmed(Value(task, u"to"));
+  recipients = Trimmed(TaskValue(task, u"to"));
   if (recipients.GetLength() >= 2 && recipients[0] == u'[' && recipients[recipients.GetLength() - 1] == u']') {
     const CString path = recipients.Mid(1, recipients.GetLength() - 2);
     std::ifstream in(path.ToUtf8(), std::ios::binary);
@@ -133,7 +107,7 @@ bool ExpandRecipients(const TaskMap& task, CString& recipients, CString& error) 
 bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
   CString recipients;
   if (!ExpandRecipients(task, recipients, error)) return false;
-  const CString method = Value(task, u"sendMethod");
+  const CString method = TaskValue(task, u"sendMethod");
   if (method == u"1") {
     lines.Add(u"objCDO.Bcc = " + ScriptQuote(recipients));
     lines.Add(u"objCDO.Send");
@@ -159,7 +133,7 @@ bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
 }
 
 bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
-  const CString subject = WithVariables(Value(task, u"subject"), variables);
+  const CString subject = WithVariables(TaskValue(task, u"subject"), variables);
   lines.Add(u"Const CdoReferenceTypeName = 1");
   lines.Add(u"Dim contents");
   lines.Add(u"Set stream = CreateObject(\"ADODB.Stream\")");
@@ -203,7 +177,7 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     CString description = report.GetValueByName(u"Portlet:description");
     ReplaceVariableTagsInPage(description, variables);
     AddConfiguration(task, lines);
-    lines.Add(u"objCDO.To = " + ScriptQuote(Value(task, u"to")));
+    lines.Add(u"objCDO.To = " + ScriptQuote(TaskValue(task, u"to")));
     lines.Add(u"objCDO.Subject = " + ScriptQuote(title));
     if (IsChartReport(report)) {
       if (!CheckPictureName(report, error)) return false;
@@ -225,14 +199,12 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 
 }  // namespace
 
-// A host name without the address forms (":", "[ ]") that only a URL can carry.
-bool IsMailServerName(const CString& server) { return IsHostName(server) && server.FindOneOf(u":[]") < 0; }
-
 CString ScriptQuote(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
   lines.RemoveAll();
-  if (!CheckServer(task, error)) return false;
-  if (Value(task, u"typetask") == u"blogger") return BuildBlogger(variables, document, task, lines, error);
+  // The port goes into the script unquoted, so it must be a number (MailPort is never empty).
+  if (!CheckServerAndPort(TaskValue(task, u"server"), MailPort(task), error)) return false;
+  if (TaskValue(task, u"typetask") == u"blogger") return BuildBlogger(variables, document, task, lines, error);
   return BuildSendEmail(variables, document, task, lines, error);
 }

@@ -12,19 +12,10 @@
 #include "dashboard/engine/PieChart.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/TableReport.h"
+#include "platform/core/file.h"
 #include "platform/core/percent_encoding.h"
 
 namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 bool ProduceContent(CMyReport* report, VariableMap& variables, const pelmaris::graphics::TextMeasurer& measurer) {
   const CString& image = report->m_strImagePath;
@@ -103,7 +94,7 @@ void WriteHtmlPage(const CString& path, const CString& text) {
   const std::string bytes = "\xEF\xBB\xBF" + text.ToUtf8();
   const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, path);
-  const bool written = WriteAll(fd, bytes);
+  const bool written = pelmaris::core::WriteAll(fd, bytes);
   const int write_error = errno;
   if (::close(fd) != 0 || !written) throw CFileException(CFileException::hardIO, written ? errno : write_error, path);
 }
@@ -112,6 +103,6 @@ void AppendToLog(const CString& log_path, const CString& text) {
   if (log_path.IsEmpty()) return;
   const int fd = ::open(log_path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  WriteAll(fd, text.ToUtf8());  // a log that cannot take the text loses it; the render goes on
+  pelmaris::core::WriteAll(fd, text.ToUtf8());  // a log that cannot take the text loses it; the render goes on
   ::close(fd);
 }

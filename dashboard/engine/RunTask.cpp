@@ -16,6 +16,7 @@
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/TaskRequest.h"
 #include "dashboard/engine/Variable.h"
+#include "platform/core/file.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/split_array.h"
 #include "platform/core/text_codec.h"
@@ -34,18 +35,7 @@ CString& CurlOverride() {
   return path;
 }
 
-CString Value(const TaskMap& task, const char16_t* key) {
-  CString value;
-  task.Lookup(key, value);
-  return value;
-}
-
-bool IsOn(const TaskMap& task, const char16_t* key) { return Value(task, key) == u"1"; }
-
-CString WithVariables(CString text, const VariableMap& variables) {
-  ReplaceVariableTags(text, variables);
-  return text;
-}
+bool IsOn(const TaskMap& task, const char16_t* key) { return TaskValue(task, key) == u"1"; }
 
 void Report(const CString& text, const CString& logPath, bool unattended) {
   if (unattended) {
@@ -59,8 +49,6 @@ CString FolderPart(const CString& path, char16_t separator) {
   const int slash = path.ReverseFind(separator);
   return slash < 0 ? CString() : path.Left(slash + 1);
 }
-
-bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
 
 bool PictureNameOrReport(const CMyReport& report, const CString& logPath, bool unattended) {
   CString error;
@@ -84,7 +72,7 @@ bool EveryReportRenderedOrReport(const CDashboardDoc& document, const CString& l
 bool HasData(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
-  const CString destination = WithVariables(Value(task, u"destFile"), variables);
+  const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const CString folder = FolderPart(destination, u'/');
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
@@ -165,7 +153,7 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
-  const CString destination = WithVariables(Value(task, u"destFile"), variables);
+  const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   CString slashed = destination;
   slashed.Replace(u"\\", u"/");
   if (!IsServerPath(slashed)) {
@@ -202,7 +190,7 @@ bool WriteScript(const CString& path, const CStringArray& lines) {
   ::unlink(path.ToUtf8().c_str());
   const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool written = pelmaris::core::WriteAll(fd, bytes);
   return ::close(fd) == 0 && written;
 }
 
@@ -263,25 +251,6 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 
 }  // namespace
 
-bool IsHostName(const CString& server) {
-  if (server.IsEmpty()) return false;
-  for (char16_t c : server.Str()) {
-    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-                    c == u'-' || c == u'_' || c == u':' || c == u'[' || c == u']';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool IsPort(const CString& port) {
-  if (port.IsEmpty() || port.GetLength() > 5) return false;
-  for (char16_t c : port.Str()) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  const int value = std::atoi(port.ToUtf8().c_str());
-  return value >= 1 && value <= 65535;
-}
-
 bool CheckPictureName(const CMyReport& report, CString& error) {
   if (IsPlainFileName(report.m_strImageFileName)) return true;
   error = u"Report \"" + pelmaris::core::LogValue(report.GetValue(IDS_NAME)) + u"\": the image file name \"" +
@@ -294,7 +263,7 @@ CString PicturePath(const CDashboardDoc& document, const CMyReport& report) {
 }
 
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
-  const CString type = Value(task, u"typetask");
+  const CString type = TaskValue(task, u"typetask");
   if (!EveryReportRenderedOrReport(*document, logPath, unattended)) return false;
   bool done = false;
   if (type == u"sendemail" || type == u"blogger") {
@@ -350,18 +319,11 @@ void SetCurlProgram(const CString& path) { CurlOverride() = path; }
 
 CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
   CurlUpload upload;
-  const CString server = Value(task, u"server");
-  const CString port = Value(task, u"port");
-  const CString user = Value(task, u"username");
-  const CString password = Value(task, u"password");
-  if (!IsHostName(server)) {
-    upload.error = u"The server name is not valid: \"" + pelmaris::core::LogValue(server) + u"\"";
-    return upload;
-  }
-  if (!port.IsEmpty() && !IsPort(port)) {
-    upload.error = u"The port is not valid: \"" + pelmaris::core::LogValue(port) + u"\"";
-    return upload;
-  }
+  const CString server = TaskValue(task, u"server");
+  const CString port = TaskPort(task);
+  const CString user = TaskValue(task, u"username");
+  const CString password = TaskValue(task, u"password");
+  if (!CheckServerAndPort(server, port, upload.error)) return upload;
   if (HasControlCharacter(user) || HasControlCharacter(password)) {
     upload.error = u"The user name or password holds a line break.";
     return upload;

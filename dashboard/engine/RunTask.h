@@ -5,10 +5,9 @@
 #include <functional>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
 #include "platform/core/process.h"
-
-using TaskMap = CMapStringToString;
 
 // Returns true when the task published everything (false also for an unknown task type).
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended);
@@ -42,12 +41,6 @@ CString CurlExitText(int code);
 bool CheckPictureName(const CMyReport& report, CString& error);
 // The picture in the document's folder, by its checked name.
 CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
-
-// A server name curl can take in an FTP address, a mail server name, a port from 1 to 65535:
-// the settings dialogs refuse other values before they close.
-bool IsHostName(const CString& server);
-bool IsMailServerName(const CString& server);
-bool IsPort(const CString& port);
 
 // The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "dashboard/engine/SharedHelpers.h"
+#include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/ole_date_time.h"
 #include "platform/core/process.h"
@@ -96,7 +97,7 @@ CString ScriptText(const CVariable& variable) {
 bool WritePrivateFile(const CString& path, const std::string& bytes) {
   const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool written = pelmaris::core::WriteAll(fd, bytes);
   ::close(fd);
   return written;
 }

@@ -22,7 +22,7 @@ class CFTPDlg : public CVariableMenuDlg {
 
   CString& VariableTarget() override { return m_settings.destFile; }
   bool OnOK() override {
-    return CheckServerField(u"FTP Server", m_settings.server, IsHostName) && CheckPortField(u"Port Number", m_settings.port);
+    return CheckServerField(u"FTP Server", m_settings.server) && CheckPortField(u"Port Number", m_settings.port);
   }
 
   FtpSettings m_settings;

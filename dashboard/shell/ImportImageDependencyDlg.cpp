@@ -5,17 +5,11 @@
 #include "dashboard/engine/FileDependency.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/shell/TemplateScan.h"
+#include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/ui_services.h"
 
-namespace {
-
-bool FileExists(const CString& path) {
-  std::error_code error;
-  return !path.IsEmpty() && std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8()), error);
-}
-
-}  // namespace
+using pelmaris::core::FileExists;
 
 CImportImageDependencyDlg::CImportImageDependencyDlg() : CDialogLogic(IDD) {
   const CString folder = pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp/" + CreateGuidString();

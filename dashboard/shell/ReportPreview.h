@@ -6,6 +6,3 @@
 #include "dashboard/engine/DashboardDoc.h"
 
 std::optional<CString> PreviewPagePath(const CDashboardDoc& document);
-
-// "file://" and the path, each segment percent-encoded.
-CString FileUrl(const CString& path);

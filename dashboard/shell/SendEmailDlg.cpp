@@ -44,6 +44,6 @@ void CSendEmailDlg::OnServerMore() {
 void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktop(kBloggerHomePage); }
 
 bool CSendEmailDlg::OnOK() {
-  return CheckEmailRecipients(m_settings.to) && CheckServerField(u"Send Via server", m_settings.server, IsMailServerName) &&
+  return CheckEmailRecipients(m_settings.to) && CheckServerField(u"Send Via server", m_settings.server) &&
          CheckPortField(u"Send Via port", m_settings.port);
 }

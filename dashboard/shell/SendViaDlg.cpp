@@ -27,6 +27,6 @@ void CSendViaDlg::EnableCredentials() {
 }
 
 bool CSendViaDlg::OnOK() {
-  return CheckServerField(FieldName(m_controls.serverLabel), m_strServer, IsMailServerName) &&
+  return CheckServerField(FieldName(m_controls.serverLabel), m_strServer) &&
          CheckPortField(FieldName(m_controls.portLabel), m_strPort);
 }

@@ -3,8 +3,8 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/ui_services.h"
 
-bool CheckServerField(const CString& field, const CString& server, bool (*is_valid)(const CString&)) {
-  if (is_valid(server)) return true;
+bool CheckServerField(const CString& field, const CString& server) {
+  if (IsHostName(server)) return true;
   if (server.IsEmpty()) {
     AfxMessageBox(u"Please enter the " + field + u".", MB_OK | MB_ICONEXCLAMATION);
   } else {

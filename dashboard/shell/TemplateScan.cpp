@@ -1,6 +1,5 @@
 #include "dashboard/shell/TemplateScan.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "dashboard/engine/DashboardDoc.h"
@@ -10,6 +9,7 @@
 #include "dashboard/shell/ImportImageDependencyDlg.h"
 #include "dashboard/shell/ImportTextDependencyDlg.h"
 #include "platform/core/clock.h"
+#include "platform/core/file.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
@@ -17,11 +17,6 @@
 namespace {
 
 bool HasFolderPart(const CString& reference) { return reference.Find(u'/') >= 0 || reference.Find(u'\\') >= 0; }
-
-bool FileExists(const CString& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8()), error);
-}
 
 bool HasDependency(const CDashboardDoc& document, const CString& name) {
   for (const auto& dependency : document.m_arrFileDependencies) {
@@ -95,7 +90,7 @@ CStringArray CheckFolderReferences(const CString& text, const CString& source_fo
     if (source_folder.IsEmpty()) continue;
     CString candidate = source_folder + u"/" + reference;
     candidate.Replace(u'\\', u'/');
-    if (FileExists(candidate)) known_files.Add(candidate);
+    if (pelmaris::core::FileExists(candidate)) known_files.Add(candidate);
   }
   if (dialog.m_arrSearch.IsEmpty() || RunDialog(runner, dialog) != IDOK) return {};
   return dialog.m_arrSearch;

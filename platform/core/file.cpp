@@ -103,14 +103,7 @@ unsigned CFile::Read(void* buffer, unsigned count) {
 
 void CFile::Write(const void* buffer, unsigned count) {
   if (fd_ < 0) AfxThrowFileException(CFileException::invalidFile, EBADF, path_);
-  const auto* bytes = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::write(fd_, bytes + done, std::min<std::size_t>(count - done, kMaxIoChunk));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) ThrowOsError(errno);
-    done += static_cast<std::size_t>(put);
-  }
+  if (!pelmaris::core::WriteAll(fd_, buffer, count)) ThrowOsError(errno);
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, unsigned from) {
@@ -318,6 +311,27 @@ void CStdioFile::Abort() {
 // ---- AtomicFile ----
 
 namespace pelmaris::core {
+
+bool FileExists(const CString& path) {
+  struct stat info {};
+  return !path.IsEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t count) {
+  const auto* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t put = ::write(fd, next, std::min(count, kMaxIoChunk));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = EIO;  // no progress and no reason given: do not spin
+      return false;
+    }
+    next += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 AtomicFile::AtomicFile(const CString& target_path, int mode) {
   const std::string target = NativePath(target_path);

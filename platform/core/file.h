@@ -150,6 +150,14 @@ class CStdioFile : public CFile {
 
 namespace pelmaris::core {
 
+// Writes every byte to the descriptor, going on after interrupted and partial writes; false
+// with errno set when the system refuses more.
+bool WriteAll(int fd, const void* bytes, std::size_t count);
+inline bool WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
+// A regular file (or a link to one) is at path: false for a folder, a missing or an empty path.
+bool FileExists(const CString& path);
+
 // A save that replaces its target only when complete: bytes go to a temporary file in the
 // target's folder, which Commit (or Close) renames over the target. Destroying the object
 // without a commit (an exception during the save) removes the temporary file and leaves

@@ -53,4 +53,17 @@ CString PercentDecode(const CString& text) {
   return CString(decoded);
 }
 
+CString FileUrlFromPath(const CString& path) {
+  CString url = u"file://";
+  int start = 0;
+  while (start <= path.GetLength()) {
+    int slash = path.Find(u'/', start);
+    if (slash < 0) slash = path.GetLength();
+    url += PercentEncode(path.Mid(start, slash - start));
+    if (slash < path.GetLength()) url += u'/';
+    start = slash + 1;
+  }
+  return url;
+}
+
 }  // namespace pelmaris::core

@@ -10,5 +10,7 @@ CString PercentEncode(const CString& text);
 // "%XX" sequences back to bytes, read as UTF-8; a malformed escape stays as it is, and "+"
 // stays a plus.
 CString PercentDecode(const CString& text);
+// "file://" and the path with each name between "/" percent-encoded.
+CString FileUrlFromPath(const CString& path);
 
 }  // namespace pelmaris::core

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/file.h"
 #include "platform/core/folders.h"
 
 namespace pelmaris::core {
@@ -373,16 +374,6 @@ class FileLock {
   int fd_ = -1;
 };
 
-void WriteAll(int fd, const std::string& content, const std::filesystem::path& path) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw RegistryError(SystemText("Cannot write the registry file", path, errno));
-    done += static_cast<size_t>(written);
-  }
-}
-
 // Writes next to the file and renames over it, so a reader sees the old or the new content.
 void ReplaceFile(const std::filesystem::path& file, const std::string& content) {
   static std::atomic<unsigned> counter{0};
@@ -392,7 +383,7 @@ void ReplaceFile(const std::filesystem::path& file, const std::string& content) 
   if (fd < 0) throw RegistryError(SystemText("Cannot write the registry file", temp, errno));
   try {
     if (::fchmod(fd, 0600) != 0) throw RegistryError(SystemText("Cannot protect the registry file", temp, errno));
-    WriteAll(fd, content, temp);
+    if (!WriteAll(fd, content)) throw RegistryError(SystemText("Cannot write the registry file", temp, errno));
     if (::fsync(fd) != 0) throw RegistryError(SystemText("Cannot write the registry file", temp, errno));
   } catch (...) {
     ::close(fd);

@@ -38,19 +38,6 @@ bool CExplorer1Document::SetBodyHtml(const CString& html) {
   return m_pane.RunScript("document.body.innerHTML = " + ScriptLiteral(html) + "; 'ok'").has_value();
 }
 
-CString FileUrlFromPath(const CString& path) {
-  CString url = u"file://";
-  int start = 0;
-  while (start <= path.GetLength()) {
-    int slash = path.Find(u'/', start);
-    if (slash < 0) slash = path.GetLength();
-    url += core::PercentEncode(path.Mid(start, slash - start));
-    if (slash < path.GetLength()) url += u'/';
-    start = slash + 1;
-  }
-  return url;
-}
-
 CExplorer1::CExplorer1(wxWindow* parent, wxWindowID id, const wxSize& size, const wxString& program)
     : wxPanel(parent, id, wxDefaultPosition, size) {
   m_pane = new HtmlPane(this, wxID_ANY, program);
@@ -63,7 +50,7 @@ CExplorer1::CExplorer1(wxWindow* parent, wxWindowID id, const wxSize& size, cons
 
 void CExplorer1::Navigate(const CString& url_or_path) {
   const bool is_url = url_or_path.Find(u"://") > 0 || url_or_path.Left(6) == u"about:";
-  const wxString url = ToWx(is_url ? url_or_path : FileUrlFromPath(url_or_path));
+  const wxString url = ToWx(is_url ? url_or_path : core::FileUrlFromPath(url_or_path));
   m_bLoaded = false;
   if (url == m_pane->GetCurrentUrl() && !m_pane->IsLoading()) {
     m_pane->GetWebView()->Reload(wxWEBVIEW_RELOAD_NO_CACHE);

@@ -44,7 +44,4 @@ class CExplorer1 : public wxPanel {
   bool m_bLoaded = false;
 };
 
-// "file://" and the path with each name between "/" percent-encoded.
-CString FileUrlFromPath(const CString& path);
-
 }  // namespace pelmaris::ui

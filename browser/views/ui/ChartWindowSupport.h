@@ -14,11 +14,10 @@
 
 #include "browser/document/PelmarisReaderDoc.h"
 #include "browser/views/ChartTextMeasure.h"
+#include "platform/ui/color_ref.h"
 
 // The charts' font from the document's setting; underlined on request.
 wxFont MakeChartFont(const ChartFont& setting, bool underline = false);
-
-inline wxColour ColourOf(COLORREF color) { return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 // Extents measured with a device context in the chart's plain or underlined font. Lines break
 // at blanks like the caption boxes draw them (DrawWrappedText). Extents are kept per text, since

@@ -94,7 +94,7 @@ void CColumnView::Draw(wxDC& dc) {
     DrawCategory(dc, *m_Chart.m_Categories[category_idx], category_idx == 0, grid_pen);
   }
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.SetBrush(wxBrush(ColourOf(m_crStrip)));
+  dc.SetBrush(wxBrush(pelmaris::ui::FromColorRef(m_crStrip)));
   for (const CRect* strip : {&m_Chart.m_rcRowsStrip, &m_Chart.m_rcColumnsStrip}) {
     if (!strip->IsRectEmpty()) dc.DrawRectangle(WxRect(*strip));
   }
@@ -131,14 +131,14 @@ void CColumnView::DrawCategory(wxDC& dc, const CCategory& category, bool first, 
   dc.SetPen(grid_pen);
   if (first) dc.DrawLine(box.right - 1, box.top, m_Chart.m_rcPlot.right, box.top);
   dc.DrawLine(box.right - 1, box.bottom - 1, m_Chart.m_rcPlot.right, box.bottom - 1);
-  dc.SetBrush(wxBrush(ColourOf(m_crBox)));
+  dc.SetBrush(wxBrush(pelmaris::ui::FromColorRef(m_crBox)));
   dc.DrawRectangle(WxRect(box));
   dc.SetFont(MakeChartFont(Doc().m_LogFont, category.m_bDrillable != 0));
   dc.SetTextForeground(category.m_bDrillable ? kLinkColour : *wxBLACK);
   DrawWrappedText(dc, ToWx(category.m_strCaption), WxRect(category.m_rcLabel), true);
   for (const auto& serie : category.m_Series) {
     dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(wxBrush(ColourOf(serie->m_crColor)));
+    dc.SetBrush(wxBrush(pelmaris::ui::FromColorRef(serie->m_crColor)));
     dc.DrawRectangle(WxRect(serie->m_rcBar));
     if (serie->m_strCaption.IsEmpty()) continue;
     dc.SetFont(MakeChartFont(Doc().m_LogFont, serie->m_bDrillable != 0));

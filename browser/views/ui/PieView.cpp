@@ -123,7 +123,7 @@ void CPieView::DrawPie(wxDC& dc) {
         path.AddArc(cx, cy, radius, start, start + slice->m_dSweepAngle / 180 * m_Pie.pi, true);
         path.CloseSubpath();
         if (fill) {
-          gc->SetBrush(wxBrush(ColourOf(slice->m_crColor)));
+          gc->SetBrush(wxBrush(pelmaris::ui::FromColorRef(slice->m_crColor)));
           gc->FillPath(path);
         } else {
           gc->SetPen(outline);
@@ -135,13 +135,13 @@ void CPieView::DrawPie(wxDC& dc) {
     gc->SetPen(wxPen(kOutlineColour, 1));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     for (const auto& slice : m_Pie.m_Slices) {
-      if (slice->m_dSweepAngle > 0) gc->SetBrush(wxBrush(ColourOf(slice->m_crColor)));  // the one visible slice
+      if (slice->m_dSweepAngle > 0) gc->SetBrush(wxBrush(pelmaris::ui::FromColorRef(slice->m_crColor)));  // the one visible slice
     }
     gc->DrawEllipse(cx - radius, cy - radius, 2 * radius, 2 * radius);
   }
   if (m_Pie.m_nDrillUpLevels > 0) {
     gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(ColourOf(m_crHighlight)));
+    gc->SetBrush(wxBrush(pelmaris::ui::FromColorRef(m_crHighlight)));
     const int disc = CPieChart::kDiscRadius;
     gc->DrawEllipse(cx - disc, cy - disc, 2 * disc, 2 * disc);
   }
@@ -150,7 +150,7 @@ void CPieView::DrawPie(wxDC& dc) {
     const double end_x = cx + slice->m_ptLeaderEnd.x;
     const double end_y = cy + slice->m_ptLeaderEnd.y;
     gc->StrokeLine(cx + slice->m_ptEdge.x, cy + slice->m_ptEdge.y, end_x, end_y);
-    gc->SetBrush(wxBrush(ColourOf(slice->m_crColor)));
+    gc->SetBrush(wxBrush(pelmaris::ui::FromColorRef(slice->m_crColor)));
     gc->DrawEllipse(end_x - 3, end_y - 3, 6, 6);
   }
 }

@@ -1,28 +1,15 @@
 #include "browser/views/ui/ProjectView.h"
 
 #include <wx/app.h>
-#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "browser/views/GridPage.h"
 #include "browser/views/ProjectPage.h"
-#include "browser/views/ui/BrowserPages.h"
 #include "browser/views/ui/WaitDlg.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/wx_text.h"
 
-CProjectView::CProjectView(wxWindow* parent, CPelmarisReaderDoc* doc)
-    : CView(parent, doc, "CProjectView"), m_doc(*doc), m_pPane(nullptr) {
-  RegisterBrowserPages();
-  m_pPane = new pelmaris::ui::HtmlPane(this, wxID_ANY, kBrowserProgram);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_pPane, 1, wxEXPAND);
-  SetSizer(sizer);
-  m_pPane->SetNavigationHandler([this](const pelmaris::ui::NavigationRequest& request) { return OnNavigate(request); });
-}
-
-// The pane outlives this object's own members while it is destroyed.
-CProjectView::~CProjectView() { m_pPane->SetNavigationHandler(nullptr); }
+CProjectView::CProjectView(wxWindow* parent, CPelmarisReaderDoc* doc) : CPageView(parent, doc, "CProjectView") {}
 
 void CProjectView::OnUpdate(CCmdTarget*, LPARAM, void*) {
   if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;

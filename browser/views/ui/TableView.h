@@ -1,21 +1,14 @@
 #pragma once
 // The pivot grid pane: the current state as one HTML table, rewritten whole on every update;
 // its links change the state.
-#include "browser/document/PelmarisReaderDoc.h"
-#include "platform/ui/html_pane.h"
-#include "platform/ui/view.h"
+#include "browser/views/ui/PageView.h"
 
-class CTableView : public pelmaris::ui::CView {
+class CTableView : public CPageView {
  public:
   CTableView(wxWindow* parent, CPelmarisReaderDoc* doc);
-  ~CTableView() override;
 
   void OnUpdate(CCmdTarget* sender, LPARAM hint, void* hint_object) override;
-  pelmaris::ui::HtmlPane& GetPane() const { return *m_pPane; }
 
  private:
-  bool OnNavigate(const pelmaris::ui::NavigationRequest& request);
-
-  CPelmarisReaderDoc& m_doc;
-  pelmaris::ui::HtmlPane* m_pPane;
+  bool OnNavigate(const pelmaris::ui::NavigationRequest& request) override;
 };

@@ -10,22 +10,18 @@
 
 #include "dashboard/editor/ui/EditDropTargetImpl.h"
 #include "platform/ui/clipboard_guard.h"
+#include "platform/ui/color_ref.h"
 #include "platform/ui/design_message.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/wx_text.h"
 
+using pelmaris::ui::FromColorRef;
+using pelmaris::ui::ToColorRef;
 using pelmaris::ui::ToCString;
 using pelmaris::ui::ToWx;
 
 namespace {
-
-wxColour ToColour(COLORREF colour) { return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
-
-COLORREF ToColorRef(const wxColour& colour) {
-  return static_cast<COLORREF>(colour.Red()) | (static_cast<COLORREF>(colour.Green()) << 8) |
-         (static_cast<COLORREF>(colour.Blue()) << 16);
-}
 
 SSystemColours SystemColours() {
   SSystemColours colours;
@@ -187,13 +183,13 @@ void CMyEditor::PaintRow(wxDC& dc, int line, int y, int width, std::vector<SColo
   const int line_height = m_core.Metrics().line_height;
   const int char_width = m_core.Metrics().char_width;
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.SetBrush(wxBrush(ToColour(m_core.ColourOf(0))));
+  dc.SetBrush(wxBrush(FromColorRef(m_core.ColourOf(0))));
   dc.DrawRectangle(kMarginWidth, y, width - kMarginWidth, line_height);
   dc.SetClippingRegion(kMarginWidth, y, width - kMarginWidth, line_height);
   const bool focused = m_core.IsFocused();
   if (line >= 0 && m_core.LineLength(line) == 0) {
     if (focused && m_core.LeftColumn() == 0 && m_core.HasSelection() && m_core.IsInSelection({0, line})) {
-      dc.SetBrush(wxBrush(ToColour(m_core.ColourOf(4))));
+      dc.SetBrush(wxBrush(FromColorRef(m_core.ColourOf(4))));
       dc.DrawRectangle(kMarginWidth, y, char_width, line_height);
     }
   } else if (line >= 0) {
@@ -207,10 +203,10 @@ void CMyEditor::PaintRow(wxDC& dc, int line, int y, int width, std::vector<SColo
                              : (line == sel_start.line ? sel_start.ch : 0);
     const int sel_to = line == sel_end.line ? sel_end.ch : length;
     const int tab_width = std::max(1, m_core.Settings().tab_size * char_width);
-    const wxColour selected_text = ToColour(m_core.ColourOf(5));
+    const wxColour selected_text = FromColorRef(m_core.ColourOf(5));
     std::vector<wxColour> block_colours;
-    for (const SColourBlock& entry : blocks) block_colours.push_back(ToColour(m_core.ColourOf(entry.colour)));
-    if (block_colours.empty()) block_colours.push_back(ToColour(m_core.ColourOf(2)));
+    for (const SColourBlock& entry : blocks) block_colours.push_back(FromColorRef(m_core.ColourOf(entry.colour)));
+    if (block_colours.empty()) block_colours.push_back(FromColorRef(m_core.ColourOf(2)));
     // Characters left of the view only advance x: a long line scrolled far right costs no drawing.
     int x = 0, idx = 0;
     for (; idx < length; ++idx) {
@@ -236,7 +232,7 @@ void CMyEditor::PaintRow(wxDC& dc, int line, int y, int width, std::vector<SColo
       const char16_t c = text[idx];
       const int next = c == u'\t' ? (x / tab_width + 1) * tab_width : x + m_core.CharWidthOf(c);
       if (selected) {
-        dc.SetBrush(wxBrush(ToColour(m_core.ColourOf(4))));
+        dc.SetBrush(wxBrush(FromColorRef(m_core.ColourOf(4))));
         dc.DrawRectangle(origin + x, y, next - x, line_height);
       }
       if (c == u'\t' || colour != run_colour) flush();
@@ -260,9 +256,9 @@ void CMyEditor::PaintRow(wxDC& dc, int line, int y, int width, std::vector<SColo
     flush();
   }
   dc.DestroyClippingRegion();
-  dc.SetBrush(wxBrush(ToColour(m_core.ColourOf(1))));
+  dc.SetBrush(wxBrush(FromColorRef(m_core.ColourOf(1))));
   dc.DrawRectangle(1, y, kMarginWidth - 1, line_height);
-  dc.SetBrush(wxBrush(ToColour(m_core.ColourOf(3))));
+  dc.SetBrush(wxBrush(FromColorRef(m_core.ColourOf(3))));
   dc.DrawRectangle(0, y, 1, line_height);
 }
 

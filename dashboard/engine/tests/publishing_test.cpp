@@ -28,6 +28,8 @@ TEST(CurlUpload, ArgvAndConfigTable) {
       {Task({{u"server", u"ftp.test"}, {u"port", u"2121"}, {u"username", u"u"}, {u"password", u"p w\"\\"}}), u"/a.htm",
        u"ftp://ftp.test:2121/a.htm", "user = \"u:p w\\\"\\\\\"\n"},
       {Task({{u"server", u"127.0.0.1"}, {u"ssl", u"1"}}), u"/Sales Q1/#1.htm", u"ftps://127.0.0.1/Sales%20Q1/%231.htm", ""},
+      // The settings dialog accepts a port with blanks at its ends, so the upload must too.
+      {Task({{u"server", u"ftp.test"}, {u"port", u" 2121 "}}), u"/a.htm", u"ftp://ftp.test:2121/a.htm", ""},
   };
   for (const auto& c : cases) {
     const CurlUpload upload = BuildCurlUpload(u"/usr/bin/curl", c.task, u"/tmp/page.htm", c.remote);
@@ -47,6 +49,9 @@ TEST(CurlUpload, BadValuesAreRefusedBeforeCurlRuns) {
       {Task({{u"server", u"ftp.test"}, {u"port", u"70000"}}), "The port is not valid: \"70000\""},
       {Task({{u"server", u"ftp.test/x"}}), "The server name is not valid: \"ftp.test/x\""},
       {Task({{u"server", u"ftp test"}}), "The server name is not valid: \"ftp test\""},
+      // A colon would give the URL a second port; brackets are a curl URL pattern.
+      {Task({{u"server", u"ftp.test:99"}, {u"port", u"21"}}), "The server name is not valid: \"ftp.test:99\""},
+      {Task({{u"server", u"ftp[1-9].test"}}), "The server name is not valid: \"ftp[1-9].test\""},
       {Task({{u"server", u"ftp.test"}, {u"username", u"u"}, {u"password", u"p\nurl = x"}}), "The user name or password holds a line break."},
   };
   for (const auto& c : cases) {

@@ -152,8 +152,6 @@ TEST_F(FrameLogic, PreviewShowsExistingPagesOnly) {
   EXPECT_FALSE(PreviewPagePath(doc_));  // the previous page stays
   std::ofstream(report->m_strPagePath.ToUtf8()) << "page";
   EXPECT_EQ(PreviewPagePath(doc_), report->m_strPagePath);
-
-  EXPECT_EQ(FileUrl(u"/tmp/a b#1/é.htm"), CString(u"file:///tmp/a%20b%231/%C3%A9.htm"));
 }
 
 }  // namespace

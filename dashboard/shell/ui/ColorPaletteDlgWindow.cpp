@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include "platform/ui/clipboard_guard.h"
+#include "platform/ui/color_ref.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -37,11 +38,10 @@ const wxDataFormat& PaletteFormat() {
 
 std::optional<unsigned> ChooseColorWithDialog(unsigned initial) {
   wxColourData data;
-  data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+  data.SetColour(pelmaris::ui::FromColorRef(initial));
   wxColourDialog dialog(pelmaris::ui::DialogParent(), &data);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  const wxColour chosen = dialog.GetColourData().GetColour();
-  return static_cast<unsigned>(chosen.Red() | chosen.Green() << 8 | chosen.Blue() << 16);
+  return pelmaris::ui::ToColorRef(dialog.GetColourData().GetColour());
 }
 
 PaletteClipboard WxPaletteClipboard() {

@@ -5,6 +5,7 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "dashboard/shell/ColorPaletteDlg.h"
+#include "platform/ui/color_ref.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToCString;
@@ -13,8 +14,6 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kSwatchWidth = 8;
-
-wxColour FromColorRef(unsigned color) { return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 // Swatches of a long palette run past the value cell, as the grid does not clip them.
 class PaletteRenderer : public wxPGDefaultRenderer {
@@ -28,7 +27,7 @@ class PaletteRenderer : public wxPGDefaultRenderer {
     ParsePalette(ToCString(property->GetValueAsString()), colors);
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (int color_idx = 0; color_idx < colors.GetSize(); ++color_idx) {
-      dc.SetBrush(wxBrush(FromColorRef(colors[color_idx])));
+      dc.SetBrush(wxBrush(pelmaris::ui::FromColorRef(colors[color_idx])));
       dc.DrawRectangle(inner.x + kSwatchWidth * color_idx, inner.y, kSwatchWidth, inner.height);
     }
     dc.SetPen(*wxBLACK_PEN);

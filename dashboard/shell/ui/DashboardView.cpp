@@ -13,6 +13,7 @@
 #include "dashboard/shell/ui/HTMLProperty.h"
 #include "dashboard/shell/ui/MDXProperty.h"
 #include "platform/core/ui_services.h"
+#include "platform/ui/color_ref.h"
 #include "platform/ui/frame_wnd_ex.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
@@ -23,8 +24,6 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-wxColour FromColorRef(long color) { return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-long ToColorRef(const wxColour& colour) { return colour.Red() | colour.Green() << 8 | colour.Blue() << 16; }
 
 wxFont ToWxFont(const FontDescription& font) {
   return wxFont(wxFontInfo(font.points).FaceName(ToWx(font.face)).Italic(font.italic).Weight(font.weight));
@@ -74,7 +73,8 @@ wxPGProperty* MakeGridProperty(const GridItem& item) {
       wxPGChoices choices = ToChoices(item.options);
       return new wxEditEnumProperty(label, name, choices, ToWx(item.text));
     }
-    case GridItemKind::Colour: return new CColorProperty(label, name, FromColorRef(item.number));
+    case GridItemKind::Colour:
+      return new CColorProperty(label, name, pelmaris::ui::FromColorRef(static_cast<std::uint32_t>(item.number)));
     case GridItemKind::Choice: return MakeChoiceItem(item, name);
     case GridItemKind::Integer: {
       auto* property = new wxIntProperty(label, name, item.number);
@@ -108,7 +108,7 @@ GridValue ReadGridValue(wxPGProperty& item, const CMyProperty& property) {
       font << item.GetValue();
       return FromWxFont(font);
     }
-    case kPropColor: return ToColorRef(ColourOf(item.GetValue()));
+    case kPropColor: return pelmaris::ui::ToColorRef(ColourOf(item.GetValue()));
     case kPropInteger: return item.GetValue().GetLong();
     case kPropBoolean: return item.GetValue().GetBool();
     case kPropBackgroundType:

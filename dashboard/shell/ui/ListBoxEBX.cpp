@@ -3,13 +3,15 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
+#include "platform/ui/color_ref.h"
+
 namespace {
 
 constexpr int kItemPadding = 6;
 
-wxColour FromColorRef(unsigned color, wxSystemColour system) {
+wxColour ColourOrSystem(unsigned color, wxSystemColour system) {
   if (color == SYSTEM_COLOR_MARKER) return wxSystemSettings::GetColour(system);
-  return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return pelmaris::ui::FromColorRef(color);
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ void CListBoxEBX::DeleteAllItems() {
 void CListBoxEBX::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t index) const {
   const ListItemRecord& record = m_records[index];
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.SetBrush(wxBrush(FromColorRef(record.colour, wxSYS_COLOUR_WINDOW)));
+  dc.SetBrush(wxBrush(ColourOrSystem(record.colour, wxSYS_COLOUR_WINDOW)));
   dc.DrawRectangle(rect);
 }
 
@@ -64,7 +66,7 @@ void CListBoxEBX::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t index) c
 void CListBoxEBX::OnDrawItem(wxDC& dc, const wxRect& rect, size_t index) const {
   if (static_cast<int>(index) != GetSelection()) return;
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetPen(wxPen(FromColorRef(m_records[index].textColour, wxSYS_COLOUR_WINDOWTEXT), 1, wxPENSTYLE_DOT));
+  dc.SetPen(wxPen(ColourOrSystem(m_records[index].textColour, wxSYS_COLOUR_WINDOWTEXT), 1, wxPENSTYLE_DOT));
   wxRect frame = rect;
   for (int inset = 0; inset < 3; ++inset) dc.DrawRectangle(frame.Deflate(inset == 0 ? 0 : 1));
 }

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "dashboard/shell/ReportPreview.h"
+#include "platform/core/percent_encoding.h"
 #include "platform/ui/wx_text.h"
 
 CReportView::CReportView(wxWindow* parent, CDashboardDoc* document) : CView(parent, document, "CReportView") {
@@ -23,7 +24,7 @@ void CReportView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 void CReportView::OnUpdate(CCmdTarget*, LPARAM, void*) {
   const auto path = PreviewPagePath(*static_cast<CDashboardDoc*>(GetDocument()));
   if (!path) return;
-  const wxString url = pelmaris::ui::ToWx(FileUrl(*path));
+  const wxString url = pelmaris::ui::ToWx(pelmaris::core::FileUrlFromPath(*path));
   // Loaded again even when it is the page on display, or still loading: a load under way may
   // have read the files before this render rewrote them.
   m_shownUrl = url;

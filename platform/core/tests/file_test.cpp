@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,41 @@ TEST_F(FileTest, WriteFailureReachesTheCaller) {
     EXPECT_EQ(error.m_cause, CFileException::diskFull);
     EXPECT_EQ(error.m_strFileName, CString(u"/dev/full"));
   }
+}
+
+TEST_F(FileTest, FileExistsOnlyForRegularFiles) {
+  std::ofstream(folder_ / "plain.txt") << "x";
+  fs::create_symlink(folder_ / "plain.txt", folder_ / "link.txt");
+  const struct {
+    CString path;
+    bool exists;
+  } cases[] = {
+      {PathOf("plain.txt"), true}, {PathOf("link.txt"), true}, {PathOf("missing.txt"), false},
+      {CString(folder_.string()), false},  // a folder is not a file to read or run
+      {CString(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.ToUtf8());
+    EXPECT_EQ(pelmaris::core::FileExists(c.path), c.exists);
+  }
+}
+
+// A pipe takes a large write in pieces: every piece must arrive, in order.
+TEST_F(FileTest, WriteAllGoesOnAfterPartialWrites) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string sent(1 << 20, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+  });
+  EXPECT_TRUE(pelmaris::core::WriteAll(fds[1], sent));
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
 }
 
 TEST_F(FileTest, MemFileGrowsAndAttaches) {

@@ -20,6 +20,19 @@ TEST(PercentEncoding, EncodesUtf8BytesAndDecodesThemBack) {
   }
 }
 
+TEST(PercentEncoding, FilePathsBecomeEncodedFileUrls) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"/tmp/site/temp.htm", u"file:///tmp/site/temp.htm"},
+      {u"/tmp/a b/c#d%e.htm", u"file:///tmp/a%20b/c%23d%25e.htm"},
+      {u"/tmp/caf\u00e9/x?.htm", u"file:///tmp/caf%C3%A9/x%3F.htm"},
+      {u"/tmp/a b#1/\u00e9.htm", u"file:///tmp/a%20b%231/%C3%A9.htm"},
+  };
+  for (const auto& [path, url] : cases) {
+    SCOPED_TRACE(CString(path).ToUtf8());
+    EXPECT_EQ(FileUrlFromPath(path), url);
+  }
+}
+
 TEST(PercentEncoding, MalformedEscapesStayAsTheyAre) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"100%", u"100%"}, {u"%2", u"%2"}, {u"%zz%41", u"%zzA"}, {u"a+b", u"a+b"}, {u"%%41", u"%A"},

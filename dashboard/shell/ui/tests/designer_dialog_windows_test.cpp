@@ -353,22 +353,3 @@ TEST_F(DesignerDialogWindowsTest, SaveStyleOffersTheFolderStylesAndAsksBeforeOve
 }
 
 }  // namespace
-
-namespace {
-
-TEST(Explorer1Test, FilePathsBecomeEncodedFileUrls) {
-  const struct {
-    const char16_t* path;
-    const char16_t* url;
-  } cases[] = {
-      {u"/tmp/site/temp.htm", u"file:///tmp/site/temp.htm"},
-      {u"/tmp/a b/c#d%e.htm", u"file:///tmp/a%20b/c%23d%25e.htm"},
-      {u"/tmp/caf\u00e9/x?.htm", u"file:///tmp/caf%C3%A9/x%3F.htm"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(CString(c.path).ToUtf8());
-    EXPECT_EQ(pelmaris::ui::FileUrlFromPath(c.path), CString(c.url));
-  }
-}
-
-}  // namespace
