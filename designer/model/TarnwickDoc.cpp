@@ -2,6 +2,7 @@
 
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/OwningSort.h"
+#include "designer/model/ViewHints.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folders.h"
 #include "platform/core/ui_services.h"
@@ -25,7 +26,6 @@ bool IsUsableFolderResult(int result) {
 
 bool Contains(const CString& text, const CString& part) { return text.Find(part) >= 0; }
 
-constexpr LPARAM kHintPathChanged = 5;
 constexpr int kPrivateFileMode = 0600;
 
 // "PWD=..." or "Password=..." among the string's "key=value" parts.
@@ -72,7 +72,7 @@ bool CTarnwickDoc::OnNewDocument() {
 
 void CTarnwickDoc::SetPathName(const CString& path, bool add_to_recent) {
   CDocument::SetPathName(path, add_to_recent);
-  UpdateAllViews(nullptr, kHintPathChanged);
+  UpdateAllViews(nullptr, HINT_PATH_CHANGED);
 }
 
 bool CTarnwickDoc::HoldsPassword() const {

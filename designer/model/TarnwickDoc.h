@@ -50,7 +50,7 @@ class CTarnwickDoc : public CDocument {
   bool IsReferencedInQuery(const CQuery* query, const CString& text, const CDimension* dimension) const;
   bool IsUsedInCriteria(const CQuery* query, const CString& text) const;
 
-  // The path, then the views learn the new cube name (hint 5).
+  // The path, then the views learn the new cube name (HINT_PATH_CHANGED).
   void SetPathName(const CString& path, bool add_to_recent = true) override;
 
   // Shell commands and finders; the designer shell defines them and registers the commands.
@@ -76,7 +76,7 @@ class CTarnwickDoc : public CDocument {
   CWndRef GetProjectViewWnd() const;
   CWndRef GetTableViewWnd() const;
   CWndRef GetContentsViewWnd() const;
-  // 1 a dimension, 2 a level of one, 3 a measure, 4 anything else.
+  // kItemDimension, kItemLevel (of one of them), kItemMeasure or kItemOther (ViewHints.h).
   int ClassifyItem(const void* item) const;
   CTable* FindTableByName(const CString& name) const;
   CDimension* FindDimension(const CString& name) const;

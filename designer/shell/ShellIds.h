@@ -1,5 +1,6 @@
 #pragma once
 // Command ids and window messages of the designer's shell (the design's resource numbers).
+#include "designer/model/ViewHints.h"  // the views' update hints
 #include "platform/core/window_types.h"
 
 // Queries and the model.
@@ -68,10 +69,6 @@ constexpr UINT WM_EDIT_PROJECT_ITEM = 0x40D;
 constexpr UINT WM_ADD_FILTER_ON_FIELD = 0x40E;
 constexpr UINT WM_ADD_TRANSFORMED_FIELD = 0x40F;
 constexpr UINT WM_TAKE_FOCUS = 0x410;  // logic code holds no window to focus: the view takes the keys
-
-// UpdateAllViews hints.
-constexpr LPARAM HINT_NEW_CURRENT_QUERY = 0;
-constexpr LPARAM HINT_PATH_CHANGED = 5;
 
 // The views' class names, by which the document finds them.
 inline constexpr const char* kProjectViewClass = "CProjectView";

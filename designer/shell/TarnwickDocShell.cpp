@@ -2,16 +2,12 @@
 // enabling rules, the project's folder, and the finders of views and model objects.
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-constexpr int kItemDimension = 1;
-constexpr int kItemLevel = 2;
-constexpr int kItemMeasure = 3;
-constexpr int kItemOther = 4;
 
 // A command sent to the diagram comes back to the document when the diagram does not handle
 // it (commands route from a view to its document); the second arrival must not send again.

@@ -29,10 +29,6 @@ namespace images = designer_images;
 
 namespace {
 
-constexpr int kDimensionKind = 1;
-constexpr int kLevelKind = 2;
-constexpr int kMeasureKind = 3;
-
 CString RootText(CTarnwickDoc& doc) {
   const CString name = doc.GetCubeName();
   return name.IsEmpty() ? CString(u"Cube") : u"Cube: " + name;
@@ -87,7 +83,7 @@ void CProjectView::RegisterHandlers() {
   ON_COMMAND(ID_NEW_LEVEL, &CProjectView::OnNewLevel);
   ON_UPDATE_COMMAND_UI(ID_NEW_LEVEL, [this](CCmdUI& cmd_ui) {
     const int kind = SelectedKind();
-    cmd_ui.Enable(kind == kDimensionKind || kind == kLevelKind);
+    cmd_ui.Enable(kind == kItemDimension || kind == kItemLevel);
   });
   ON_COMMAND(ID_NEW_CALCULATED_MEMBER, &CProjectView::OnNewCalculatedMember);
   ON_COMMAND(ID_ITEM_PROPERTIES, &CProjectView::OnProperties);
@@ -98,7 +94,7 @@ void CProjectView::RegisterHandlers() {
   ON_COMMAND(ID_MOVE_LEVEL_DOWN, [this] { OnMoveLevel(1); });
   const auto update_move = [this](CCmdUI& cmd_ui, int step) {
     bool enable = false;
-    if (SelectedKind() == kLevelKind) {
+    if (SelectedKind() == kItemLevel) {
       const auto* level = static_cast<const CLevel*>(SelectedObject());
       const int index = level->m_pDimension->m_arrLevels.IndexOf(level);
       enable = index + step >= 0 && index + step < level->m_pDimension->m_arrLevels.GetSize();
@@ -110,7 +106,7 @@ void CProjectView::RegisterHandlers() {
   ON_COMMAND(ID_EDIT_COPY, &CProjectView::OnCopy);
   ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, [this](CCmdUI& cmd_ui) {
     const auto* measure = static_cast<const CMeasure*>(SelectedObject());
-    cmd_ui.Enable(SelectedKind() == kMeasureKind && measure->m_nKind == kMeasureStored);
+    cmd_ui.Enable(SelectedKind() == kItemMeasure && measure->m_nKind == kMeasureStored);
   });
 }
 
@@ -163,7 +159,7 @@ void CProjectView::BuildTree() {
 }
 
 void CProjectView::OnUpdate(CCmdTarget*, LPARAM hint, void* hint_object) {
-  if (hint == 4) FindAndSelectItem(m_hRoot, hint_object);
+  if (hint == HINT_SELECT_ITEM) FindAndSelectItem(m_hRoot, hint_object);
   if (hint == HINT_PATH_CHANGED && m_hRoot.IsOk()) {
     m_wndTree->SetItemText(m_hRoot, ToWx(u"Cube: " + m_doc.GetCubeName()));
   }
@@ -181,7 +177,7 @@ void* CProjectView::SelectedObject() const { return m_wndTree->GetObject(m_wndTr
 
 int CProjectView::SelectedKind() const {
   const void* object = SelectedObject();
-  return object ? m_doc.ClassifyItem(object) : 4;
+  return object ? m_doc.ClassifyItem(object) : kItemOther;
 }
 
 bool CProjectView::OwnsField(const CField* field) const {
@@ -202,7 +198,7 @@ void CProjectView::OnItemExpanding(wxTreeEvent& event) {
 // the double click has made the item under the pointer the caret item.
 void CProjectView::OnDoubleClick(wxMouseEvent& event) {
   const int kind = SelectedKind();
-  if (kind != kLevelKind && kind != kMeasureKind) {
+  if (kind != kItemLevel && kind != kItemMeasure) {
     event.Skip();
     return;
   }
@@ -247,11 +243,11 @@ LRESULT CProjectView::OnAddDimensionFromField(WPARAM w_param, LPARAM) {
 LRESULT CProjectView::OnAddLevelFromField(WPARAM w_param, LPARAM l_param) {
   auto* field = reinterpret_cast<CField*>(w_param);
   auto* dimension = reinterpret_cast<CDimension*>(l_param);
-  if (!OwnsField(field) || m_doc.ClassifyItem(dimension) != kDimensionKind) return 0;
+  if (!OwnsField(field) || m_doc.ClassifyItem(dimension) != kItemDimension) return 0;
   const wxTreeItemId item = m_wndTree->FindItem(m_wndTree->m_hDimensions, dimension);
   if (item.IsOk() && field->GetTypeClass() == kTypeClassDate) {
     const CString keyword = AskDatePart(false);
-    if (!keyword.IsEmpty() && m_doc.ClassifyItem(dimension) == kDimensionKind) {
+    if (!keyword.IsEmpty() && m_doc.ClassifyItem(dimension) == kItemDimension) {
       m_wndTree->AddTimeLevel(item, *dimension, *field, keyword);
     }
   } else if (item.IsOk()) {
@@ -270,7 +266,7 @@ LRESULT CProjectView::OnAddMeasureFromField(WPARAM w_param, LPARAM l_param) {
 LRESULT CProjectView::OnAddLevelPropertyFromField(WPARAM w_param, LPARAM l_param) {
   auto* field = reinterpret_cast<CField*>(w_param);
   auto* level = reinterpret_cast<CLevel*>(l_param);
-  if (!OwnsField(field) || m_doc.ClassifyItem(level) != kLevelKind) return 0;
+  if (!OwnsField(field) || m_doc.ClassifyItem(level) != kItemLevel) return 0;
   BuildLevelPropertyFromField(m_doc, *level, *field);
   return 0;
 }
@@ -288,8 +284,8 @@ void CProjectView::OnNewDimension() {
 
 void CProjectView::OnNewLevel() {
   const int kind = SelectedKind();
-  if (kind != kDimensionKind && kind != kLevelKind) return;
-  CDimension* dimension = kind == kDimensionKind ? static_cast<CDimension*>(SelectedObject())
+  if (kind != kItemDimension && kind != kItemLevel) return;
+  CDimension* dimension = kind == kItemDimension ? static_cast<CDimension*>(SelectedObject())
                                                  : static_cast<CLevel*>(SelectedObject())->m_pDimension;
   if (CField* field = PickField(m_doc)) {
     GetWndRef().PostMessage(WM_ADD_LEVEL_FROM_FIELD, reinterpret_cast<WPARAM>(field),
@@ -322,9 +318,9 @@ void CProjectView::EditProjectItem(bool check_at_once, CLevelProperty* property)
   void* object = m_wndTree->GetObject(item);
   if (!object) return;
   switch (m_doc.ClassifyItem(object)) {
-    case kDimensionKind: return EditDimension(item, *static_cast<CDimension*>(object));
-    case kLevelKind: return EditLevel(item, *static_cast<CLevel*>(object), check_at_once, property);
-    case kMeasureKind: {
+    case kItemDimension: return EditDimension(item, *static_cast<CDimension*>(object));
+    case kItemLevel: return EditLevel(item, *static_cast<CLevel*>(object), check_at_once, property);
+    case kItemMeasure: {
       auto& measure = *static_cast<CMeasure*>(object);
       if (measure.m_nKind == kMeasureStored) return EditMeasure(item, measure);
       return EditCalculatedMember(item, measure);
@@ -376,27 +372,27 @@ void CProjectView::OnDelete() {
   if (!item.IsOk()) return;
   if (AfxMessageBox(u"Are you sure you want to delete this item ?", MB_YESNO) != IDYES) return;
   void* object = m_wndTree->GetObject(item);
-  const int kind = object ? m_doc.ClassifyItem(object) : 4;
-  if (kind == kDimensionKind) {
+  const int kind = object ? m_doc.ClassifyItem(object) : kItemOther;
+  if (kind == kItemDimension) {
     m_wndTree->Delete(item);
     m_doc.m_arrDimensions.RemoveAt(m_doc.m_arrDimensions.IndexOf(static_cast<CDimension*>(object)));
-  } else if (kind == kLevelKind) {
+  } else if (kind == kItemLevel) {
     auto* level = static_cast<CLevel*>(object);
     const wxTreeItemId parent = m_wndTree->GetItemParent(item);
     m_wndTree->Delete(item);
     level->m_pDimension->m_arrLevels.RemoveAt(level->m_pDimension->m_arrLevels.IndexOf(level));
     m_wndTree->RenumberLevelImages(parent);
-  } else if (kind == kMeasureKind) {
+  } else if (kind == kItemMeasure) {
     m_wndTree->Delete(item);
     m_doc.m_arrMeasures.RemoveAt(m_doc.m_arrMeasures.IndexOf(static_cast<CMeasure*>(object)));
   }
-  if (kind != 4) m_doc.SetChanged(true);
-  m_doc.UpdateAllViews(this, 0);
+  if (kind != kItemOther) m_doc.SetChanged(true);
+  m_doc.UpdateAllViews(this, HINT_NEW_CURRENT_QUERY);
 }
 
 void CProjectView::OnMoveLevel(int step) {
   m_doc.SetChanged(true);
-  if (SelectedKind() != kLevelKind) return;
+  if (SelectedKind() != kItemLevel) return;
   auto* level = static_cast<CLevel*>(SelectedObject());
   auto& levels = level->m_pDimension->m_arrLevels;
   const int index = levels.IndexOf(level);
@@ -412,7 +408,7 @@ void CProjectView::OnMoveLevel(int step) {
 }
 
 void CProjectView::OnCopy() {
-  if (SelectedKind() != kMeasureKind) return;
+  if (SelectedKind() != kItemMeasure) return;
   const auto* measure = static_cast<const CMeasure*>(SelectedObject());
   if (measure->m_nKind != kMeasureStored) return;
   pelmaris::core::UiServices::Current().SetClipboardText(u"{" + measure->GetCaption() + u"}");

@@ -2,7 +2,8 @@
 // The query diagram pane of the main window (top right): the current query's tables as boxes
 // with a row per field and the relations as lines. It keeps the selection with the mouse and
 // the keyboard, moves boxes by their title, drags fields onto other fields (a join) or onto
-// the project tree (cube objects), and runs the diagram's commands and context menus.
+// the project tree (cube objects), and runs the diagram's commands and context menus. Its member
+// functions are defined by role in TableView*.cpp.
 #include <wx/popupwin.h>
 #include <wx/timer.h>
 #include <wx/treebase.h>
@@ -40,45 +41,55 @@ class CTableView : public pelmaris::ui::CScrollView {
   std::function<void(bool show)> m_fnShowDiagramPane;
 
  private:
-  void RegisterHandlers();
   void Relayout();
+  void Remeasure(CTable& table);
   void OnPreviewTable();
   void InvalidateDiagram(const CRect& rect);
   CField* SelectedField() const;
   CField* FieldOrPicked();
+  bool OwnsField(const CField* field) const;
 
+  // Painting.
   void OnPaint(wxPaintEvent& event);
   void DrawRelation(wxDC& dc, const CQuery& query, const CRelation& relation) const;
   void DrawTable(wxDC& dc, const CQuery& query, const CTable& table, bool selected, bool focused) const;
 
+  // Mouse gestures: table moves and field drags.
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
   void OnLeftDoubleClick(wxMouseEvent& event);
-  void OnRightDown(wxMouseEvent& event);
-  void OnRightUp(wxMouseEvent& event);
   void OnMouseMove(wxMouseEvent& event);
   void OnMouseWheel(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
-  void OnContextMenu(wxContextMenuEvent& event);
   void OnScrollTick(wxTimerEvent& event);
   void OnHoverTick(wxTimerEvent& event);
-
   void StartFieldDrag(const wxPoint& client);
   void DragFeedback(const wxPoint& client);
+  void EndTimerCapture();
+  void EndTableMove();
+  void EndFieldDrag();
+  void ScrollDiagram(int dx, int dy);
+
+  // Drop targets and the drop.
   void DropField(const wxPoint& client);
   void DropOnTree(CDimensionsTreeCtrl& tree, const wxPoint& screen);
   void DropOnDiagram(const wxPoint& client);
   void SetDropTarget(CDimensionsTreeCtrl* tree, const wxTreeItemId& item);
-  void EndTimerCapture();
-  void EndTableMove();
-  void EndFieldDrag();
   // The window under a screen point; the drag image does not count.
   wxWindow* WindowAt(const wxPoint& screen) const;
   CDimensionsTreeCtrl* TreeAt(const wxPoint& screen) const;
+  // The item whose picture or text is at a client point of the tree; none elsewhere.
+  static wxTreeItemId TreeItemAt(const CDimensionsTreeCtrl& tree, const wxPoint& client);
   static bool CanDropOn(const CDimensionsTreeCtrl& tree, const wxTreeItemId& item);
-  void ScrollDiagram(int dx, int dy);
 
+  // Context menus.
+  void OnRightDown(wxMouseEvent& event);
+  void OnRightUp(wxMouseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
   void ShowContextMenu(const wxPoint& client);
+
+  // Commands.
+  void RegisterHandlers();
   void OnAddDimension();
   void OnAddMeasure();
   void OnNewLevel();
@@ -93,10 +104,8 @@ class CTableView : public pelmaris::ui::CScrollView {
   void OnRemoveTransformedField();
   void OnCopy();
   void RunTransformField(CField& field, int start_command);
-  void Remeasure(CTable& table);
   LRESULT OnAddFilterOnField(WPARAM w_param, LPARAM);
   LRESULT OnAddTransformedField(WPARAM w_param, LPARAM l_param);
-  bool OwnsField(const CField* field) const;
 
   CTarnwickDoc& m_doc;
   CQueryDiagram m_diagram;
