@@ -17,11 +17,7 @@ constexpr char kHelpPage[] = "share/doc/pelmaris/index.html";
 CString GetHelpPageAddress() {
   const std::filesystem::path page =
       (std::filesystem::path(GetProgramFolder().ToUtf8()).parent_path() / kHelpPage).lexically_normal();
-  CString address = u"file://";
-  for (const std::filesystem::path& part : page.relative_path()) {
-    address += u"/" + PercentEncode(CString(part.string()));
-  }
-  return address;
+  return FileUrlFromPath(CString(page.string()));
 }
 
 }  // namespace pelmaris::core

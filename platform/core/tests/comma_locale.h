@@ -9,15 +9,14 @@
 
 namespace pelmaris::testing {
 
-// Compiles de_DE into a private folder (LOCPATH) when the system has not installed it; the
-// locale stays selected for LC_NUMERIC. `folder` keeps the compiled locale for later use; empty:
-// it is removed once selected.
+// Compiles de_DE (UTF-8) into `folder`, for a LOCPATH when the system has not installed it.
 inline bool CompileGermanLocale(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
+// Selects de_DE for LC_NUMERIC, compiling it first when the system lacks it.
 inline bool SelectCommaLocale() {
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
   const std::filesystem::path folder =

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <csignal>
+#include <chrono>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/core/archive.h"
@@ -129,18 +133,33 @@ TEST_F(FileTest, FileExistsOnlyForRegularFiles) {
   }
 }
 
-// A pipe takes a large write in pieces: every piece must arrive, in order.
-TEST_F(FileTest, WriteAllGoesOnAfterPartialWrites) {
+// A signal that interrupts a write to a slow reader cuts it short (or fails it with EINTR):
+// every piece must still arrive, in order.
+TEST_F(FileTest, WriteAllGoesOnAfterInterruptedWrites) {
+  struct sigaction tick = {}, previous = {};
+  tick.sa_handler = [](int) {};  // no SA_RESTART: the write returns early
+  ASSERT_EQ(::sigaction(SIGALRM, &tick, &previous), 0);
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   std::string sent(1 << 20, '\0');
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
   std::string received;
   std::thread reader([&] {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the writer takes the signals
     char buffer[4096];
-    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+      if (received.size() % (64 * 4096) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   });
+  const itimerval every_ms = {{0, 1000}, {0, 1000}}, stop = {};
+  ::setitimer(ITIMER_REAL, &every_ms, nullptr);
   EXPECT_TRUE(pelmaris::core::WriteAll(fds[1], sent));
+  ::setitimer(ITIMER_REAL, &stop, nullptr);
+  ::sigaction(SIGALRM, &previous, nullptr);
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
