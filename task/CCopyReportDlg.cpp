@@ -1,9 +1,9 @@
 #include "task/CCopyReportDlg.h"
 
-#include "task/FileChoice.h"
+#include "task/CTaskServices.h"
 
-void CCopyReportDlg::OnBrowseDashboard() { BrowseInto(m_strDashboard, OpenChoice(kDashboardFilter)); }
+void CCopyReportDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }
 
 void CCopyReportDlg::OnBrowseDestination() {
-  BrowseInto(m_strDestFile, SaveChoice(kHtmlFilter, u"htm"));
+  BrowseInto(m_services, m_strDestFile, SaveChoice(kHtmlFilter, u"htm"));
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/profile.h"
 #include "task/CSplitArrayPipe.h"
-#include "task/FileChoice.h"
+#include "task/CTaskServices.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool CExcelWorkbooksDlg::OnOK() {
 void CExcelWorkbooksDlg::OnAdd() {
   FileChoice choice = OpenChoice(kWorkbookFilter, true);
   choice.initial = pelmaris::core::GetProfileString(kSection, kFolderEntry);
-  const std::vector<CString> chosen = ChooseFiles(choice);
+  const std::vector<CString> chosen = m_services.chooseFiles(choice);
   if (chosen.empty()) return;
   const CString& first = chosen.front();
   pelmaris::core::WriteProfileString(kSection, kFolderEntry, first.Left(first.ReverseFind(u'/') + 1));

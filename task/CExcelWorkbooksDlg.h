@@ -4,11 +4,13 @@
 #include "platform/core/collections.h"
 #include "platform/core/dialog_logic.h"
 
+class CTaskServices;
+
 // "Refresh Excel workbooks": the workbook list of a workbook action, one row per path.
 class CExcelWorkbooksDlg : public CDialogLogic {
  public:
   enum { IDD = 136, IDC_LIST = 1063, IDC_ADD = 1064, IDC_REMOVE = 1065 };
-  CExcelWorkbooksDlg() : CDialogLogic(IDD) {}
+  explicit CExcelWorkbooksDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
   bool OnInitDialog() override;
   bool OnOK() override;
@@ -21,4 +23,7 @@ class CExcelWorkbooksDlg : public CDialogLogic {
   CString m_strWorkbooks;  // paths joined by "|"
   CStringArray m_rows;
   std::set<int> m_selected;  // row indexes, set by the window
+
+ private:
+  const CTaskServices& m_services;
 };

@@ -1,5 +1,5 @@
 #include "task/CFtpDlg.h"
 
-#include "task/FileChoice.h"
+#include "task/CTaskServices.h"
 
-void CFtpDlg::OnBrowseDashboard() { BrowseInto(m_strDashboard, OpenChoice(kDashboardFilter)); }
+void CFtpDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }

@@ -1,5 +1,5 @@
 #include "task/CRebuildCubeDlg.h"
 
-#include "task/FileChoice.h"
+#include "task/CTaskServices.h"
 
-void CRebuildCubeDlg::OnBrowse() { BrowseInto(m_strPath, OpenChoice(kCubeProjectFilter)); }
+void CRebuildCubeDlg::OnBrowse() { BrowseInto(m_services, m_strPath, OpenChoice(kCubeProjectFilter)); }

@@ -1,13 +1,18 @@
 #pragma once
 #include "platform/core/dialog_logic.h"
 
+class CTaskServices;
+
 // "Rebuild cube": the cube project a build action rebuilds.
 class CRebuildCubeDlg : public CDialogLogic {
  public:
   enum { IDD = 138, IDC_PATH = 1003, IDC_BROWSE = 1069 };
-  CRebuildCubeDlg() : CDialogLogic(IDD) {}
+  explicit CRebuildCubeDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
   void OnBrowse();
 
   CString m_strPath;
+
+ private:
+  const CTaskServices& m_services;
 };

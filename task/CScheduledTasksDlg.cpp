@@ -52,7 +52,7 @@ CString ScheduleText(const sched::WorkItem& item) {
   return text;
 }
 
-CScheduledTasksDlg::CScheduledTasksDlg() : CDialogLogic(IDD) {}
+CScheduledTasksDlg::CScheduledTasksDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
 bool CScheduledTasksDlg::OnInitDialog() {
   FillList();
@@ -125,7 +125,7 @@ void CScheduledTasksDlg::OnProperties() {
   const Row* row = Selected();
   if (row == nullptr) return;
   if (row->task_program_item) {
-    CTaskSchedulerDlg editor(row->name);
+    CTaskSchedulerDlg editor(m_services, row->name);
     editor.m_scheduler = m_scheduler;
     RunModal(editor);
   } else {

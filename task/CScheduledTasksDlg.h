@@ -7,6 +7,8 @@
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
 
+class CTaskServices;
+
 class CScheduledTasksDlg : public CDialogLogic {
  public:
   enum {
@@ -30,7 +32,7 @@ class CScheduledTasksDlg : public CDialogLogic {
     bool task_program_item = false;  // edited in the task editor
   };
 
-  CScheduledTasksDlg();
+  explicit CScheduledTasksDlg(const CTaskServices& services);
 
   bool OnInitDialog() override;
   void OnTimer(UINT_PTR timer_id) override;
@@ -50,6 +52,8 @@ class CScheduledTasksDlg : public CDialogLogic {
 
  private:
   const Row* Selected() const;
+
+  const CTaskServices& m_services;
 };
 
 // The readable schedule of an item: each trigger's type and description, joined by "; ".

@@ -1,8 +1,9 @@
 #include "task/CSendByEmailDlg.h"
 
-#include "task/FileChoice.h"
+#include "task/CTaskServices.h"
 
-CSendByEmailDlg::CSendByEmailDlg(bool blog_mode) : CDialogLogic(IDD), m_bBlog(blog_mode) {}
+CSendByEmailDlg::CSendByEmailDlg(const CTaskServices& services, bool blog_mode)
+    : CDialogLogic(IDD), m_bBlog(blog_mode), m_services(services) {}
 
 bool CSendByEmailDlg::OnInitDialog() {
   m_strCaption = m_bBlog ? u"Publish Dashboard To Blogger" : u"Send Dashboard By Email";
@@ -10,4 +11,4 @@ bool CSendByEmailDlg::OnInitDialog() {
   return true;
 }
 
-void CSendByEmailDlg::OnBrowseDashboard() { BrowseInto(m_strDashboard, OpenChoice(kDashboardFilter)); }
+void CSendByEmailDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }

@@ -1,12 +1,14 @@
 #pragma once
 #include "platform/core/dialog_logic.h"
 
+class CTaskServices;
+
 // "Send Dashboard By Email" / "Publish Dashboard To Blogger": the mail action's message and server.
 class CSendByEmailDlg : public CDialogLogic {
  public:
   enum { IDD = 140, IDC_DASHBOARD = 1003, IDC_BROWSE = 1069, IDC_SUBJECT = 1071, IDC_TO = 1074,
          IDC_RECIPIENTS = 1085, IDC_SERVER = 1077, IDC_SERVER_SETTINGS = 1088 };
-  explicit CSendByEmailDlg(bool blog_mode);
+  CSendByEmailDlg(const CTaskServices& services, bool blog_mode);
 
   bool OnInitDialog() override;
   void OnBrowseDashboard();
@@ -31,4 +33,7 @@ class CSendByEmailDlg : public CDialogLogic {
   CString m_strSubject;
   CString m_strTo;
   int m_nSendMethod = 0;
+
+ private:
+  const CTaskServices& m_services;
 };

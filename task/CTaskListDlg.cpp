@@ -20,7 +20,10 @@ void MakePrivateFolder(const CString& path) {
 
 }  // namespace
 
-CTaskListDlg::CTaskListDlg() : CDialogLogic(IDD), m_openFolder([](const CString& folder) { return pelmaris::core::OpenWithDesktop(folder); }) {}
+CTaskListDlg::CTaskListDlg(const CTaskServices& services)
+    : CDialogLogic(IDD),
+      m_openFolder([](const CString& folder) { return pelmaris::core::OpenWithDesktop(folder); }),
+      m_services(services) {}
 
 bool CTaskListDlg::OnInitDialog() {
   m_strLogsFolder = pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Logs";
@@ -56,7 +59,7 @@ const CTaskListDlg::Row* CTaskListDlg::Selected() const {
 }
 
 void CTaskListDlg::OnNewTask() {
-  CTaskSchedulerDlg editor;
+  CTaskSchedulerDlg editor(m_services);
   editor.m_scheduler = m_scheduler;
   if (RunModal(editor) == IDOK) FillTaskList();
 }
@@ -64,7 +67,7 @@ void CTaskListDlg::OnNewTask() {
 void CTaskListDlg::OnModifyTask() {
   const Row* row = Selected();
   if (row == nullptr) return;
-  CTaskSchedulerDlg editor(row->name);
+  CTaskSchedulerDlg editor(m_services, row->name);
   editor.m_scheduler = m_scheduler;
   if (RunModal(editor) == IDOK) FillTaskList();
 }
@@ -96,7 +99,7 @@ void CTaskListDlg::OnShowLogs() {
 }
 
 void CTaskListDlg::OnTaskScheduler() {
-  CScheduledTasksDlg scheduled;
+  CScheduledTasksDlg scheduled(m_services);
   scheduled.m_scheduler = m_scheduler;
   RunModal(scheduled);
   FillTaskList();  // items may have gone there

@@ -7,6 +7,8 @@
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
 
+class CTaskServices;
+
 class CTaskListDlg : public CDialogLogic {
  public:
   enum {
@@ -26,7 +28,7 @@ class CTaskListDlg : public CDialogLogic {
     CString status;
   };
 
-  CTaskListDlg();
+  explicit CTaskListDlg(const CTaskServices& services);
 
   bool OnInitDialog() override;
   void OnTimer(UINT_PTR timer_id) override;
@@ -49,4 +51,6 @@ class CTaskListDlg : public CDialogLogic {
 
  private:
   const Row* Selected() const;
+
+  const CTaskServices& m_services;
 };

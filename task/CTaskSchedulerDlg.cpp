@@ -23,6 +23,7 @@
 #include "task/CRebuildCubeDlg.h"
 #include "task/CSendByEmailAction.h"
 #include "task/CSendByEmailDlg.h"
+#include "task/CTaskServices.h"
 #include "task/PickerTime.h"
 
 namespace sched = pelmaris::scheduler;
@@ -33,16 +34,16 @@ constexpr char16_t kColumnsSection[] = u"Colums";
 constexpr const char16_t* kColumnEntries[] = {u"ActionType", u"ActionDetails", u"TriggerType", u"TriggerDetails"};
 
 // Each editor fills its dialog from the action, and writes every field back after OK.
-bool EditBuild(CTaskAction& action) {
-  CRebuildCubeDlg dlg;
+bool EditBuild(const CTaskServices& services, CTaskAction& action) {
+  CRebuildCubeDlg dlg(services);
   dlg.m_strPath = action.target;
   if (RunModal(dlg) != IDOK) return false;
   action.target = dlg.m_strPath;
   return true;
 }
 
-bool EditWorkbooks(CTaskAction& action) {
-  CExcelWorkbooksDlg dlg;
+bool EditWorkbooks(const CTaskServices& services, CTaskAction& action) {
+  CExcelWorkbooksDlg dlg(services);
   dlg.m_strWorkbooks = action.target;
   if (RunModal(dlg) != IDOK) return false;
   action.target = dlg.m_strWorkbooks;
@@ -57,8 +58,8 @@ bool EditCommand(CTaskAction& action) {
   return true;
 }
 
-bool EditMail(CSendByEmailAction& action) {
-  CSendByEmailDlg dlg(action.blogger != 0);
+bool EditMail(const CTaskServices& services, CSendByEmailAction& action) {
+  CSendByEmailDlg dlg(services, action.blogger != 0);
   dlg.m_strDashboard = action.target;
   dlg.m_strSubject = action.subject;
   dlg.m_strFrom = action.from;
@@ -87,8 +88,8 @@ bool EditMail(CSendByEmailAction& action) {
   return true;
 }
 
-bool EditFtp(CPublishFTPAction& action) {
-  CFtpDlg dlg;
+bool EditFtp(const CTaskServices& services, CPublishFTPAction& action) {
+  CFtpDlg dlg(services);
   dlg.m_strDashboard = action.target;
   dlg.m_strServer = action.server;
   dlg.m_strUsername = action.username;
@@ -109,8 +110,8 @@ bool EditFtp(CPublishFTPAction& action) {
   return true;
 }
 
-bool EditCopy(CCopyReportAction& action) {
-  CCopyReportDlg dlg;
+bool EditCopy(const CTaskServices& services, CCopyReportAction& action) {
+  CCopyReportDlg dlg(services);
   dlg.m_strDashboard = action.target;
   dlg.m_strDestFile = action.destFile;
   dlg.m_bCopyDependencies = action.copyDependenciesToo != 0;
@@ -122,14 +123,14 @@ bool EditCopy(CCopyReportAction& action) {
 }
 
 // False when the dialog was cancelled or the type has no dialog.
-bool EditAction(CTaskAction& action) {
+bool EditAction(const CTaskServices& services, CTaskAction& action) {
   switch (action.type) {
-    case TASK_ACTION_BUILD: return EditBuild(action);
-    case TASK_ACTION_WORKBOOKS: return EditWorkbooks(action);
+    case TASK_ACTION_BUILD: return EditBuild(services, action);
+    case TASK_ACTION_WORKBOOKS: return EditWorkbooks(services, action);
     case TASK_ACTION_COMMAND: return EditCommand(action);
-    case TASK_ACTION_EMAIL: return EditMail(static_cast<CSendByEmailAction&>(action));
-    case TASK_ACTION_FTP: return EditFtp(static_cast<CPublishFTPAction&>(action));
-    case TASK_ACTION_COPY: return EditCopy(static_cast<CCopyReportAction&>(action));
+    case TASK_ACTION_EMAIL: return EditMail(services, static_cast<CSendByEmailAction&>(action));
+    case TASK_ACTION_FTP: return EditFtp(services, static_cast<CPublishFTPAction&>(action));
+    case TASK_ACTION_COPY: return EditCopy(services, static_cast<CCopyReportAction&>(action));
     default: return false;
   }
 }
@@ -201,8 +202,8 @@ std::optional<CString> TriggerWithoutDay(const std::vector<std::unique_ptr<CTask
 
 CString GetTasksFolder() { return pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Tasks"; }
 
-CTaskSchedulerDlg::CTaskSchedulerDlg(const CString& task_name)
-    : CDialogLogic(IDD), m_taskName(task_name), m_newTask(task_name.IsEmpty()) {}
+CTaskSchedulerDlg::CTaskSchedulerDlg(const CTaskServices& services, const CString& task_name)
+    : CDialogLogic(IDD), m_taskName(task_name), m_newTask(task_name.IsEmpty()), m_services(services) {}
 
 const std::vector<CTaskSchedulerDlg::MenuItem>& CTaskSchedulerDlg::ActionsMenu() {
   static const std::vector<MenuItem> items{
@@ -261,14 +262,14 @@ void CTaskSchedulerDlg::OnAddAction(UINT command_id) {
     default: return;
   }
   if (auto* ftp = dynamic_cast<CPublishFTPAction*>(action.get())) ftp->destFile = u"/";
-  if (!EditAction(*action)) return;
+  if (!EditAction(m_services, *action)) return;
   m_actions.Add(std::move(action));
   UpdateControls();
 }
 
 void CTaskSchedulerDlg::OnModifyAction() {
   if (m_nSelAction < 0 || m_nSelAction >= m_actions.GetSize()) return;
-  EditAction(*m_actions[m_nSelAction]);
+  EditAction(m_services, *m_actions[m_nSelAction]);
 }
 
 void CTaskSchedulerDlg::OnDeleteAction() {

@@ -13,6 +13,8 @@
 #include "task/CTaskTrigger.h"
 #include "task/CtaskApp.h"
 
+class CTaskServices;
+
 // The comment that marks the task program's own work items.
 inline constexpr char16_t kTaskComment[] = u"Pelmaris Task";
 
@@ -55,8 +57,8 @@ class CTaskSchedulerDlg : public CDialogLogic {
   static const std::vector<MenuItem>& ActionsMenu();
   static const std::vector<MenuItem>& TriggersMenu();
 
-  // An empty name makes a new task.
-  explicit CTaskSchedulerDlg(const CString& task_name = {});
+  // An empty name makes a new task. The services outlive the editor.
+  explicit CTaskSchedulerDlg(const CTaskServices& services, const CString& task_name = {});
 
   // Loads an existing task; a task file that cannot be read closes the editor as Cancel
   // (after its messages), so that OK can never write over it.
@@ -111,6 +113,7 @@ class CTaskSchedulerDlg : public CDialogLogic {
 
  private:
   void ShowError(const CString& headline, const pelmaris::scheduler::Result& result);
+  const CTaskServices& m_services;
   bool m_createdItem = false;
   bool m_createdFile = false;
 };

@@ -149,7 +149,7 @@ CStringArray WorkbookScriptLines(const CString& workbook) {
   };
   CStringArray out;
   for (const char16_t* line : lines) {
-    out.Add(line ? CString(line) : u"Refresh \"" + pelmaris::core::InLiteral(workbook) + u"\"");
+    out.Add(line ? CString(line) : u"Refresh " + pelmaris::core::QuotedLiteral(workbook));
   }
   return out;
 }
@@ -332,13 +332,13 @@ bool CtaskApp::RunWorkbookScript(const CString& workbook) {
 }
 
 void CtaskApp::ShowTaskList() {
-  CTaskListDlg list;
+  CTaskListDlg list(m_services);
   list.m_scheduler = m_scheduler;
   RunModal(list);
 }
 
 void CtaskApp::ShowScheduledTasks() {
-  CScheduledTasksDlg dialog;
+  CScheduledTasksDlg dialog(m_services);
   dialog.m_scheduler = m_scheduler;
   RunModal(dialog);
 }
@@ -361,7 +361,7 @@ void CtaskApp::ImportCreateTaskFile(const CString& path) {
   ::unlink(path.ToUtf8().c_str());  // it holds the publishing password
   if (result != IDOK) return;
 
-  CTaskSchedulerDlg holder;
+  CTaskSchedulerDlg holder(m_services);
   holder.m_scheduler = m_scheduler;
   if (sheet.m_taskPage.m_nChoice == 1) {
     holder.m_taskName = sheet.m_taskPage.m_strSelectedTask;

@@ -27,8 +27,13 @@ void WriteDashboardTaskFile(const CString& path, const TaskMap& map);
 // The workbook refresh script for one workbook.
 CStringArray WorkbookScriptLines(const CString& workbook);
 
+class CTaskServices;
+
 class CtaskApp {
  public:
+  // The services outlive the application object: the unattended run's provide nothing.
+  explicit CtaskApp(const CTaskServices& services) : m_services(services) {}
+
   // Runs the task; the exit code of the process.
   int RunTaskFile(const CString& path);
   // Turns a task request into actions of a new or an existing task (through the New Action
@@ -61,5 +66,6 @@ class CtaskApp {
   bool RunWorkbookScript(const CString& workbook);
   void Report(const CString& text);
 
+  const CTaskServices& m_services;
   bool log_failed_ = false;
 };

@@ -1,13 +1,6 @@
 #include "task/FileChoice.h"
 
-namespace {
-
-FileChooser& Chooser() {
-  static FileChooser chooser;
-  return chooser;
-}
-
-}  // namespace
+#include "task/CTaskServices.h"
 
 FileChoice OpenChoice(const CString& filter, bool multiple) {
   FileChoice choice;
@@ -24,16 +17,9 @@ FileChoice SaveChoice(const CString& filter, const CString& default_extension) {
   return choice;
 }
 
-void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
-
-std::vector<CString> ChooseFiles(const FileChoice& choice) {
-  if (!Chooser()) return {};
-  return Chooser()(choice);
-}
-
-bool BrowseInto(CString& member, FileChoice choice) {
+bool BrowseInto(const CTaskServices& services, CString& member, FileChoice choice) {
   choice.initial = member;
-  const std::vector<CString> chosen = ChooseFiles(choice);
+  const std::vector<CString> chosen = services.chooseFiles(choice);
   if (chosen.empty()) return false;
   member = chosen.front();
   return true;

@@ -1,10 +1,8 @@
 #pragma once
-// The file dialogs the task program's dialogs open. The window layer installs the chooser;
-// without one (headless) every choice is cancelled.
-#include <functional>
-#include <vector>
-
+// What the task program's dialogs ask a file dialog for; the program's services show it.
 #include "platform/core/cstring.h"
+
+class CTaskServices;
 
 struct FileChoice {
   bool open = true;       // false: a name to save
@@ -18,12 +16,8 @@ struct FileChoice {
 FileChoice OpenChoice(const CString& filter, bool multiple = false);
 FileChoice SaveChoice(const CString& filter, const CString& default_extension);
 
-using FileChooser = std::function<std::vector<CString>(const FileChoice&)>;
-void SetFileChooser(FileChooser chooser);
-// The chosen paths; empty when cancelled.
-std::vector<CString> ChooseFiles(const FileChoice& choice);
 // Offers member as the start; after OK the chosen path replaces it. False on Cancel.
-bool BrowseInto(CString& member, FileChoice choice);
+bool BrowseInto(const CTaskServices& services, CString& member, FileChoice choice);
 
 inline constexpr char16_t kCubeProjectFilter[] = u"Pelmaris projects (*.cubproj)|*.cubproj|All files (*.*)|*.*||";
 inline constexpr char16_t kDashboardFilter[] =

@@ -1,5 +1,6 @@
 // The task program: runs a task file unattended, or starts its windows. A run decides before
 // any toolkit starts, so it needs no display.
+#include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/TaskDispatch.h"
 #include "task/ui/TaskWindows.h"
@@ -7,8 +8,10 @@
 int main(int argc, char** argv) {
   std::vector<CString> args(argv + 1, argv + argc);
   switch (const TaskJob job = DispatchArguments(args)) {
-    case TaskJob::RunTaskFile:
-      return CtaskApp().RunTaskFile(args.front());
+    case TaskJob::RunTaskFile: {
+      const CTaskServices unattended;  // a run shows nothing
+      return CtaskApp(unattended).RunTaskFile(args.front());
+    }
     case TaskJob::ShowTaskList:
     case TaskJob::ImportCreateTaskFile:
     case TaskJob::ShowScheduledTasks:

@@ -53,7 +53,9 @@ void WriteCsv(const Facts& facts, const fs::path& path) {
 
 double OpenMilliseconds(const fs::path& cube) {
   return BestOf(5, [&] {
-    CPelmarisReaderDoc doc;
+    CBrowserServices services;
+    FillHeadlessBrowserServices(services);
+    CPelmarisReaderDoc doc(services);
     if (!doc.OnOpenDocument(CString(cube.string()))) std::exit(1);
   });
 }
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
               open_large / open);
   fs::remove(folder / "large.cub");
 
-  CPelmarisReaderDoc doc;
+  CBrowserServices services;
+  FillHeadlessBrowserServices(services);
+  CPelmarisReaderDoc doc(services);
   if (!doc.OnOpenDocument(CString((folder / "bench.cub").string()))) return 1;
   const double leaves = BestOf(5, [&] {
     doc.m_mapLeafQueried.RemoveAll();

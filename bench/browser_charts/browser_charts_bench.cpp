@@ -55,7 +55,9 @@ int main() {
   pelmaris::data::RegisterScriptObjects();
   pelmaris::olap::RegisterScriptObjects();
 
-  CPelmarisReaderDoc doc;
+  CBrowserServices services;
+  FillHeadlessBrowserServices(services);
+  CPelmarisReaderDoc doc(services);
   if (!doc.OnOpenDocument(BuildCube(folder))) return 1;
   doc.SetRowsAxis(u"[Customer].[All Customers]", false);
   doc.SetColumnsAxis(u"[Time].[All Time].[1998]", false);

@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
   const BenchCube cube = pelmaris::bench::MakeBenchCube(pelmaris::bench::MonthlyBenchShapes(), args.count);
   pelmaris::olap::WriteCubeFile(cube.content, folder / "bench.cub");
   std::printf("Browser grid benchmark: %zu facts, 1,000 customers x 12 months with totals, one core\n", args.count);
-  CPelmarisReaderDoc doc;
+  CBrowserServices services;
+  FillHeadlessBrowserServices(services);
+  CPelmarisReaderDoc doc(services);
   if (!doc.OnOpenDocument(CString((folder / "bench.cub").string()))) return 1;
   doc.SetRowsAxis(u"[Customer].[All Customer]", false);
   doc.SetColumnsAxis(u"[Time].[All Time].[1998]", false);

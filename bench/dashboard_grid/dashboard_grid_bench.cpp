@@ -23,6 +23,7 @@
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard/shell/ui/DashboardView.h"
+#include "dashboard/shell/ui/WindowedDashboardServices.h"
 #include "platform/ui/win_app_ex.h"
 
 namespace {
@@ -127,7 +128,10 @@ int main(int argc, char** argv) {
   int wx_argc = 1;
   if (!wxEntryStart(wx_argc, argv) || !wxTheApp->CallOnInit()) return 1;
   InstallDashboardWindows();
+  CDashboardServices services;
+  FillWindowedDashboardServices(services);
   CDashboardDoc doc;
+  doc.SetServices(services);
   if (!doc.OnOpenDocument(path)) return 1;
   auto* frame = new wxFrame(nullptr, wxID_ANY, "dashboard_grid_bench", wxDefaultPosition, wxSize(900, 900));
   auto* view = new CDashboardView(frame, &doc);

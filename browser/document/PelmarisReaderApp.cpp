@@ -37,8 +37,3 @@ int CPelmarisReaderApp::GetExcelVersion() {
   if (text.Left(prefix.GetLength()).CompareNoCase(prefix) != 0) return 0;
   return _wtoi(text.Mid(prefix.GetLength()));
 }
-
-std::function<int()>& CPelmarisReaderApp::ScreenLogPixelsY() {
-  static std::function<int()> provider = [] { return 96; };
-  return provider;
-}

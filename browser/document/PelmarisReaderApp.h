@@ -1,9 +1,8 @@
 #pragma once
 // The browser program's settings that the document and views read: the chart font settings,
-// the colour texts of the pages, the Excel version check and the screen's resolution. The
-// program's start-up is its windowed application's (CReaderApp).
+// the colour texts of the pages and the Excel version check. The program's start-up is its
+// windowed application's (CReaderApp).
 #include <cstdint>
-#include <functional>
 
 #include "browser/document/PelmarisReaderDoc.h"
 
@@ -21,9 +20,6 @@ class CPelmarisReaderApp {
   static COLORREF ParseHexColor(const CString& color);
   // The number after "Excel.Application." of the registered CurVer; 0 when there is none.
   static int GetExcelVersion();
-
-  // Vertical pixels per inch of the screen; the window layer installs the real figure.
-  static std::function<int()>& ScreenLogPixelsY();
 };
 
 // The profile every setting of the browser lives under.

@@ -26,10 +26,10 @@ int MulDiv(int number, int numerator, int denominator) {
   return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
 }
 
-ChartFont MakeChartFont() {
+ChartFont MakeChartFont(int log_pixels_y) {
   ChartFont font;
   const int size = _wtoi(CPelmarisReaderApp::GetFontSizeSetting());
-  font.lfHeight = -MulDiv(size, CPelmarisReaderApp::ScreenLogPixelsY()(), 72);
+  font.lfHeight = -MulDiv(size, log_pixels_y, 72);
   font.lfFaceName = CPelmarisReaderApp::GetFontFamilySetting().Left(kMaxFaceNameLength);
   return font;
 }
@@ -95,11 +95,11 @@ CubeCatalog ReadCatalog(const CString& path) {
 
 }  // namespace
 
-CPelmarisReaderDoc::CPelmarisReaderDoc() {
+CPelmarisReaderDoc::CPelmarisReaderDoc(const CBrowserServices& services) : m_services(services) {
   SetMeasureIndex(0, false);
   SetViewType(2, false);
   SetStateOption(1, false);
-  m_LogFont = MakeChartFont();
+  m_LogFont = MakeChartFont(m_services.screenLogPixelsY());
   const auto& locale = pelmaris::core::Locale::Current();
   m_strDecimalSeparator = locale.decimal_symbol;
   m_strThousandsSeparator = locale.thousands_symbol;

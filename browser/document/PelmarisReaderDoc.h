@@ -1,14 +1,15 @@
 #pragma once
 // The browser's document: the open cube's metadata, the pivot state with its history and
 // favorites, the MDX texts of the views, the Excel export script, the workbook list commands
-// and the dashboard hand-over record. No window: steps that need one call hooks the frame
-// installs (they do nothing until then).
+// and the dashboard hand-over record. No window: steps that need one go through the program's
+// services, and the frame's hooks keep its window in step (nothing happens without a frame).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "browser/document/BrowserServices.h"
 #include "browser/document/CubeFavorites.h"
 #include "browser/document/CubeState.h"
 #include "browser/document/Dimensions.h"
@@ -35,8 +36,10 @@ struct CommandState {
 
 class CPelmarisReaderDoc : public CDocument {
  public:
-  CPelmarisReaderDoc();
+  // The services outlive the document.
+  explicit CPelmarisReaderDoc(const CBrowserServices& services);
   ~CPelmarisReaderDoc() override;
+  const CBrowserServices& GetServices() const { return m_services; }
 
   // Document life.
   bool OnNewDocument() override;
@@ -178,8 +181,6 @@ class CPelmarisReaderDoc : public CDocument {
   // Hooks of the main frame.
   std::function<void(int view_type)> m_showViewHook;
   std::function<void(const CString& text)> m_favoritesButtonTextHook;
-  // The top-ten dialog: gets the preset function and argument, true on OK with the choice.
-  std::function<bool(CString& function, CString& argument)> m_topTenDialog;
 
   // Members as the views and the features read them.
   CMapStringToPtr m_mapLeafQueried;
@@ -202,6 +203,8 @@ class CPelmarisReaderDoc : public CDocument {
   CString m_strCubeName;
 
  private:
+  const CBrowserServices& m_services;
+
   void RegisterCommands();
   void ApplyAxisExclusion(const CString& value, CString& first, CString& second);
   CDimension* DimensionOfAxis(const CString& value) const;

@@ -152,7 +152,7 @@ void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
   pelmaris::core::Process host;
   if (!host.Start(options)) return;
   ProcessWaitable waitable(host);
-  WaitForWorkerThread(waitable);
+  WaitForWorkerThread(GetServices(), waitable);
   ShowSavedWorkbooks(before);
 }
 
@@ -175,7 +175,7 @@ void CPelmarisReaderDoc::OnRefreshWorkbooks() {
     pelmaris::core::Process host;
     if (!host.Start(options)) continue;
     ProcessWaitable waitable(host);
-    RunWaitStep(waitable);
+    GetServices().waitUntilEnded(waitable, {});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "browser/document/PelmarisReaderDoc.h"
+#include "platform/olap/mdx/leaf_flags_query.h"
 
 namespace {
 
@@ -187,10 +188,7 @@ CString CPelmarisReaderDoc::Slicer(CString where, const CDimension* first_axis, 
 }
 
 CString CPelmarisReaderDoc::BuildLeafFlagsQuery(const CString& member) const {
-  const CString dimension = GetDimensionNameOfMember(member);
-  const CString dimension_part = dimension.IsEmpty() ? member : u"[" + dimension + u"]";
-  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + dimension_part + u".CurrentMember)' Select {" +
-         member + u".Children} ON 0 From " + BracketName(m_strCubeName) + u" Where (Measures.[__ISLEAF__])";
+  return pelmaris::olap::mdx::LeafFlagsQuery(member, m_strCubeName);
 }
 
 CString CPelmarisReaderDoc::BuildSingleCellQuery() const {

@@ -232,7 +232,7 @@ void CPelmarisReaderDoc::OnTopPreset(UINT id) {
 void CPelmarisReaderDoc::OnTopMore() {
   CString function = m_State.m_strTopFunction.IsEmpty() ? CString(u"TopCount") : m_State.m_strTopFunction;
   CString argument = m_State.m_strTopFunction.IsEmpty() ? CString(u"10") : m_State.m_strTopArgument;
-  if (!m_topTenDialog || !m_topTenDialog(function, argument)) return;
+  if (!m_services.chooseTopFunction(function, argument)) return;
   SetTopFunction(function, argument);
   UpdateAllViews(nullptr);
 }

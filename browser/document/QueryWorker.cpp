@@ -1,20 +1,17 @@
 #include "browser/document/QueryWorker.h"
 
 #include <future>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "browser/document/AutomationCall.h"
+#include "browser/document/BrowserServices.h"
 #include "browser/document/PelmarisReaderDoc.h"
 
 using pelmaris::core::DispatchError;
 using pelmaris::core::Variant;
 
 namespace {
-
-std::mutex g_wait_step_mutex;
-WaitStep g_wait_step;
 
 class ThreadWaitable : public Waitable {
  public:
@@ -51,28 +48,9 @@ void RunQueryThread(QueryThreadRecord& record) {
 
 }  // namespace
 
-void SetWaitStep(WaitStep step) {
-  std::lock_guard lock(g_wait_step_mutex);
-  g_wait_step = std::move(step);
-}
-
-void WaitForWorkerThread(Waitable& handle, const CString& title) {
+void WaitForWorkerThread(const CBrowserServices& services, Waitable& handle, const CString& title) {
   if (handle.WaitFor(kQuietWait)) return;
-  RunWaitStep(handle, title);
-}
-
-void RunWaitStep(Waitable& handle, const CString& title) {
-  WaitStep step;
-  {
-    std::lock_guard lock(g_wait_step_mutex);
-    step = g_wait_step;
-  }
-  if (step) {
-    step(handle, title);
-    return;
-  }
-  while (!handle.WaitFor(std::chrono::hours(1))) {
-  }
+  services.waitUntilEnded(handle, title);
 }
 
 CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx) {
@@ -99,7 +77,7 @@ CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& 
   } catch (const std::system_error&) {
     return outcome;  // not started
   }
-  WaitForWorkerThread(waitable);
+  WaitForWorkerThread(document.GetServices(), waitable);
   worker.join();
   outcome.started = true;
   outcome.result = record.result;

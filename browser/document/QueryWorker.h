@@ -1,14 +1,14 @@
 #pragma once
 // Running a view's MDX on a worker thread while the user-interface thread waits: quietly for
-// up to two seconds, then through the wait step the window layer installs (its "Please
-// wait..." dialog). Without a window the wait step simply blocks.
+// up to two seconds, then through the program's wait service (the windowed program's "Please
+// wait..." dialog; without a window it simply blocks).
 #include <chrono>
 #include <cstdint>
-#include <functional>
 
 #include "platform/core/process.h"
 #include "platform/core/variant.h"
 
+class CBrowserServices;
 class CPelmarisReaderDoc;
 
 // Something that ends: a worker thread or a script process.
@@ -29,18 +29,11 @@ class ProcessWaitable : public Waitable {
   pelmaris::core::Process& process_;
 };
 
-// Shown only when the first wait timed out; returns once the handle has ended.
-using WaitStep = std::function<void(Waitable& handle, const CString& title)>;
-// Installs the window layer's wait step; an empty one goes back to blocking.
-void SetWaitStep(WaitStep step);
-
-// How long a query may take before the wait step is shown.
+// How long a query may take before the wait service is asked.
 inline constexpr std::chrono::milliseconds kQuietWait{2000};
 
-// Waits kQuietWait, then hands over to the wait step until the handle ends.
-void WaitForWorkerThread(Waitable& handle, const CString& title = {});
-// The wait step at once (the workbook refresh shows it for every script it runs).
-void RunWaitStep(Waitable& handle, const CString& title = {});
+// Waits kQuietWait, then hands over to the services' wait until the handle ends.
+void WaitForWorkerThread(const CBrowserServices& services, Waitable& handle, const CString& title = {});
 
 inline constexpr std::int32_t kQueryNotRun = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
 

@@ -1,5 +1,7 @@
 #include "browser/document/UniqueNames.h"
 
+#include "platform/olap/mdx/leaf_flags_query.h"
+
 namespace {
 
 // Scanning back from `from` down to index 2, the index of the first "]" that is not half of a
@@ -21,16 +23,7 @@ bool StartsWith(const CString& text, const char16_t* prefix) { return text.Find(
 }  // namespace
 
 CString GetDimensionNameOfMember(const CString& member) {
-  const int length = member.GetLength();
-  for (int index = 1; index < length; ++index) {
-    if (member[index] != u']') continue;
-    if (index + 1 < length && member[index + 1] == u']') {
-      ++index;
-      continue;
-    }
-    return member.Mid(1, index - 1);
-  }
-  return {};
+  return pelmaris::olap::mdx::DimensionNameOfUniqueName(member);
 }
 
 CString GetParentMember(const CString& member) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/ui_services.h"
 
 const std::vector<CString>& CTopTenDlg::GetFunctions() {
@@ -38,14 +37,12 @@ bool CTopTenDlg::OnOK() {
   return true;
 }
 
-void InstallTopTenDialog(CPelmarisReaderDoc& doc) {
-  doc.m_topTenDialog = [](CString& function, CString& argument) {
-    CTopTenDlg dialog;
-    dialog.m_strFunction = function;
-    dialog.m_strValue = argument;
-    if (RunModal(dialog) != IDOK) return false;
-    function = dialog.m_strFunction;
-    argument = dialog.m_strValue;
-    return true;
-  };
+bool RunTopTenDialog(CString& function, CString& argument) {
+  CTopTenDlg dialog;
+  dialog.m_strFunction = function;
+  dialog.m_strValue = argument;
+  if (RunModal(dialog) != IDOK) return false;
+  function = dialog.m_strFunction;
+  argument = dialog.m_strValue;
+  return true;
 }

@@ -23,6 +23,5 @@ class CTopTenDlg : public CDialogLogic {
   CString m_strFunction;
 };
 
-// Installs the dialog as the document's "More..." step.
-class CPelmarisReaderDoc;
-void InstallTopTenDialog(CPelmarisReaderDoc& doc);
+// Runs the dialog on the preset function and argument; true on OK, with the choice in them.
+bool RunTopTenDialog(CString& function, CString& argument);

@@ -10,6 +10,7 @@
 #include "platform/core/ui_services.h"
 #include "platform/olap/adomd_catalog.h"
 #include "platform/olap/mdx/execute_query.h"
+#include "platform/olap/mdx/leaf_flags_query.h"
 #include "platform/olap/mdx/open_cubes.h"
 
 using pelmaris::core::Dispatch;
@@ -98,8 +99,7 @@ CString CMdxDlg::ExpansionQuery(const CString& data) const {
   for (const auto& [dimension_data, cube_name] : m_cubeOfDimension) {
     if (dimension_data == u"[" + dimension + u"]") cube = cube_name;
   }
-  return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf([" + dimension + u"].CurrentMember)'  Select {" + data +
-         u".Children} ON 0 From " + BracketName(cube) + u" Where (Measures.[__ISLEAF__])";
+  return pelmaris::olap::mdx::LeafFlagsQuery(data, cube);
 }
 
 std::optional<std::vector<SCubeTreeItem>> CMdxDlg::ExpandTreeItem(const CString& data) {
@@ -127,16 +127,7 @@ std::optional<std::vector<SCubeTreeItem>> CMdxDlg::ExpandTreeItem(const CString&
 }
 
 CString CMdxDlg::DimensionOfUniqueName(const CString& unique_name) {
-  const int length = unique_name.GetLength();
-  for (int idx = 0; idx < length; ++idx) {
-    if (unique_name[idx] != u']') continue;
-    if (idx + 1 < length && unique_name[idx + 1] == u']') {
-      ++idx;
-      continue;
-    }
-    return unique_name.Mid(1, idx - 1);
-  }
-  return {};
+  return pelmaris::olap::mdx::DimensionNameOfUniqueName(unique_name);
 }
 
 bool CMdxDlg::MoveSplitter(int x, int client_width) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dashboard/engine/Dashboard.h"
+#include "dashboard/engine/DashboardServices.h"
 #include "dashboard/engine/FileDependency.h"
 #include "dashboard/engine/MyReport.h"
 #include "dashboard/engine/Variable.h"
@@ -38,6 +39,9 @@ class CDashboardDoc : public CDocument {
 
   // Layout metrics of the charts (tests use fixed ones).
   void SetTextMeasurer(const pelmaris::graphics::TextMeasurer* measurer) { m_pMeasurer = measurer; }
+  // The program's services; they must outlive the document. None until the start-up gives them.
+  void SetServices(const CDashboardServices& services) { m_pServices = &services; }
+  const CDashboardServices& GetServices() const { return *m_pServices; }
 
   CString m_strTempFolder;
   CStringArray m_arrPortletPositions;
@@ -52,6 +56,7 @@ class CDashboardDoc : public CDocument {
  private:
   void ExtractDependencies(const CString& log_path);
   const pelmaris::graphics::TextMeasurer* m_pMeasurer = &pelmaris::graphics::DefaultTextMeasurer();
+  const CDashboardServices* m_pServices = &CDashboardServices::None();
 };
 
 // The task-mode load: no refresh, no render, no message of its own; false when the file cannot

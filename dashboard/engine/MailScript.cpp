@@ -11,6 +11,8 @@
 #include "platform/core/text_escape.h"
 #include "platform/core/text_codec.h"
 
+using pelmaris::core::QuotedLiteral;
+
 namespace {
 
 constexpr const char16_t* kConfigNamespace = u"http://schemas.microsoft.com/cdo/configuration/";
@@ -21,7 +23,7 @@ CString Trimmed(CString text) {
 }
 
 CString ConfigLine(const char16_t* leaf, const CString& value, const char16_t* equals = u" = ") {
-  return u"objMailConfig.Fields.Item(" + ScriptQuote(CString(kConfigNamespace) + leaf) + u")" + equals + value;
+  return u"objMailConfig.Fields.Item(" + QuotedLiteral(CString(kConfigNamespace) + leaf) + u")" + equals + value;
 }
 
 CString FlagValue(const CString& value) { return value == u"1" ? CString(u"1") : CString(u"0"); }
@@ -37,21 +39,21 @@ void AddConfiguration(const TaskMap& task, CStringArray& lines) {
   lines.Add(u"Set objCDO =CreateObject(\"CDO.Message\")");
   lines.Add(u"Set objMailConfig =objCDO.Configuration");
   lines.Add(ConfigLine(u"sendusing", u"2"));
-  lines.Add(ConfigLine(u"smtpserver", ScriptQuote(TaskValue(task, u"server"))));
+  lines.Add(ConfigLine(u"smtpserver", QuotedLiteral(TaskValue(task, u"server"))));
   lines.Add(ConfigLine(u"smtpserverport", port));
   if (TaskValue(task, u"noAuthentication") == u"1") {
     lines.Add(ConfigLine(u"smtpauthenticate", u"0"));
   } else {
     lines.Add(ConfigLine(u"smtpauthenticate", u"1"));
-    lines.Add(ConfigLine(u"sendusername", ScriptQuote(TaskValue(task, u"username"))));
-    lines.Add(ConfigLine(u"sendpassword", ScriptQuote(TaskValue(task, u"password")), u" =   "));
+    lines.Add(ConfigLine(u"sendusername", QuotedLiteral(TaskValue(task, u"username"))));
+    lines.Add(ConfigLine(u"sendpassword", QuotedLiteral(TaskValue(task, u"password")), u" =   "));
   }
   lines.Add(ConfigLine(u"smtpusessl", FlagValue(TaskValue(task, u"ssl"))));
   lines.Add(u"objMailConfig.Fields.Update");
   lines.Add(u"set objCDO.Configuration=objMailConfig");
   lines.Add(u"objCDO.MimeFormatted = True");
-  lines.Add(u"objCDO.From = " + ScriptQuote(TaskValue(task, u"from") + u" <" + TaskValue(task, u"replyTo") + u">"));
-  lines.Add(u"objCDO.ReplyTo = " + ScriptQuote(TaskValue(task, u"replyTo")));
+  lines.Add(u"objCDO.From = " + QuotedLiteral(TaskValue(task, u"from") + u" <" + TaskValue(task, u"replyTo") + u">"));
+  lines.Add(u"objCDO.ReplyTo = " + QuotedLiteral(TaskValue(task, u"replyTo")));
 }
 
 void AddLineBreaks(CStringArray& lines) {
@@ -67,8 +69,8 @@ void AddRelatedPart(int k, const CString& path, const CString& name, CStringArra
   id.Format(u"objBP_%d", k);
   CString url = path;
   url.Replace(u"\\", u"/");
-  lines.Add(u"Set " + id + u" = objCDO.AddRelatedBodyPart(" + ScriptQuote(u"file://" + url) + u"," + ScriptQuote(name) + u", CdoReferenceTypeName)");
-  lines.Add(id + u".Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = " + ScriptQuote(u"<" + name + u">"));
+  lines.Add(u"Set " + id + u" = objCDO.AddRelatedBodyPart(" + QuotedLiteral(u"file://" + url) + u"," + QuotedLiteral(name) + u", CdoReferenceTypeName)");
+  lines.Add(id + u".Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = " + QuotedLiteral(u"<" + name + u">"));
   lines.Add(id + u".Fields.Update");
 }
 
@@ -109,12 +111,12 @@ bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
   if (!ExpandRecipients(task, recipients, error)) return false;
   const CString method = TaskValue(task, u"sendMethod");
   if (method == u"1") {
-    lines.Add(u"objCDO.Bcc = " + ScriptQuote(recipients));
+    lines.Add(u"objCDO.Bcc = " + QuotedLiteral(recipients));
     lines.Add(u"objCDO.Send");
     return true;
   }
   if (method != u"2") {
-    lines.Add(u"objCDO.To = " + ScriptQuote(recipients));
+    lines.Add(u"objCDO.To = " + QuotedLiteral(recipients));
     lines.Add(u"objCDO.Send");
     return true;
   }
@@ -126,7 +128,7 @@ bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
   for (int i = 0; i < pieces.GetSize(); ++i) {
     const CString address = Trimmed(pieces[i]);
     if (address.IsEmpty()) continue;
-    lines.Add(u"objCDO.To = " + ScriptQuote(address));
+    lines.Add(u"objCDO.To = " + QuotedLiteral(address));
     lines.Add(u"objCDO.Send");
   }
   return true;
@@ -140,12 +142,12 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
   lines.Add(u"stream.Open");
   lines.Add(u"stream.Type = 2");
   lines.Add(u"stream.Charset = \"UTF-8\"");
-  lines.Add(u"stream.LoadFromFile " + ScriptQuote(document->m_strTempFolder + u"/result.htm"));
+  lines.Add(u"stream.LoadFromFile " + QuotedLiteral(document->m_strTempFolder + u"/result.htm"));
   lines.Add(u"contents = stream.ReadText(-1)");
   lines.Add(u"stream.Close");
   AddLineBreaks(lines);
   AddConfiguration(task, lines);
-  lines.Add(u"objCDO.Subject = " + ScriptQuote(subject));
+  lines.Add(u"objCDO.Subject = " + QuotedLiteral(subject));
   lines.Add(u"objCDO.HTMLBody = contents");
   int k = 0;
   for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
@@ -177,14 +179,14 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     CString description = report.GetValueByName(u"Portlet:description");
     ReplaceVariableTagsInPage(description, variables);
     AddConfiguration(task, lines);
-    lines.Add(u"objCDO.To = " + ScriptQuote(TaskValue(task, u"to")));
-    lines.Add(u"objCDO.Subject = " + ScriptQuote(title));
+    lines.Add(u"objCDO.To = " + QuotedLiteral(TaskValue(task, u"to")));
+    lines.Add(u"objCDO.Subject = " + QuotedLiteral(title));
     if (IsChartReport(report)) {
       if (!CheckPictureName(report, error)) return false;
-      lines.Add(u"objCDO.AddAttachment " + ScriptQuote(PicturePath(*document, report)));
-      lines.Add(u"contents = " + ScriptQuote(description));
+      lines.Add(u"objCDO.AddAttachment " + QuotedLiteral(PicturePath(*document, report)));
+      lines.Add(u"contents = " + QuotedLiteral(description));
     } else {
-      lines.Add(u"contents = " + ScriptQuote(report.m_strTableHtml) + u" & \"<BR>\" & " + ScriptQuote(description));
+      lines.Add(u"contents = " + QuotedLiteral(report.m_strTableHtml) + u" & \"<BR>\" & " + QuotedLiteral(description));
     }
     AddLineBreaks(lines);
     lines.Add(u"objCDO.HTMLBody = contents");
@@ -198,8 +200,6 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 }
 
 }  // namespace
-
-CString ScriptQuote(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
   lines.RemoveAll();

@@ -25,16 +25,6 @@
 
 namespace {
 
-WaitRunner& InteractiveWaitRunner() {
-  static WaitRunner runner;
-  return runner;
-}
-
-CString& CurlOverride() {
-  static CString path;
-  return path;
-}
-
 bool IsOn(const TaskMap& task, const char16_t* key) { return TaskValue(task, key) == u"1"; }
 
 void Report(const CString& text, const CString& logPath, bool unattended) {
@@ -139,7 +129,7 @@ bool FtpUpload(const CString& curl, const TaskMap& task, const CString& local, c
   options.stdin_text = upload.config;
   options.stdout_file = document->m_strTempFolder + u"/curl.log";
   options.stderr_to_stdout = true;
-  const int code = RunCommandWithWait(caption, options, unattended);
+  const int code = RunCommandWithWait(document->GetServices(), caption, options, unattended);
   if (code == 0) return true;
   Report(CurlExitText(code), logPath, unattended);
   return false;
@@ -149,7 +139,7 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
   CString curl = FindCurlProgram();
   if (curl.IsEmpty()) {
     // Unattended runs go on: the failed start is then reported like any curl failure.
-    curl = CurlOverride().IsEmpty() ? CString(u"curl") : CurlOverride();
+    curl = u"curl";
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
@@ -230,8 +220,7 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
     Report(u"Could not start the mail script: " + process.GetError(), logPath, unattended);
     return false;
   }
-  const WaitRunner& runner = InteractiveWaitRunner();
-  const int code = !unattended && runner ? runner(u"Running task...", process) : process.Wait();
+  const int code = unattended ? process.Wait() : document->GetServices().interactiveWaitRunner(u"Running task...", process);
   ::unlink(script.ToUtf8().c_str());
   if (code == 1) return true;
   CString text = StripScriptError(ReadTextFile(sendLog, u"Unicode"), script);
@@ -294,18 +283,14 @@ bool CopyFileOrReport(const CString& source, const CString& destination, const C
 
 CString GetSystemErrorText(int code) { return CString(std::string(std::strerror(code))); }
 
-void SetInteractiveWaitRunner(WaitRunner runner) { InteractiveWaitRunner() = std::move(runner); }
-
-int RunCommandWithWait(const CString& caption, const pelmaris::core::ProcessOptions& options, bool unattended) {
+int RunCommandWithWait(const CDashboardServices& services, const CString& caption, const pelmaris::core::ProcessOptions& options,
+                       bool unattended) {
   pelmaris::core::Process process;
   if (!process.Start(options)) return -1;
-  const WaitRunner& runner = InteractiveWaitRunner();
-  if (!unattended && runner) return runner(caption, process);
-  return process.Wait();
+  return unattended ? process.Wait() : services.interactiveWaitRunner(caption, process);
 }
 
 CString FindCurlProgram() {
-  if (!CurlOverride().IsEmpty()) return ::access(CurlOverride().ToUtf8().c_str(), X_OK) == 0 ? CurlOverride() : CString();
   const char* path = std::getenv("PATH");
   const CSplitArray folders(CString(path ? path : "/usr/bin:/bin"), u":");
   for (int i = 0; i < folders.GetSize(); ++i) {
@@ -314,8 +299,6 @@ CString FindCurlProgram() {
   }
   return CString();
 }
-
-void SetCurlProgram(const CString& path) { CurlOverride() = path; }
 
 CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
   CurlUpload upload;

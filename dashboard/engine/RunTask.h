@@ -2,8 +2,6 @@
 // Publishing a rendered dashboard: copy to a folder, upload with the system curl, mail or
 // blog through a generated CDO script. Interactive runs show failures in message boxes,
 // unattended runs append them to the run log.
-#include <functional>
-
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
@@ -15,15 +13,13 @@ bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, con
 bool CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath, bool unattended);
 CString GetSystemErrorText(int code);
 
-// Waits for a started child: interactive runs install one that shows the wait dialog.
-using WaitRunner = std::function<int(const CString& caption, pelmaris::core::Process& process)>;
-void SetInteractiveWaitRunner(WaitRunner runner);
-// The child's exit code, or -1 when it could not be started.
-int RunCommandWithWait(const CString& caption, const pelmaris::core::ProcessOptions& options, bool unattended);
+// The child's exit code, or -1 when it could not be started. Interactive runs wait through the
+// services' interactiveWaitRunner, unattended ones without it.
+int RunCommandWithWait(const CDashboardServices& services, const CString& caption, const pelmaris::core::ProcessOptions& options,
+                       bool unattended);
 
-// The curl program (found on PATH unless a test sets one).
+// The system's curl, found on PATH; empty when there is none.
 CString FindCurlProgram();
-void SetCurlProgram(const CString& path);
 
 // curl's command for one upload and the config it reads on its standard input; empty error
 // when the values are usable.
@@ -44,5 +40,3 @@ CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
 
 // The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);
-// A VBScript string literal (with its quotes) for any text.
-CString ScriptQuote(const CString& text);

@@ -19,25 +19,6 @@ void LoadInto(CPropertyArray& item, const std::vector<std::uint8_t>& bytes) {
   item.SerializeProperties(ar, true);
 }
 
-}  // namespace
-
-CString GetStyleFolderFor(const CPropertyArray& item) {
-  const CString folder = GetStylesFolder() + u"/" + LoadDashboardString(static_cast<unsigned>(item.GetInt(IDS_REPORT_TYPE)));
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(folder.ToUtf8()), error);
-  return folder;
-}
-
-bool IsValidStyleName(const CString& name) { return IsPlainFileName(name); }
-
-bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name) {
-  if (!IsValidStyleName(name)) {
-    AfxMessageBox(u"The style name cannot be \"..\" or hold \"/\", \"\\\" or control characters.");
-    return false;
-  }
-  return WriteStyleFile(item, folder + u"/" + name + u".dashboardstyle");
-}
-
 bool WriteStyleFile(CPropertyArray& item, const CString& path) {
   try {
     CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
@@ -49,6 +30,27 @@ bool WriteStyleFile(CPropertyArray& item, const CString& path) {
     AfxMessageBox(error.GetErrorMessage());
     return false;
   }
+}
+
+}  // namespace
+
+CString GetStyleFolderFor(const CPropertyArray& item) {
+  const CString folder = GetStylesFolder() + u"/" + LoadDashboardString(static_cast<unsigned>(item.GetInt(IDS_REPORT_TYPE)));
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(folder.ToUtf8()), error);
+  return folder;
+}
+
+bool IsValidStyleName(const CString& name) { return name.IsEmpty() || IsPlainFileName(name); }
+
+CString StyleFilePath(const CString& folder, const CString& name) { return folder + u"/" + name + u".dashboardstyle"; }
+
+bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name) {
+  if (!IsValidStyleName(name)) {
+    AfxMessageBox(kInvalidStyleNameMessage);
+    return false;
+  }
+  return WriteStyleFile(item, StyleFilePath(folder, name));
 }
 
 bool ApplyStyle(CPropertyArray& item, int commandId, const CMapStringToString& styleCommandMap) {

@@ -6,12 +6,17 @@
 
 // <styles folder>/<text of the item's report type>, created when missing.
 CString GetStyleFolderFor(const CPropertyArray& item);
-// False for names that could reach outside the folder ("/", "\", "..", control characters).
+// The empty name is a style's name too (its file is ".dashboardstyle"); false for names that
+// could reach outside the folder ("/", "\", "..", control characters).
 bool IsValidStyleName(const CString& name);
-// Writes <folder>/<name>.dashboardstyle; false with a message shown when it cannot.
+// What a name that IsValidStyleName refuses shows.
+inline constexpr const char16_t* kInvalidStyleNameMessage = u"Please enter a valid style name.";
+// <folder>/<name>.dashboardstyle.
+CString StyleFilePath(const CString& folder, const CString& name);
+// Every style save: refuses a name IsValidStyleName refuses, else writes the item's style-only
+// properties to StyleFilePath, replacing a file there. False, with a message shown, when
+// nothing was written.
 bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name);
-// Writes the item's style-only properties to path; false with a message shown when it cannot.
-bool WriteStyleFile(CPropertyArray& item, const CString& path);
 // Applies the style file mapped to the command id; the item is unchanged unless the whole
 // file was read. The caller refreshes the views and renders.
 bool ApplyStyle(CPropertyArray& item, int commandId, const CMapStringToString& styleCommandMap);

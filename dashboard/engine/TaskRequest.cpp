@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/SharedHelpers.h"
@@ -14,11 +15,6 @@
 #include "platform/core/ui_services.h"
 
 namespace {
-
-ChooseProjectFile& ProjectChooser() {
-  static ChooseProjectFile chooser = ChooseNoProjectFile;
-  return chooser;
-}
 
 bool Exists(const CString& path) { return !path.IsEmpty() && std::filesystem::exists(std::filesystem::path(path.ToUtf8())); }
 
@@ -43,9 +39,8 @@ void FindProjectOf(CDashboardDoc* document, const CString& cube) {
   }
   AfxMessageBox(u"Could not find the project file for this cube:\r\n" + cube +
                 u"\r\n\r\nIt is required to create the new task. Please select the project file manually.");
-  CString chosen;
-  if (ProjectChooser()(cubproj, chosen)) {
-    document->m_mapCubeProjects.SetAt(cube, chosen);
+  if (const std::optional<CString> chosen = document->GetServices().chooseProjectFile(cubproj)) {
+    document->m_mapCubeProjects.SetAt(cube, *chosen);
     return;
   }
   AfxMessageBox(u"It will not be possible to rebuild this cube in the scheduled task:\r\n" + cube);
@@ -60,12 +55,6 @@ void StartSibling(const CString& name, const std::vector<CString>& arguments) {
 }
 
 }  // namespace
-
-void SetChooseProjectFile(ChooseProjectFile chooser) {
-  ProjectChooser() = chooser ? std::move(chooser) : ChooseProjectFile(ChooseNoProjectFile);
-}
-
-bool ChooseNoProjectFile(const CString&, CString&) { return false; }
 
 void FindCubeProjects(CDashboardDoc* document) {
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {

@@ -2,28 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-PaletteClipboard& Clipboard() {
-  static PaletteClipboard clipboard;
-  return clipboard;
-}
-
-ChooseColorFn& ColorChooser() {
-  static ChooseColorFn choose;
-  return choose;
-}
-
-std::optional<unsigned> ChooseColor(unsigned initial) {
-  if (!ColorChooser()) return std::nullopt;
-  return ColorChooser()(initial);
-}
-
-}  // namespace
-
-void SetPaletteClipboard(PaletteClipboard clipboard) { Clipboard() = std::move(clipboard); }
-void SetChooseColor(ChooseColorFn choose) { ColorChooser() = std::move(choose); }
-
 bool CColorPaletteDlg::OnInitDialog() {
   m_listColors.Copy(m_colors);
   m_nCurSel = -1;
@@ -42,7 +20,7 @@ void CColorPaletteDlg::SetCurSel(int index) {
 }
 
 void CColorPaletteDlg::OnAddColor() {
-  const std::optional<unsigned> color = ChooseColor(0);
+  const std::optional<unsigned> color = m_services.chooseColor(0);
   if (!color) return;
   m_listColors.Add(*color);
   UpdateDialogControls();
@@ -50,7 +28,7 @@ void CColorPaletteDlg::OnAddColor() {
 
 void CColorPaletteDlg::OnModifyColor() {
   if (m_nCurSel < 0) return;
-  const std::optional<unsigned> color = ChooseColor(m_listColors[m_nCurSel]);
+  const std::optional<unsigned> color = m_services.chooseColor(m_listColors[m_nCurSel]);
   if (color) m_listColors[m_nCurSel] = *color;
 }
 
@@ -82,8 +60,7 @@ void CColorPaletteDlg::OnDeleteAllColors() {
 }
 
 void CColorPaletteDlg::OnCopyPalette() {
-  if (!Clipboard().put) return;
-  switch (Clipboard().put(MakePaletteRecord(m_listColors), JoinPalette(m_listColors))) {
+  switch (m_services.putPaletteRecord(MakePaletteRecord(m_listColors), JoinPalette(m_listColors))) {
     case ClipboardPut::CannotOpen: AfxMessageBox(u"Cannot open the Clipboard"); break;
     case ClipboardPut::CannotEmpty: AfxMessageBox(u"Cannot empty the Clipboard"); break;
     case ClipboardPut::Done: break;
@@ -92,8 +69,7 @@ void CColorPaletteDlg::OnCopyPalette() {
 }
 
 void CColorPaletteDlg::OnPastePalette() {
-  if (!Clipboard().get_record) return;
-  const auto record = Clipboard().get_record();
+  const auto record = m_services.paletteRecord();
   if (!record) return;
   ReadPaletteRecord(*record, m_listColors);
   UpdateDialogControls();
@@ -105,5 +81,5 @@ void CColorPaletteDlg::UpdateDialogControls() {
   EnableControl(IDC_DELETE_COLOR, selected);
   EnableControl(IDC_MOVE_COLOR_UP, m_nCurSel >= 1);
   EnableControl(IDC_MOVE_COLOR_DOWN, selected && m_nCurSel + 1 < m_listColors.GetSize());
-  EnableControl(IDC_PASTE_PALETTE, Clipboard().has_record && Clipboard().has_record());
+  EnableControl(IDC_PASTE_PALETTE, m_services.hasPaletteRecord());
 }

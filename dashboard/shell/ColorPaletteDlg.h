@@ -1,10 +1,7 @@
 #pragma once
 // The colour palette dialog: a list of colours to add, change, delete, reorder, copy and
-// paste; m_colors in, and out after OK. The colour chooser and the clipboard are the window's
-// (tests install their own).
-#include <functional>
-#include <optional>
-
+// paste; m_colors in, and out after OK.
+#include "dashboard/engine/DashboardServices.h"
 #include "dashboard/shell/ColorPalette.h"
 #include "platform/core/dialog_logic.h"
 
@@ -19,23 +16,10 @@ inline constexpr int IDC_DELETE_ALL_COLORS = 1092;
 inline constexpr int IDC_COPY_PALETTE = 1090;
 inline constexpr int IDC_PASTE_PALETTE = 1091;
 
-enum class ClipboardPut { Done, CannotOpen, CannotEmpty };
-
-struct PaletteClipboard {
-  std::function<bool()> has_record;
-  std::function<std::optional<std::vector<std::uint8_t>>()> get_record;
-  // The record under the palette format together with the palette as text.
-  std::function<ClipboardPut(const std::vector<std::uint8_t>& record, const CString& text)> put;
-};
-// The chosen colour (COLORREF), nothing on Cancel.
-using ChooseColorFn = std::function<std::optional<unsigned>(unsigned initial)>;
-
-void SetPaletteClipboard(PaletteClipboard clipboard);
-void SetChooseColor(ChooseColorFn choose);
-
 class CColorPaletteDlg : public CDialogLogic {
  public:
-  CColorPaletteDlg() : CDialogLogic(IDD_COLOR_PALETTE) {}
+  // The colour chooser and the clipboard are the services'; they must outlive the dialog.
+  explicit CColorPaletteDlg(const CDashboardServices& services) : CDialogLogic(IDD_COLOR_PALETTE), m_services(services) {}
 
   bool OnInitDialog() override;
   bool OnOK() override;
@@ -60,6 +44,7 @@ class CColorPaletteDlg : public CDialogLogic {
  private:
   void SwapWithSelected(int other);
 
+  const CDashboardServices& m_services;
   CArray<unsigned> m_listColors;  // what the list shows
   int m_nCurSel = -1;
 };

@@ -1,8 +1,6 @@
 #pragma once
 // The application's shared state that the frame and the commands read (the known files of
 // imported templates are in KnownFiles.h).
-#include <functional>
-
 #include "platform/core/collections.h"
 
 struct CDashboardAppState {
@@ -13,7 +11,3 @@ struct CDashboardAppState {
 };
 
 CDashboardAppState& GetDashboardAppState();
-
-// Rebuilds the main frame's Apply Style menu (nothing without a frame).
-void FillApplyStyleMenu();
-void SetFillApplyStyleMenu(std::function<void()> fill);

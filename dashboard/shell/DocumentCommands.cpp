@@ -1,7 +1,5 @@
 #include "dashboard/shell/DocumentCommands.h"
 
-#include <utility>
-
 #include "dashboard/engine/ReportPaste.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/Styles.h"
@@ -9,11 +7,6 @@
 #include "platform/core/ui_services.h"
 
 namespace {
-ReportClipboard& Clipboard() {
-  static ReportClipboard clipboard;
-  return clipboard;
-}
-
 CMyReport* ShownReport(const CDashboardDoc& document) {
   for (const auto& report : document.m_arrReports) {
     if (report.get() == document.m_pShownItem) return report.get();
@@ -22,13 +15,10 @@ CMyReport* ShownReport(const CDashboardDoc& document) {
 }
 }  // namespace
 
-void SetReportClipboard(ReportClipboard clipboard) { Clipboard() = std::move(clipboard); }
-
-bool CanPasteReport() { return Clipboard().has_record && Clipboard().has_record(); }
+bool CanPasteReport(const CDashboardDoc& document) { return document.GetServices().hasReportRecord(); }
 
 void PasteReport(CDashboardDoc& document, bool updateViews) {
-  if (!Clipboard().get_record) return;
-  const auto record = Clipboard().get_record();
+  const auto record = document.GetServices().reportRecord();
   if (!record) return;
   CWaitCursor wait;
   if (PasteReportRecord(document, *record) && updateViews) document.UpdateAllViews(nullptr);

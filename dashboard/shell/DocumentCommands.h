@@ -1,11 +1,6 @@
 #pragma once
 // The ribbon's document commands that the engine leaves to the program: paste, styles,
 // launchers and rendering. The main frame routes the ids here with its document.
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <vector>
-
 #include "dashboard/engine/DashboardDoc.h"
 
 inline constexpr UINT ID_LAUNCH_BROWSER = 32771;
@@ -21,13 +16,8 @@ inline constexpr UINT ID_LAUNCH_DESIGNER = 33042;
 inline constexpr UINT ID_LAUNCH_TASK_PROGRAM = 33043;
 inline constexpr UINT ID_HELP = 33046;
 
-// Where the report record of the cube browser comes from (the clipboard, in the program).
-struct ReportClipboard {
-  std::function<bool()> has_record;
-  std::function<std::optional<std::vector<std::uint8_t>>()> get_record;
-};
-void SetReportClipboard(ReportClipboard clipboard);
-bool CanPasteReport();
+// The cube browser's report record is on the clipboard (the document's services read it).
+bool CanPasteReport(const CDashboardDoc& document);
 
 // Pastes the record on the clipboard, if any, as a new report; with updateViews the views
 // follow at once (the tree selects it).

@@ -3,7 +3,6 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/Styles.h"
-#include "dashboard/shell/DashboardAppState.h"
 #include "dashboard/shell/DependsDlg.h"
 #include "dashboard/shell/KnownFiles.h"
 #include "dashboard/shell/OrganizeStylesDlg.h"
@@ -33,8 +32,8 @@ bool OnSaveStyle(CDashboardDoc& document) {
   CSaveStyleDlg dialog;
   dialog.m_strFolder = GetStyleFolderFor(*document.m_pShownItem);
   if (RunModal(dialog) != IDOK) return false;
-  if (!WriteStyleFile(*document.m_pShownItem, dialog.GetPath())) return false;
-  FillApplyStyleMenu();  // the new style is offered at once
+  if (!SaveStyle(*document.m_pShownItem, dialog.m_strFolder, dialog.m_strName)) return false;
+  document.GetServices().fillApplyStyleMenu();  // the new style is offered at once
   return true;
 }
 

@@ -19,8 +19,8 @@ void CSaveStyleDlg::FillNames() {
 CString CSaveStyleDlg::GetPath() const { return StyleFilePath(m_strFolder, m_strName); }
 
 bool CSaveStyleDlg::OnOK() {
-  if (!m_strName.IsEmpty() && !IsValidStyleName(m_strName)) {
-    AfxMessageBox(u"Please enter a valid style name.");
+  if (!IsValidStyleName(m_strName)) {
+    AfxMessageBox(kInvalidStyleNameMessage);
     return false;
   }
   std::error_code error;

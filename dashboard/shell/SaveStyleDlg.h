@@ -14,8 +14,8 @@ class CSaveStyleDlg : public CDialogLogic {
   bool OnInitDialog() override;
   // The names of the folder's styles, sorted ignoring case.
   void FillNames();
-  // Refuses a name that would leave the folder; asks before overwriting an existing style
-  // (Cancel keeps the dialog open). The empty name is a valid style name.
+  // Refuses a name that SaveStyle would refuse; asks before overwriting an existing style
+  // (Cancel keeps the dialog open).
   bool OnOK() override;
   CString GetPath() const;
 

@@ -22,23 +22,9 @@ void CSendEmailDlg::OnRecipientsMore() {
 
 void CSendEmailDlg::OnServerMore() {
   CSendViaDlg dlg;
-  dlg.m_strServer = m_settings.server;
-  dlg.m_strPort = m_settings.port;
-  dlg.m_bSecureSMTP = m_settings.ssl;
-  dlg.m_bNoAuthentication = m_settings.noAuthentication;
-  dlg.m_strUsername = m_settings.username;
-  dlg.m_strPassword = m_settings.password;
-  dlg.m_strFrom = m_settings.from;
-  dlg.m_strReplyTo = m_settings.replyTo;
+  dlg.LoadFromMail(m_settings);
   if (RunModal(dlg) != IDOK) return;
-  m_settings.server = dlg.m_strServer;
-  m_settings.port = dlg.m_strPort;
-  m_settings.ssl = dlg.m_bSecureSMTP;
-  m_settings.noAuthentication = dlg.m_bNoAuthentication;
-  m_settings.username = dlg.m_strUsername;
-  m_settings.password = dlg.m_strPassword;
-  m_settings.from = dlg.m_strFrom;
-  m_settings.replyTo = dlg.m_strReplyTo;
+  dlg.StoreToMail(m_settings);
 }
 
 void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktop(kBloggerHomePage); }

@@ -1,5 +1,6 @@
 #include "dashboard/shell/SendViaDlg.h"
 
+#include "dashboard/engine/PublishSettings.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/SettingsFieldChecks.h"
 
@@ -8,6 +9,28 @@ namespace {
 CString FieldName(const char16_t* label) { return CString(label).TrimRight(u':'); }
 
 }  // namespace
+
+void CSendViaDlg::LoadFromMail(const MailSettings& settings) {
+  m_strServer = settings.server;
+  m_strPort = settings.port;
+  m_bSecureSMTP = settings.ssl;
+  m_bNoAuthentication = settings.noAuthentication;
+  m_strUsername = settings.username;
+  m_strPassword = settings.password;
+  m_strFrom = settings.from;
+  m_strReplyTo = settings.replyTo;
+}
+
+void CSendViaDlg::StoreToMail(MailSettings& settings) const {
+  settings.server = m_strServer;
+  settings.port = m_strPort;
+  settings.ssl = m_bSecureSMTP;
+  settings.noAuthentication = m_bNoAuthentication;
+  settings.username = m_strUsername;
+  settings.password = m_strPassword;
+  settings.from = m_strFrom;
+  settings.replyTo = m_strReplyTo;
+}
 
 bool CSendViaDlg::OnInitDialog() {
   EnableCredentials();

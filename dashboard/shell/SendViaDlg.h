@@ -3,6 +3,9 @@
 // shown by the dashboard and the task program on their own resources (the control ids).
 #include "platform/core/dialog_logic.h"
 
+// Declared, not included: the task program uses this dialog and has its own TaskMap.
+struct MailSettings;
+
 class CSendViaDlg : public CDialogLogic {
  public:
   struct Controls {
@@ -17,6 +20,10 @@ class CSendViaDlg : public CDialogLogic {
   explicit CSendViaDlg(const Controls& controls = kDashboardControls) : CDialogLogic(controls.dialog), m_controls(controls) {}
 
   const Controls& GetControls() const { return m_controls; }
+
+  // The server part of mail settings (not the subject, recipients or sending method).
+  void LoadFromMail(const MailSettings& settings);
+  void StoreToMail(MailSettings& settings) const;
 
   // The credentials are read-only while no authentication is ticked.
   bool OnInitDialog() override;

@@ -24,5 +24,3 @@ std::vector<StyleFile> ListStyleFiles(const CString& folder) {
                    [](const StyleFile& a, const StyleFile& b) { return a.name.CompareNoCase(b.name) < 0; });
   return styles;
 }
-
-CString StyleFilePath(const CString& folder, const CString& name) { return folder + u"/" + name + kStyleEnding; }

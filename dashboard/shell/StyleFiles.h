@@ -13,6 +13,3 @@ struct StyleFile {
 // Regular files whose name ends in ".dashboardstyle" in any letter case, sorted by name
 // ignoring case (directory order is arbitrary here). A missing or unreadable folder lists none.
 std::vector<StyleFile> ListStyleFiles(const CString& folder);
-
-// The full path of a style: folder + "/" + name + ".dashboardstyle".
-CString StyleFilePath(const CString& folder, const CString& name);

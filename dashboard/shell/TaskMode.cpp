@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <utility>
 
-#include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/RunTask.h"
-#include "dashboard/engine/TaskRequest.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/text_escape.h"
@@ -62,7 +61,12 @@ bool EveryReportRendered(const CDashboardDoc& document, const CString& logPath) 
 
 }  // namespace
 
-int RunTaskMode(const CMyCommandLineInfo& info) {
+int RunTaskMode(const CMyCommandLineInfo& info) { return CTaskModeRun(info).Run(); }
+
+CTaskModeRun::CTaskModeRun(CMyCommandLineInfo info) : m_info(std::move(info)) { m_document.SetServices(m_services); }
+
+int CTaskModeRun::Run() {
+  const CMyCommandLineInfo& info = m_info;
   const CString& logPath = info.m_strLogFile;
   if (!logPath.IsEmpty() && !CanAppendTo(logPath)) {
     std::cerr << "Could not open the log file: " << logPath.ToUtf8() << "\n";
@@ -71,9 +75,8 @@ int RunTaskMode(const CMyCommandLineInfo& info) {
   auto& headless = pelmaris::core::GetHeadlessUiServices();
   if (!logPath.IsEmpty()) headless.SetLogFile(logPath);
   pelmaris::core::UiServices::SetCurrent(&headless);
-  SetChooseProjectFile(ChooseNoProjectFile);  // nobody is there to pick a cube's project
 
-  CDashboardDoc document;
+  CDashboardDoc& document = m_document;
   if (!OpenDocumentForTask(document, info.m_strFileName)) {
     Log(logPath, u"Could not open the dashboard: " + pelmaris::core::LogValue(info.m_strFileName));
     return kTaskNotStarted;

@@ -132,5 +132,6 @@ bool CVariableRegistryDlg::OnOK() {
 
 void CVariableRegistryDlg::OnBrowse() {
   CRegistryDlg dialog;
-  if (RunModal(dialog) == IDOK) m_strRegistryPath = dialog.m_strPath;
+  // OK with no key chosen keeps the path the variable has.
+  if (RunModal(dialog) == IDOK && !dialog.m_strPath.IsEmpty()) m_strRegistryPath = dialog.m_strPath;
 }

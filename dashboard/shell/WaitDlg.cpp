@@ -1,7 +1,5 @@
 #include "dashboard/shell/WaitDlg.h"
 
-#include "dashboard/engine/RunTask.h"
-
 CWaitDlg::CWaitDlg(pelmaris::core::Process* process) : CDialogLogic(IDD), m_hProcess(process) {}
 
 bool CWaitDlg::OnInitDialog() {
@@ -20,13 +18,11 @@ void CWaitDlg::OnTimer(UINT_PTR timer_id) {
   EndDialog(IDOK);
 }
 
-void InstallWaitDialog() {
-  SetInteractiveWaitRunner([](const CString& caption, pelmaris::core::Process& process) {
-    CWaitDlg dlg(&process);
-    dlg.m_strCaption = caption;
-    dlg.m_bCancelAllowed = false;
-    RunModal(dlg);
-    if (process.IsRunning()) return kStillActive;
-    return process.GetExitCode().value_or(-1);
-  });
+int WaitInDialog(const CString& caption, pelmaris::core::Process& process) {
+  CWaitDlg dlg(&process);
+  dlg.m_strCaption = caption;
+  dlg.m_bCancelAllowed = false;
+  RunModal(dlg);
+  if (process.IsRunning()) return kStillActive;
+  return process.GetExitCode().value_or(-1);
 }

@@ -32,5 +32,6 @@ class CWaitDlg : public CDialogLogic {
 // pressed): never 0 or 1, so it is reported as a failure.
 inline constexpr int kStillActive = 259;
 
-// Makes interactive publishing runs wait in the dialog (caption given, Cancel hidden).
-void InstallWaitDialog();
+// Waits for the started process in the dialog (caption given, Cancel hidden): the windowed
+// program's interactiveWaitRunner. The process's exit code, or kStillActive.
+int WaitInDialog(const CString& caption, pelmaris::core::Process& process);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "designer/cube_build/CubeScriptRun.h"
+#include "designer/shell/HeadlessDesignerServices.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 
@@ -24,7 +25,10 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   pelmaris::core::UiServices::SetCurrent(&ui);
   if (!info.m_strLogFile.IsEmpty()) ui.SetLogFile(info.m_strLogFile);
 
+  CDesignerServices services;
+  FillHeadlessDesignerServices(services);
   CTarnwickDoc doc;
+  doc.UseServices(services);
   doc.SetModifiedFlag(false);
   doc.m_bBatch = true;
   const CString project = AbsolutePath(info.m_strFileName);

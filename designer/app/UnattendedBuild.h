@@ -6,4 +6,5 @@
 
 inline constexpr int kUnattendedFailure = 255;
 
+// The project's document has the headless services (HeadlessDesignerServices.h).
 int RunUnattendedBuild(const CMyCommandLineInfo& info);

@@ -164,7 +164,6 @@ void CCubeScriptGenerator::AppendDimensionClause(CubeDefinition& definition, int
 
 void CCubeScriptGenerator::AppendDataFileSchema(CStringArray& lines, const CString& variable,
                                                 const CString& data_file) {
-  lines.Add(u"Dim " + variable);
   lines.Add(u"set " + variable + u"=fso.CreateTextFile(mydatapath & \"/schema.ini\",True,True)");
   // Same layout as WriteField writes: quoted texts separated by ";", UTF-16.
   for (const CString& line : {u"[" + data_file + u"]", CString(u"Format=Delimited(;)"), CString(u"ColNameHeader=False"),

@@ -71,13 +71,14 @@ CStringArray CCubeScriptGenerator::Generate() {
   for (const auto& measure : m_doc.m_arrMeasures) measure->m_strCubeName = measure->m_strName;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   m_strSqlText.Empty();
+  m_declarations = CScriptDeclarations();
 
   CStringArray routines;
   AppendRoutines(routines);
 
   CStringArray lines;
   if (!m_bPreview) AppendHeader(lines);
-  lines.Add(u"Dim oWshShell,fso,myfolder,oCube,oFind");
+  m_declarations.Declare(lines, {u"oWshShell", u"fso", u"myfolder", u"oCube", u"oFind"});
   lines.Add(u"Set oWshShell = CreateObject(\"WScript.Shell\")");
   lines.Add(u"Set fso = CreateObject(\"scripting.filesystemobject\")");
   lines.Add(u"");
@@ -87,12 +88,12 @@ CStringArray CCubeScriptGenerator::Generate() {
     lines.Add(u"WScript.Echo \"Generating cube...\"");
     lines.Add(u"");
   }
-  lines.Add(u"Dim mydatapath");
+  m_declarations.Declare(lines, {u"mydatapath"});
   lines.Add(u"mydatapath= \"" + InLiteral(m_strFolder) + u"/\"");
   AppendTransformationDeclarations(lines);
-  lines.Add(u"Dim oData");
+  m_declarations.Declare(lines, {u"oData"});
   lines.Add(u"Set oData = fso.CreateTextFile(mydatapath & \"cube.txt\",True,True)");
-  lines.Add(u"Dim count");
+  m_declarations.Declare(lines, {u"count"});
   lines.Add(u"count=0");
   if (!m_bPreview) AppendParentChildPrepass(lines);
 
@@ -102,7 +103,6 @@ CStringArray CCubeScriptGenerator::Generate() {
   for (const CString& line : routines) lines.Add(line);
   AppendTransformationFunctions(lines);
   AppendLibrary(lines);
-  RemoveRepeatedDeclarations(lines);
   return lines;
 }
 
@@ -188,7 +188,8 @@ void CCubeScriptGenerator::AppendLibrary(CStringArray& lines) const {
   for (const CString& line : CSplitArray(library)) lines.Add(line);
 }
 
-void CCubeScriptGenerator::AppendCube(CStringArray& lines, const CubeDefinition& definition) const {
+void CCubeScriptGenerator::AppendCube(CStringArray& lines, const CubeDefinition& definition) {
+  m_declarations.Declare(lines, {u"schema"});
   for (const CString& line : definition.schema) lines.Add(line);
   lines.Add(u"If count>0 Then");
   lines.Add(u"\tWScript.Echo FormatNumber(count,0) & \" rows added. Compacting cube...\"");

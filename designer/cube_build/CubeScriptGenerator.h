@@ -3,6 +3,7 @@
 // parent-child dimensions through temporary cubes, describes cube.txt in schema.ini and
 // builds the cube file by opening the OLAP provider with CREATE CUBE and INSERT INTO. In
 // preview mode it writes the first rows of one query as an HTML table and quits.
+#include "designer/model/ScriptDeclarations.h"
 #include "designer/model/TarnwickDoc.h"
 
 class CCubeScriptGenerator {
@@ -34,14 +35,14 @@ class CCubeScriptGenerator {
   void AppendRoutines(CStringArray& lines) const;
   void AppendTransformationFunctions(CStringArray& lines) const;
   void AppendLibrary(CStringArray& lines) const;
-  void AppendCube(CStringArray& lines, const CubeDefinition& definition) const;
+  void AppendCube(CStringArray& lines, const CubeDefinition& definition);
 
   // Cube definition and data-file layout.
   CubeDefinition BuildCubeDefinition() const;
   void AppendDimensionClause(CubeDefinition& definition, int dimension_idx, CString& create, CString& insert,
                              CString& select) const;
   // Creates schema.ini in the work folder as the script object variable and writes the head of
-  // data_file's section; the column lines follow.
+  // data_file's section; the column lines follow. The caller declares the variable.
   static void AppendDataFileSchema(CStringArray& lines, const CString& variable, const CString& data_file);
   // The script expression of the connection that builds cube_name (bracketed) from a data file
   // in the work folder: CREATE CUBE with the clauses of create, INSERT INTO its columns of
@@ -67,12 +68,13 @@ class CCubeScriptGenerator {
 
   // Parent-child dimensions.
   void AppendParentChildPrepass(CStringArray& lines);
-  void AppendParentChildCube(CStringArray& lines, int dimension_idx) const;
+  void AppendParentChildCube(CStringArray& lines, int dimension_idx);
 
   CTarnwickDoc& m_doc;
   CString m_strFolder;
   bool m_bPreview;
   CString m_strSqlText;
+  CScriptDeclarations m_declarations;  // of the script's top level
 };
 
 // Column names of cube.txt, ready for a script literal.

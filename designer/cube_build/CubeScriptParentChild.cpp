@@ -25,7 +25,7 @@ void CCubeScriptGenerator::AppendParentChildPrepass(CStringArray& lines) {
     const CString p = ParentChildSuffix(dimension_idx);
     lines.Add(u"");
     lines.Add(u"'Parent Dimension " + InComment(dimension.m_strName) + u" " + p);
-    lines.Add(u"Dim oData" + p);
+    m_declarations.Declare(lines, {u"oData" + p});
     lines.Add(u"Set oData" + p + u" = fso.CreateTextFile(mydatapath & \"cube" + p + u".txt\",True,True)");
     any = true;
   }
@@ -63,7 +63,7 @@ void CCubeScriptGenerator::AppendParentChildPrepass(CStringArray& lines) {
   lines.Add(u"Wscript.Echo \"Parent-child dimensions - \" & FormatNumber(count,0) & \" rows processed\"");
 }
 
-void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimension_idx) const {
+void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimension_idx) {
   const CDimension& dimension = *m_doc.m_arrDimensions[dimension_idx];
   if (dimension.m_arrLevels.IsEmpty()) return;
   const CLevel& level = *dimension.m_arrLevels[0];
@@ -98,12 +98,13 @@ void CCubeScriptGenerator::AppendParentChildCube(CStringArray& lines, int dimens
   const CString connection =
       CubeConnection(u"\" & mydatapath & \"cube" + p + u".cub", u"[cube" + p + u"]", create, insert, select, data_file);
 
+  m_declarations.Declare(lines, {u"schema" + p});  // a text-file pre-pass may have declared it
   AppendDataFileSchema(lines, u"schema" + p, data_file);
   for (const CString& column : columns) lines.Add(u"schema" + p + u".WriteLine \"" + column + u"\"");
   lines.Add(u"schema" + p + u".Close");
   lines.Add(u"Set dico" + p + u" = CreateObject(\"Scripting.dictionary\")");
   for (const char16_t* stem : {u"createCube", u"insertInto", u"select", u"col", u"blank"}) {
-    lines.Add(u"Dim " + CString(stem) + p);
+    m_declarations.Declare(lines, {CString(stem) + p});
     lines.Add(CString(stem) + p + u"=\"\"");
   }
   lines.Add(u"Set cnCube" + p + u" = CreateObject(\"ADODB.Connection\")");

@@ -4,6 +4,9 @@
 #include "designer/cube_build/QuerySql.h"
 #include "designer/cube_build/ScriptText.h"
 #include "designer/model/SchemaIni.h"
+#include "platform/core/text_escape.h"
+
+using pelmaris::core::QuotedLiteral;
 
 namespace {
 
@@ -20,7 +23,7 @@ CString QuotedFileList(const CTable& table) {
   CString list;
   for (const CString& file : table.m_arrSourceFiles) {
     if (!list.IsEmpty()) list += u",";
-    list += u"\"" + InLiteral(file) + u"\"";
+    list += QuotedLiteral(file);
   }
   return list;
 }
@@ -106,19 +109,19 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
   const CString& sx = source.suffix;
   if (source.declare) lines.Add(u"");
   if (text_source) {
-    if (source.declare) lines.Add(u"Dim files" + sx);
+    if (source.declare) m_declarations.Declare(lines, {u"files" + sx});
     lines.Add(u"files" + sx + u"=Array(" + QuotedFileList(table) + u")");
     lines.Add(u"For each file" + sx + u" in files" + sx);
     if (source.declare) {
-      lines.Add(u"Dim path" + sx);
-      lines.Add(u"Dim filename" + sx);
+      m_declarations.Declare(lines, {u"path" + sx});
+      m_declarations.Declare(lines, {u"filename" + sx});
     }
     lines.Add(u"pos=InStrRev(file" + sx + u",\"/\")");
     lines.Add(u"path" + sx + u"=Left(file" + sx + u",pos-1)");
     lines.Add(u"filename" + sx + u"=Mid(file" + sx + u",pos+1)");
   }
   lines.Add(u"");
-  if (source.declare) lines.Add(u"Dim oConn" + sx);
+  if (source.declare) m_declarations.Declare(lines, {u"oConn" + sx});
   lines.Add(u"Set oConn" + sx + u" = CreateObject(\"ADODB.Connection\")");
   lines.Add(u"");
   CString connection;
@@ -126,7 +129,9 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
     // The stored text-file connection string is a script fragment with its own quoting
     // around the folder placeholder.
     connection = table.m_strConnectionString;
-    if (!table.m_arrSourceFiles.IsEmpty()) AppendSchemaIniScript(sx, &table, lines, u"path" + sx, u"filename" + sx);
+    if (!table.m_arrSourceFiles.IsEmpty()) {
+      AppendSchemaIniScript(m_declarations, sx, &table, lines, u"path" + sx, u"filename" + sx);
+    }
     // Also without files: the loop never runs, but a placeholder left in would not compile.
     connection.Replace(kPathPlaceholder, u"path" + sx);
   } else {
@@ -148,11 +153,11 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
     const CString& rs = source.recordset;
     const CString run_standard = u"Set " + rs + u" = oConn" + sx + u".Execute(\"" + standard + u"\")";
     if (text_source || table.m_nSourceKind == kSourceAccess) {
-      lines.Add(u"Dim " + rs);
+      m_declarations.Declare(lines, {rs});
       lines.Add(run_standard);
     } else {
       lines.Add(u"On error resume next");
-      lines.Add(u"Dim " + rs);
+      m_declarations.Declare(lines, {rs});
       lines.Add(run_standard);
       lines.Add(u"If Err.Number<>0 then");
       lines.Add(u"  Err.Clear");
@@ -167,7 +172,7 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
       lines.Add(u"On error Goto 0");
     }
     if (m_bPreview) {
-      lines.Add(u"Dim oSqlquery");
+      m_declarations.Declare(lines, {u"oSqlquery"});
       lines.Add(u"Set oSqlquery = fso.CreateTextFile(mydatapath & \"sqlquery.txt\",True,True)");
       lines.Add(u"oSqlquery.WriteLine " + rs + u".Source");
       lines.Add(u"oSqlquery.Close");

@@ -14,6 +14,3 @@ CString InBrackets(const CString& name);
 CString DataColumnName(const CString& name);
 // text for a comment line: line breaks become blanks so the comment cannot end early.
 CString InComment(const CString& text);
-// Drops names already declared by a "Dim" at the script's top level (a name declared twice
-// in one scope stops the script before it runs); procedure bodies are their own scopes.
-void RemoveRepeatedDeclarations(CStringArray& lines);

@@ -3,7 +3,7 @@
 #include "designer/model/IdentityMap.h"
 #include "designer/model/ProjectFileError.h"
 #include "designer/model/Table.h"
-#include "designer/model/TransformationGroupExtractOrRemove.h"
+#include "designer/model/ScriptDeclarations.h"
 #include "platform/core/archive.h"
 
 namespace {
@@ -89,17 +89,6 @@ CString StepKey(const COwningArray<CTransformationGroupBase>& steps, int step_id
   return step_key;
 }
 
-// Appends a step's lines, leaving out a second declaration of mypos in the same function.
-void AppendStepLines(CStringArray& lines, const CStringArray& step_lines, bool& mypos_declared) {
-  for (const CString& line : step_lines) {
-    if (line == kDimMyposLine) {
-      if (mypos_declared) continue;
-      mypos_declared = true;
-    }
-    lines.Add(line);
-  }
-}
-
 }  // namespace
 
 bool CField::AppendTransformationDeclarations(CStringArray& lines, const CString& key, int step_count) const {
@@ -114,14 +103,12 @@ bool CField::AppendTransformationDeclarations(CStringArray& lines, const CString
 bool CField::AppendTransformationFunctions(CStringArray& lines, const CString& key, int step_count) const {
   if (!IsTransformed()) return false;
   const int limit = StepLimit(m_arrTransformations, step_count);
+  CScriptDeclarations declarations;  // of the function
   lines.Add(u"Function TransformationCode_" + key + u"(value)");
-  lines.Add(u"  Dim a");
+  declarations.Declare(lines, {u"a"}, u"  ");
   lines.Add(u"  a = value");
-  bool mypos_declared = false;
   for (int step_idx = 0; step_idx < limit; ++step_idx) {
-    CStringArray step_lines;
-    m_arrTransformations[step_idx]->GetCode(step_lines, StepKey(m_arrTransformations, step_idx, key));
-    AppendStepLines(lines, step_lines, mypos_declared);
+    m_arrTransformations[step_idx]->GetFunctionCode(lines, StepKey(m_arrTransformations, step_idx, key), declarations);
   }
   lines.Add(u"  TransformationCode_" + key + u"=a");
   lines.Add(u"End Function");

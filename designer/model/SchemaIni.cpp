@@ -52,15 +52,15 @@ CStringArray SchemaLines(const CTable& table) {
 // Lines that leave in variable kept the folder's schema.ini without the sections of the file
 // (named as the text driver matches them: blanks trimmed, case ignored), every other byte as
 // it was, and a line break at its end when it holds anything. Returns that variable's name.
-CString AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, const CString& ini_path,
-                              const CString& file_expression) {
+CString AppendKeptSectionsScript(CScriptDeclarations& declarations, const CString& suffix, CStringArray& lines,
+                                 const CString& ini_path, const CString& file_expression) {
   const CString stream = u"schema" + suffix;
   const CString kept = u"schemaKept" + suffix;
   const CString pieces = u"schemaLines" + suffix;
   const CString idx = u"schemaIdx" + suffix;
   const CString head = u"schemaHead" + suffix;
   const CString keep = u"schemaKeep" + suffix;
-  lines.Add(u"Dim " + kept + u"," + pieces + u"," + idx + u"," + head + u"," + keep);
+  declarations.Declare(lines, {kept, pieces, idx, head, keep});
   lines.Add(kept + u"=\"\"");
   lines.Add(u"If fso.FileExists(" + ini_path + u") Then");
   lines.Add(u"\tset " + stream + u"=fso.OpenTextFile(" + ini_path + u",1)");
@@ -90,10 +90,16 @@ CString AppendKeptSectionsScript(const CString& suffix, CStringArray& lines, con
 // sections of this file are replaced.
 void AppendSchemaIniScript(const CString& suffix, const CTable* table, CStringArray& lines,
                            const CString& folder_expression, const CString& file_expression) {
+  CScriptDeclarations declarations;
+  AppendSchemaIniScript(declarations, suffix, table, lines, folder_expression, file_expression);
+}
+
+void AppendSchemaIniScript(CScriptDeclarations& declarations, const CString& suffix, const CTable* table,
+                           CStringArray& lines, const CString& folder_expression, const CString& file_expression) {
   const CString variable = u"schema" + suffix;
   const CString ini_path = folder_expression + u" + \"/schema.ini\"";
-  lines.Add(u"Dim schema" + suffix);
-  const CString kept = AppendKeptSectionsScript(suffix, lines, ini_path, file_expression);
+  declarations.Declare(lines, {variable});
+  const CString kept = AppendKeptSectionsScript(declarations, suffix, lines, ini_path, file_expression);
   lines.Add(u"set schema" + suffix + u"=fso.CreateTextFile(" + ini_path + u",True)");
   lines.Add(variable + u".Write " + kept);
   lines.Add(variable + u".WriteLine \"[\"+" + file_expression + u"+\"]\"");

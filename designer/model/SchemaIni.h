@@ -1,4 +1,5 @@
 #pragma once
+#include "designer/model/ScriptDeclarations.h"
 #include "platform/core/collections.h"
 
 class CTable;
@@ -9,3 +10,7 @@ class CTable;
 // ("schema" + suffix ...) unique.
 void AppendSchemaIniScript(const CString& suffix, const CTable* table, CStringArray& lines,
                            const CString& folder_expression, const CString& file_expression);
+// The same lines for a scope that declarations keeps: variables it has declared already (a
+// second file of the same suffix) are not declared again.
+void AppendSchemaIniScript(CScriptDeclarations& declarations, const CString& suffix, const CTable* table,
+                           CStringArray& lines, const CString& folder_expression, const CString& file_expression);

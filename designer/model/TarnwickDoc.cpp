@@ -1,5 +1,6 @@
 #include "designer/model/TarnwickDoc.h"
 
+#include "designer/model/DesignerServices.h"
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/OwningSort.h"
 #include "designer/model/ViewHints.h"
@@ -13,11 +14,6 @@ constexpr int kWorkFolderNameLength = 8;
 constexpr int kCubeFolderNameLength = 10;
 // Random names that keep hitting existing folders mean something else is wrong.
 constexpr int kWorkFolderTries = 100;
-
-bool IsUsableFolderResult(int result) {
-  return result == pelmaris::core::ERROR_SUCCESS || result == pelmaris::core::ERROR_FILE_EXISTS ||
-         result == pelmaris::core::ERROR_ALREADY_EXISTS;
-}
 
 [[noreturn]] void ReportFolderFailure(const CString& path) {
   AfxMessageBox(u"Could not create the following temporary directory :\n" + path, MB_OK);
@@ -45,6 +41,11 @@ bool NamesPassword(const CString& connection_string) {
 }  // namespace
 
 CTarnwickDoc::CTarnwickDoc() = default;
+
+const CDesignerServices& CTarnwickDoc::Services() const {
+  static const CDesignerServices none;
+  return m_pServices ? *m_pServices : none;
+}
 
 CTarnwickDoc::~CTarnwickDoc() {
   // Work folders of this document go with it, as when a new project replaces it.
@@ -194,7 +195,8 @@ bool CTarnwickDoc::IsUsedInCriteria(const CQuery* query, const CString& text) co
 
 CString CTarnwickDoc::GetTempFolder() {
   const CString path = pelmaris::core::GetProductFolder() + u"/Temp";
-  if (!IsUsableFolderResult(pelmaris::core::CreateDirectoryRecursive(path))) ReportFolderFailure(path);
+  const int result = pelmaris::core::CreateDirectoryRecursive(path);
+  if (!pelmaris::core::IsCreatedFolderResult(result)) ReportFolderFailure(path);
   return path;
 }
 

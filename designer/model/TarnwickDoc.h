@@ -10,6 +10,7 @@
 #include "platform/core/document.h"
 
 class CArchive;
+class CDesignerServices;
 class COleDateTime;
 namespace pelmaris::core {
 class Process;
@@ -183,12 +184,17 @@ class CTarnwickDoc : public CDocument {
   bool m_bBatch = false;  // unattended build: no window, messages go to the log
   // Set by the main frame: refreshes its "Current Query" button after ClampCurrentQuery.
   std::function<void()> m_fnUpdateCurrentQueryButton;
-  // "Database properties..." (the shell sets it): the refresh offers it when it cannot connect.
-  std::function<void()> m_fnDatabaseProperties;
+
+  // The program's services; they outlive the document. Until the program gives its own, none
+  // is provided and every call says which one was missing.
+  void UseServices(const CDesignerServices& services) { m_pServices = &services; }
+  const CDesignerServices& Services() const;
 
  protected:
   int GetSaveFileMode() const override;
 
  private:
   void ReadProject(CArchive& ar);
+
+  const CDesignerServices* m_pServices = nullptr;
 };

@@ -17,6 +17,12 @@ void CTransformationGroupBase::GetCode(CStringArray& lines, const CString& key) 
   (void)key;
 }
 
+void CTransformationGroupBase::GetFunctionCode(CStringArray& lines, const CString& key,
+                                               CScriptDeclarations& declarations) const {
+  (void)declarations;
+  GetCode(lines, key);
+}
+
 void CTransformationGroupBase::GetSortCode(CStringArray& lines, const CString& key) const {
   (void)lines;
   (void)key;

@@ -5,6 +5,7 @@
 #include "platform/core/text_escape.h"
 
 class CArchive;
+class CScriptDeclarations;
 
 // Type ids of the steps, as saved in project files.
 inline constexpr int kTransformReplace = 1;
@@ -26,6 +27,9 @@ class CTransformationGroupBase {
   virtual CString GetDescription() const { return {}; }
   virtual std::unique_ptr<CTransformationGroupBase> Clone() const;
   virtual void GetCode(CStringArray& lines, const CString& key) const;
+  // GetCode within a function whose names declarations keeps: a step that needs a variable
+  // of its own declares it there, so that steps of one function share it.
+  virtual void GetFunctionCode(CStringArray& lines, const CString& key, CScriptDeclarations& declarations) const;
   virtual void GetSortCode(CStringArray& lines, const CString& key) const;
   virtual void GetDeclarations(CStringArray& lines, const CString& key) const;
 

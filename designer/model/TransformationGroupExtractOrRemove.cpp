@@ -1,5 +1,6 @@
 #include "designer/model/TransformationGroupExtractOrRemove.h"
 
+#include "designer/model/ScriptDeclarations.h"
 #include "platform/core/archive.h"
 
 void CTransformationGroupExtractOrRemove::Serialize(CArchive& ar) {
@@ -20,11 +21,17 @@ std::unique_ptr<CTransformationGroupBase> CTransformationGroupExtractOrRemove::C
 }
 
 void CTransformationGroupExtractOrRemove::GetCode(CStringArray& lines, const CString& key) const {
+  CScriptDeclarations declarations;
+  GetFunctionCode(lines, key, declarations);
+}
+
+void CTransformationGroupExtractOrRemove::GetFunctionCode(CStringArray& lines, const CString& key,
+                                                          CScriptDeclarations& declarations) const {
   (void)key;
   if (m_bByCount) {
     AppendByCount(lines);
   } else {
-    AppendByText(lines);
+    AppendByText(lines, declarations);
   }
 }
 
@@ -40,10 +47,10 @@ void CTransformationGroupExtractOrRemove::AppendByCount(CStringArray& lines) con
   }
 }
 
-void CTransformationGroupExtractOrRemove::AppendByText(CStringArray& lines) const {
+void CTransformationGroupExtractOrRemove::AppendByText(CStringArray& lines, CScriptDeclarations& declarations) const {
   const CString delimiter = ScriptStringLiteral(m_strDelimiter);
   const CString mode = ScriptComparisonMode(m_bMatchCase);
-  lines.Add(kDimMyposLine);
+  declarations.Declare(lines, {u"mypos"}, u"  ");
   if (m_bFromLeft) {
     lines.Add(u"  mypos = InStr(1,a," + delimiter + u"," + mode + u")");
   } else {

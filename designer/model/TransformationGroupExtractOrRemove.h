@@ -12,6 +12,7 @@ class CTransformationGroupExtractOrRemove : public CTransformationGroupBase {
   CString GetDescription() const override;
   std::unique_ptr<CTransformationGroupBase> Clone() const override;
   void GetCode(CStringArray& lines, const CString& key) const override;
+  void GetFunctionCode(CStringArray& lines, const CString& key, CScriptDeclarations& declarations) const override;
 
   bool m_bExtract = true;
   bool m_bFromLeft = true;
@@ -23,8 +24,5 @@ class CTransformationGroupExtractOrRemove : public CTransformationGroupBase {
 
  private:
   void AppendByCount(CStringArray& lines) const;
-  void AppendByText(CStringArray& lines) const;
+  void AppendByText(CStringArray& lines, CScriptDeclarations& declarations) const;
 };
-
-// The declaration the by-text steps need; a function declares it only once.
-inline constexpr const char16_t* kDimMyposLine = u"  Dim mypos";

@@ -1,15 +1,13 @@
 #include "designer/shell/ActionDlg.h"
 
+#include "designer/shell/DialogChecks.h"
+#include "designer/shell/MeasureDlg.h"
+#include "designer/shell/SelectDimensionDlg.h"
 #include "designer/shell/ShellIds.h"
 
 namespace {
 
 enum Action { kDimension, kLevel, kProperty, kMeasure, kFilter, kTransform };
-
-bool BeginsWithNoCase(const CString& item, const char16_t* start) {
-  const CString prefix(start);
-  return item.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
-}
 
 LPARAM AggregateCode(const CString& aggregate) {
   if (aggregate == u"Count") return 1;
@@ -23,11 +21,6 @@ LPARAM AggregateCode(const CString& aggregate) {
 
 CActionDlg::CActionDlg(CTarnwickDoc* doc, CField* field) : CDialogLogic(IDD), m_pDoc(doc), m_pField(field) {
   m_strCaption = u"Select an action";
-}
-
-const std::vector<CString>& CActionDlg::GetAggregates() {
-  static const std::vector<CString> aggregates{u"Count", u"Max", u"Min", u"Sum"};  // the list is sorted
-  return aggregates;
 }
 
 bool CActionDlg::OnInitDialog() {
@@ -48,12 +41,9 @@ bool CActionDlg::OnInitDialog() {
   // A property needs a level to go to.
   EnableControl(IDC_PROPERTY, !m_levelItems.empty());
   EnableControl(IDC_LEVELS, !m_levelItems.empty());
-  const char16_t* wanted = m_pField->GetTypeClass() == kTypeClassNumeric ? u"SUM" : u"COUNT";
-  for (const CString& aggregate : GetAggregates()) {
-    if (!BeginsWithNoCase(aggregate, wanted)) continue;
-    m_aggregate = aggregate;
-    break;
-  }
+  const std::vector<CString>& aggregates = CMeasureDlg::GetAggregates();
+  const CString wanted = m_pField->GetTypeClass() == kTypeClassNumeric ? u"SUM" : u"COUNT";
+  if (const int found = FindFirstItemBeginningWith(aggregates, wanted); found >= 0) m_aggregate = aggregates[found];
   return true;
 }
 
@@ -91,4 +81,19 @@ void RunFieldAction(CTarnwickDoc& doc, CField* field) {
   dialog.m_title = u"[" + field->m_strName + u"]";
   if (RunModal(dialog) != IDOK) return;
   if (const auto action = dialog.GetOutcome()) PostFieldAction(doc, *action);
+}
+
+void PostNewLevelFromField(CTarnwickDoc& doc, CField* field) {
+  const CWndRef project = doc.GetProjectViewWnd();
+  if (doc.m_arrDimensions.GetSize() == 0) {
+    project.PostMessage(WM_ADD_DIMENSION_FROM_FIELD, reinterpret_cast<WPARAM>(field), 0);
+    return;
+  }
+  CDimension* dimension = doc.m_arrDimensions[0];
+  if (doc.m_arrDimensions.GetSize() > 1) {
+    CSelectDimensionDlg dialog(&doc);
+    if (RunModal(dialog) != IDOK || !dialog.m_pDimension) return;
+    dimension = dialog.m_pDimension;
+  }
+  project.PostMessage(WM_ADD_LEVEL_FROM_FIELD, reinterpret_cast<WPARAM>(field), reinterpret_cast<LPARAM>(dimension));
 }

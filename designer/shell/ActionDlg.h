@@ -33,8 +33,6 @@ class CActionDlg : public CDialogLogic {
 
   CActionDlg(CTarnwickDoc* doc, CField* field);
 
-  static const std::vector<CString>& GetAggregates();
-
   bool OnInitDialog() override;
   // The message the action posts; nullopt when it posts nothing.
   std::optional<CFieldAction> GetOutcome() const;
@@ -59,3 +57,6 @@ class CActionDlg : public CDialogLogic {
 void RunFieldAction(CTarnwickDoc& doc, CField* field);
 // Posts an outcome to its view.
 void PostFieldAction(CTarnwickDoc& doc, const CFieldAction& action);
+// Posts the field as a new level: of the only dimension, of the one the user picks when there
+// are several, or as a new dimension when there is none.
+void PostNewLevelFromField(CTarnwickDoc& doc, CField* field);

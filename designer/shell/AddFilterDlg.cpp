@@ -1,43 +1,12 @@
 #include "designer/shell/AddFilterDlg.h"
 
-#include <filesystem>
-
-#include "designer/cube_build/WaitDlg.h"
-#include "designer/model/AppServices.h"
-#include "designer/model/ScriptHost.h"
 #include "designer/shell/DialogChecks.h"
+#include "designer/shell/FieldValuesFetch.h"
 #include "designer/shell/FilterDistinctValuesDlg.h"
 #include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-std::unique_ptr<pelmaris::core::Process> FetchWithDocument(CTarnwickDoc& doc, CField& field, const CString& script_path,
-                                                           const CString& log_path, const CString& error_path) {
-  uint32_t process_id = 0;
-  return doc.FetchDistinctValues(&field, true, false, script_path, log_path, error_path, &process_id);
-}
-
-DistinctValuesFetch& CurrentFetch() {
-  static DistinctValuesFetch fetch = FetchWithDocument;
-  return fetch;
-}
-
-bool FileExists(const CString& path) {
-  std::error_code error;
-  return std::filesystem::exists(path.ToUtf8(), error);
-}
-
-// The host's complaint about the fetch script; empty when it ran cleanly.
-CString FetchFailure(pelmaris::core::Process& process, const CString& script_path, const CString& error_path) {
-  CString errors = ReadUtf16File(error_path);
-  errors.Replace(u"\xFEFF", u"");
-  errors.Trim();
-  if (const auto message = ParseScriptHostMessage(errors, script_path)) return message->whole_line;
-  if (!errors.IsEmpty()) return errors;
-  if (process.WasSignaled() || process.GetExitCode().value_or(0) != 0) return u"An error has occured.";
-  return {};
-}
 
 // The lines of a list value, blank ones dropped (a final line break makes no empty value).
 CStringArray ListLines(const CString& value) {
@@ -60,12 +29,19 @@ CString JoinLines(const CStringArray& lines) {
 
 }  // namespace
 
-void SetDistinctValuesFetch(DistinctValuesFetch fetch) {
-  CurrentFetch() = fetch ? std::move(fetch) : DistinctValuesFetch(FetchWithDocument);
-}
-
 CAddFilterDlg::CAddFilterDlg(CField* field, CTarnwickDoc* doc) : CDialogLogic(IDD), m_pField(field), m_pDoc(doc) {
   m_strCaption = u"Filter Criteria";
+}
+
+CAddFilterDlg::CAddFilterDlg(const CCriteria& criteria, CTarnwickDoc* doc) : CAddFilterDlg(criteria.m_pField, doc) {
+  m_fieldText = FieldReferenceText(*criteria.m_pField);
+  m_operator = criteria.m_strOperator;
+  m_value = criteria.m_strValue;
+}
+
+void CAddFilterDlg::StoreToCriteria(CCriteria& criteria) const {
+  criteria.m_strOperator = m_operator;
+  criteria.m_strValue = m_value;
 }
 
 const std::vector<CString>& CAddFilterDlg::GetOperators(int type_class) {
@@ -110,27 +86,9 @@ void CAddFilterDlg::UpdateValueControls() {
 }
 
 void CAddFilterDlg::OnDistinctValues() {
-  const CString folder = m_pDoc->CreateWorkFolder();
-  const CString script_path = folder + u"/distinctvalues.vbs";
-  const CString log_path = folder + u"/distinctvalues.log";
-  const CString error_path = folder + u"/distinctvalues.err";
-  const auto process = CurrentFetch()(*m_pDoc, *m_pField, script_path, log_path, error_path);
-  if (!process || !process->IsStarted()) {
-    AfxMessageBox(u"An error has occured.");
-    return;
-  }
-  CWaitDlg wait(process.get());
-  if (RunModal(wait) != IDOK) {
-    TerminateChildScripts(process->GetId());
-    return;
-  }
-  const CString failure = FetchFailure(*process, script_path, error_path);
-  if (!failure.IsEmpty()) {
-    AfxMessageBox(failure, MB_ICONERROR);
-    return;
-  }
-  if (!FileExists(log_path)) return;
-  CFilterDistinctValuesDlg picker(GetValueKind(m_operator) == kListValue, log_path);
+  const auto values = FetchFieldValues(*m_pDoc, *m_pField, {.distinct = true, .apply_criteria = false});
+  if (!values) return;
+  CFilterDistinctValuesDlg picker(GetValueKind(m_operator) == kListValue, *values);
   if (RunModal(picker) != IDOK) return;
   m_listValue = m_singleValue = picker.m_result;
 }

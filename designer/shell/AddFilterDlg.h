@@ -1,20 +1,10 @@
 #pragma once
 // A filter criterion on a text or numeric field: operator and value(s), with the field's
 // distinct values fetched from the data to pick from.
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/dialog_logic.h"
-#include "platform/core/process.h"
-
-// Starts the script that writes the field's distinct values to log_path (its errors to
-// error_path) and returns its process; null when no fetch ran.
-using DistinctValuesFetch = std::function<std::unique_ptr<pelmaris::core::Process>(
-    CTarnwickDoc& doc, CField& field, const CString& script_path, const CString& log_path, const CString& error_path)>;
-// Replaces the fetch (tests); an empty one goes back to the document's.
-void SetDistinctValuesFetch(DistinctValuesFetch fetch);
 
 class CAddFilterDlg : public CDialogLogic {
  public:
@@ -29,6 +19,9 @@ class CAddFilterDlg : public CDialogLogic {
   enum ValueKind { kNoValue = 0, kSingleValue = 1, kListValue = 2 };
 
   CAddFilterDlg(CField* field, CTarnwickDoc* doc);
+  // On a criterion, new (no operator yet) or stored; StoreToCriteria puts the values back.
+  CAddFilterDlg(const CCriteria& criteria, CTarnwickDoc* doc);
+  void StoreToCriteria(CCriteria& criteria) const;
 
   // The operators of a type class, in list order (none for dates).
   static const std::vector<CString>& GetOperators(int type_class);

@@ -120,7 +120,6 @@ ContentsLink ParseContentsLink(const CString& url) {
 }
 
 bool RunContentsLink(CTarnwickDoc& doc, const ContentsLink& link, const ContentsLinkTargets& targets) {
-  constexpr LPARAM kForce = -1;
   switch (link.kind) {
     case ContentsLinkKind::None:
       return false;
@@ -128,7 +127,7 @@ bool RunContentsLink(CTarnwickDoc& doc, const ContentsLink& link, const Contents
       targets.main_window.PostMessage(WM_COMMAND, link.command, 0);
       return true;
     case ContentsLinkKind::RefreshTable:
-      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, 1, kForce);
+      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewForce);
       return true;
     case ContentsLinkKind::BuildCube:
       targets.contents_view.PostMessage(WM_COMMAND, ID_BUILD_CUBE, 0);
@@ -136,10 +135,10 @@ bool RunContentsLink(CTarnwickDoc& doc, const ContentsLink& link, const Contents
     case ContentsLinkKind::HidePreview:
     case ContentsLinkKind::ShowPreview:
       doc.m_bShowPreview = link.kind == ContentsLinkKind::ShowPreview;
-      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, 0, kForce);
+      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, kPreviewCube, kPreviewForce);
       return true;
     case ContentsLinkKind::RefreshCube:
-      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, 0, kForce);
+      targets.contents_view.PostMessage(WM_UPDATE_PREVIEW, kPreviewCube, kPreviewForce);
       return true;
     case ContentsLinkKind::Dimension:
       if (CDimension* dimension = doc.FindDimension(link.first)) {

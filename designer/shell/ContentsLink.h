@@ -8,11 +8,11 @@
 enum class ContentsLinkKind {
   None,          // not ours: the pane navigates
   Command,       // a data-source tile: post `command` to the main window
-  RefreshTable,  // WM_UPDATE_PREVIEW (1, -1)
+  RefreshTable,  // WM_UPDATE_PREVIEW (kPreviewTable, kPreviewForce)
   BuildCube,     // ID_BUILD_CUBE to the pane
   HidePreview,
   ShowPreview,
-  RefreshCube,   // WM_UPDATE_PREVIEW (0, -1)
+  RefreshCube,   // WM_UPDATE_PREVIEW (kPreviewCube, kPreviewForce)
   SqlQuery,      // the SQL of the last cube preview
   Field,         // first: table display name, second: field name
   Dimension,     // first: dimension name

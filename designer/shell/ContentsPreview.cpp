@@ -25,11 +25,6 @@ constexpr const char16_t* kNoPreviewBody =
     u"<a style=\"font-family: ms shell dlg; font-size: 10pt;color:blue\" href=\"showpreview.htm\">show preview</a>"
     u"</td></tr></table>";
 
-bool IsFolderResult(int result) {
-  return result == pelmaris::core::ERROR_SUCCESS || result == pelmaris::core::ERROR_FILE_EXISTS ||
-         result == pelmaris::core::ERROR_ALREADY_EXISTS;
-}
-
 // The script's output after its first two bytes (a byte-order mark, or the "A" the table
 // preview writes first), read as UTF-16; empty when the file cannot be read.
 CString ReadOutput(const CString& path) {
@@ -138,7 +133,7 @@ void CContentsPreview::PreviewCube(bool force) {
 CContentsPreview::ProcessPtr CContentsPreview::StartCubePreview() {
   const CString folder = m_strWorkFolder + u"/query";
   try {
-    if (!IsFolderResult(pelmaris::core::CreateDirectoryRecursive(folder))) {
+    if (!pelmaris::core::IsCreatedFolderResult(pelmaris::core::CreateDirectoryRecursive(folder))) {
       AfxMessageBox(u"Could not create the following temporary directory :\n" + folder, MB_OK);
       return nullptr;
     }

@@ -1,14 +1,8 @@
 #include "designer/shell/DiagramCommands.h"
 
-namespace {
+#include "platform/core/text_escape.h"
 
-CString MenuText(const CString& text) {
-  CString escaped = text;
-  escaped.Replace(u"&", u"&&");
-  return escaped;
-}
-
-}  // namespace
+using pelmaris::core::MenuText;
 
 std::vector<CQueriesMenuItem> BuildLevelSubmenu(const CTarnwickDoc& doc) {
   std::vector<CQueriesMenuItem> items;

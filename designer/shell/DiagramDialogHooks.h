@@ -1,7 +1,6 @@
 #pragma once
-// The transform dialog lives in a module that builds on this one: the program connects it at
-// start-up; without a connection the command ends as a cancelled dialog would.
-#include <functional>
+// What the transform dialog is given and gives back. The dialog lives in a module that builds
+// on this one, so the diagram reaches it through the program's services (DesignerServices.h).
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,8 +26,3 @@ struct CTransformFieldResult {
   CString fieldName;
   std::vector<std::unique_ptr<CTransformationGroupBase>> steps;
 };
-
-using TransformFieldDialog = std::function<std::optional<CTransformFieldResult>(CTransformFieldRequest& request)>;
-
-void SetTransformFieldDialog(TransformFieldDialog dialog);
-const TransformFieldDialog& GetTransformFieldDialog();

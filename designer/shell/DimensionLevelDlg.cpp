@@ -111,8 +111,7 @@ void CDimensionLevelDlg::AddProperty(const CString& name, bool readOnly) {
   for (const auto& property : m_properties) dialog.m_otherNames.Add(property->m_strName);
   if (RunModal(dialog) != IDOK) return;
   auto property = std::make_unique<CLevelProperty>(m_pLevel, dialog.m_name);
-  property->SetExpression(CurrentKey(), dialog.m_value);
-  property->SetValueTypeName(dialog.m_valueType);
+  dialog.StoreToProperty(*property, CurrentKey());
   m_properties.push_back(std::move(property));
   FillLists();
 }
@@ -126,13 +125,9 @@ void CDimensionLevelDlg::ModifySelected(bool autoCheck) {
   for (const auto& other : m_properties) {
     if (other.get() != &property) dialog.m_otherNames.Add(other->m_strName);
   }
-  dialog.m_valueType = property.GetValueTypeName(false);
-  dialog.m_name = property.m_strName;
-  dialog.m_value = property.GetExpression(CurrentKey());
+  dialog.LoadFromProperty(property, CurrentKey());
   if (RunModal(dialog) != IDOK) return;
-  property.SetValueTypeName(dialog.m_valueType);
-  property.m_strName = dialog.m_name;
-  property.SetExpression(CurrentKey(), dialog.m_value);
+  dialog.StoreToProperty(property, CurrentKey());
   FillLists();
 }
 

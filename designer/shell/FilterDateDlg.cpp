@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "designer/model/Field.h"
 #include "designer/model/MoveableDate.h"
 #include "designer/shell/DialogChecks.h"
 #include "designer/shell/FixedMoveableDateDlg.h"
@@ -15,6 +16,16 @@ CFilterDateDlg::CFilterDateDlg(const CString& value) : CDialogLogic(IDD) {
   }
   m_fromText = FormatMoveableDate(m_from, true);
   m_toText = FormatMoveableDate(m_to, true);
+}
+
+CFilterDateDlg::CFilterDateDlg(const CCriteria& criteria) : CFilterDateDlg(criteria.m_strValue) {
+  m_fieldText = FieldReferenceText(*criteria.m_pField);
+  m_operator = criteria.m_strOperator;
+}
+
+void CFilterDateDlg::StoreToCriteria(CCriteria& criteria) const {
+  criteria.m_strOperator = m_operator;
+  criteria.m_strValue = m_from + u"-" + m_to;
 }
 
 const std::vector<CString>& CFilterDateDlg::GetOperators() {

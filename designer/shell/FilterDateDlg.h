@@ -3,6 +3,7 @@
 // date code. The value is always "<from>-<to>", whatever the operator.
 #include <vector>
 
+#include "designer/model/Criterias.h"
 #include "platform/core/dialog_logic.h"
 
 class CFilterDateDlg : public CDialogLogic {
@@ -19,6 +20,9 @@ class CFilterDateDlg : public CDialogLogic {
 
   // Bounds from a 17-character value, else today for both.
   explicit CFilterDateDlg(const CString& value);
+  // On a criterion, new (no operator yet) or stored; StoreToCriteria puts the values back.
+  explicit CFilterDateDlg(const CCriteria& criteria);
+  void StoreToCriteria(CCriteria& criteria) const;
 
   static const std::vector<CString>& GetOperators();
 

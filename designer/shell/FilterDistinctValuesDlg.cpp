@@ -2,20 +2,8 @@
 
 #include <algorithm>
 
-#include "designer/model/ScriptHost.h"
 #include "designer/shell/SortedItems.h"
-
-std::vector<CString> ReadDistinctValues(const CString& path) {
-  const CString text = ReadUtf16File(path);
-  std::vector<CString> values;
-  int start = 0;
-  for (int end = text.Find(u"\r\n"); end >= 0; end = text.Find(u"\r\n", start)) {
-    values.push_back(text.Mid(start, end - start));
-    start = end + 2;
-  }
-  SortTexts(values);
-  return values;
-}
+#include "designer/sources/ValuesFile.h"
 
 CFilterDistinctValuesDlg::CFilterDistinctValuesDlg(bool multiple, const CString& valuesFile)
     : CDialogLogic(IDD), m_multiple(multiple), m_valuesFile(valuesFile) {
@@ -23,7 +11,8 @@ CFilterDistinctValuesDlg::CFilterDistinctValuesDlg(bool multiple, const CString&
 }
 
 bool CFilterDistinctValuesDlg::OnInitDialog() {
-  m_values = ReadDistinctValues(m_valuesFile);
+  m_values = ReadValuesFile(m_valuesFile);
+  SortTexts(m_values);
   m_selection.clear();
   return true;
 }

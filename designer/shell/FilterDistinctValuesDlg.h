@@ -27,7 +27,3 @@ class CFilterDistinctValuesDlg : public CDialogLogic {
  private:
   std::vector<CString> m_values;
 };
-
-// The values of a values file: each piece ended by CR LF, sorted as the list shows them; a
-// last piece without CR LF is no value.
-std::vector<CString> ReadDistinctValues(const CString& path);

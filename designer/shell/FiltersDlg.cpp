@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/shell/AddFilterDlg.h"
 #include "designer/shell/FieldMenu.h"
 #include "designer/shell/FilterDateDlg.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-// The detection reports its own failures; the criterion is kept either way.
-void DetectWithDocument(CTarnwickDoc& doc, CTable& table) {
-  CString message;
-  doc.DetectDateLiteralStyle(&table, message);
-}
-
-DateLiteralDetect& CurrentDetect() {
-  static DateLiteralDetect detect = DetectWithDocument;
-  return detect;
-}
 
 std::vector<int> Groups(const CCriterias& criterias) {
   std::vector<int> groups;
@@ -28,10 +18,6 @@ std::vector<int> Groups(const CCriterias& criterias) {
 }
 
 }  // namespace
-
-void SetDateLiteralDetect(DateLiteralDetect detect) {
-  CurrentDetect() = detect ? std::move(detect) : DateLiteralDetect(DetectWithDocument);
-}
 
 CFiltersDlg::CFiltersDlg(CCriterias* criterias, const std::vector<CTable*>& tables)
     : CDialogLogic(IDD), m_pCriterias(criterias), m_pTables(tables) {
@@ -103,32 +89,27 @@ bool CFiltersDlg::OnCommand(UINT id) {
   return true;
 }
 
-bool CFiltersDlg::EditDateCriteria(CField& field, CString& op, CString& value) {
-  CFilterDateDlg dialog(value);
-  dialog.m_fieldText = FieldReferenceText(field);
-  dialog.m_operator = op;
+bool CFiltersDlg::EditDateCriteria(CCriteria& criteria) {
+  CFilterDateDlg dialog(criteria);
   if (RunModal(dialog) != IDOK) return false;
-  if (field.m_pTable->m_nDateStyle == 0) CurrentDetect()(*m_pDoc, *field.m_pTable);
-  op = dialog.m_operator;
-  value = dialog.m_from + u"-" + dialog.m_to;
+  CTable& table = *criteria.m_pField->m_pTable;
+  if (table.m_nDateStyle == 0) m_pDoc->Services().detectDateLiterals(*m_pDoc, table);
+  dialog.StoreToCriteria(criteria);
   return true;
 }
 
-bool CFiltersDlg::EditOtherCriteria(CField& field, CString& op, CString& value) {
-  CAddFilterDlg dialog(&field, m_pDoc);
-  dialog.m_fieldText = FieldReferenceText(field);
-  dialog.m_operator = op;
-  dialog.m_value = value;
+bool CFiltersDlg::EditOtherCriteria(CCriteria& criteria) {
+  CAddFilterDlg dialog(criteria, m_pDoc);
   if (RunModal(dialog) != IDOK) return false;
-  op = dialog.m_operator;
-  value = dialog.m_value;
+  dialog.StoreToCriteria(criteria);
   return true;
 }
 
 // The dialog of the field's type class; on OK the table's preview is out of date.
-bool CFiltersDlg::EditCriteria(CField& field, CString& op, CString& value) {
-  const bool edited = field.GetTypeClass() == kTypeClassDate ? EditDateCriteria(field, op, value)
-                                                             : EditOtherCriteria(field, op, value);
+bool CFiltersDlg::EditCriteria(CCriteria& criteria) {
+  CField& field = *criteria.m_pField;
+  const bool edited =
+      field.GetTypeClass() == kTypeClassDate ? EditDateCriteria(criteria) : EditOtherCriteria(criteria);
   if (edited) field.m_pTable->m_bPreviewChanged = true;
   return edited;
 }
@@ -136,15 +117,10 @@ bool CFiltersDlg::EditCriteria(CField& field, CString& op, CString& value) {
 void CFiltersDlg::AddCriterionOnField(CField* field) {
   if (!field) return;
   const CCriteria* selected = SelectedCriteria();
-  const int group = selected ? selected->m_nGroup : 1;
-  CString op;
-  CString value;
-  if (!EditCriteria(*field, op, value)) return;
   auto criteria = std::make_unique<CCriteria>();
   criteria->m_pField = field;
-  criteria->m_strOperator = op;
-  criteria->m_strValue = value;
-  criteria->m_nGroup = group;
+  criteria->m_nGroup = selected ? selected->m_nGroup : 1;
+  if (!EditCriteria(*criteria)) return;
   m_pCriterias->Add(std::move(criteria));
   RebuildTree();
   m_pDoc->SetChanged(1);
@@ -153,11 +129,7 @@ void CFiltersDlg::AddCriterionOnField(CField* field) {
 void CFiltersDlg::OnModify() {
   CCriteria* criteria = SelectedCriteria();
   if (!criteria) return;
-  CString op = criteria->m_strOperator;
-  CString value = criteria->m_strValue;
-  if (!EditCriteria(*criteria->m_pField, op, value)) return;
-  criteria->m_strOperator = op;
-  criteria->m_strValue = value;
+  if (!EditCriteria(*criteria)) return;
   RebuildTree();
   m_pDoc->SetChanged(1);
 }

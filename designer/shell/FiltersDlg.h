@@ -2,17 +2,11 @@
 // The filter criteria manager: shows one list of criteria as a tree that reads like the
 // condition (groups joined by OR, criteria of a group by AND) and adds, modifies, deletes and
 // regroups them. Every change goes into the model at once.
-#include <functional>
 #include <vector>
 
 #include "designer/model/TarnwickDoc.h"
 #include "designer/shell/PopupMenuItem.h"
 #include "platform/core/dialog_logic.h"
-
-// Determines a table's date-literal style (its own failures are not shown here).
-using DateLiteralDetect = std::function<void(CTarnwickDoc& doc, CTable& table)>;
-// Replaces the detection (tests); an empty one goes back to the document's.
-void SetDateLiteralDetect(DateLiteralDetect detect);
 
 struct CFilterTreeRow {
   CString text;
@@ -61,9 +55,9 @@ class CFiltersDlg : public CDialogLogic {
   void RebuildTree();
   void UpdateDialogControls();
   CCriteria* SelectedCriteria() const;
-  bool EditDateCriteria(CField& field, CString& op, CString& value);
-  bool EditOtherCriteria(CField& field, CString& op, CString& value);
-  bool EditCriteria(CField& field, CString& op, CString& value);
+  bool EditDateCriteria(CCriteria& criteria);
+  bool EditOtherCriteria(CCriteria& criteria);
+  bool EditCriteria(CCriteria& criteria);
   void MoveSelected(int step, const CString& question);
 
   std::vector<CFilterTreeRow> m_rows;

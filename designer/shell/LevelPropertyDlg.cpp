@@ -32,6 +32,18 @@ bool RunExpressionCommand(CTarnwickDoc& doc, UINT id, CString& expression, CStri
 
 CLevelPropertyDlg::CLevelPropertyDlg(CTarnwickDoc* doc) : CDialogLogic(IDD), m_pDoc(doc) { m_strCaption = u"Property"; }
 
+void CLevelPropertyDlg::LoadFromProperty(const CLevelProperty& property, const CString& key) {
+  m_valueType = property.GetValueTypeName(false);
+  m_name = property.m_strName;
+  m_value = property.GetExpression(key);
+}
+
+void CLevelPropertyDlg::StoreToProperty(CLevelProperty& property, const CString& key) const {
+  property.SetValueTypeName(m_valueType);
+  property.m_strName = m_name;
+  property.SetExpression(key, m_value);
+}
+
 bool CLevelPropertyDlg::OnInitDialog() {
   if (m_autoCheck) SetTimer(kCheckTimer, kCheckDelayMs);
   return true;

@@ -17,6 +17,10 @@ class CLevelPropertyDlg : public CDialogLogic {
 
   explicit CLevelPropertyDlg(CTarnwickDoc* doc);
 
+  // The property's name, value type and its value for the query of the key.
+  void LoadFromProperty(const CLevelProperty& property, const CString& key);
+  void StoreToProperty(CLevelProperty& property, const CString& key) const;
+
   bool OnInitDialog() override;
   bool OnOK() override;
   void OnTimer(UINT_PTR timer_id) override;

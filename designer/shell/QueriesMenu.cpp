@@ -1,16 +1,14 @@
 #include "designer/shell/QueriesMenu.h"
 
 #include "designer/shell/ShellIds.h"
+#include "platform/core/text_escape.h"
+
+using pelmaris::core::MenuText;
 
 namespace {
 
 constexpr int kFirstBlockSize = static_cast<int>(ID_SELECT_QUERY_LAST - ID_SELECT_QUERY_FIRST + 1);
 constexpr int kSecondBlockSize = static_cast<int>(ID_SELECT_MORE_QUERIES_LAST - ID_SELECT_MORE_QUERIES_FIRST + 1);
-
-CString MenuText(CString text) {
-  text.Replace(u"&", u"&&");
-  return text;
-}
 
 }  // namespace
 

@@ -34,3 +34,9 @@ bool CSelectFieldDlg::OnOK() {
   m_pField = m_items[static_cast<std::size_t>(m_selected)].second;
   return true;
 }
+
+CField* PickField(CTarnwickDoc& doc) {
+  CSelectFieldDlg dialog(&doc);
+  if (RunModal(dialog) != IDOK) return nullptr;
+  return dialog.m_pField;
+}

@@ -26,3 +26,6 @@ class CSelectFieldDlg : public CDialogLogic {
  private:
   std::vector<std::pair<CString, CField*>> m_items;
 };
+
+// The field the user picks in the dialog; nullptr when the dialog is cancelled.
+CField* PickField(CTarnwickDoc& doc);

@@ -65,6 +65,13 @@ constexpr UINT WM_ADD_MEASURE_FROM_FIELD = 0x409;
 constexpr UINT WM_ADD_LEVEL_PROPERTY_FROM_FIELD = 0x40A;
 constexpr UINT WM_ADD_CALCULATED_MEMBER = 0x40B;
 constexpr UINT WM_UPDATE_PREVIEW = 0x40C;
+// WM_UPDATE_PREVIEW's wParam: what the contents pane shows.
+constexpr WPARAM kPreviewCube = 0;
+constexpr WPARAM kPreviewTable = 1;  // the current query's selected table
+constexpr WPARAM kPreviewReset = static_cast<WPARAM>(-1);  // the start page, or a blank pane over a diagram
+// Its lParam: whether a preview of unchanged input runs again.
+constexpr LPARAM kPreviewIfChanged = 0;
+constexpr LPARAM kPreviewForce = -1;
 constexpr UINT WM_EDIT_PROJECT_ITEM = 0x40D;
 constexpr UINT WM_ADD_FILTER_ON_FIELD = 0x40E;
 constexpr UINT WM_ADD_TRANSFORMED_FIELD = 0x40F;

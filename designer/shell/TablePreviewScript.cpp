@@ -4,14 +4,16 @@
 #include "designer/cube_build/QuerySql.h"
 #include "designer/cube_build/ScriptText.h"
 #include "designer/model/IdentifierQuoting.h"
-#include "designer/model/SchemaIni.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/model/ScriptLibrary.h"
 #include "designer/sources/SourceScriptText.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/split_array.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
+
+using pelmaris::core::QuotedLiteral;
 
 namespace {
 
@@ -20,8 +22,6 @@ CString Number(int value) {
   text.Format(u"%d", value);
   return text;
 }
-
-CString Quoted(const CString& text) { return u"\"" + InLiteral(text) + u"\""; }
 
 // A cell's value as markup-safe script text; Null becomes an empty text.
 CString EscapedValue(const CString& expression) {
@@ -100,14 +100,7 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   const CString columns = NumberFields(table);
   const CString sql = SelectStatement(doc, table, columns);
   CStringArray lines;
-  lines.Add(u"Dim fso");
-  lines.Add(u"Set fso = CreateObject(\"Scripting.Filesystemobject\")");
-  lines.Add(u"Dim oConn");
-  lines.Add(u"Set oConn = CreateObject(\"ADODB.Connection\")");
-  if (const auto text_file = FirstTextFile(table)) {
-    AppendSchemaIniScript(u"", &table, lines, Quoted(text_file->folder), Quoted(text_file->file_name));
-  }
-  lines.Add(u"oConn.Open " + ConnectionLiteral(table));
+  AppendOpenTableConnection(table, lines);
   lines.Add(u"WScript.Echo \"A\"");
   lines.Add(u"WScript.Echo \"<table width=100% style=\"\"font-family: ms shell dlg; font-size: 10pt\"\" border=0 "
             u"cellspacing=1 cellpadding=2><tr><td>\"");
@@ -122,7 +115,7 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   }
   lines.Add(u"WScript.Echo \"<table bgcolor=\"\"gray\"\" style=\"\"font-family: ms shell dlg; font-size: 10pt\"\" "
             u"border=0 cellspacing=1 cellpadding=2>\"");
-  lines.Add(u"Set oRs = oConn.Execute(\"" + InLiteral(sql) + u"\")");
+  lines.Add(u"Set oRs = oConn.Execute(" + QuotedLiteral(sql) + u")");
   lines.Add(u"Dim count");
   lines.Add(u"count=0");
   lines.Add(u"WScript.Echo \"" + HeaderRow(table) + u"\"");

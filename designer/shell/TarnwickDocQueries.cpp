@@ -1,7 +1,7 @@
 // The document's query commands (add, copy, rename) and the model commands that run when the
 // focused view did not handle them: each picks a field and hands it to the project view.
 #include "designer/model/TarnwickDoc.h"
-#include "designer/shell/SelectDimensionDlg.h"
+#include "designer/shell/ActionDlg.h"
 #include "designer/shell/SelectFieldDlg.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/sources/QueryDialogs.h"
@@ -14,12 +14,6 @@ CStringArray QueryNames(const CTarnwickDoc& doc, const CQuery* except) {
     if (query.get() != except) names.Add(query->m_strName);
   }
   return names;
-}
-
-CField* PickField(CTarnwickDoc& doc) {
-  CSelectFieldDlg dialog(&doc);
-  if (RunModal(dialog) != IDOK) return nullptr;
-  return dialog.m_pField;
 }
 
 void CopyExpressions(CTarnwickDoc& doc, const CQuery& from, const CQuery& to) {
@@ -106,18 +100,5 @@ void CTarnwickDoc::OnNewMeasure() {
 }
 
 void CTarnwickDoc::OnNewLevel() {
-  CField* field = PickField(*this);
-  if (!field) return;
-  const auto post_level = [this, field](CDimension* dimension) {
-    GetProjectViewWnd().PostMessage(WM_ADD_LEVEL_FROM_FIELD, reinterpret_cast<WPARAM>(field),
-                                    reinterpret_cast<LPARAM>(dimension));
-  };
-  if (m_arrDimensions.GetSize() == 0) {
-    GetProjectViewWnd().PostMessage(WM_ADD_DIMENSION_FROM_FIELD, reinterpret_cast<WPARAM>(field), 0);
-  } else if (m_arrDimensions.GetSize() == 1) {
-    post_level(m_arrDimensions[0]);
-  } else {
-    CSelectDimensionDlg dialog(this);
-    if (RunModal(dialog) == IDOK && dialog.m_pDimension) post_level(dialog.m_pDimension);
-  }
+  if (CField* field = PickField(*this)) PostNewLevelFromField(*this, field);
 }

@@ -38,8 +38,6 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_UPDATE_COMMAND_UI(ID_OPEN_CONTAINING_FOLDER, &CTarnwickDoc::OnUpdateOpenContainingFolder);
   ON_COMMAND(ID_SCHEDULE_REBUILD, [this] { ScheduleCubeRebuild(*this); });
   ON_COMMAND(ID_OPEN_SCHEDULED_TASKS, [] { OpenScheduledTasksFolder(); });
-  // The refresh offers the properties when it cannot connect.
-  m_fnDatabaseProperties = [this] { OnDatabaseProperties(); };
   RegisterSourceCommands();
   RegisterTextFileCommands();
   RegisterQueryCommands();

@@ -1,5 +1,6 @@
 #include "designer/sources/FieldsDlg.h"
 
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/FindReplaceTablesDlg.h"
 #include "designer/sources/ListOfTablesDlg.h"
 #include "designer/sources/QueryDialogs.h"
@@ -10,12 +11,6 @@
 #include "platform/data/connection.h"
 
 namespace {
-
-CString Dotted(const CString& source_name) {
-  CString text = source_name;
-  text.Replace(u"\n", u".");
-  return text;
-}
 
 // False (after telling the user) when the table's source cannot be reached.
 bool OpenSource(const CTable& table, pelmaris::data::Connection& connection) {
@@ -86,7 +81,7 @@ void CFieldsDlg::OnChange() {
   if (RunModal(dialog) != IDOK) return;
   m_pTable->m_strSourceName = dialog.m_strSelectedTable;
   m_pDoc->SetModifiedFlag(true);
-  m_strOriginalTable = Dotted(m_pTable->m_strSourceName);
+  m_strOriginalTable = DottedSourceName(m_pTable->m_strSourceName);
   if (!ReadColumnsAgain(connection)) AfxMessageBox(u"Could not refresh field list.", MB_OK | MB_ICONERROR);
 }
 

@@ -1,16 +1,7 @@
 #include "designer/sources/FindReplaceTablesDlg.h"
 
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/SourcesIds.h"
-
-namespace {
-
-CString Dotted(const CString& source_name) {
-  CString text = source_name;
-  text.Replace(u"\n", u".");
-  return text;
-}
-
-}  // namespace
 
 CFindReplaceTablesDlg::CFindReplaceTablesDlg() : CDialogLogic(IDD_FIND_REPLACE_TABLES) {}
 
@@ -24,10 +15,10 @@ void CFindReplaceTablesDlg::OnSelchangeLookIn() { FillLists(); }
 
 void CFindReplaceTablesDlg::FillLists() {
   m_arrReplaceItems.RemoveAll();
-  for (const auto& entry : m_mapTables) m_arrReplaceItems.Add(Dotted(entry.first));
+  for (const auto& entry : m_mapTables) m_arrReplaceItems.Add(DottedSourceName(entry.first));
   m_arrFindItems.RemoveAll();
   const CStringArray& names = m_nLookIn != kLookInDisplayName ? m_arrSourceNames : m_arrDisplayNames;
-  for (const CString& name : names) m_arrFindItems.Add(m_nLookIn != kLookInDisplayName ? Dotted(name) : name);
+  for (const CString& name : names) m_arrFindItems.Add(m_nLookIn != kLookInDisplayName ? DottedSourceName(name) : name);
 }
 
 CRenameTableDlg::CRenameTableDlg() : CDialogLogic(IDD_RENAME_TABLE) {}

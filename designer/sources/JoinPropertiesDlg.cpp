@@ -34,6 +34,22 @@ CField* Selected(const std::vector<CField*>& fields, int index) {
 
 CJoinPropertiesDlg::CJoinPropertiesDlg(CQuery* query) : CDialogLogic(IDD_JOIN_PROPERTIES), m_pQuery(query) {}
 
+void CJoinPropertiesDlg::LoadFromRelation(const CRelation& relation) {
+  m_nJoinType = relation.m_nJoinType;
+  m_pField = relation.m_pFirstField;
+  m_pRelatedField = relation.m_pSecondField;
+}
+
+bool CJoinPropertiesDlg::StoreToRelation(CRelation& relation) const {
+  relation.m_nJoinType = m_nJoinType;
+  if (m_nJoinType != kJoinRight) return false;
+  relation.m_pFirstField = m_pRelatedField;
+  relation.m_pSecondField = m_pField;
+  relation.m_nJoinType = kJoinLeft;
+  relation.UpdateAnchorPoints();
+  return true;
+}
+
 bool CJoinPropertiesDlg::OnInitDialog() {
   m_arrTables.clear();
   for (const auto& table : m_pQuery->m_arrTables) m_arrTables.push_back(table.get());

@@ -9,6 +9,12 @@ class CJoinPropertiesDlg : public CDialogLogic {
  public:
   explicit CJoinPropertiesDlg(CQuery* query);
 
+  // An existing relation: its two fields and its join type.
+  void LoadFromRelation(const CRelation& relation);
+  // The join type back into the relation, where a right join is kept as a left join from the
+  // other side with its line recalculated; true when the ends swapped so (the line moved).
+  bool StoreToRelation(CRelation& relation) const;
+
   // Fills the combos from the query and the preset fields; with both fields preset only the
   // join type can change.
   bool OnInitDialog() override;

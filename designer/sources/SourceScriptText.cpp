@@ -1,13 +1,14 @@
 #include "designer/sources/SourceScriptText.h"
 
 #include "designer/model/Criteria.h"
+#include "designer/model/SchemaIni.h"
 #include "platform/core/text_escape.h"
+
+using pelmaris::core::QuotedLiteral;
 
 namespace {
 
 constexpr const char16_t* kPathPlaceholder = u"###PATH###";
-
-CString Quoted(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
 bool IsOnTable(const CCriteria& criterion, const CTable& table) {
   return criterion.m_pField && criterion.m_pField->m_pTable == &table;
@@ -24,10 +25,23 @@ std::optional<CTextFileSource> FirstTextFile(const CTable& table) {
 }
 
 CString ConnectionLiteral(const CTable& table) {
-  if (table.m_nSourceKind != kSourceTextFiles) return Quoted(table.m_strConnectionString);
+  if (table.m_nSourceKind != kSourceTextFiles) return QuotedLiteral(table.m_strConnectionString);
   CString connection = table.m_strConnectionString;
-  if (const auto text_file = FirstTextFile(table)) connection.Replace(kPathPlaceholder, Quoted(text_file->folder));
+  if (const auto text_file = FirstTextFile(table)) {
+    connection.Replace(kPathPlaceholder, QuotedLiteral(text_file->folder));
+  }
   return u"\"" + connection + u"\"";
+}
+
+void AppendOpenTableConnection(const CTable& table, CStringArray& lines) {
+  lines.Add(u"Dim fso");
+  lines.Add(u"Set fso = CreateObject(\"Scripting.Filesystemobject\")");
+  lines.Add(u"Dim oConn");
+  lines.Add(u"Set oConn = CreateObject(\"ADODB.Connection\")");
+  if (const auto text_file = FirstTextFile(table)) {
+    AppendSchemaIniScript(u"", &table, lines, QuotedLiteral(text_file->folder), QuotedLiteral(text_file->file_name));
+  }
+  lines.Add(u"oConn.Open " + ConnectionLiteral(table));
 }
 
 CString FilterTextOnTable(const CQuery& query, const CTable& table) {

@@ -19,6 +19,10 @@ std::optional<CTextFileSource> FirstTextFile(const CTable& table);
 // folder's literal; every other one is escaped whole, so no character of it runs as code.
 CString ConnectionLiteral(const CTable& table);
 
+// The lines that make fso and oConn and open the table's connection; a text-file table's
+// schema.ini is written first, so the provider reads its columns as the table defines them.
+void AppendOpenTableConnection(const CTable& table, CStringArray& lines);
+
 // The OR-groups 1, 2, 3 ... of the query's filter, as far as each group has a condition on
 // the table: " (a AND b) OR (c)"; empty when group 1 has none.
 CString FilterTextOnTable(const CQuery& query, const CTable& table);

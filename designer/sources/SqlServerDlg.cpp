@@ -7,23 +7,18 @@
 #include "designer/model/ScriptHost.h"
 #include "designer/sources/SourcesIds.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/file.h"
 #include "platform/core/profile.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/connection_string.h"
 
+using pelmaris::core::QuotedLiteral;
+using pelmaris::data::QuotedConnectionValue;
+
 namespace {
 
 constexpr const char16_t* kLinkSection = u"Link";
-
-CString Literal(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
-
-CString Quoted(const CString& value) { return CString(pelmaris::data::QuoteConnectionValue(value.Str())); }
-
-void RemoveFile(const CString& path) {
-  std::error_code error;
-  std::filesystem::remove(path.ToUtf8(), error);
-}
 
 int FindByPrefix(const CStringArray& items, const CString& prefix) {
   for (int item_idx = 0; item_idx < items.GetSize(); ++item_idx) {
@@ -44,7 +39,7 @@ bool CSQLServerDlg::OnInitDialog() {
   m_strSearching = u"<searching for SQL servers>";
   const CString result = m_strTempFolder + u"/sqlserver.txt";
   const CString script = m_strTempFolder + u"/sqlserver.vbs";
-  RemoveFile(result);
+  pelmaris::core::RemoveFileIfAny(result);
   try {
     WriteScriptFile(script, ServerEnumerationScript(result));
     auto process = std::make_unique<pelmaris::core::Process>();
@@ -68,8 +63,8 @@ void CSQLServerDlg::OnTimer(UINT_PTR timer_id) {
   m_pEnumeration.reset();
   const CString result = m_strTempFolder + u"/sqlserver.txt";
   for (const CString& name : ReadResultLines(result)) AddServer(name);
-  RemoveFile(result);
-  RemoveFile(m_strTempFolder + u"/sqlserver.vbs");
+  pelmaris::core::RemoveFileIfAny(result);
+  pelmaris::core::RemoveFileIfAny(m_strTempFolder + u"/sqlserver.vbs");
 }
 
 void CSQLServerDlg::AddServer(const CString& name) {
@@ -142,17 +137,18 @@ CString SqlServerConnectionString(const CSQLServerDlg& dialog, bool native_clien
   else if (dialog.m_nVersion == 1 && native_client) provider = u"SQLNCLI";
   sqloledb = provider.IsEmpty();
   if (!sqloledb) {
-    return u"Provider=" + provider + u";Server=" + Quoted(dialog.m_strServer) + u";" +
+    return u"Provider=" + provider + u";Server=" + QuotedConnectionValue(dialog.m_strServer) + u";" +
            (trusted ? CString(u"Trusted_Connection=yes;")
-                    : u"Uid=" + Quoted(dialog.m_strUserName) + u";Pwd=" + Quoted(dialog.m_strPassword) + u";");
+                    : u"Uid=" + QuotedConnectionValue(dialog.m_strUserName) + u";Pwd=" +
+                          QuotedConnectionValue(dialog.m_strPassword) + u";");
   }
   CString source = dialog.m_strServer;
   if (dialog.m_bUseTcpIp && !dialog.m_strPort.IsEmpty()) source += u"," + dialog.m_strPort;
-  CString connection = u"Provider=sqloledb;Data Source=" + Quoted(source) + u";";
+  CString connection = u"Provider=sqloledb;Data Source=" + QuotedConnectionValue(source) + u";";
   if (dialog.m_bUseTcpIp) connection += u"Network Library=DBMSSOCN;";
   return connection + (trusted ? CString(u"Integrated Security=SSPI;")
-                               : u"User Id=" + Quoted(dialog.m_strUserName) + u";Password=" +
-                                     Quoted(dialog.m_strPassword) + u";");
+                               : u"User Id=" + QuotedConnectionValue(dialog.m_strUserName) + u";Password=" +
+                                     QuotedConnectionValue(dialog.m_strPassword) + u";");
 }
 
 CStringArray ServerEnumerationScript(const CString& result_file) {
@@ -160,7 +156,7 @@ CStringArray ServerEnumerationScript(const CString& result_file) {
   for (const CString& line :
        {CString(u"Set oSQLApp =CreateObject(\"SQLDMO.Application\")"),
         CString(u"Set fso =CreateObject(\"scripting.filesystemobject\")"),
-        u"Set f = fso.CreateTextFile(" + Literal(result_file) + u",True,True)",
+        u"Set f = fso.CreateTextFile(" + QuotedLiteral(result_file) + u",True,True)",
         CString(u"Set oNames = oSQLApp.ListAvailableSQLServers()"), CString(u"For i = 1 To oNames.Count"),
         CString(u"  f.WriteLine oNames.Item(i)"), CString(u"Next "), CString(u"f.Close")}) {
     lines.Add(line);
@@ -173,8 +169,8 @@ CStringArray DatabaseListScript(const CString& connection_string, const CString&
   for (const CString& line :
        {CString(u"Set oConn =CreateObject(\"ADODB.Connection\")"),
         CString(u"Set fso =CreateObject(\"scripting.filesystemobject\")"),
-        u"Set f = fso.CreateTextFile(" + Literal(result_file) + u",True,True)", CString(u"On error resume next"),
-        u"oConn.Open " + Literal(connection_string), CString(u"if err.Number<>0 then"),
+        u"Set f = fso.CreateTextFile(" + QuotedLiteral(result_file) + u",True,True)", CString(u"On error resume next"),
+        u"oConn.Open " + QuotedLiteral(connection_string), CString(u"if err.Number<>0 then"),
         CString(u"  f.WriteLine err.Description"), CString(u"  f.Close"), CString(u"  wscript.Quit(1)"),
         CString(u"end if"),
         // A failure past the login ends the script with an error instead of looping.

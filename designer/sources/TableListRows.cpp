@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "designer/sources/DottedSourceName.h"
+
 namespace {
 
 // Letters A to Z folded, then code units: the order of a case-insensitive compare.
@@ -18,9 +20,7 @@ bool LessIgnoringCase(const CString& a, const CString& b) {
 std::vector<CTableListRow> BuildTableListRows(const CMapStringToString& tables) {
   std::vector<CTableListRow> rows;
   for (const auto& [key, type] : tables) {
-    CString text = key;
-    text.Replace(u"\n", u".");
-    rows.push_back({key, type, text, false});
+    rows.push_back({key, type, DottedSourceName(key), false});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const CTableListRow& a, const CTableListRow& b) {
     return LessIgnoringCase(a.type + u":" + a.key, b.type + u":" + b.key);

@@ -3,7 +3,6 @@
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/cube_build/QuerySql.h"
 #include "designer/model/IdentifierQuoting.h"
-#include "designer/model/SchemaIni.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/sources/SourceScriptText.h"
@@ -11,6 +10,8 @@
 #include "platform/core/process.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
+
+using pelmaris::core::QuotedLiteral;
 
 namespace {
 
@@ -20,8 +21,6 @@ const CField* ColumnField(const CField& field) {
   const CField* source = field.m_pTable->FindFieldByName(field.m_strSourceFieldName);
   return source && !source->IsTransformed() ? source : nullptr;
 }
-
-CString Quoted(const CString& text) { return u"\"" + pelmaris::core::InLiteral(text) + u"\""; }
 
 CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
                         bool apply_criteria) {
@@ -43,15 +42,8 @@ CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CFie
 CStringArray DistinctValuesScript(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
                                   bool apply_criteria) {
   CStringArray lines;
-  lines.Add(u"Dim fso");
-  lines.Add(u"Set fso = CreateObject(\"Scripting.filesystemobject\")");
-  lines.Add(u"Dim oConn");
-  lines.Add(u"Set oConn = CreateObject(\"ADODB.Connection\")");
-  if (const auto text_file = FirstTextFile(table)) {
-    AppendSchemaIniScript(u"", &table, lines, Quoted(text_file->folder), Quoted(text_file->file_name));
-  }
-  lines.Add(u"oConn.Open " + ConnectionLiteral(table));
-  lines.Add(u"Set oRs = oConn.Execute(" + Quoted(SelectStatement(doc, table, column, distinct, apply_criteria)) +
+  AppendOpenTableConnection(table, lines);
+  lines.Add(u"Set oRs = oConn.Execute(" + QuotedLiteral(SelectStatement(doc, table, column, distinct, apply_criteria)) +
             u")");
   lines.Add(u"Dim count");
   lines.Add(u"count=0");

@@ -1,7 +1,9 @@
 // Linking Access tables and Excel sheets: the source's catalog lists them, the user ticks
 // them in the plain table chooser.
+#include "designer/model/DesignerServices.h"
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/sources/SourceFileChoice.h"
 #include "designer/sources/TableDlg.h"
@@ -12,11 +14,11 @@
 #include "platform/data/connection.h"
 #include "platform/data/connection_string.h"
 
+using pelmaris::data::QuotedConnectionValue;
+
 namespace {
 
 constexpr const char16_t* kLinkSection = u"Link";
-
-CString Quoted(const CString& value) { return CString(pelmaris::data::QuoteConnectionValue(value.Str())); }
 
 CString FolderOf(const CString& path) { return path.Left(path.ReverseFind(u'/') + 1); }
 
@@ -65,19 +67,20 @@ bool ReadColumnsBracketed(CTable& table, pelmaris::data::Connection& connection)
 
 CString CTarnwickDoc::AccessConnectionString(const CString& path) {
   if (path.Right(6).CompareNoCase(u".accdb") == 0) {
-    return u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + Quoted(path) + u";Persist Security Info=False;";
+    return u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + QuotedConnectionValue(path) +
+           u";Persist Security Info=False;";
   }
-  return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Quoted(path) + u";";
+  return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuotedConnectionValue(path) + u";";
 }
 
 CString CTarnwickDoc::ExcelConnectionString(const CString& path) {
-  return u"Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"Excel 8.0;HDR=Yes\";Data Source=" + Quoted(path) +
-         u";";
+  return u"Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"Excel 8.0;HDR=Yes\";Data Source=" +
+         QuotedConnectionValue(path) + u";";
 }
 
 void CTarnwickDoc::OnLinkAccess() {
   if (!GetCurrentQuery()) return;
-  const std::vector<CString> chosen = ChooseSourceFiles(
+  const std::vector<CString> chosen = Services().chooseSourceFiles(
       {u"Data files (*.mdb; *.accdb)|*.mdb;*.accdb|All files (*.*)|*.*||",
        pelmaris::core::GetProfileString(kLinkSection, u"AccessDefaultDirectory"), false});
   if (chosen.empty()) return;
@@ -114,14 +117,14 @@ void CTarnwickDoc::LinkAccessTables(CQuery* query, CString connection_string) {
     SetModifiedFlag(true);
   }
   DetectRelations(query, connection_string, connection);
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
   GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
 }
 
 void CTarnwickDoc::OnLinkExcel() {
   if (!GetCurrentQuery()) return;
   const std::vector<CString> chosen =
-      ChooseSourceFiles({u"Excel files (*.xls)|*.xls|All files (*.*)|*.*||",
+      Services().chooseSourceFiles({u"Excel files (*.xls)|*.xls|All files (*.*)|*.*||",
                          pelmaris::core::GetProfileString(kLinkSection, u"ExcelDefaultDirectory"), true});
   CStringArray paths;
   for (const CString& path : chosen) paths.Add(path);
@@ -165,5 +168,5 @@ void CTarnwickDoc::OnLinkExcelFiles(const CStringArray& paths) {
     query->m_arrTables.Add(std::move(table));
     SetModifiedFlag(true);
   }
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }

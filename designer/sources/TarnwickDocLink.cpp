@@ -1,6 +1,8 @@
 // Linking the tables of one data source into a query, and the link commands' update rules.
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/TableODBCDlg.h"
 #include "platform/core/cmd_target.h"
 #include "platform/core/exceptions.h"
@@ -94,7 +96,7 @@ int CTarnwickDoc::LinkTables(CQuery* query, CString connection_string) {
     AddChosenTable(*this, *query, connection_string, source_name, chooser.m_bPrefixWithSchemaName, connection);
   }
   DetectRelations(query, connection_string, connection);
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
   GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
   connection.Close();
   return 1;
@@ -119,16 +121,11 @@ CString CTarnwickDoc::MakeUniqueTableName(const CString& source_name, bool prefi
   if (!query) return {};
   CString candidate = source_name;
   if (const int line_feed = source_name.Find(u'\n'); line_feed >= 0) {
-    if (prefix_with_schema) {
-      candidate.Replace(u"\n", u".");
-    } else {
-      candidate = source_name.Mid(line_feed + 1);
-    }
+    candidate = prefix_with_schema ? DottedSourceName(source_name) : source_name.Mid(line_feed + 1);
   }
   // Numbered names keep the schema whatever the flag says.
   for (int counter = 1; HasDisplayName(*query, candidate); ++counter) {
-    candidate = source_name + Decimal(counter);
-    candidate.Replace(u"\n", u".");
+    candidate = DottedSourceName(source_name + Decimal(counter));
   }
   return candidate;
 }

@@ -8,9 +8,9 @@
 #include "platform/data/connection_string.h"
 #include "platform/data/odbc_data_sources.h"
 
-namespace {
+using pelmaris::data::QuotedConnectionValue;
 
-CString Quoted(const CString& value) { return CString(pelmaris::data::QuoteConnectionValue(value.Str())); }
+namespace {
 
 bool OpensWithoutCredentials(const CString& connection_string) {
   try {
@@ -48,14 +48,15 @@ void CTarnwickDoc::OnLinkOdbc() {
   }
   if (dsn.IsEmpty()) return;
   CWaitCursor wait;
-  CString connection_string = u"Provider=MSDASQL;DSN=" + Quoted(dsn) + u";";
+  CString connection_string = u"Provider=MSDASQL;DSN=" + QuotedConnectionValue(dsn) + u";";
   if (!OpensWithoutCredentials(connection_string)) {
     CConnectDlg connect;
     connect.m_strDsn = dsn;
     connect.m_strUserName = ConfiguredUserName(system, dsn);
     if (RunModal(connect) != IDOK) return;
-    connection_string = u"Provider=MSDASQL;DSN=" + Quoted(dsn) + u";UID=" + Quoted(connect.m_strUserName) +
-                        u";PWD=" + Quoted(connect.m_strPassword) + u";";
+    connection_string = u"Provider=MSDASQL;DSN=" + QuotedConnectionValue(dsn) + u";UID=" +
+                        QuotedConnectionValue(connect.m_strUserName) + u";PWD=" +
+                        QuotedConnectionValue(connect.m_strPassword) + u";";
   }
   LinkWithCorrection(query, connection_string);
 }

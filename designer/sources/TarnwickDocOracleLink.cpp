@@ -1,31 +1,28 @@
 // Linking tables of an Oracle database: the client's homes, its tnsnames.ora, the connection
 // dialogs.
 #include <cstdlib>
-#include <filesystem>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/sources/OracleDlg.h"
 #include "designer/sources/SourceFileChoice.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/file.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/connection_string.h"
 
+using pelmaris::core::FileExists;
+using pelmaris::data::QuotedConnectionValue;
+
 namespace {
 
-CString Quoted(const CString& value) { return CString(pelmaris::data::QuoteConnectionValue(value.Str())); }
-
-bool IsRegularFile(const CString& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path.ToUtf8(), error);
-}
-
 // The user chooses the file when the home has none; false when declined.
-bool AskForTnsnames(const CString& home_path, CString& tnsnames) {
+bool AskForTnsnames(const CDesignerServices& services, const CString& home_path, CString& tnsnames) {
   const CString text = u"Could not locate any TNSNAMES.ORA file in these folders:\r\n" + home_path +
                        u"/network/admin\r\n" + home_path + u"/net80/admin\r\n\r\nWould you like to select it manually?";
   if (AfxMessageBox(text, MB_YESNO) != IDYES) return false;
-  const std::vector<CString> chosen = ChooseSourceFiles({u"Tnsnames files (*.ora)|*.ora|All files (*.*)|*.*||", {}, false});
+  const std::vector<CString> chosen = services.chooseSourceFiles({u"Tnsnames files (*.ora)|*.ora|All files (*.*)|*.*||", {}, false});
   if (chosen.empty()) return false;
   tnsnames = chosen.front();
   return true;
@@ -40,9 +37,9 @@ CString CTarnwickDoc::FindOracleHomes(CMapStringToString& homes) {
 CString CTarnwickDoc::FindTnsnamesFile(const CString& home_path) {
   const char* configured = std::getenv("TNS_ADMIN");
   const CString tns_admin = configured ? CString(std::string(configured)) : CString();
-  if (!tns_admin.IsEmpty() && IsRegularFile(tns_admin + u"/tnsnames.ora")) return tns_admin + u"/tnsnames.ora";
+  if (!tns_admin.IsEmpty() && FileExists(tns_admin + u"/tnsnames.ora")) return tns_admin + u"/tnsnames.ora";
   for (const char16_t* folder : {u"/network/admin/tnsnames.ora", u"/net80/admin/tnsnames.ora"}) {
-    if (IsRegularFile(home_path + folder)) return home_path + folder;
+    if (FileExists(home_path + folder)) return home_path + folder;
   }
   return {};
 }
@@ -50,15 +47,17 @@ CString CTarnwickDoc::FindTnsnamesFile(const CString& home_path) {
 CString CTarnwickDoc::OracleConnectionString(int provider, const CString& service, const CString& user,
                                              const CString& password) {
   const CString start = provider == 1 ? u"Provider=OraOLEDB.Oracle;Data Source=" : u"Provider=msdaora;Data Source=";
-  return start + Quoted(service) + u";User Id=" + Quoted(user) + u";Password=" + Quoted(password) + u";";
+  return start + QuotedConnectionValue(service) + u";User Id=" + QuotedConnectionValue(user) + u";Password=" +
+         QuotedConnectionValue(password) + u";";
 }
 
 CString CTarnwickDoc::OracleExpressConnectionString(const CString& server, const CString& port, const CString& database,
                                                     const CString& user, const CString& password) {
   CString connection = u"Provider=OraOLEDB.Oracle;Data Source=" +
-                       Quoted(server + u":" + (port.IsEmpty() ? CString(u"1521") : port) + u"/XE");
-  if (!database.IsEmpty()) connection += u";Initial Catalog=" + Quoted(database);
-  return connection + u";User Id=" + Quoted(user) + u";Password=" + Quoted(password) + u";";
+                       QuotedConnectionValue(server + u":" + (port.IsEmpty() ? CString(u"1521") : port) + u"/XE");
+  if (!database.IsEmpty()) connection += u";Initial Catalog=" + QuotedConnectionValue(database);
+  return connection + u";User Id=" + QuotedConnectionValue(user) + u";Password=" + QuotedConnectionValue(password) +
+         u";";
 }
 
 void CTarnwickDoc::OnLinkOracle() {
@@ -83,7 +82,7 @@ void CTarnwickDoc::OnLinkOracle() {
       LinkOracleExpress(query);
       return;
     }
-    if (!AskForTnsnames(home_path, tnsnames)) AfxThrowUserException();
+    if (!AskForTnsnames(Services(), home_path, tnsnames)) AfxThrowUserException();
   }
   COracleDlg dialog;
   dialog.m_strTnsnamesPath = tnsnames;

@@ -1,6 +1,8 @@
 // "Refresh table definitions...": every table of the current query compared with its source
 // again; missing tables re-pointed or removed, columns brought in line.
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/ListOfTablesDlg.h"
 #include "designer/sources/RefreshTableDlg.h"
 #include "platform/core/exceptions.h"
@@ -8,12 +10,6 @@
 #include "platform/data/connection.h"
 
 namespace {
-
-CString Dotted(const CString& source_name) {
-  CString text = source_name;
-  text.Replace(u"\n", u".");
-  return text;
-}
 
 // What a refresh learns across its tables.
 struct RefreshRun {
@@ -27,7 +23,7 @@ struct RefreshRun {
 // made from the new one in the same form; a name the user chose stays.
 CString FollowingDisplayName(const CTable& table, const CString& new_source) {
   const CString& display = table.m_strDisplayName;
-  if (display == Dotted(table.m_strSourceName)) return Dotted(new_source);
+  if (display == DottedSourceName(table.m_strSourceName)) return DottedSourceName(new_source);
   if (display == table.GetSourceTableName()) {
     const int line_feed = new_source.Find(u'\n');
     return line_feed >= 0 ? new_source.Mid(line_feed + 1) : new_source;
@@ -74,7 +70,7 @@ void CTarnwickDoc::RefreshTableDefinitions() {
     connection.Open(first->m_strConnectionString);
   } catch (const _com_error& error) {
     AfxMessageBox(u"Could not connect to the database.\r\n\r\n" + error.Description(), MB_OK);
-    if (m_fnDatabaseProperties) m_fnDatabaseProperties();
+    OnDatabaseProperties();
     return;
   }
   RefreshRun run;
@@ -86,7 +82,7 @@ void CTarnwickDoc::RefreshTableDefinitions() {
       CRefreshTableDlg dialog(&run.tables, true);
       dialog.m_strCaption = u"Cannot find " + table->m_strDisplayName;
       dialog.m_strTableName = table->m_strDisplayName;
-      dialog.m_strOriginalName = Dotted(table->m_strSourceName);
+      dialog.m_strOriginalName = DottedSourceName(table->m_strSourceName);
       dialog.m_strOldPrefix = run.old_prefix;
       dialog.m_strNewPrefix = run.new_prefix;
       if (RunModal(dialog) == IDOK) {
@@ -116,5 +112,5 @@ void CTarnwickDoc::RefreshTableDefinitions() {
   }
   if (!run.changed) AfxMessageBox(u"No change detected.", MB_OK);
   connection.Close();
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }

@@ -1,5 +1,7 @@
 // "Rename tables...": find and replace over the display names or the original tables.
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/FindReplaceTablesDlg.h"
 #include "designer/sources/RefreshTableDlg.h"
 #include "platform/core/exceptions.h"
@@ -9,12 +11,6 @@
 namespace {
 
 using RenameStep = CTarnwickDoc::RenameStep;
-
-CString Dotted(const CString& source_name) {
-  CString text = source_name;
-  text.Replace(u"\n", u".");
-  return text;
-}
 
 CString Replaced(const CString& text, const CString& find, const CString& replace) {
   CString result = text;
@@ -61,7 +57,7 @@ RenameStep CTarnwickDoc::ReplaceOriginalTable(CTable* table, const CString& find
                                                             const CString& replace, bool confirm,
                                                             const CMapStringToString& tables,
                                                             pelmaris::data::Connection& connection) {
-  const CString original = Dotted(table->m_strSourceName);
+  const CString original = DottedSourceName(table->m_strSourceName);
   const CString replaced = Replaced(original, find, replace);
   if (replaced.CompareNoCase(original) == 0) return RenameStep::Next;
   CString source = replaced;
@@ -115,5 +111,5 @@ void CTarnwickDoc::OnRenameTables() {
     }
     if (step == RenameStep::Stop) break;
   }
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }

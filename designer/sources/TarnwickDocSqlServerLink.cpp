@@ -1,6 +1,5 @@
 // Linking tables of SQL Server: the connection dialog, the server's databases listed by a
 // script in the background, and the connection-string dialog when that does not end in tables.
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,24 +10,16 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/SqlServerDlg.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/file.h"
 #include "platform/core/registry.h"
 #include "platform/data/connection_string.h"
 #include "platform/core/ui_services.h"
-
-namespace {
-
-void RemoveFile(const CString& path) {
-  std::error_code error;
-  std::filesystem::remove(path.ToUtf8(), error);
-}
-
-}  // namespace
 
 DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CString& temp_folder, CString& connection,
                                   bool sqloledb) {
   const CString result = temp_folder + u"/sqlserverdb.txt";
   const CString script = temp_folder + u"/sqlserverdb.vbs";
-  RemoveFile(result);
+  pelmaris::core::RemoveFileIfAny(result);
   try {
     WriteScriptFile(script, DatabaseListScript(connection, result));
   } catch (const CFileException& error) {
@@ -45,8 +36,8 @@ DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CStrin
   }
   // The script holds the password: it goes as soon as the wait is over.
   const CStringArray lines = ReadResultLines(result);
-  RemoveFile(script);
-  RemoveFile(result);
+  pelmaris::core::RemoveFileIfAny(script);
+  pelmaris::core::RemoveFileIfAny(result);
   if (exit_code == 1 && !lines.IsEmpty()) AfxMessageBox(lines[0], MB_OK);
   if (exit_code != 0) return DatabaseChoice::kCorrect;
   CSQLServerDatabaseDlg dialog(temp_folder);
@@ -54,7 +45,7 @@ DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CStrin
   dialog.m_arrDatabases.Append(lines);
   if (RunModal(dialog) != IDOK) return DatabaseChoice::kCorrect;
   connection += (sqloledb ? u"Initial Catalog=" : u"Database=") +
-                CString(pelmaris::data::QuoteConnectionValue(dialog.m_strDatabase.Str())) + u";";
+                pelmaris::data::QuotedConnectionValue(dialog.m_strDatabase) + u";";
   return doc.LinkTables(query, connection) == 1 ? DatabaseChoice::kLinked : DatabaseChoice::kCorrect;
 }
 

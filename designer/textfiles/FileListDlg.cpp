@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/TextFileNames.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
 
-CFileListDlg::CFileListDlg() : CDialogLogic(IDD_FILE_LIST) { m_strCaption = u"File list"; }
+CFileListDlg::CFileListDlg(const CDesignerServices& services) : CDialogLogic(IDD_FILE_LIST), m_services(services) {
+  m_strCaption = u"File list";
+}
 
 bool CFileListDlg::OnInitDialog() {
   m_rows.assign(m_files.begin(), m_files.end());
@@ -37,7 +40,7 @@ void CFileListDlg::OnAdd() {
   TextFileChoice choice;
   choice.start_folder = pelmaris::core::GetProfileString(u"Link", u"TextFilesDefaultDirectory");
   choice.must_exist = false;
-  if (const auto paths = ChooseTextFiles(choice)) AddPaths(*paths);
+  if (const auto paths = m_services.chooseTextFiles(choice)) AddPaths(*paths);
 }
 
 void CFileListDlg::AddPaths(const CStringArray& paths) {

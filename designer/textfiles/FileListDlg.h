@@ -2,13 +2,14 @@
 // The "File list" dialog: the files and patterns behind a text table, edited as rows.
 #include <vector>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/textfiles/TextFilesIds.h"
 #include "platform/core/collections.h"
 #include "platform/core/dialog_logic.h"
 
 class CFileListDlg : public CDialogLogic {
  public:
-  CFileListDlg();
+  explicit CFileListDlg(const CDesignerServices& services);
 
   // The rows take the entries of m_files, which is emptied while the dialog is open.
   bool OnInitDialog() override;
@@ -32,4 +33,7 @@ class CFileListDlg : public CDialogLogic {
 
   CStringArray m_files;
   std::vector<CString> m_rows;
+
+ private:
+  const CDesignerServices& m_services;
 };

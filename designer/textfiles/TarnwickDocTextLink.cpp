@@ -1,6 +1,8 @@
 // Linking text files through the import wizard, and the file list of a text table.
+#include "designer/model/DesignerServices.h"
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileChooser.h"
@@ -26,7 +28,7 @@ void CTarnwickDoc::OnLinkTextFiles() {
   if (!query) return;
   TextFileChoice choice;
   choice.start_folder = pelmaris::core::GetProfileString(kLinkSection, kDefaultDirectory);
-  const auto paths = ChooseTextFiles(choice);
+  const auto paths = Services().chooseTextFiles(choice);
   if (!paths) return;
   CTextFileSheet sheet(true);
   int accepted = 0;
@@ -48,7 +50,7 @@ void CTarnwickDoc::OnLinkTextFiles() {
   table->m_nQuoteStyle = kQuoteBrackets;
   sheet.FillTable(table.get(), query);
   query->AddTable(std::move(table));
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
   SetModifiedFlag(true);
 }
 
@@ -56,11 +58,11 @@ void CTarnwickDoc::OnAddMoreFiles() {
   CQuery* query = GetCurrentQuery();
   if (!query || query->m_arrTables.IsEmpty()) return;
   CTable* table = query->m_arrTables[0];
-  CFileListDlg dialog;
+  CFileListDlg dialog(Services());
   for (const CString& path : table->m_arrSourceFiles) dialog.m_files.Add(path);
   if (RunModal(dialog) != IDOK) return;
   table->m_arrSourceFiles.RemoveAll();
   for (const CString& path : dialog.m_files) table->m_arrSourceFiles.Add(path);
   SetModifiedFlag(true);
-  UpdateAllViews(nullptr, 0, nullptr);
+  UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "designer/model/Query.h"
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/ViewHints.h"
 #include "designer/textfiles/TextFileNames.h"
 #include "designer/textfiles/TextLineSplit.h"
 #include "platform/core/exceptions.h"
@@ -411,6 +412,6 @@ bool EditTextTable(CTarnwickDoc& doc, CTable& table) {
   if (RunModal(sheet) != ID_WIZFINISH) return false;
   sheet.FillTable(&table, table.m_pQuery);
   doc.SetModifiedFlag(true);
-  doc.UpdateAllViews(nullptr, 0, nullptr);
+  doc.UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
   return true;
 }

@@ -23,18 +23,6 @@ constexpr DateToken kTokens[] = {
     {ID_DATE_TOKEN_SECOND, u"%S", u"%S (Second - examples: 1, 02, 59)"},
 };
 
-// Every piece between ";", empty ones included.
-std::vector<CString> SplitAtSemicolons(const CString& text) {
-  std::vector<CString> pieces;
-  int start = 0;
-  for (int pos = text.Find(u';'); pos >= 0; pos = text.Find(u';', start)) {
-    pieces.push_back(text.Mid(start, pos - start));
-    start = pos + 1;
-  }
-  pieces.push_back(text.Mid(start));
-  return pieces;
-}
-
 }  // namespace
 
 CConvertToDateDlg::CConvertToDateDlg() : CDialogLogic(IDD) {
@@ -43,6 +31,16 @@ CConvertToDateDlg::CConvertToDateDlg() : CDialogLogic(IDD) {
     if (month_idx > 0) m_strMonthNames += u";";
     m_strMonthNames += names[month_idx];
   }
+}
+
+void CConvertToDateDlg::LoadFromStep(const CTransformationGroupConvertToDate& step) {
+  m_strFormat = step.m_strFormat;
+  m_strMonthNames = step.m_strMonthNames;
+}
+
+void CConvertToDateDlg::StoreToStep(CTransformationGroupConvertToDate& step) const {
+  step.m_strFormat = m_strFormat;
+  step.m_strMonthNames = m_strMonthNames;
 }
 
 CPopupMenu CConvertToDateDlg::BuildTokenMenu() {
@@ -62,14 +60,8 @@ bool CConvertToDateDlg::OnCommand(UINT id) {
 }
 
 void CConvertToDateDlg::OnModifyMonthNames() {
-  const std::vector<CString> pieces = SplitAtSemicolons(m_strMonthNames);
   CMonthNamesDlg months;
-  if (pieces.size() == months.m_names.size()) std::copy(pieces.begin(), pieces.end(), months.m_names.begin());
+  months.LoadFromJoined(m_strMonthNames);
   if (RunModal(months) != IDOK) return;
-  CString joined;
-  for (std::size_t month_idx = 0; month_idx < months.m_names.size(); ++month_idx) {
-    if (month_idx > 0) joined += u";";
-    joined += months.m_names[month_idx];
-  }
-  m_strMonthNames = joined;
+  m_strMonthNames = months.GetJoined();
 }

@@ -3,6 +3,7 @@
 // menu as undoable replacements of its selection.
 #include <memory>
 
+#include "designer/model/TransformationGroupConvertToDate.h"
 #include "designer/shell/DialogEdit.h"
 #include "designer/shell/PopupMenuItem.h"
 #include "platform/core/dialog_logic.h"
@@ -17,6 +18,9 @@ class CConvertToDateDlg : public CDialogLogic {
 
   // The month names of the user's locale, joined with ";".
   CConvertToDateDlg();
+
+  void LoadFromStep(const CTransformationGroupConvertToDate& step);
+  void StoreToStep(CTransformationGroupConvertToDate& step) const;
 
   // The "ConvertToDate" popup.
   static CPopupMenu BuildTokenMenu();

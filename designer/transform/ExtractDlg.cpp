@@ -23,6 +23,27 @@ std::optional<int> ParseCount(CString text) {
 
 }  // namespace
 
+void CExtractDlg::LoadFromStep(const CTransformationGroupExtractOrRemove& step) {
+  m_strTitle = step.GetDescription();
+  m_nMode = step.m_bByCount ? 0 : 1;
+  m_nCount = step.m_bByCount ? step.m_nCount : 0;
+  if (step.m_bByCount) return;
+  m_strDelimiter = step.m_strDelimiter;
+  m_nInclude = step.m_bIncludeDelimiter ? 1 : 0;
+  m_nMatchCase = step.m_bMatchCase ? 1 : 0;
+}
+
+void CExtractDlg::StoreToStep(CTransformationGroupExtractOrRemove& step) const {
+  step.m_bByCount = m_nMode == 0;
+  if (step.m_bByCount) {
+    step.m_nCount = m_nCount;
+    return;
+  }
+  step.m_strDelimiter = m_strDelimiter;
+  step.m_bIncludeDelimiter = m_nInclude == 1;
+  step.m_bMatchCase = m_nMatchCase == 1;
+}
+
 bool CExtractDlg::OnInitDialog() {
   if (!m_strTitle.IsEmpty()) m_strCaption = m_strTitle;
   if (m_strCount.IsEmpty()) m_strCount = CountText();

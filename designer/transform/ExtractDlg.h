@@ -1,6 +1,7 @@
 #pragma once
 // The values of an extract-or-remove step: by a number of characters (mode 0) or up to a
 // delimiter (mode 1).
+#include "designer/model/TransformationGroupExtractOrRemove.h"
 #include "platform/core/dialog_logic.h"
 
 class CExtractDlg : public CDialogLogic {
@@ -14,6 +15,10 @@ class CExtractDlg : public CDialogLogic {
   static constexpr int IDC_MATCH_CASE = 1243;
 
   CExtractDlg() : CDialogLogic(IDD) {}
+
+  // The step's description is the title; only the values of the step's mode go both ways.
+  void LoadFromStep(const CTransformationGroupExtractOrRemove& step);
+  void StoreToStep(CTransformationGroupExtractOrRemove& step) const;
 
   bool OnInitDialog() override;
   // The count edit for mode 0, the delimiter controls for mode 1.

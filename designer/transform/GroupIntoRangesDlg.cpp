@@ -55,6 +55,16 @@ bool CGroupIntoRangesDlg::RangeSortsBefore(const CRange& first, const CRange& se
   return first_class == 1 && first.m_dLowerBound < second.m_dLowerBound;
 }
 
+void CGroupIntoRangesDlg::LoadFromStep(const CTransformationGroupRanges& step) {
+  m_arrRanges.RemoveAll();
+  for (const auto& range : step.m_arrRanges) m_arrRanges.Add(range->Clone());
+}
+
+void CGroupIntoRangesDlg::StoreToStep(CTransformationGroupRanges& step) {
+  step.m_arrRanges.RemoveAll();
+  while (!m_arrRanges.IsEmpty()) step.m_arrRanges.Add(m_arrRanges.Release(0));
+}
+
 bool CGroupIntoRangesDlg::OnInitDialog() {
   m_rows.clear();
   while (!m_arrRanges.IsEmpty()) m_rows.push_back(m_arrRanges.Release(0));

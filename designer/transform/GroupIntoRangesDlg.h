@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "designer/model/Range.h"
+#include "designer/model/TransformationGroupRanges.h"
 #include "platform/core/collections.h"
 #include "platform/core/dialog_logic.h"
 
@@ -20,6 +21,10 @@ class CGroupIntoRangesDlg : public CDialogLogic {
   static constexpr int kMaxProposedRows = 1000;
 
   explicit CGroupIntoRangesDlg(int new_set);
+
+  // Copies of the step's ranges; after OK they move back into the step (the dialog keeps none).
+  void LoadFromStep(const CTransformationGroupRanges& step);
+  void StoreToStep(CTransformationGroupRanges& step);
 
   // Takes the ranges of m_arrRanges into the list; a new set arms the proposal.
   bool OnInitDialog() override;

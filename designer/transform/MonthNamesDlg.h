@@ -12,5 +12,9 @@ class CMonthNamesDlg : public CDialogLogic {
 
   CMonthNamesDlg() : CDialogLogic(IDD) {}
 
+  // The names of a step's list joined with ";"; a list of another length leaves them empty.
+  void LoadFromJoined(const CString& joined);
+  CString GetJoined() const;
+
   std::array<CString, 12> m_names;
 };

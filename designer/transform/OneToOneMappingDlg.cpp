@@ -6,25 +6,12 @@
 #include <utility>
 #include <unordered_set>
 
-#include "designer/model/ScriptHost.h"
+#include "designer/sources/ValuesFile.h"
 
 namespace {
 
 constexpr char16_t kNewGroupPrefix[] = u"New Group ";
 constexpr int kNewGroupPrefixLength = 10;
-
-// The pieces of the file ended by CR LF (a last piece without one is not a value).
-std::vector<CString> ReadValuesFile(const CString& path) {
-  std::vector<CString> values;
-  if (path.IsEmpty()) return values;
-  const CString text = ReadUtf16File(path);
-  int start = 0;
-  for (int end = text.Find(u"\r\n"); end >= 0; end = text.Find(u"\r\n", start)) {
-    values.push_back(text.Mid(start, end - start));
-    start = end + 2;
-  }
-  return values;
-}
 
 // The leading digits of text as a number that cannot overflow (saturates).
 long long LeadingNumber(const CString& text) {
@@ -39,6 +26,20 @@ long long LeadingNumber(const CString& text) {
 }
 
 }  // namespace
+
+void COneToOneMappingDlg::LoadFromStep(const CTransformationGroupOneToOneMapping& step) {
+  m_strDefaultCategory = step.m_strDefaultCategory;
+  m_arrAssociations.RemoveAll();
+  for (const auto& category : step.m_arrCategories) {
+    m_arrAssociations.Add(std::make_unique<COneToOneAssociation>(*category));
+  }
+}
+
+void COneToOneMappingDlg::StoreToStep(CTransformationGroupOneToOneMapping& step) {
+  step.m_strDefaultCategory = m_strDefaultCategory;
+  step.m_arrCategories.RemoveAll();
+  while (!m_arrAssociations.IsEmpty()) step.m_arrCategories.Add(m_arrAssociations.Release(0));
+}
 
 bool COneToOneMappingDlg::OnInitDialog() {
   m_groups.clear();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "designer/model/OneToOneAssociation.h"
+#include "designer/model/TransformationGroupOneToOneMapping.h"
 #include "platform/core/collections.h"
 #include "platform/core/dialog_logic.h"
 
@@ -35,6 +36,10 @@ class COneToOneMappingDlg : public CDialogLogic {
   };
 
   COneToOneMappingDlg() : CDialogLogic(IDD) {}
+
+  // Copies of the step's groups; after OK they move back into the step (the dialog keeps none).
+  void LoadFromStep(const CTransformationGroupOneToOneMapping& step);
+  void StoreToStep(CTransformationGroupOneToOneMapping& step);
 
   // Groups from m_arrAssociations, then the values of m_strValuesFile not placed in them.
   bool OnInitDialog() override;

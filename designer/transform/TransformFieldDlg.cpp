@@ -1,12 +1,9 @@
 #include "designer/transform/TransformFieldDlg.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
-#include "designer/cube_build/WaitDlg.h"
-#include "designer/model/AppServices.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/TransformationGroupConvertToDate.h"
 #include "designer/model/TransformationGroupConvertToNumber.h"
@@ -15,14 +12,15 @@
 #include "designer/model/TransformationGroupOneToOneMapping.h"
 #include "designer/model/TransformationGroupRanges.h"
 #include "designer/model/TransformationGroupReplace.h"
+#include "designer/shell/DiagramDialogHooks.h"
 #include "designer/shell/DialogChecks.h"
+#include "designer/shell/FieldValuesFetch.h"
 #include "designer/transform/ConvertToDateDlg.h"
 #include "designer/transform/ConvertToNumberDlg.h"
 #include "designer/transform/CustomTransformationDlg.h"
 #include "designer/transform/ExtractDlg.h"
 #include "designer/transform/GroupIntoRangesDlg.h"
 #include "designer/transform/OneToOneMappingDlg.h"
-#include "designer/transform/ScriptRunFailure.h"
 #include "designer/transform/TransformIds.h"
 #include "designer/transform/TransformReplaceDlg.h"
 #include "platform/core/ui_services.h"
@@ -47,35 +45,15 @@ CString ExtractTitle(bool extract, bool from_left) {
          (from_left ? u"left side of the field" : u"right side of the field");
 }
 
-bool FileExists(const CString& path) {
-  std::error_code error;
-  return !path.IsEmpty() && std::filesystem::exists(path.ToUtf8(), error);
-}
-
-void LoadExtract(CExtractDlg& dialog, const CTransformationGroupExtractOrRemove& step) {
-  dialog.m_nMode = step.m_bByCount ? 0 : 1;
-  dialog.m_nCount = step.m_bByCount ? step.m_nCount : 0;
-  if (step.m_bByCount) return;
-  dialog.m_strDelimiter = step.m_strDelimiter;
-  dialog.m_nInclude = step.m_bIncludeDelimiter ? 1 : 0;
-  dialog.m_nMatchCase = step.m_bMatchCase ? 1 : 0;
-}
-
-void StoreExtract(const CExtractDlg& dialog, CTransformationGroupExtractOrRemove& step) {
-  step.m_bByCount = dialog.m_nMode == 0;
-  if (step.m_bByCount) {
-    step.m_nCount = dialog.m_nCount;
-    return;
-  }
-  step.m_strDelimiter = dialog.m_strDelimiter;
-  step.m_bIncludeDelimiter = dialog.m_nInclude == 1;
-  step.m_bMatchCase = dialog.m_nMatchCase == 1;
-}
-
-// Moves the ranges out of the dialog's array (it then holds none to destroy).
-void TakeRanges(CGroupIntoRangesDlg& dialog, CTransformationGroupRanges& step) {
-  step.m_arrRanges.RemoveAll();
-  while (!dialog.m_arrRanges.IsEmpty()) step.m_arrRanges.Add(dialog.m_arrRanges.Release(0));
+// Runs the step's dialog on it; true on OK, when the step holds the dialog's values.
+template <class Dialog, class Step, class... Args>
+bool EditStep(CTransformationGroupBase& step, Args... args) {
+  auto& typed = static_cast<Step&>(step);
+  Dialog dialog(args...);
+  dialog.LoadFromStep(typed);
+  if (RunModal(dialog) != IDOK) return false;
+  dialog.StoreToStep(typed);
+  return true;
 }
 
 }  // namespace
@@ -83,6 +61,29 @@ void TakeRanges(CGroupIntoRangesDlg& dialog, CTransformationGroupRanges& step) {
 CTransformFieldDlg::CTransformFieldDlg(CTarnwickDoc* doc) : CDialogLogic(IDD), m_pDoc(doc) {
   m_field.m_nKind = kFieldTransformed;
   m_strCaption = u"Transform Field";
+}
+
+void CTransformFieldDlg::LoadFromRequest(CTransformFieldRequest& request) {
+  m_nStartCommand = request.startCommand > 0 ? request.startCommand : -1;
+  m_strWorkFolder = request.workFolder;
+  m_strSourceDataFile = request.sourceDataFile;
+  m_strBasedOn = request.basedOn;
+  m_strFieldName = request.fieldName;
+  m_field.m_pTable = request.table;
+  m_field.m_strSourceFieldName = request.sourceColumn;
+  for (auto& step : request.steps) m_field.AddTransformation(std::move(step));
+  request.steps.clear();
+  if (!request.table) return;
+  for (const auto& field : request.table->m_arrFields) {
+    if (field.get() != request.editedField) m_otherFieldNames.push_back(field->m_strName);
+  }
+}
+
+CTransformFieldResult CTransformFieldDlg::GetResult() const {
+  CTransformFieldResult result;
+  result.fieldName = m_strFieldName;
+  for (const auto& step : m_field.m_arrTransformations) result.steps.push_back(step->Clone());
+  return result;
 }
 
 bool CTransformFieldDlg::OnInitDialog() {
@@ -144,34 +145,31 @@ bool CTransformFieldDlg::AddStep(UINT id) {
     CTransformReplaceDlg dialog;
     if (RunModal(dialog) != IDOK) return true;
     auto replace = std::make_unique<CTransformationGroupReplace>();
-    replace->m_strFind = dialog.m_strFind;
-    replace->m_strReplacement = dialog.m_strReplacement;
-    replace->m_nMatchCase = dialog.m_nMatchCase;
+    dialog.StoreToStep(*replace);
     step = std::move(replace);
   } else if (id == ID_TRANSFORM_CONVERT_TO_DATE) {
     CConvertToDateDlg dialog;
     if (RunModal(dialog) != IDOK) return true;
     auto convert = std::make_unique<CTransformationGroupConvertToDate>();
-    convert->m_strFormat = dialog.m_strFormat;
-    convert->m_strMonthNames = dialog.m_strMonthNames;
+    dialog.StoreToStep(*convert);
     step = std::move(convert);
   } else if (id == ID_TRANSFORM_CONVERT_TO_NUMBER) {
     CConvertToNumberDlg dialog;
     if (RunModal(dialog) != IDOK) return true;
     auto convert = std::make_unique<CTransformationGroupConvertToNumber>();
-    convert->m_strDecimalSymbol = dialog.m_strDecimalSymbol;
+    dialog.StoreToStep(*convert);
     step = std::move(convert);
   } else if (id == ID_TRANSFORM_CUSTOM) {
     CCustomTransformationDlg dialog;
     if (RunModal(dialog) != IDOK) return true;
     auto custom = std::make_unique<CTransformationGroupCustom>();
-    custom->m_strCode = dialog.m_strCode;
+    dialog.StoreToStep(*custom);
     step = std::move(custom);
   } else if (id == ID_TRANSFORM_RANGES) {
     CGroupIntoRangesDlg dialog(1);
     if (RunModal(dialog) != IDOK) return true;
     auto ranges = std::make_unique<CTransformationGroupRanges>();
-    TakeRanges(dialog, *ranges);
+    dialog.StoreToStep(*ranges);
     step = std::move(ranges);
   } else {
     const auto command = std::find_if(std::begin(kExtractCommands), std::end(kExtractCommands),
@@ -183,7 +181,7 @@ bool CTransformFieldDlg::AddStep(UINT id) {
     auto extract = std::make_unique<CTransformationGroupExtractOrRemove>();
     extract->m_bExtract = command->extract;
     extract->m_bFromLeft = command->from_left;
-    StoreExtract(dialog, *extract);
+    dialog.StoreToStep(*extract);
     step = std::move(extract);
   }
   m_field.AddTransformation(std::move(step));
@@ -197,69 +195,33 @@ void CTransformFieldDlg::OnModify() {
 }
 
 void CTransformFieldDlg::ModifyStep(CTransformationGroupBase& step, int row) {
+  bool edited = false;
   switch (step.GetType()) {
-    case kTransformReplace: {
-      auto& replace = static_cast<CTransformationGroupReplace&>(step);
-      CTransformReplaceDlg dialog;
-      dialog.m_strFind = replace.m_strFind;
-      dialog.m_strReplacement = replace.m_strReplacement;
-      dialog.m_nMatchCase = replace.m_nMatchCase;
-      if (RunModal(dialog) != IDOK) return;
-      replace.m_strFind = dialog.m_strFind;
-      replace.m_strReplacement = dialog.m_strReplacement;
-      replace.m_nMatchCase = dialog.m_nMatchCase;
+    case kTransformReplace:
+      edited = EditStep<CTransformReplaceDlg, CTransformationGroupReplace>(step);
       break;
-    }
-    case kTransformConvertToDate: {
-      auto& convert = static_cast<CTransformationGroupConvertToDate&>(step);
-      CConvertToDateDlg dialog;
-      dialog.m_strFormat = convert.m_strFormat;
-      dialog.m_strMonthNames = convert.m_strMonthNames;
-      if (RunModal(dialog) != IDOK) return;
-      convert.m_strFormat = dialog.m_strFormat;
-      convert.m_strMonthNames = dialog.m_strMonthNames;
+    case kTransformConvertToDate:
+      edited = EditStep<CConvertToDateDlg, CTransformationGroupConvertToDate>(step);
       break;
-    }
-    case kTransformExtractOrRemove: {
-      auto& extract = static_cast<CTransformationGroupExtractOrRemove&>(step);
-      CExtractDlg dialog;
-      dialog.m_strTitle = extract.GetDescription();
-      LoadExtract(dialog, extract);
-      if (RunModal(dialog) != IDOK) return;
-      StoreExtract(dialog, extract);
+    case kTransformExtractOrRemove:
+      edited = EditStep<CExtractDlg, CTransformationGroupExtractOrRemove>(step);
       break;
-    }
-    case kTransformConvertToNumber: {
-      auto& convert = static_cast<CTransformationGroupConvertToNumber&>(step);
-      CConvertToNumberDlg dialog;
-      dialog.m_strDecimalSymbol = convert.m_strDecimalSymbol;
-      if (RunModal(dialog) != IDOK) return;
-      convert.m_strDecimalSymbol = dialog.m_strDecimalSymbol;
+    case kTransformConvertToNumber:
+      edited = EditStep<CConvertToNumberDlg, CTransformationGroupConvertToNumber>(step);
       break;
-    }
-    case kTransformRanges: {
-      auto& ranges = static_cast<CTransformationGroupRanges&>(step);
-      CGroupIntoRangesDlg dialog(0);
-      for (const auto& range : ranges.m_arrRanges) dialog.m_arrRanges.Add(range->Clone());
-      if (RunModal(dialog) != IDOK) return;
-      TakeRanges(dialog, ranges);
+    case kTransformRanges:
+      edited = EditStep<CGroupIntoRangesDlg, CTransformationGroupRanges>(step, 0);
       break;
-    }
-    case kTransformCustom: {
-      auto& custom = static_cast<CTransformationGroupCustom&>(step);
-      CCustomTransformationDlg dialog;
-      dialog.m_strCode = custom.m_strCode;
-      if (RunModal(dialog) != IDOK) return;
-      custom.m_strCode = dialog.m_strCode;
+    case kTransformCustom:
+      edited = EditStep<CCustomTransformationDlg, CTransformationGroupCustom>(step);
       break;
-    }
     case kTransformMapping:
       ModifyMappingStep(static_cast<CTransformationGroupOneToOneMapping&>(step), row);
       return;
     default:
       return;
   }
-  ChainChanged();
+  if (edited) ChainChanged();
 }
 
 void CTransformFieldDlg::AddMappingStep() {
@@ -281,32 +243,12 @@ void CTransformFieldDlg::ModifyMappingStep(CTransformationGroupOneToOneMapping& 
 }
 
 bool CTransformFieldDlg::FetchDistinctValues() {
-  const CString folder = m_pDoc->CreateWorkFolder();
-  const CString script_path = folder + u"/distinctvalues.vbs";
-  const CString output_path = folder + u"/distinctvalues.log";
-  const CString error_path = folder + u"/distinctvalues.err";
-  uint32_t process_id = 0;
-  const auto process =
-      m_pDoc->FetchDistinctValues(&m_field, true, true, script_path, output_path, error_path, &process_id);
-  if (!process || !process->IsStarted()) {
-    AfxMessageBox(u"An error has occured.");
-    return false;
-  }
-  CWaitDlg wait(process.get());
-  wait.m_strMessage = u"Extracting all distinct values for this field. Please wait...";
-  if (RunModal(wait) != IDOK) {
-    TerminateChildScripts(static_cast<pid_t>(process_id));
-    return false;
-  }
-  // A script that failed leaves an output file too; its message says why.
-  const auto failure = ScriptRunFailure(*process, script_path, error_path);
-  if (failure || !FileExists(output_path)) {
-    CString text = u"An error has occured";
-    if (failure && !failure->IsEmpty()) text += u"\n" + *failure;
-    AfxMessageBox(text);
-    return false;
-  }
-  m_strSourceDataFile = output_path;
+  const auto values = FetchFieldValues(*m_pDoc, m_field,
+                                       {.distinct = true,
+                                        .apply_criteria = true,
+                                        .wait_message = u"Extracting all distinct values for this field. Please wait..."});
+  if (!values) return false;
+  m_strSourceDataFile = *values;
   return true;
 }
 
@@ -320,14 +262,9 @@ CString CTransformFieldDlg::MappingValuesFile(int row) {
 bool CTransformFieldDlg::RunMappingDialog(CTransformationGroupOneToOneMapping& step, const CString& values_file) {
   COneToOneMappingDlg dialog;
   dialog.m_strValuesFile = values_file;
-  dialog.m_strDefaultCategory = step.m_strDefaultCategory;
-  for (const auto& category : step.m_arrCategories) {
-    dialog.m_arrAssociations.Add(std::make_unique<COneToOneAssociation>(*category));
-  }
+  dialog.LoadFromStep(step);
   if (RunModal(dialog) != IDOK) return false;
-  step.m_strDefaultCategory = dialog.m_strDefaultCategory;
-  step.m_arrCategories.RemoveAll();
-  while (!dialog.m_arrAssociations.IsEmpty()) step.m_arrCategories.Add(dialog.m_arrAssociations.Release(0));
+  dialog.StoreToStep(step);
   return true;
 }
 

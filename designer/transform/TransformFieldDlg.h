@@ -11,6 +11,8 @@
 
 class CTarnwickDoc;
 class CTransformationGroupOneToOneMapping;
+struct CTransformFieldRequest;
+struct CTransformFieldResult;
 
 class CTransformFieldDlg : public CDialogLogic {
  public:
@@ -44,6 +46,11 @@ class CTransformFieldDlg : public CDialogLogic {
   };
 
   explicit CTransformFieldDlg(CTarnwickDoc* doc);
+
+  // The request's field and sample values; its steps move into the dialog.
+  void LoadFromRequest(CTransformFieldRequest& request);
+  // The name and clones of the steps, what OK gives back.
+  CTransformFieldResult GetResult() const;
 
   // The preview, and the start command half a second after the window is shown.
   bool OnInitDialog() override;

@@ -8,8 +8,8 @@
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/model/ScriptLibrary.h"
+#include "designer/shell/ScriptRunFailure.h"
 #include "designer/transform/PreviewWaitDlg.h"
-#include "designer/transform/ScriptRunFailure.h"
 #include "designer/transform/TransformFieldDlg.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
@@ -20,16 +20,6 @@ namespace {
 
 // The key of the chain's script objects in every preview, whatever the script's name.
 constexpr char16_t kPreviewKey[] = u"preview";
-
-bool FileExists(const CString& path) {
-  std::error_code error;
-  return !path.IsEmpty() && std::filesystem::exists(path.ToUtf8(), error);
-}
-
-void RemoveFile(const CString& path) {
-  std::error_code error;
-  std::filesystem::remove(path.ToUtf8(), error);  // a file that is not there is what we want
-}
 
 // The first line_count lines of a UTF-16LE text with CR LF ends, bytes as they stand (all of
 // it when it has fewer lines).
@@ -173,8 +163,8 @@ CTransformFieldDlg::PreviewRun CTransformFieldDlg::WritePreviewScript(int step_l
   const CString output_path = m_strWorkFolder + u"/" + name + u"_log.txt";
   const CString error_path = m_strWorkFolder + u"/" + name + u"_err.txt";
   // A run that cannot start must not leave an earlier run's rows to be shown.
-  RemoveFile(output_path);
-  RemoveFile(error_path);
+  pelmaris::core::RemoveFileIfAny(output_path);
+  pelmaris::core::RemoveFileIfAny(error_path);
   PreviewRun run;
   try {
     WriteScriptFile(script_path, lines);
@@ -208,7 +198,7 @@ void CTransformFieldDlg::RefreshPreview() {
   m_previewRows.clear();
   m_strPreviewMessage.Empty();
   ++m_nVersion;
-  if (!FileExists(m_strSourceDataFile)) return;
+  if (!pelmaris::core::FileExists(m_strSourceDataFile)) return;
   const PreviewRun run = WritePreviewScript(-1, u"preview", false);
   if (!run.started) return;
   if (!run.failure.IsEmpty()) {

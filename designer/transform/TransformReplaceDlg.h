@@ -1,5 +1,6 @@
 #pragma once
 // The values of a replace step: every occurrence of a text by another.
+#include "designer/model/TransformationGroupReplace.h"
 #include "platform/core/dialog_logic.h"
 
 class CTransformReplaceDlg : public CDialogLogic {
@@ -10,6 +11,17 @@ class CTransformReplaceDlg : public CDialogLogic {
   static constexpr int IDC_REPLACEMENT = 1231;
 
   CTransformReplaceDlg() : CDialogLogic(IDD) {}
+
+  void LoadFromStep(const CTransformationGroupReplace& step) {
+    m_strFind = step.m_strFind;
+    m_strReplacement = step.m_strReplacement;
+    m_nMatchCase = step.m_nMatchCase;
+  }
+  void StoreToStep(CTransformationGroupReplace& step) const {
+    step.m_strFind = m_strFind;
+    step.m_strReplacement = m_strReplacement;
+    step.m_nMatchCase = m_nMatchCase;
+  }
 
   int m_nMatchCase = 0;
   CString m_strFind;

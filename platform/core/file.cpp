@@ -317,6 +317,10 @@ bool FileExists(const CString& path) {
   return !path.IsEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+void RemoveFileIfAny(const CString& path) {
+  if (!path.IsEmpty()) ::unlink(NativePath(path).c_str());
+}
+
 bool WriteAll(int fd, const void* bytes, std::size_t count) {
   const auto* next = static_cast<const char*>(bytes);
   while (count > 0) {

@@ -157,6 +157,9 @@ inline bool WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, byt
 
 // A regular file (or a link to one) is at path: false for a folder, a missing or an empty path.
 bool FileExists(const CString& path);
+// Removes the file at path when there is one. A failure is no error: callers only clear what
+// an earlier run may have left, and the next write shows a file that is still in the way.
+void RemoveFileIfAny(const CString& path);
 
 // A save that replaces its target only when complete: bytes go to a temporary file in the
 // target's folder, which Commit (or Close) renames over the target. Destroying the object

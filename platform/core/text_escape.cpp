@@ -29,6 +29,8 @@ CString InLiteral(const CString& text) {
   return result;
 }
 
+CString QuotedLiteral(const CString& text) { return u"\"" + InLiteral(text) + u"\""; }
+
 CString HtmlEscape(const CString& text) {
   CString result;
   for (int pos = 0; pos < text.GetLength(); ++pos) {
@@ -41,6 +43,12 @@ CString HtmlEscape(const CString& text) {
     }
   }
   return result;
+}
+
+CString MenuText(const CString& text) {
+  CString escaped = text;
+  escaped.Replace(u"&", u"&&");
+  return escaped;
 }
 
 CString LogValue(const CString& text) {

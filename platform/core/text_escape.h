@@ -1,6 +1,6 @@
 #pragma once
-// Texts from models, files and data going into generated VBScript and HTML, where a quote, a
-// line break or a "<" must not end what it stands in.
+// Texts from models, files and data going into generated VBScript, HTML and menu labels, where
+// a quote, a line break, a "<" or an "&" must not change what it stands in.
 #include "platform/core/cstring.h"
 
 namespace pelmaris::core {
@@ -12,8 +12,12 @@ const char16_t* ScriptControlConstant(const CString& text, int& pos);
 // marks doubled, and CR, LF and TAB as pieces (" & vbCrLf & ") that close and reopen the
 // literal, since a literal cannot hold them.
 CString InLiteral(const CString& text);
+// text as a whole script string literal, quotation marks included.
+CString QuotedLiteral(const CString& text);
 // "&", "<", ">" and '"' as entities.
 CString HtmlEscape(const CString& text);
+// text as a menu label shows it: "&" doubled, since a single one marks the access key.
+CString MenuText(const CString& text);
 // A value for one line of a log: CR, LF and TAB as \r, \n and \t, other control characters
 // as \xHH, so a value cannot start lines of its own.
 CString LogValue(const CString& text);

@@ -159,4 +159,6 @@ std::u16string QuoteConnectionValue(std::u16string_view value) {
   return result;
 }
 
+CString QuotedConnectionValue(const CString& value) { return CString(QuoteConnectionValue(value.Str())); }
+
 }  // namespace pelmaris::data

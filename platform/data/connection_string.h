@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/cstring.h"
+
 namespace pelmaris::data {
 
 class ConnectionString {
@@ -36,6 +38,7 @@ class ConnectionString {
 // A value as it must be written into a connection string: unchanged when it is plain, else
 // enclosed in quotes (for ";", "=", quotes, or blanks at either end).
 std::u16string QuoteConnectionValue(std::u16string_view value);
+CString QuotedConnectionValue(const CString& value);
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 std::u16string ToLowerAscii(std::u16string_view text);

@@ -194,14 +194,6 @@ bool IsOperandBoundary(const SqlToken& token) {
   return false;
 }
 
-bool IsSymbol(const SqlToken& token, char16_t ch) {
-  return token.kind == SqlToken::Kind::Symbol && token.text[0] == ch;
-}
-
-bool IsWord(const SqlToken& token, std::u16string_view word) {
-  return token.kind == SqlToken::Kind::Word && EqualsNoCase(token.text, word);
-}
-
 class Translator {
  public:
   Translator(std::u16string_view sql, const TableNameResolver& resolve_table)
@@ -262,8 +254,8 @@ class Translator {
 
   void TranslateName(size_t i) {
     const auto& token = tokens_[i];
-    if (IsWord(token, u"select")) return MarkTop(i);
-    if (IsWord(token, u"distinctrow")) {
+    if (IsKeyword(token, u"select")) return MarkTop(i);
+    if (IsKeyword(token, u"distinctrow")) {
       replacement_[i] = u"DISTINCT";
       return;
     }
@@ -291,13 +283,13 @@ class Translator {
   // SELECT [DISTINCT] TOP n ...: the count moves to a LIMIT at the end of that select.
   void MarkTop(size_t select) {
     size_t at = select + 1;
-    if (at < tokens_.size() && (IsWord(tokens_[at], u"distinct") || IsWord(tokens_[at], u"distinctrow") ||
-                                IsWord(tokens_[at], u"all"))) {
+    if (at < tokens_.size() && (IsKeyword(tokens_[at], u"distinct") || IsKeyword(tokens_[at], u"distinctrow") ||
+                                IsKeyword(tokens_[at], u"all"))) {
       ++at;
     }
-    if (at + 1 >= tokens_.size() || !IsWord(tokens_[at], u"top")) return;
+    if (at + 1 >= tokens_.size() || !IsKeyword(tokens_[at], u"top")) return;
     if (tokens_[at + 1].kind != SqlToken::Kind::Number) return;
-    if (at + 2 < tokens_.size() && IsWord(tokens_[at + 2], u"percent")) {
+    if (at + 2 < tokens_.size() && IsKeyword(tokens_[at + 2], u"percent")) {
       ThrowDataError(u"TOP n PERCENT is not supported on this data source.");
     }
     replacement_[at] = u"";

@@ -4,13 +4,14 @@
 
 #include "platform/core/dispatch.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/ado_script_object.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/catalog.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/data/script_stream.h"
 #include "platform/data/sql_server_browser.h"
-#include "platform/data/stream.h"
 #include "platform/script/host.h"
 #include "platform/script/object_registry.h"
 #include "platform/script/sqldmo_object.h"
@@ -24,29 +25,6 @@ using core::DispatchError;
 using core::MemberTable;
 using core::Variant;
 using Args = std::span<Variant>;
-
-bool Given(Args args, size_t index) { return index < args.size() && !args[index].IsMissing(); }
-
-CString TextArg(Args args, size_t index) {
-  return Given(args, index) ? script::ToStr(script::DefaultValue(args[index])) : CString();
-}
-
-long LongArg(Args args, size_t index, long fallback) {
-  return Given(args, index) ? script::ToLong(script::DefaultValue(args[index])) : fallback;
-}
-
-// Turns the layer's errors into script run-time errors carrying ADO's number and text.
-template <class T>
-class AdoObject : public core::DispatchObject<T> {
- public:
-  Variant Invoke(core::DispId id, core::InvokeKind kind, Args args) override {
-    try {
-      return core::DispatchObject<T>::Invoke(id, kind, args);
-    } catch (const _com_error& error) {
-      throw DispatchError(error.Error(), error.Description(), CString(T::kSource));
-    }
-  }
-};
 
 template <class T, class... Rest>
 Variant Wrap(Rest&&... rest) {
@@ -332,59 +310,6 @@ class ScriptCommand : public AdoObject<ScriptCommand> {
   int command_timeout_ = 30;
 };
 
-class ScriptStream : public AdoObject<ScriptStream> {
- public:
-  static constexpr const char16_t* kSource = u"ADODB.Stream";
-  CString TypeName() const override { return u"Stream"; }
-  static const MemberTable<ScriptStream>& Members() {
-    static const auto table =
-        MemberTable<ScriptStream>()
-            .Method(u"Open", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.Open(); }); })
-            .Method(u"Close", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.Close(); }); })
-            .Property(u"State", [](ScriptStream& s, Args) { return Variant(s.stream_.State()); })
-            .Property(
-                u"Type", [](ScriptStream& s, Args) { return Variant(s.stream_.GetType()); },
-                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetType(script::ToLong(value)); })
-            .Property(
-                u"Charset", [](ScriptStream& s, Args) { return Variant(s.stream_.GetCharset()); },
-                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetCharset(script::ToStr(value)); })
-            .Property(
-                u"LineSeparator", [](ScriptStream& s, Args) { return Variant(s.stream_.GetLineSeparator()); },
-                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetLineSeparator(script::ToLong(value)); })
-            .Property(
-                u"Position", [](ScriptStream& s, Args) { return Variant(static_cast<int>(s.stream_.GetPosition())); },
-                [](ScriptStream& s, Args, const Variant& value) { s.stream_.SetPosition(script::ToLong(value)); })
-            .Property(u"Size", [](ScriptStream& s, Args) { return Variant(static_cast<int>(s.stream_.GetSize())); })
-            .Property(u"EOS", [](ScriptStream& s, Args) { return Variant(s.stream_.IsEOS()); })
-            .Method(u"SetEOS", [](ScriptStream& s, Args) { return s.Do([&] { s.stream_.SetEOS(); }); })
-            .Method(u"LoadFromFile",
-                    [](ScriptStream& s, Args args) {
-                      core::RequireArgs(args, 1, 1);
-                      return s.Do([&] { s.stream_.LoadFromFile(TextArg(args, 0)); });
-                    })
-            .Method(u"SaveToFile",
-                    [](ScriptStream& s, Args args) {
-                      core::RequireArgs(args, 1, 2);
-                      return s.Do([&] { s.stream_.SaveToFile(TextArg(args, 0), LongArg(args, 1, 1)); });
-                    })
-            .Method(u"ReadText",
-                    [](ScriptStream& s, Args args) { return Variant(s.stream_.ReadText(LongArg(args, 0, -1))); })
-            .Method(u"WriteText", [](ScriptStream& s, Args args) {
-              core::RequireArgs(args, 1, 2);
-              return s.Do([&] { s.stream_.WriteText(TextArg(args, 0), LongArg(args, 1, 0)); });
-            });
-    return table;
-  }
-
- private:
-  template <class F>
-  Variant Do(F action) {
-    action();
-    return Variant();
-  }
-  Stream stream_;
-};
-
 class ScriptColumn : public AdoObject<ScriptColumn> {
  public:
   static constexpr const char16_t* kSource = u"ADOX.Column";
@@ -529,7 +454,7 @@ void RegisterScriptObjects() {
   script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
   script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
-  script::RegisterProgId(u"ADODB.Stream", Make<ScriptStream>);
+  script::RegisterProgId(u"ADODB.Stream", NewScriptStream);
   script::RegisterProgId(u"ADOX.Catalog", Make<ScriptCatalog>);
   script::RegisterProgId(u"SQLDMO.Application", [] {
     return std::make_shared<script::SqlDmoApplication>([] {

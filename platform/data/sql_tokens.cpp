@@ -10,14 +10,6 @@ bool IsWordChar(char16_t ch) {
          ch == u'#' || ch == u'$' || ch > 0x7F;
 }
 
-bool IsKeyword(const SqlToken& token, std::u16string_view word) {
-  return token.kind == SqlToken::Kind::Word && EqualsNoCase(token.text, word);
-}
-
-bool IsSymbol(const SqlToken& token, char16_t symbol) {
-  return token.kind == SqlToken::Kind::Symbol && token.text.size() == 1 && token.text[0] == symbol;
-}
-
 bool IsName(const SqlToken& token) {
   return token.kind == SqlToken::Kind::QuotedName ||
          (token.kind == SqlToken::Kind::Word && !IsKeyword(token, u"from") && !IsKeyword(token, u"select"));
@@ -76,6 +68,14 @@ bool ReadEqualities(const std::vector<SqlToken>& tokens, size_t& pos, JoinSelect
 }
 
 }  // namespace
+
+bool IsKeyword(const SqlToken& token, std::u16string_view word) {
+  return token.kind == SqlToken::Kind::Word && EqualsNoCase(token.text, word);
+}
+
+bool IsSymbol(const SqlToken& token, char16_t symbol) {
+  return token.kind == SqlToken::Kind::Symbol && token.text.size() == 1 && token.text[0] == symbol;
+}
 
 std::optional<JoinSelect> ParseJoinSelect(const std::vector<SqlToken>& tokens) {
   size_t pos = 0;

@@ -21,6 +21,10 @@ struct SqlToken {
 };
 
 std::vector<SqlToken> TokenizeSql(std::u16string_view sql);
+// The token is the word, ASCII case ignored.
+bool IsKeyword(const SqlToken& token, std::u16string_view word);
+// The token is the symbol (every symbol token is one character).
+bool IsSymbol(const SqlToken& token, char16_t symbol);
 
 // SELECT * | col, col ... FROM table [[AS] alias], columns optionally qualified by the table
 // or the alias, nothing else.

@@ -5,7 +5,7 @@
 
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
-#include "platform/data/text_provider.h"
+#include "platform/data/data_source_path.h"
 
 namespace pelmaris::data {
 namespace {

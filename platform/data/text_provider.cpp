@@ -86,14 +86,6 @@ class TextSession : public TableStoreSession {
 
 }  // namespace
 
-fs::path DataSourcePath(std::u16string_view data_source) {
-  std::u16string text(TrimBlanks(data_source));
-  for (auto& ch : text) {
-    if (ch == u'\\') ch = u'/';
-  }
-  return fs::path(text);
-}
-
 std::unique_ptr<ProviderSession> OpenTextSession(const ConnectionString& settings) {
   const auto source = settings.GetOr(u"Data Source");
   const auto folder = DataSourcePath(source);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/data/data_source_path.h"
 #include "platform/data/provider.h"
 
 namespace pelmaris::data {
@@ -10,8 +11,5 @@ namespace pelmaris::data {
 // Opens the folder named by Data Source ("\" is taken as a separator too). Throws a data
 // error when it is not a folder.
 std::unique_ptr<ProviderSession> OpenTextSession(const ConnectionString& settings);
-
-// The folder a Data Source names, "\" turned into "/".
-std::filesystem::path DataSourcePath(std::u16string_view data_source);
 
 }  // namespace pelmaris::data

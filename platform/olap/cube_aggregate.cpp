@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -188,9 +190,9 @@ Lookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vec
 // An axis that lists a whole level, read through the facts' positions there: the offset is a
 // product, with no lookup for the fact's member.
 struct LevelAxis {
-  const std::uint8_t* positions;
-  std::uint32_t count;   // members of the level; a position at or past it is a miss
-  std::uint32_t stride;  // offset of one position
+  const std::uint8_t* positions;  // each below count, or FactLevelIndex::kAboveLevel
+  std::uint32_t count;            // members of the level; a position at or past it is a miss
+  std::uint32_t stride;           // offset of one position
 };
 
 struct MeasureColumn {
@@ -345,19 +347,32 @@ std::size_t DecodeLevelBlock(const std::vector<LevelAxis>& levels, std::size_t b
   return picked;
 }
 
-// FuseBlock for axes read through level positions.
+// FuseBlock for axes read through level positions. A block with no fact above a level runs a
+// loop without a test per fact, unrolled: half the instructions per fact of the checked loop.
 template <std::size_t kAxes, AggregateFunction kFunction, bool kLaned>
 std::size_t FuseLevelBlock(const std::vector<LevelAxis>& levels, const double* column, std::size_t base,
                            std::size_t length, std::uint32_t lane_stride, Grid& grid) {
   std::array<const std::uint8_t*, kAxes> positions{};
   std::array<std::uint32_t, kAxes> counts{}, strides{};
+  bool any_above = false;
   for (std::size_t j = 0; j < kAxes; ++j) {
     positions[j] = levels[j].positions + base;
     counts[j] = levels[j].count;
     strides[j] = levels[j].stride;
+    any_above = any_above || std::memchr(positions[j], FactLevelIndex::kAboveLevel, length) != nullptr;
   }
   double* cells = grid.cells.data();
   column += base;
+  if (!any_above) {
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < length; ++i) {
+      std::uint32_t cell = 0;
+      for (std::size_t j = 0; j < kAxes; ++j) cell += positions[j][i] * strides[j];
+      if constexpr (kLaned) cell += static_cast<std::uint32_t>(i % kLanes) * lane_stride;
+      TallyFact<kFunction>(cells + cell, column[i]);
+    }
+    return length;
+  }
   std::size_t picked = 0;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t cell = 0;

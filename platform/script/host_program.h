@@ -1,8 +1,12 @@
 #pragma once
 // The command line of the cscript and wscript programs: options, script file, arguments.
+#include "platform/script/layer_module.h"
 
-// The build defines PELMARIS_SCRIPT_HAS_<LAYER> on the programs for each layer linked into them.
+// The build defines PELMARIS_SCRIPT_HAS_<LAYER> on the programs, and on the script objects
+// module (layer_module.h), for each layer built with them.
 #if PELMARIS_SCRIPT_HAS_DATA
+#include "platform/data/script_stream.h"
+#include "platform/script/object_registry.h"
 namespace pelmaris::data { void RegisterScriptObjects(); }
 #endif
 #if PELMARIS_SCRIPT_HAS_OLAP
@@ -12,7 +16,7 @@ namespace pelmaris::olap { void RegisterScriptObjects(); }
 namespace pelmaris::mail { void RegisterScriptObjects(); }
 #endif
 #if PELMARIS_SCRIPT_HAS_SPREADSHEET
-namespace pelmaris::spreadsheet { void RegisterScriptObjects(); }
+#include "platform/script/spreadsheet/spreadsheet_registration.h"
 #endif
 
 namespace pelmaris::script {
@@ -22,21 +26,23 @@ namespace pelmaris::script {
 // banner unless told not to; the windowed host never does.
 int RunHostProgram(int argc, char** argv, bool console);
 
-// The programs' main: registers the script objects of each layer linked in (see
-// object_registry.h), then runs the host. Static because its body depends on the program's
-// build flags.
+// The programs' main: registers the script objects of the layers linked in (see
+// object_registry.h) and has the module load the others when first needed, then runs the
+// host. Static because its body depends on the program's build flags.
 static inline int HostProgramMain(int argc, char** argv, bool console) {
+  UseLayerModule({
 #if PELMARIS_SCRIPT_HAS_DATA
-  pelmaris::data::RegisterScriptObjects();
+      u"SQLDMO.Application",
 #endif
-#if PELMARIS_SCRIPT_HAS_OLAP
-  pelmaris::olap::RegisterScriptObjects();
+  });
+#if PELMARIS_SCRIPT_HAS_DATA
+  RegisterProgId(u"ADODB.Stream", pelmaris::data::NewScriptStream);  // the preview scripts' reader
+#endif
+#if PELMARIS_SCRIPT_HAS_SPREADSHEET
+  pelmaris::spreadsheet::RegisterClassesRoot();  // scripts look for the application before they create it
 #endif
 #if PELMARIS_SCRIPT_HAS_MAIL
   pelmaris::mail::RegisterScriptObjects();
-#endif
-#if PELMARIS_SCRIPT_HAS_SPREADSHEET
-  pelmaris::spreadsheet::RegisterScriptObjects();
 #endif
   return RunHostProgram(argc, argv, console);
 }

@@ -12,6 +12,10 @@ std::u16string FoldCase(std::u16string_view text) { return core::FoldMemberName(
 
 namespace {
 
+// Characters of script text per token, a low guess: room reserved and never used is never
+// touched, so it costs no memory.
+constexpr std::size_t kCharsPerToken = 4;
+
 bool IsIdentStart(char16_t ch) {
   return core::IsAsciiLetter(ch) || (ch >= 0xC0 && ch != 0xD7 && ch != 0xF7 && ch < 0x2000);
 }
@@ -21,7 +25,9 @@ bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == 0xA0 || ch
 
 class Lexer {
  public:
-  explicit Lexer(std::u16string_view text) : text_(text) {}
+  // Growing the list would copy it, each copy touching fresh memory, whose first use costs more
+  // than the tokens themselves.
+  explicit Lexer(std::u16string_view text) : text_(text) { tokens_.reserve(text.size() / kCharsPerToken + 2); }
 
   std::vector<Token> Run() {
     while (pos_ < text_.size()) {

@@ -9,11 +9,31 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::unordered_map<std::u16string, ObjectFactory> factories;
+  std::function<void()> loader;
+  std::once_flag loaded;
 };
 
 Registry& TheRegistry() {
   static Registry registry;
   return registry;
+}
+
+ObjectFactory FindFactory(Registry& registry, const CString& prog_id) {
+  std::lock_guard lock(registry.mutex);
+  auto found = registry.factories.find(core::FoldMemberName(prog_id.Str()));
+  return found == registry.factories.end() ? ObjectFactory() : found->second;
+}
+
+// Outside the registry's lock: the loader registers.
+bool RunLoaderOnce(Registry& registry) {
+  std::function<void()> loader;
+  {
+    std::lock_guard lock(registry.mutex);
+    loader = registry.loader;
+  }
+  if (!loader) return false;
+  std::call_once(registry.loaded, loader);
+  return true;
 }
 
 }  // namespace
@@ -25,15 +45,17 @@ void RegisterProgId(const CString& prog_id, ObjectFactory factory) {
 }
 
 std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id) {
-  ObjectFactory factory;
-  {
-    Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    auto found = registry.factories.find(core::FoldMemberName(prog_id.Str()));
-    if (found == registry.factories.end()) return nullptr;
-    factory = found->second;
-  }
+  Registry& registry = TheRegistry();
+  ObjectFactory factory = FindFactory(registry, prog_id);
+  if (!factory && RunLoaderOnce(registry)) factory = FindFactory(registry, prog_id);
+  if (!factory) return nullptr;
   return factory();
+}
+
+void SetProgIdLoader(std::function<void()> loader) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.loader = std::move(loader);
 }
 
 }  // namespace pelmaris::script

@@ -19,4 +19,9 @@ void RegisterProgId(const CString& prog_id, ObjectFactory factory);
 // may throw core::DispatchError when the object cannot be made here.
 std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id);
 
+// Runs once, the first time a ProgID is not registered, before the lookup is tried again:
+// layers whose libraries load on first use register their ProgIDs there. It may throw
+// core::DispatchError; it is then tried again the next time.
+void SetProgIdLoader(std::function<void()> loader);
+
 }  // namespace pelmaris::script

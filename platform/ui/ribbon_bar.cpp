@@ -7,7 +7,9 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 
+#include "platform/core/text_escape.h"
 #include "platform/ui/guarded_call.h"
+#include "platform/ui/wx_text.h"
 
 namespace pelmaris::ui {
 namespace {
@@ -174,11 +176,7 @@ wxBitmap RibbonImage::Make(int size) const {
   return bitmap;
 }
 
-wxString EscapeMenuText(const wxString& text) {
-  wxString escaped = text;
-  escaped.Replace("&", "&&");
-  return escaped;
-}
+wxString EscapeMenuText(const wxString& text) { return ToWx(pelmaris::core::MenuText(ToCString(text))); }
 
 // No page labels and no "always show tabs": with a single page wx shows no tab row.
 CMFCRibbonBar1::CMFCRibbonBar1(wxWindow* parent, wxWindowID id)

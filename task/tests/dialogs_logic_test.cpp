@@ -25,6 +25,7 @@
 #include "task/CSendByEmailDlg.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/FileChoice.h"
 
@@ -47,10 +48,8 @@ class TaskDialogsTest : public testing::Test {
     ::setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
     GetHeadlessUiServices().ClearMessages();
     GetHeadlessModalRunner().Clear();
-    SetFileChooser(nullptr);
   }
   void TearDown() override {
-    SetFileChooser(nullptr);
     std::system(("rm -rf " + folder_).c_str());
   }
   std::vector<CString> Messages() {
@@ -76,10 +75,11 @@ class TaskDialogsTest : public testing::Test {
   }
 
   std::string folder_;
+  CTaskServices services_;  // the unattended runner's: nothing provided
 };
 
 TEST_F(TaskDialogsTest, WorkbookListSplitsAddsOnTopAndRemovesTheSelection) {
-  CExcelWorkbooksDlg dlg;
+  CExcelWorkbooksDlg dlg(services_);
   dlg.m_strWorkbooks = u" a | b |";
   dlg.OnInitDialog();
   ASSERT_EQ(dlg.m_rows.GetSize(), 2);
@@ -88,10 +88,10 @@ TEST_F(TaskDialogsTest, WorkbookListSplitsAddsOnTopAndRemovesTheSelection) {
   EXPECT_EQ(dlg.m_strWorkbooks, u"a|b");
 
   std::vector<FileChoice> asked;
-  SetFileChooser([&asked](const FileChoice& choice) {
+  services_.chooseFiles = [&asked](const FileChoice& choice) {
     asked.push_back(choice);
     return std::vector<CString>{u"/books/x.xlsx", u"/books/y.xls"};
-  });
+  };
   dlg.OnAdd();
   dlg.OnAdd();  // the same paths may be listed twice
   ASSERT_EQ(asked.size(), 2u);
@@ -113,14 +113,14 @@ TEST_F(TaskDialogsTest, DialogDefaultsAndModes) {
   week.OnOK();
   EXPECT_EQ(week.m_days, 0x22);
 
-  EXPECT_EQ(CFtpDlg().m_strDestFile, u"/");
-  CSendByEmailDlg mail(false);
+  EXPECT_EQ(CFtpDlg(services_).m_strDestFile, u"/");
+  CSendByEmailDlg mail(services_, false);
   mail.OnInitDialog();
   EXPECT_EQ(mail.m_strPort, u"25");
   EXPECT_EQ(mail.m_strCaption, u"Send Dashboard By Email");
   EXPECT_TRUE(mail.IsRecipientsReadOnly());
   EXPECT_TRUE(mail.IsControlEnabled(CSendByEmailDlg::IDC_RECIPIENTS));
-  CSendByEmailDlg blog(true);
+  CSendByEmailDlg blog(services_, true);
   blog.OnInitDialog();
   EXPECT_EQ(blog.m_strCaption, u"Publish Dashboard To Blogger");
   EXPECT_FALSE(blog.IsRecipientsReadOnly());
@@ -128,7 +128,7 @@ TEST_F(TaskDialogsTest, DialogDefaultsAndModes) {
 }
 
 TEST_F(TaskDialogsTest, MailSettingsGoThroughTheDashboardsDialogs) {
-  CSendByEmailDlg mail(false);
+  CSendByEmailDlg mail(services_, false);
   mail.m_strTo = u"a@x, b@x";
   mail.m_strServer = u"smtp.old";
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
@@ -159,7 +159,7 @@ TEST_F(TaskDialogsTest, MailSettingsGoThroughTheDashboardsDialogs) {
 }
 
 TEST_F(TaskDialogsTest, EditorAddsMovesAndEnablesByTheSelection) {
-  CTaskSchedulerDlg editor;
+  CTaskSchedulerDlg editor(services_);
   editor.OnInitDialog();
   EXPECT_FALSE(editor.IsControlEnabled(CTaskSchedulerDlg::IDC_DELETE_ACTION));
   for (const char16_t* command : {u"one", u"two", u"three"}) {
@@ -206,7 +206,7 @@ TEST_F(TaskDialogsTest, EditorAddsMovesAndEnablesByTheSelection) {
 }
 
 TEST_F(TaskDialogsTest, EditorTriggersOnlyChangeWhenTouched) {
-  CTaskSchedulerDlg editor;
+  CTaskSchedulerDlg editor(services_);
   auto other = std::make_unique<CTaskTrigger>(0);
   other->m_trigger.TriggerType = 4;
   editor.m_triggers.push_back(std::move(other));
@@ -237,7 +237,7 @@ TEST_F(TaskDialogsTest, EditorNeverWritesOverAnUnreadableTaskFile) {
   pelmaris::core::CreateDirectoryRecursive(GetTasksFolder());
   const std::string path = TasksFile("Broken").ToUtf8();
   std::ofstream(path, std::ios::binary) << std::string("\x9A\x34\x8B\x3F\x0B\0\0\0", 8);
-  CTaskSchedulerDlg editor(u"Broken");
+  CTaskSchedulerDlg editor(services_, u"Broken");
   GetHeadlessModalRunner().QueueAnswer(IDOK);
   EXPECT_EQ(RunModal(editor), IDCANCEL);
   EXPECT_NE(Messages().at(0).Find(u"Sorry, this task file is not supported"), -1);
@@ -245,12 +245,12 @@ TEST_F(TaskDialogsTest, EditorNeverWritesOverAnUnreadableTaskFile) {
 }
 
 TEST_F(TaskDialogsTest, ColumnWidthsComeBack) {
-  CTaskSchedulerDlg first;
+  CTaskSchedulerDlg first(services_);
   first.OnInitDialog();
   EXPECT_EQ(first.m_columnWidths, (std::array<int, 4>{100, 200, 100, 200}));
   first.m_columnWidths = {120, 260, 90, 300};
   first.SaveColumnWidths();
-  CTaskSchedulerDlg second;
+  CTaskSchedulerDlg second(services_);
   second.OnInitDialog();
   EXPECT_EQ(second.m_columnWidths, (std::array<int, 4>{120, 260, 90, 300}));
 }
@@ -320,7 +320,7 @@ TEST_F(TaskDialogsTest, WizardScheduleBecomesOneTrigger) {
 }
 
 TEST_F(TaskDialogsTest, RequestActionsGoInFrontOnceAndThePublishingActionLast) {
-  CTaskSchedulerDlg holder;
+  CTaskSchedulerDlg holder(services_);
   auto existing = CTaskActions::NewAction(TASK_ACTION_BUILD);
   existing->target = u"/p/X.cubproj";
   holder.m_actions.Add(std::move(existing));
@@ -387,7 +387,7 @@ TEST_F(TaskImportTest, AddingToAnExistingTaskKeepsItsActionsAndDeletesTheRequest
     sheet.m_taskPage.m_strSelectedTask = u"Nightly";
   });
   GetHeadlessModalRunner().QueueAnswer(IDCANCEL);  // closes the task list
-  CtaskApp app;
+  CtaskApp app(services_);
   app.m_scheduler = pelmaris::scheduler::Scheduler(CString(folder_ + "/Scheduler"));
   app.ImportCreateTaskFile(request);
   EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(),
@@ -404,7 +404,7 @@ TEST_F(TaskImportTest, AddingToAnExistingTaskKeepsItsActionsAndDeletesTheRequest
 TEST_F(TaskImportTest, BadRequestsAndBadTaskFilesChangeNothing) {
   // A cut-short request: its error, no wizard, the file kept.
   const CString cut = WriteRequest({u"/p/A.cubproj"}, {{u"typetask", u"copy"}}, 30);
-  CtaskApp app;
+  CtaskApp app(services_);
   app.m_scheduler = pelmaris::scheduler::Scheduler(CString(folder_ + "/Scheduler"));
   app.ImportCreateTaskFile(cut);
   EXPECT_EQ(Messages().size(), 1u);

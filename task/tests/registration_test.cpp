@@ -15,6 +15,7 @@
 #include "task/tests/no_cron_daemon.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskServices.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
@@ -64,7 +65,7 @@ class RegistrationTest : public testing::Test {
     cron_pid_ = -1;
   }
   std::unique_ptr<CTaskSchedulerDlg> NewTask(const CString& name) {
-    auto dlg = std::make_unique<CTaskSchedulerDlg>();
+    auto dlg = std::make_unique<CTaskSchedulerDlg>(services_);
     dlg->m_scheduler = sched::Scheduler(CString(folder_ + "/Scheduler"), CString(user_));
     dlg->m_taskName = name;
     auto action = CTaskActions::NewAction(TASK_ACTION_COMMAND);
@@ -90,6 +91,7 @@ class RegistrationTest : public testing::Test {
   pid_t cron_pid_ = -1;
   std::string folder_;
   std::string user_;
+  CTaskServices services_;  // the unattended runner's: nothing provided
 };
 
 TEST_F(RegistrationTest, BadNamesWriteNothing) {
@@ -137,7 +139,7 @@ TEST_F(RegistrationTest, WithoutCronTheWizardsNewTaskIsSavedAndListed) {
   });
   std::vector<CTaskListDlg::Row> listed;
   runner.QueueAnswer(IDCANCEL, [&listed](CDialogLogic& logic) { listed = static_cast<CTaskListDlg&>(logic).m_rows; });
-  CtaskApp app;
+  CtaskApp app(services_);
   app.m_scheduler = sched::Scheduler(CString(folder_ + "/Scheduler"), CString(user_));
   app.ImportCreateTaskFile(request);
   auto messages = pelmaris::core::GetHeadlessUiServices().GetMessages();
@@ -257,7 +259,7 @@ TEST_F(RegistrationTest, ExistingTaskKeepsOrDropsItsTriggers) {
   ASSERT_TRUE(NewTask(u"Nightly")->RegisterTask()) << LastMessage().ToUtf8();
   const CString store = CString(folder_ + "/Scheduler");
   auto open = [&] {
-    auto editor = std::make_unique<CTaskSchedulerDlg>(u"Nightly");
+    auto editor = std::make_unique<CTaskSchedulerDlg>(services_, u"Nightly");
     editor->m_scheduler = sched::Scheduler(store, CString(user_));
     editor->OnInitDialog();
     return editor;

@@ -2,8 +2,7 @@
 // The task program's windowed side.
 #include "task/TaskDispatch.h"
 
-// Registers the windows of the task program's dialogs (actions, triggers, editor, list, wizard)
-// and the file dialogs they open.
+// Registers the windows of the task program's dialogs (actions, triggers, editor, list, wizard).
 void RegisterTaskWindows();
 
 // Starts the toolkit and does the job (the task list, or the import of the request at path);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/document/BrowserServices.h"
 #include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/ui_services.h"
@@ -83,7 +84,14 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 inline fs::path PathOf(const CString& path) { return fs::path(path.ToUtf8()); }
 
-// The headless answers and messages, emptied for each test.
+// The services as a program without a window fills them.
+inline CBrowserServices HeadlessServices() {
+  CBrowserServices services;
+  FillHeadlessBrowserServices(services);
+  return services;
+}
+
+// The headless answers and messages, emptied for each test; the documents' services.
 class BrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,10 +107,12 @@ class BrowserTest : public ::testing::Test {
   }
   // A document with the cube open.
   std::unique_ptr<CPelmarisReaderDoc> OpenDocument(const CString& path) {
-    auto doc = std::make_unique<CPelmarisReaderDoc>();
+    auto doc = std::make_unique<CPelmarisReaderDoc>(services_);
     EXPECT_TRUE(doc->OnOpenDocument(path)) << (MessageTexts().empty() ? std::string() : MessageTexts().back().ToUtf8());
     return doc;
   }
+
+  CBrowserServices services_ = HeadlessServices();
 };
 
 }  // namespace browser_test

@@ -133,7 +133,7 @@ TEST_F(CubeStateTest, SortAndTopCommands) {
 
   // More...: preset TopCount 10 when none is set; OK sets the dialog's choice.
   CString offered;
-  doc_->m_topTenDialog = [&offered](CString& function, CString& argument) {
+  services_.chooseTopFunction = [&offered](CString& function, CString& argument) {
     offered = function + u" " + argument;
     function = u"TopSum";
     argument = u"500";
@@ -143,6 +143,18 @@ TEST_F(CubeStateTest, SortAndTopCommands) {
   EXPECT_EQ(offered, CString(u"TopCount 10"));
   EXPECT_EQ(doc_->GetFilterLabel(), CString(u"TopSum 500"));
   EXPECT_EQ(doc_->GetCommandState(ID_TOP_MORE)->checked, 1);
+}
+
+// Without a window only the "Filter" dialog is missing; asking it is an error that names it.
+TEST_F(CubeStateTest, MoreWithoutAWindowIsAnErrorNamingTheDialog) {
+  EXPECT_EQ(services_.Missing(), std::vector<std::string>{"chooseTopFunction"});
+  try {
+    doc_->OnTopMore();
+    ADD_FAILURE() << "no error";
+  } catch (const pelmaris::core::MissingService& error) {
+    EXPECT_NE(std::string(error.what()).find("chooseTopFunction"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(doc_->GetTopFunction(), CString());
 }
 
 TEST_F(CubeStateTest, UpdateRules) {
@@ -179,7 +191,7 @@ TEST_F(CubeStateTest, UpdateRules) {
     EXPECT_TRUE(doc_->OnUpdateCommand(ui));
     EXPECT_EQ(ui.check.value_or(0), each.expected.checked);
   }
-  CPelmarisReaderDoc empty;
+  CPelmarisReaderDoc empty(services_);
   for (UINT id : {ID_EXPORT_TO_EXCEL, ID_OPEN_CUBE_IN_NEW_WORKBOOK, ID_ADD_TO_FAVORITES, ID_REFRESH_WORKBOOKS,
                   ID_ORGANIZE_FAVORITES, ID_EXPORT_TO_DASHBOARD}) {
     EXPECT_FALSE(empty.GetCommandState(id)->enabled) << id;

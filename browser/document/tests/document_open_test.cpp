@@ -39,7 +39,7 @@ class DocumentOpenTest : public BrowserTest {
 };
 
 TEST_F(DocumentOpenTest, MetadataAndFirstLayout) {
-  auto doc = std::make_unique<CPelmarisReaderDoc>();
+  auto doc = std::make_unique<CPelmarisReaderDoc>(services_);
   doc->SetViewType(1, false);
   ASSERT_TRUE(doc->OnOpenDocument(cube_));
   EXPECT_EQ(doc->GetPathName(), cube_);
@@ -163,7 +163,7 @@ TEST_F(DocumentOpenTest, FilesThatAreNotCubes) {
   for (const fs::path& path : {truncated, random, empty, folder, locked}) {
     if (path == locked && root_reads_anyway) continue;
     SCOPED_TRACE(path.string());
-    CPelmarisReaderDoc doc;
+    CPelmarisReaderDoc doc(services_);
     ASSERT_TRUE(doc.OnOpenDocument(cube_));
     ui().ClearMessages();
     EXPECT_FALSE(doc.OnOpenDocument(CString(path.string())));
@@ -177,7 +177,7 @@ TEST_F(DocumentOpenTest, FilesThatAreNotCubes) {
     EXPECT_EQ(doc.m_History.GetSize(), 1);
   }
   // A missing file keeps the cube that was open.
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   ASSERT_TRUE(doc.OnOpenDocument(cube_));
   const CString rows = doc.GetRowsAxis();
   ASSERT_FALSE(rows.IsEmpty());

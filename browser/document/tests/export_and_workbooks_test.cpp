@@ -19,7 +19,7 @@ using pelmaris::core::GetHeadlessModalRunner;
 class ExportTest : public BrowserTest {};
 
 TEST_F(ExportTest, ScriptIsUtf16WithCrLfAndReplacedWhole) {
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   const auto path = PathOf(doc.GetExportScriptPath());
   EXPECT_EQ(path.parent_path().filename(), "Temp");
   EXPECT_EQ(path.filename().string().substr(0, 7), "export_");
@@ -52,7 +52,7 @@ TEST_F(ExportTest, ScriptIsUtf16WithCrLfAndReplacedWhole) {
 TEST_F(ExportTest, ExportRunsTheScriptInTheScriptHost) {
   if (!pelmaris::core::FindSiblingProgram(u"wscript")) PELMARIS_MISSING_PEER("the script host wscript beside the tests");
   browser_test::TempFolder folder;
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   doc.OnCommand(ID_EXPORT_TO_EXCEL);  // no script yet: nothing happens
   const auto marker = folder / "ran.txt";
   doc.OpenExportScript();
@@ -68,7 +68,7 @@ TEST_F(ExportTest, ExportRunsTheScriptInTheScriptHost) {
 }
 
 TEST_F(ExportTest, HandOverRecord) {
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   doc.SetPathName(u"/d/a.cub", false);
   doc.SetViewType(3, false);
   doc.m_strLastMdx = u"X";
@@ -181,7 +181,7 @@ TEST_F(ExportTest, RefreshCommandKeepsTheListAndADamagedOne) {
 }
 
 TEST_F(ExportTest, WorkbookScriptIsWrittenOncePerRun) {
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   const CString path = doc.GetOpenCubeScriptPath();
   EXPECT_EQ(PathOf(path).filename(), "opencube.vbs");
   const std::string script = ReadBytes(PathOf(path));
@@ -191,7 +191,7 @@ TEST_F(ExportTest, WorkbookScriptIsWrittenOncePerRun) {
   browser_test::WriteBytes(PathOf(path), "changed");
   EXPECT_EQ(doc.GetOpenCubeScriptPath(), path);
   EXPECT_EQ(ReadBytes(PathOf(path)), "changed");  // reused within the run
-  CPelmarisReaderDoc next_run;
+  CPelmarisReaderDoc next_run(services_);
   next_run.GetOpenCubeScriptPath();
   EXPECT_EQ(ReadBytes(PathOf(path)), script);
 }

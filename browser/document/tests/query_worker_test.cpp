@@ -17,14 +17,13 @@ class QueryWorkerTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     doc_ = OpenDocument(browser_test::BuildSalesCube(folder_));
-    SetWaitStep([this](Waitable& handle, const CString&) {
+    services_.waitUntilEnded = [this](Waitable& handle, const CString&) {
       ++wait_steps_;
       if (release_) release_();
       while (!handle.WaitFor(std::chrono::milliseconds(50))) {
       }
-    });
+    };
   }
-  void TearDown() override { SetWaitStep(nullptr); }
 
   browser_test::TempFolder folder_;
   std::unique_ptr<CPelmarisReaderDoc> doc_;
@@ -70,7 +69,7 @@ TEST_F(QueryWorkerTest, LongWorkShowsTheWaitStepOnce) {
    private:
     std::shared_future<void> done_;
   } handle(ended.get_future().share());
-  WaitForWorkerThread(handle);
+  WaitForWorkerThread(services_, handle);
   worker.join();
   EXPECT_EQ(wait_steps_, 1);
 }

@@ -49,7 +49,7 @@ TEST_F(ValuesTest, NumericVariants) {
 }
 
 TEST_F(ValuesTest, FormatNumber) {
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   doc.m_strDecimalSeparator = u".";
   doc.m_strThousandsSeparator = u",";
   struct Case {
@@ -117,7 +117,7 @@ TEST_F(ValuesTest, PaletteAndAxisStep) {
 TEST_F(ValuesTest, ColoursAndExcelVersion) {
   EXPECT_EQ(CPelmarisReaderApp::ParseHexColor(u"FFB700"), 0x0000B7FFu);
   EXPECT_EQ(CPelmarisReaderApp::ParseHexColor(CPelmarisReaderApp::GetColorLightBlue()), 0x00E9DCCEu);
-  CPelmarisReaderDoc doc;
+  CPelmarisReaderDoc doc(services_);
   const std::pair<const char16_t*, int> versions[] = {{u"Excel.Application.9", 9},
                                                       {u"excel.application.11", 11},
                                                       {u"Excel.Application.12", 12},

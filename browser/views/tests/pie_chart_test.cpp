@@ -74,7 +74,8 @@ TEST(PieChartLayout, HitTestsAndTheFortyPixelDisc) {
   EXPECT_EQ(pie.HitLabel({label.left, label.top}), &left);
   EXPECT_EQ(pie.HitAny({label.left, label.top}), &left);
 
-  CPelmarisReaderDoc doc;
+  const CBrowserServices services = browser_test::HeadlessServices();
+  CPelmarisReaderDoc doc(services);
   pie.m_strRowsValue = u"[D].[All].[x]";
   pie.m_nDrillUpLevels = 0;
   EXPECT_FALSE(pie.IsHandAt({10, 0}));  // no disc; the slice there is a measure

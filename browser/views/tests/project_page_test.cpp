@@ -145,7 +145,7 @@ TEST_F(ProjectPageTest, TopTenDialogPresetsAndChecksTheValue) {
   }
   EXPECT_EQ(MessageTexts().back(), CString(u"Please enter a number."));
 
-  InstallTopTenDialog(*doc_);
+  services_.chooseTopFunction = RunTopTenDialog;
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
     auto& top = dynamic_cast<CTopTenDlg&>(logic);
     EXPECT_EQ(top.m_strFunction, CString(u"TopCount"));

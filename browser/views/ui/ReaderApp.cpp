@@ -4,11 +4,9 @@
 #include <ctime>
 
 #include "browser/document/PelmarisReaderApp.h"
-#include "browser/views/TopTenDlg.h"
 #include "browser/views/ui/DialogWindows.h"
 #include "browser/views/ui/MainFrame.h"
-#include "browser/views/ui/ScreenMetrics.h"
-#include "browser/views/ui/WaitDlg.h"
+#include "browser/views/ui/WindowedBrowserServices.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
@@ -39,16 +37,11 @@ bool CReaderApp::InitInstance() {
   pelmaris::core::SetProfileName(app_name);
   LoadStdProfileSettings(kRecentCubes);
   RegisterBrowserDialogWindows();
-  InstallWaitDialog();
-  InstallScreenMetrics();
+  FillWindowedBrowserServices(m_services);
   SetDocumentFilter("PelmarisReader Files (*.cub)|*.cub");
   AddDocTemplate(std::make_unique<pelmaris::ui::CSingleDocTemplate>(
       kDocTemplateId,
-      [] {
-        auto doc = std::make_unique<CPelmarisReaderDoc>();
-        InstallTopTenDialog(*doc);
-        return std::unique_ptr<CDocument>(std::move(doc));
-      },
+      [this] { return std::unique_ptr<CDocument>(std::make_unique<CPelmarisReaderDoc>(m_services)); },
       [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CPelmarisReaderDoc&>(doc)); }));
   // A cube that cannot be opened ends the program after its message.
   if (m_arguments.empty()) return GetDocTemplate()->OpenDocumentFile(CString()) != nullptr;

@@ -1,8 +1,9 @@
 #pragma once
-// The browser program's windowed start: settings, the dialog windows, the wait dialog, the
-// one document with its frame, then the optional cube on the command line.
+// The browser program's windowed start: settings, the dialog windows, the program's services,
+// the one document with its frame, then the optional cube on the command line.
 #include <vector>
 
+#include "browser/document/BrowserServices.h"
 #include "platform/ui/win_app_ex.h"
 
 class CReaderApp : public pelmaris::ui::CWinAppEx {
@@ -10,11 +11,13 @@ class CReaderApp : public pelmaris::ui::CWinAppEx {
   explicit CReaderApp(std::vector<CString> arguments);
 
   bool InitInstance() override;
+  const CBrowserServices& GetServices() const { return m_services; }
 
  private:
   void OnFileOpen();
 
   std::vector<CString> m_arguments;
+  CBrowserServices m_services;
 };
 
 // Runs the windowed browser; the process exit code.

@@ -60,15 +60,13 @@ bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh) {
   return true;
 }
 
-void InstallWaitDialog() {
-  SetWaitStep([](Waitable& handle, const CString& title) {
-    CWaitDlg dialog(pelmaris::ui::DialogParent(), handle, title);
-    g_waiting = true;
-    dialog.ShowModal();
-    g_waiting = false;
-    std::vector<std::function<void()>> calls;
-    calls.swap(Deferred());
-    // After the query run that showed the dialog has finished.
-    for (auto& call : calls) wxTheApp->CallAfter(std::move(call));
-  });
+void RunWaitDialog(Waitable& handle, const CString& title) {
+  CWaitDlg dialog(pelmaris::ui::DialogParent(), handle, title);
+  g_waiting = true;
+  dialog.ShowModal();
+  g_waiting = false;
+  std::vector<std::function<void()>> calls;
+  calls.swap(Deferred());
+  // After the query run that showed the dialog has finished.
+  for (auto& call : calls) wxTheApp->CallAfter(std::move(call));
 }

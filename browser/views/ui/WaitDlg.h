@@ -26,8 +26,8 @@ class CWaitDlg : public wxDialog {
   wxTimer m_timer;
 };
 
-// Installs the dialog as the document's wait step.
-void InstallWaitDialog();
+// Shows the dialog over the program's windows until the handle has ended.
+void RunWaitDialog(Waitable& handle, const CString& title);
 // While the dialog runs a view starts no query of its own: its refresh is queued for after the
 // dialog has closed (dropped when the view has gone by then) and the answer is true.
 bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh);

@@ -5,9 +5,6 @@
 #include <wx/display.h>
 #include <wx/dnd.h>
 
-#include "dashboard/shell/KnownFiles.h"
-#include "dashboard/shell/PropertyEditorHooks.h"
-#include "dashboard/shell/TemplateScan.h"
 #include "platform/core/profile.h"
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/dialog_window.h"
@@ -82,18 +79,6 @@ void RegisterEditorDialogWindows() {
     CHTMLDlgWindow window(pelmaris::ui::DialogParent(), logic);
     return window.RunModal();
   }));
-  // The grid's buttons: both dialogs hand their text back however they close.
-  SetMdxEditorHook([](const CString& cube_path, CString& query) {
-    query = EditMdxQuery(cube_path, query);
-    return true;
-  });
-  SetHtmlEditorHook([](CString& template_text) {
-    template_text = EditHtmlTemplate(template_text, [](const CString& text, const CString& folder) {
-      const CStringArray accepted = CheckFolderReferences(text, folder, GetKnownFiles());
-      return std::vector<CString>(accepted.begin(), accepted.end());
-    });
-    return true;
-  });
 }
 
 CString EditMdxQuery(const CString& cube_path, const CString& mdx) {

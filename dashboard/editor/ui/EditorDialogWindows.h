@@ -1,7 +1,6 @@
 #pragma once
 // The windows of the MDX query dialog and the HTML template dialog. RunModal(CMdxDlg) and
-// RunModal(CHTMLDlg) show them once RegisterEditorDialogWindows has run, which also connects
-// them to the property grid's MDX and HTML template buttons.
+// RunModal(CHTMLDlg) show them once RegisterEditorDialogWindows has run.
 #include <chrono>
 
 #include <wx/dialog.h>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/ReportRenderer.h"
@@ -141,11 +143,13 @@ TEST_F(Publishing, UnknownTaskTypeIsLoggedAsAFailure) {
 }
 
 TEST_F(Publishing, MissingCurlIsLoggedThenUnknownError) {
-  SetCurlProgram(home_.File("no-curl"));
+  // A PATH without curl, as on a machine that lacks it.
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", home_.Folder().ToUtf8().c_str(), 1);
   TaskMap task = Task({{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"destFile", u"/a.htm"}});
   EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
-  SetCurlProgram(CString());
-  EXPECT_EQ(ReadBytes(home_.File("run.log")), ("Could not find curl:\r\n" + home_.File("no-curl").ToUtf8() + "\r\nUnknown error\r\n"));
+  setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_EQ(ReadBytes(home_.File("run.log")), "Could not find curl:\r\ncurl\r\nUnknown error\r\n");
 }
 
 std::string Joined(const CStringArray& lines) {

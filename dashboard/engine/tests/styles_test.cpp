@@ -44,10 +44,11 @@ TEST(Styles, BadNamesMissingIdsAndDamagedFilesChangeNothing) {
   CMyReport report;
   report.RefreshProperties();
   auto& headless = pelmaris::core::GetHeadlessUiServices();
-  for (const char16_t* name : {u"a/b", u"..", u"a\\b", u"x\ny", u""}) {
+  for (const char16_t* name : {u"a/b", u"..", u"a\\b", u"x\ny"}) {
     headless.ClearMessages();
     EXPECT_FALSE(SaveStyle(report, home.Folder(), name));
-    EXPECT_EQ(headless.GetMessages().size(), 1u);
+    ASSERT_EQ(headless.GetMessages().size(), 1u);
+    EXPECT_EQ(headless.GetMessages()[0].text, CString(kInvalidStyleNameMessage));
   }
   headless.ClearMessages();
   CMapStringToString map;
@@ -68,6 +69,16 @@ TEST(Styles, BadNamesMissingIdsAndDamagedFilesChangeNothing) {
   const CString before = report.GetValue(IDS_NAME);
   EXPECT_FALSE(ApplyStyle(report, 32801, map));
   EXPECT_EQ(report.GetValue(IDS_NAME), before);
+}
+
+// The dialog takes the empty name, so the save does too: its file is named only by the ending.
+TEST(Styles, EmptyNameSavesAStyleFileOfTheEndingAlone) {
+  TempHome home;
+  CMyReport report;
+  report.RefreshProperties();
+  ASSERT_TRUE(SaveStyle(report, home.Folder(), u""));
+  EXPECT_EQ(StyleFilePath(home.Folder(), u""), home.File(".dashboardstyle"));
+  EXPECT_GT(StoredCount(home.File(".dashboardstyle")), 0);
 }
 
 TEST(Styles, ApplyingAStyleWithAnExtraTemplateTagCreatesItsProperty) {

@@ -83,17 +83,18 @@ TEST(TaskRequest, NoReportsWriteCountZeroAndAMissingProjectAsksOncePerReport) {
     doc.m_arrReports.Add(std::move(report));
   }
   int asked = 0;
-  SetChooseProjectFile([&](const CString& initial, CString&) {
+  CDashboardServices services;
+  services.chooseProjectFile = [&](const CString& initial) -> std::optional<CString> {
     EXPECT_EQ(initial, home.File("lost.cubproj"));
     ++asked;
-    return false;
-  });
+    return std::nullopt;
+  };
+  doc.SetServices(services);
   auto& headless = pelmaris::core::GetHeadlessUiServices();
   headless.ClearMessages();
   EXPECT_TRUE(ReadRequest(CreateTaskFile(&doc, TaskMap())).projects.empty());
   EXPECT_EQ(asked, 2) << "a cancelled choice asks again for the next report";
   EXPECT_EQ(headless.GetMessages().size(), 4u);
-  SetChooseProjectFile(nullptr);
 }
 
 }  // namespace

@@ -64,26 +64,24 @@ TEST(Palette, ClipboardRecordBytesAndBadRecords) {
 class PaletteDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPaletteClipboard({[this] { return clipboard_.has_value(); }, [this] { return clipboard_; },
-                         [this](const std::vector<std::uint8_t>& record, const CString& text) {
-                           clipboard_ = record;
-                           clipboard_text_ = text;
-                           return ClipboardPut::Done;
-                         }});
-    SetChooseColor([this](unsigned initial) {
+    services_.hasPaletteRecord = [this] { return clipboard_.has_value(); };
+    services_.paletteRecord = [this] { return clipboard_; };
+    services_.putPaletteRecord = [this](const std::vector<std::uint8_t>& record, const CString& text) {
+      clipboard_ = record;
+      clipboard_text_ = text;
+      return ClipboardPut::Done;
+    };
+    services_.chooseColor = [this](unsigned initial) {
       offered_ = initial;
       return chosen_;
-    });
+    };
     dialog_.m_colors = Colors({1, 2, 3});
     dialog_.OnInitDialog();
   }
-  void TearDown() override {
-    SetPaletteClipboard({});
-    SetChooseColor({});
-    pelmaris::core::GetHeadlessUiServices().ClearMessages();
-  }
+  void TearDown() override { pelmaris::core::GetHeadlessUiServices().ClearMessages(); }
 
-  CColorPaletteDlg dialog_;
+  CDashboardServices services_;
+  CColorPaletteDlg dialog_{services_};
   std::optional<std::vector<std::uint8_t>> clipboard_;
   CString clipboard_text_;
   std::optional<unsigned> chosen_;

@@ -549,12 +549,17 @@ TEST_F(DesignerDialogs, OrganizeStylesRenamesWithoutReplacingAndKeepsWhatCannotB
 namespace {
 
 TEST_F(DesignerDialogs, SaveStyleCommandWritesIntoTheTypeFolderAndOrganizeRenamesIt) {
+  CDashboardServices services;
+  int menu_fills = 0;
+  services.fillApplyStyleMenu = [&menu_fills] { ++menu_fills; };
   CDashboardDoc doc;
+  doc.SetServices(services);
   doc.DeleteContents();
   EXPECT_FALSE(OnSaveStyle(doc));  // nothing shown
   doc.m_pShownItem = &doc.m_dashboard;
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) { static_cast<CSaveStyleDlg&>(logic).m_strName = u"Blue"; });
   ASSERT_TRUE(OnSaveStyle(doc));
+  EXPECT_EQ(menu_fills, 1) << "the new style is offered at once";
   const fs::path folder = dir_ / "data/Pelmaris/Dashboard/Styles/Dashboard";
   ASSERT_TRUE(fs::exists(folder / "Blue.dashboardstyle"));
   EXPECT_EQ(Read(CString((folder / "Blue.dashboardstyle").string())).substr(0, 4), std::string("\x0B\0\0\0", 4));

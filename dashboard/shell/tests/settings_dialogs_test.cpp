@@ -170,10 +170,12 @@ TEST_F(SettingsDialogs, BlogModeLocksTheSubjectAndTheRecipientsDialog) {
 }
 
 TEST_F(SettingsDialogs, WaitDialogEndsWithTheChildAndGivesItsExitCode) {
-  InstallWaitDialog();
+  CDashboardServices services;
+  services.interactiveWaitRunner = WaitInDialog;
   pelmaris::core::ProcessOptions options;
   options.argv = {u"/bin/sh", u"-c", u"sleep 0.3; exit 6"};
-  EXPECT_EQ(RunCommandWithWait(u"Uploading dashboard...", options, false), 6);
+  EXPECT_EQ(RunCommandWithWait(services, u"Uploading dashboard...", options, false), 6);
+  EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(), std::vector<UINT>{CWaitDlg::IDD});
 
   pelmaris::core::Process child;
   options.argv = {u"/bin/sleep", u"0.5"};
@@ -185,7 +187,6 @@ TEST_F(SettingsDialogs, WaitDialogEndsWithTheChildAndGivesItsExitCode) {
   EXPECT_FALSE(dlg.OnCancel());
   EXPECT_GE(dlg.m_nProgressPos, 6);  // about five ticks of 2 each
   EXPECT_EQ(dlg.m_nProgressPos % 2, 0);
-  SetInteractiveWaitRunner(nullptr);
 }
 
 class PublishCommandsTest : public SettingsDialogs {

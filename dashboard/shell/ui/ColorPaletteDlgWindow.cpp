@@ -1,13 +1,7 @@
 #include "dashboard/shell/ui/ColorPaletteDlgWindow.h"
 
 #include <wx/button.h>
-#include <wx/colordlg.h>
-#include <wx/dataobj.h>
 #include <wx/sizer.h>
-
-#include "platform/ui/clipboard_guard.h"
-#include "platform/ui/color_ref.h"
-#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -30,47 +24,6 @@ constexpr ButtonSpec kButtons[] = {
 };
 
 constexpr int kItemHeight = 20;
-
-const wxDataFormat& PaletteFormat() {
-  static const wxDataFormat format(pelmaris::ui::ToWx(kPaletteClipboardFormat));
-  return format;
-}
-
-std::optional<unsigned> ChooseColorWithDialog(unsigned initial) {
-  wxColourData data;
-  data.SetColour(pelmaris::ui::FromColorRef(initial));
-  wxColourDialog dialog(pelmaris::ui::DialogParent(), &data);
-  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  return pelmaris::ui::ToColorRef(dialog.GetColourData().GetColour());
-}
-
-PaletteClipboard WxPaletteClipboard() {
-  PaletteClipboard clipboard;
-  clipboard.has_record = [] {
-    pelmaris::ui::ClipboardGuard locker;
-    if (!locker) return false;
-    return wxTheClipboard->IsSupported(PaletteFormat());
-  };
-  clipboard.get_record = []() -> std::optional<std::vector<std::uint8_t>> {
-    pelmaris::ui::ClipboardGuard locker;
-    if (!locker || !wxTheClipboard->IsSupported(PaletteFormat())) return std::nullopt;
-    wxCustomDataObject data(PaletteFormat());
-    if (!wxTheClipboard->GetData(data)) return std::nullopt;
-    const auto* bytes = static_cast<const std::uint8_t*>(data.GetData());
-    return std::vector<std::uint8_t>(bytes, bytes + data.GetSize());
-  };
-  clipboard.put = [](const std::vector<std::uint8_t>& record, const CString& text) {
-    pelmaris::ui::ClipboardGuard locker;
-    if (!locker) return ClipboardPut::CannotOpen;
-    auto* custom = new wxCustomDataObject(PaletteFormat());
-    custom->SetData(record.size(), record.data());
-    auto* both = new wxDataObjectComposite;
-    both->Add(custom, true);
-    both->Add(new wxTextDataObject(pelmaris::ui::ToWx(text)));
-    return wxTheClipboard->SetData(both) ? ClipboardPut::Done : ClipboardPut::CannotEmpty;
-  };
-  return clipboard;
-}
 
 }  // namespace
 
@@ -118,7 +71,5 @@ void CColorPaletteDlgWindow::RefreshFromLogic() {
 }
 
 void RegisterColorPaletteWindow() {
-  SetChooseColor(ChooseColorWithDialog);
-  SetPaletteClipboard(WxPaletteClipboard());
   pelmaris::ui::RegisterDialogWindow<CColorPaletteDlg, CColorPaletteDlgWindow>();
 }

@@ -21,5 +21,5 @@ class CColorPaletteDlgWindow : public pelmaris::ui::DialogWindow {
   CListBoxEBX* m_wndColorList = nullptr;
 };
 
-// Shows the palette dialog as this window, with wx's colour dialog and clipboard.
+// Shows the palette dialog as this window.
 void RegisterColorPaletteWindow();

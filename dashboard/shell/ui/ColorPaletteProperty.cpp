@@ -52,8 +52,8 @@ class PaletteButtonEditor : public wxPGEditor {
 
 }  // namespace
 
-CColorPaletteProperty::CColorPaletteProperty(const CString& value, CMyProperty* property)
-    : wxEditorDialogProperty("Color Palette", ToWx(property->m_strName)) {
+CColorPaletteProperty::CColorPaletteProperty(const CString& value, CMyProperty* property, const CDashboardServices& services)
+    : wxEditorDialogProperty("Color Palette", ToWx(property->m_strName)), m_services(services) {
   SetClientData(property);
   SetFlag(wxPG_PROP_NOEDITOR);
   SetValue(ToWx(value));
@@ -80,7 +80,7 @@ const wxPGEditor* CColorPaletteProperty::DoGetEditorClass() const {
 }
 
 bool CColorPaletteProperty::DisplayEditorDialog(wxPropertyGrid*, wxVariant& value) {
-  CColorPaletteDlg dialog;
+  CColorPaletteDlg dialog(m_services);
   ParsePalette(ToCString(value.GetString()), dialog.m_colors);
   if (RunModal(dialog) != IDOK) return false;
   value = ToWx(JoinPalette(dialog.m_colors));

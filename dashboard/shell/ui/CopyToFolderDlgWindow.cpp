@@ -3,13 +3,15 @@
 #include <wx/stattext.h>
 
 #include "dashboard/shell/ui/DialogFields.h"
+#include "platform/ui/expression_editor.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
 CCopyToFolderDlgWindow::CCopyToFolderDlgWindow(wxWindow* parent, CCopyToFolderDlg& logic)
     : DialogWindow(parent, logic, "Copy To Folder"), m_logic(logic) {
-  auto* dest = new wxTextCtrl(this, CCopyToFolderDlg::IDC_DEST_FILE, wxString(), wxDefaultPosition, wxSize(440, -1));
+  wxStyledTextCtrl* dest = pelmaris::ui::MakeExpressionEditor(this, CCopyToFolderDlg::IDC_DEST_FILE, true);
+  dest->SetMinSize(wxSize(440, dest->GetMinHeight()));
   m_variables = std::make_unique<CVariableButton>(this, logic, dest, [this] { TransferOut(); });
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(dest, 1, wxEXPAND);

@@ -4,10 +4,8 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "dashboard/engine/DashboardDoc.h"
-#include "dashboard/engine/ReportPaste.h"
 #include "dashboard/editor/ui/EditorDialogWindows.h"
 #include "dashboard/engine/SharedHelpers.h"
-#include "dashboard/engine/TaskRequest.h"
 #include "dashboard/shell/AboutDlg.h"
 #include "dashboard/shell/DashboardAppState.h"
 #include "dashboard/shell/DocumentCommands.h"
@@ -16,9 +14,9 @@
 #include "dashboard/shell/ui/DashboardDialogWindows.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
 #include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/WindowedDashboardServices.h"
 #include "dashboard_resources_resources.h"
 #include "platform/core/profile.h"
-#include "platform/ui/clipboard_guard.h"
 #include "platform/ui/res_scheme.h"
 #include "platform/ui/wx_text.h"
 
@@ -27,35 +25,6 @@ namespace {
 constexpr const char16_t* kAppName = u"Pelmaris Dashboard";
 constexpr int kRecentDashboards = 8;
 constexpr const char* kDashboardFilter = "Pelmaris Dashboard Files (*.dashboard)|*.dashboard";
-
-ReportClipboard WxReportClipboard() {
-  static const wxDataFormat format(pelmaris::ui::ToWx(kClipboardReportFormat));
-  ReportClipboard clipboard;
-  clipboard.has_record = [] {
-    pelmaris::ui::ClipboardGuard locker;
-    if (!locker) return false;
-    return wxTheClipboard->IsSupported(format);
-  };
-  clipboard.get_record = []() -> std::optional<std::vector<std::uint8_t>> {
-    auto* app = pelmaris::ui::CWinAppEx::Get();
-    if (!app) return std::nullopt;
-    const std::optional<std::string> bytes = app->GetUiServices().GetClipboardData(format.GetId());
-    if (!bytes) return std::nullopt;
-    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
-  };
-  return clipboard;
-}
-
-// The open-file dialog of a task request for a cube with no project file beside it.
-bool ChooseProjectWithDialog(const CString& initial, CString& chosen) {
-  auto* app = pelmaris::ui::CWinAppEx::Get();
-  if (!app) return false;
-  const std::optional<wxString> path = app->GetUiServices().ChooseFile(
-      {true, "Open", "Cube projects (*.cubproj)|*.cubproj|All files (*.*)|*.*", pelmaris::ui::ToWx(initial)}, app->GetMainFrame());
-  if (!path) return false;
-  chosen = pelmaris::ui::ToCString(*path);
-  return true;
-}
 
 }  // namespace
 
@@ -66,20 +35,24 @@ void InstallDashboardWindows() {
   RegisterColorPaletteWindow();
   RegisterAboutWindow();
   pelmaris::ui::RegisterResourceProgram("dashboard", dashboard_resources::FindIgnoringCase);
-  SetReportClipboard(WxReportClipboard());
-  SetChooseProjectFile(ChooseProjectWithDialog);
   wxPropertyGrid::RegisterAdditionalEditors();
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
 }
 
 CDashboardApp::CDashboardApp(CMyCommandLineInfo info) : m_cmdInfo(std::move(info)) {
+  FillWindowedDashboardServices(m_services);
   ON_COMMAND(ID_APP_ABOUT, &CDashboardApp::OnAppAbout);
   ON_COMMAND(ID_FILE_OPEN, &CDashboardApp::OnFileOpen);
 }
 
-std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CDashboardApp::MakeDocTemplate() {
+std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CDashboardApp::MakeDocTemplate(const CDashboardServices& services) {
   return std::make_unique<pelmaris::ui::CSingleDocTemplate>(
-      kDocTemplateId, [] { return std::unique_ptr<CDocument>(std::make_unique<CDashboardDoc>()); },
+      kDocTemplateId,
+      [&services] {
+        auto document = std::make_unique<CDashboardDoc>();
+        document->SetServices(services);
+        return std::unique_ptr<CDocument>(std::move(document));
+      },
       [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CDashboardDoc&>(doc)); });
 }
 
@@ -87,7 +60,7 @@ bool CDashboardApp::InitInstance() {
   LoadStdProfileSettings(kRecentDashboards);
   InstallDashboardWindows();
   SetDocumentFilter(kDashboardFilter);
-  AddDocTemplate(MakeDocTemplate());
+  AddDocTemplate(MakeDocTemplate(m_services));
   GetDashboardAppState().m_bClipboardStart = m_cmdInfo.m_bClipboard;
   return ProcessShellCommand();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/DashboardServices.h"
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "platform/ui/win_app_ex.h"
 
@@ -14,21 +15,25 @@ class CDashboardApp : public pelmaris::ui::CWinAppEx {
 
   explicit CDashboardApp(CMyCommandLineInfo info);
 
-  // The dashboard document joined to the main frame.
-  static std::unique_ptr<pelmaris::ui::CSingleDocTemplate> MakeDocTemplate();
+  // The dashboard document joined to the main frame; its documents use the services, which
+  // must outlive the template.
+  static std::unique_ptr<pelmaris::ui::CSingleDocTemplate> MakeDocTemplate(const CDashboardServices& services);
 
   bool InitInstance() override;
   void OnAppAbout();
   void OnFileOpen();
 
+  const CDashboardServices& GetServices() const { return m_services; }
+
  private:
   bool ProcessShellCommand();
 
   CMyCommandLineInfo m_cmdInfo;
+  CDashboardServices m_services;  // the windowed ones, for the program's life
 };
 
 // What every windowed start needs before the first window: the dialog windows, the preview's
-// embedded files, the clipboard of the report paste and the grid's spin editor.
+// embedded files and the grid's spin editor.
 void InstallDashboardWindows();
 
 // A new dashboard (the New command); the first one after a "clipboard" start takes the

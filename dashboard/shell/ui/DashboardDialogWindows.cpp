@@ -16,5 +16,4 @@ void RegisterDashboardDialogWindows() {
   pelmaris::ui::RegisterDialogWindow<CCopyToFolderDlg, CCopyToFolderDlgWindow>();
   pelmaris::ui::RegisterDialogWindow<CFTPDlg, CFTPDlgWindow>();
   pelmaris::ui::RegisterDialogWindow<CGmailDlg, CGmailDlgWindow>();
-  InstallWaitDialog();
 }

@@ -1,5 +1,4 @@
 #pragma once
 // Shows the dashboard's dialogs (wait, e-mail, recipients, server, copy, FTP, account) as
-// windows, and makes interactive publishing wait in the wait dialog; call once at the start
-// of a windowed program.
+// windows; call once at the start of a windowed program.
 void RegisterDashboardDialogWindows();

@@ -5,7 +5,6 @@
 
 #include "dashboard/engine/PropertyValues.h"
 #include "dashboard/engine/ReportIds.h"
-#include "dashboard/shell/DashboardAppState.h"
 #include "dashboard/shell/DocumentDialogCommands.h"
 #include "dashboard/shell/ReportTreeLogic.h"
 #include "dashboard/shell/ui/ColorPaletteProperty.h"
@@ -56,7 +55,7 @@ wxPGProperty* MakeChoiceItem(const GridItem& item, const wxString& name) {
   return property;
 }
 
-wxPGProperty* MakeGridProperty(const GridItem& item) {
+wxPGProperty* MakeGridProperty(const GridItem& item, const CDashboardServices& services) {
   const wxString label = ToWx(item.label);
   const wxString name = ToWx(item.property->m_strName);
   switch (item.kind) {
@@ -66,8 +65,8 @@ wxPGProperty* MakeGridProperty(const GridItem& item) {
       property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
       return property;
     }
-    case GridItemKind::Mdx: return new CMDXProperty(item.text, item.property);
-    case GridItemKind::HtmlTemplate: return new CHTMLProperty(item.text, item.property);
+    case GridItemKind::Mdx: return new CMDXProperty(item.text, item.property, services);
+    case GridItemKind::HtmlTemplate: return new CHTMLProperty(item.text, item.property, services);
     case GridItemKind::Font: return new wxFontProperty(label, name, ToWxFont(item.font));
     case GridItemKind::EditableChoice: {
       wxPGChoices choices = ToChoices(item.options);
@@ -84,7 +83,7 @@ wxPGProperty* MakeGridProperty(const GridItem& item) {
       return property;
     }
     case GridItemKind::Boolean: return new wxBoolProperty(label, name, item.flag);
-    case GridItemKind::ColorPalette: return new CColorPaletteProperty(item.text, item.property);
+    case GridItemKind::ColorPalette: return new CColorPaletteProperty(item.text, item.property, services);
     case GridItemKind::Text: break;
   }
   return new wxStringProperty(label, name, ToWx(item.text));
@@ -215,7 +214,7 @@ void CDashboardView::FillPropertyGrid() {
   }
   grid->Thaw();
   grid->Refresh();
-  FillApplyStyleMenu();
+  Doc().GetServices().fillApplyStyleMenu();
 }
 
 void CDashboardView::AddGroup(const GridGroup& group) {
@@ -224,7 +223,7 @@ void CDashboardView::AddGroup(const GridGroup& group) {
   wxPGProperty* cube_file = nullptr;
   CMDXProperty* mdx = nullptr;
   for (const GridItem& item : group.items) {
-    wxPGProperty* property = page->AppendIn(category, MakeGridProperty(item));
+    wxPGProperty* property = page->AppendIn(category, MakeGridProperty(item, Doc().GetServices()));
     property->SetClientData(item.property);
     if (!item.description.IsEmpty()) property->SetHelpString(ToWx(item.description));
     if (item.kind == GridItemKind::CubeFile) cube_file = property;

@@ -2,6 +2,8 @@
 
 #include <wx/stattext.h>
 
+#include "platform/ui/expression_editor.h"
+#include "platform/ui/kind_of.h"
 #include "platform/ui/wx_text.h"
 
 wxFlexGridSizer* MakeFields(wxWindow* parent, std::initializer_list<FieldSpec> fields) {
@@ -23,10 +25,19 @@ wxFlexGridSizer* MakeFields(wxWindow* parent, std::initializer_list<FieldSpec> f
 }
 
 void PutText(wxWindow* dialog, int id, const CString& value) {
-  static_cast<wxTextCtrl*>(dialog->FindWindow(id))->ChangeValue(pelmaris::ui::ToWx(value));
+  wxWindow* control = dialog->FindWindow(id);
+  if (auto* editor = pelmaris::ui::KindOf<wxStyledTextCtrl>(control)) {
+    pelmaris::ui::SetEditorText(*editor, value);
+    return;
+  }
+  static_cast<wxTextCtrl*>(control)->ChangeValue(pelmaris::ui::ToWx(value));
 }
 
-CString TakeText(wxWindow* dialog, int id) { return pelmaris::ui::ToCString(static_cast<wxTextCtrl*>(dialog->FindWindow(id))->GetValue()); }
+CString TakeText(wxWindow* dialog, int id) {
+  wxWindow* control = dialog->FindWindow(id);
+  if (auto* editor = pelmaris::ui::KindOf<wxStyledTextCtrl>(control)) return pelmaris::ui::ToCString(editor->GetText());
+  return pelmaris::ui::ToCString(static_cast<wxTextCtrl*>(control)->GetValue());
+}
 
 void PutCheck(wxWindow* dialog, int id, bool value) { static_cast<wxCheckBox*>(dialog->FindWindow(id))->SetValue(value); }
 

@@ -21,6 +21,8 @@ struct FieldSpec {
 // Two columns: labels, then edits stretching; a check box sits in the second column.
 wxFlexGridSizer* MakeFields(wxWindow* parent, std::initializer_list<FieldSpec> fields);
 
+// A wxTextCtrl or a one-line editor (wxStyledTextCtrl), whose undo history a value it
+// already holds leaves alone.
 void PutText(wxWindow* dialog, int id, const CString& value);
 CString TakeText(wxWindow* dialog, int id);
 void PutCheck(wxWindow* dialog, int id, bool value);

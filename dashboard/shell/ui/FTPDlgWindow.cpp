@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "dashboard/shell/ui/DialogFields.h"
+#include "platform/ui/expression_editor.h"
 
 CFTPDlgWindow::CFTPDlgWindow(wxWindow* parent, CFTPDlg& logic) : DialogWindow(parent, logic, "Upload via FTP"), m_logic(logic) {
   auto* fields = MakeFields(this, {
@@ -12,7 +13,8 @@ CFTPDlgWindow::CFTPDlgWindow(wxWindow* parent, CFTPDlg& logic) : DialogWindow(pa
                                       {CFTPDlg::IDC_USERNAME, "Username:", FieldKind::Edit, "<Leave blank if Anonymous>"},
                                       {CFTPDlg::IDC_PASSWORD, "Password:", FieldKind::Password},
                                   });
-  auto* dest = new wxTextCtrl(this, CFTPDlg::IDC_DEST_FILE, wxString(), wxDefaultPosition, wxSize(360, -1));
+  wxStyledTextCtrl* dest = pelmaris::ui::MakeExpressionEditor(this, CFTPDlg::IDC_DEST_FILE, true);
+  dest->SetMinSize(wxSize(360, dest->GetMinHeight()));
   m_variables = std::make_unique<CVariableButton>(this, logic, dest, [this] { TransferOut(); });
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(dest, 1, wxEXPAND);

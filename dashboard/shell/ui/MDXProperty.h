@@ -3,15 +3,20 @@
 // that opens the query editor on the cube path the grid shows at that moment.
 #include "dashboard/shell/ui/EscapedTextProperty.h"
 
+#include "dashboard/engine/DashboardServices.h"
 #include "dashboard/engine/MyProperty.h"
 
 class CMDXProperty : public CEscapedTextProperty {
  public:
-  CMDXProperty(const CString& value, CMyProperty* property);
+  // The services' editMdxQuery opens the editor; they outlive the grid.
+  CMDXProperty(const CString& value, CMyProperty* property, const CDashboardServices& services);
 
   // The cube-file item of the same group, or null.
   wxPGProperty* m_pCubeFileProperty = nullptr;
 
  protected:
   bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
+
+ private:
+  const CDashboardServices& m_services;
 };

@@ -87,7 +87,6 @@ CMainFrame::CMainFrame(CDashboardDoc& doc)
   sizer->Add(m_wndSplitter, 1, wxEXPAND);
   SetSizer(sizer);
   RegisterCommands();
-  SetFillApplyStyleMenu([this] { FillApplyStyleMenu(); });
   m_pReportView->GetPane().SetLoadedHandler([this] { m_probe.MarkLoaded(); });
   // A file dropped on the window opens as if chosen with Open.
   DragAcceptFiles(true);
@@ -102,7 +101,6 @@ CMainFrame::CMainFrame(CDashboardDoc& doc)
 
 CMainFrame::~CMainFrame() {
   m_handOver.Stop();
-  SetFillApplyStyleMenu(nullptr);
   m_pReportView->GetPane().SetLoadedHandler(nullptr);
 }
 
@@ -195,7 +193,7 @@ void CMainFrame::BuildApplyStyleMenu(wxMenu& menu) const {
 void CMainFrame::OnUpdatePasteReport(CCmdUI* cmd_ui) {
   const auto now = std::chrono::steady_clock::now();
   if (now - m_pasteCheckedAt >= kPasteCheckInterval) {
-    m_bCanPaste = CanPasteReport();
+    m_bCanPaste = CanPasteReport(m_doc);
     m_pasteCheckedAt = now;
   }
   cmd_ui->Enable(m_bCanPaste);

@@ -20,6 +20,7 @@ CMyTreeCtrl::CMyTreeCtrl(wxWindow* parent, wxWindowID id, std::function<void()> 
     }
     pelmaris::ui::RunGuarded(m_onDelete);
   });
+  Bind(wxEVT_TREE_SEL_CHANGING, &CMyTreeCtrl::OnSelectionChanging, this);
 }
 
 CPropertyArray* CMyTreeCtrl::GetItemObject(const wxTreeItemId& item) const {
@@ -45,14 +46,24 @@ wxTreeItemId CMyTreeCtrl::InsertObjectItemFirst(const wxTreeItemId& parent, cons
   return InsertItem(parent, 0, text, -1, -1, new ObjectData(object));
 }
 
-// No selection is a state of its own here (a right-click on empty space shows nothing), but the
-// generic tree selects its root at idle whenever nothing is selected in single-selection mode.
-void CMyTreeCtrl::OnInternalIdle() {
-  if (GetSelection().IsOk()) {
-    wxTreeCtrl::OnInternalIdle();
+void CMyTreeCtrl::UnselectAll() {
+  wxTreeCtrl::UnselectAll();
+  SetWindowStyleFlag(GetWindowStyleFlag() | wxTR_MULTIPLE);
+}
+
+wxTreeItemId CMyTreeCtrl::GetSelection() const {
+  if (HasFlag(wxTR_MULTIPLE)) return {};  // only while nothing is selected
+  return wxTreeCtrl::GetSelection();
+}
+
+// A selection made in multiple-selection mode could take a range (Shift): it is refused and
+// made again in single-selection mode.
+void CMyTreeCtrl::OnSelectionChanging(wxTreeEvent& event) {
+  if (!HasFlag(wxTR_MULTIPLE) || !event.GetItem().IsOk()) {
+    event.Skip();
     return;
   }
-  m_windowStyle |= wxTR_MULTIPLE;
-  wxTreeCtrl::OnInternalIdle();
-  m_windowStyle &= ~wxTR_MULTIPLE;
+  event.Veto();
+  SetWindowStyleFlag(GetWindowStyleFlag() & ~wxTR_MULTIPLE);
+  SelectItem(event.GetItem());
 }

@@ -19,8 +19,15 @@ class CMyTreeCtrl : public wxTreeCtrl {
                                 CPropertyArray* object);
   wxTreeItemId InsertObjectItemFirst(const wxTreeItemId& parent, const wxString& text, CPropertyArray* object);
 
-  void OnInternalIdle() override;
+  // No selection is a state of its own here (a right-click on empty space shows nothing), but
+  // the generic tree selects its root at idle while nothing is selected in single-selection
+  // mode. So the tree is multiple-selection from UnselectAll until the next selection, which
+  // it then makes in single-selection mode.
+  void UnselectAll() override;
+  wxTreeItemId GetSelection() const override;
 
  private:
+  void OnSelectionChanging(wxTreeEvent& event);
+
   std::function<void()> m_onDelete;
 };

@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "dashboard/shell/ui/DialogFields.h"
+#include "platform/ui/expression_editor.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -25,7 +26,7 @@ CSendEmailDlgWindow::CSendEmailDlgWindow(wxWindow* parent, CSendEmailDlg& logic)
     : DialogWindow(parent, logic, "Send by email"), m_logic(logic) {
   auto* recipients = new wxTextCtrl(this, CSendEmailDlg::IDC_RECIPIENTS, wxString(), wxDefaultPosition, wxSize(420, -1));
   auto* server = new wxTextCtrl(this, CSendEmailDlg::IDC_SERVER, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-  auto* subject = new wxTextCtrl(this, CSendEmailDlg::IDC_SUBJECT);
+  wxStyledTextCtrl* subject = pelmaris::ui::MakeExpressionEditor(this, CSendEmailDlg::IDC_SUBJECT, true);
   m_variables = std::make_unique<CVariableButton>(this, logic, subject, [this] { TransferOut(); });
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   const auto label = [&](int id, const wxString& text) {

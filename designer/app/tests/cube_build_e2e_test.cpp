@@ -17,10 +17,13 @@
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
+#include "platform/data/tests/postgres_server.h"
 #include "samples/foodmart/foodmart_project.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
+
+using pelmaris::data::testing::PostgresServer;
 
 CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
 
@@ -216,51 +219,6 @@ TEST(CubeBuildEndToEnd, FailedOrEmptyBuildKeepsThePreviousCube) {
   }
 }
 
-// A PostgreSQL server of its own in a temporary folder, reached through its socket folder.
-class PostgresServer {
- public:
-  static constexpr const char* kBin = "/usr/lib/postgresql/15/bin";
-
-  PostgresServer() {
-    if (!std::filesystem::exists(std::string(kBin) + "/initdb")) return;
-    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
-    started_ = RunAsPostgres({CString(kBin) + u"/initdb", u"-D", Data(), u"-A", u"trust", u"-U", u"postgres"}) == 0 &&
-               RunAsPostgres({CString(kBin) + u"/pg_ctl", u"-D", Data(), u"-w", u"-l", folder_.File("server.log"), u"-o",
-                              u"-k " + folder_.Str() + u" -c listen_addresses= -p 5499", u"start"}) == 0;
-  }
-  ~PostgresServer() {
-    if (started_) RunAsPostgres({CString(kBin) + u"/pg_ctl", u"-D", Data(), u"-w", u"-m", u"immediate", u"stop"});
-  }
-  bool IsRunning() const { return started_; }
-  const TempFolder& Folder() const { return folder_; }
-
-  int Psql(const CString& database, const CString& sql) const {
-    return RunAsPostgres({u"psql", u"-h", folder_.Str(), u"-p", u"5499", u"-U", u"postgres", u"-d", database, u"-v",
-                          u"ON_ERROR_STOP=1", u"-q", u"-c", sql});
-  }
-  CString OdbcConnectionString(const CString& database) const {
-    return u"Driver=PostgreSQL Unicode;Servername=" + folder_.Str() + u";Port=5499;Database=" + database +
-           u";Username=postgres";
-  }
-
- private:
-  CString Data() const { return folder_.File("data"); }
-  int RunAsPostgres(std::vector<CString> argv) const {
-    argv.insert(argv.begin(), {u"runuser", u"-u", u"postgres", u"--"});
-    pelmaris::core::ProcessOptions options;
-    options.argv = std::move(argv);
-    options.stdout_file = folder_.File("commands.log");
-    options.stdout_append = true;
-    options.stderr_to_stdout = true;
-    pelmaris::core::Process process;
-    if (!process.Start(options)) return -1;
-    return process.Wait();
-  }
-
-  TempFolder folder_;
-  bool started_ = false;
-};
-
 // Columns whose every value is a number are numeric, the others text.
 std::string ColumnTypes(const std::string& file, std::vector<std::string>& names) {
   std::ifstream in(file);
@@ -289,20 +247,22 @@ std::string ColumnTypes(const std::string& file, std::vector<std::string>& names
 
 TEST(CubeBuildEndToEnd, FoodMartFromPostgresqlThroughOdbc) {
   SKIP_WITHOUT("ADODB.Connection");
+  if (!PostgresServer::Available())
+    PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
   PostgresServer server;
-  if (!server.IsRunning()) PELMARIS_MISSING_PEER("a PostgreSQL server");
-  ASSERT_EQ(server.Psql(u"postgres", u"CREATE DATABASE foodmart"), 0);
+  ASSERT_EQ(server.Start(), "");
+  ASSERT_EQ(server.Psql("postgres", "CREATE DATABASE foodmart"), 0);
   for (const char* name : {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"}) {
-    const std::string copy = (server.Folder().Path() / (std::string(name) + ".csv")).string();
+    const std::string copy = (server.Folder() / (std::string(name) + ".csv")).string();
     std::filesystem::copy_file((FoodMartFolder() + u"/").ToUtf8() + name + ".csv", copy);
     std::vector<std::string> names;
     const std::string columns = ColumnTypes(copy, names);
-    const CString sql = CString("CREATE TABLE " + std::string(name) + " (" + columns + "); COPY " + name + " FROM '" +
-                                copy + "' WITH (FORMAT csv, HEADER true)");
-    ASSERT_EQ(server.Psql(u"foodmart", sql), 0) << name;
+    const std::string sql = "CREATE TABLE " + std::string(name) + " (" + columns + "); COPY " + name + " FROM '" +
+                            copy + "' WITH (FORMAT csv, HEADER true)";
+    ASSERT_EQ(server.Psql("foodmart", sql), 0) << name;
   }
   Home home;
-  ExpectFoodMartTotalsFrom(home, FoodMartSource{server.OdbcConnectionString(u"foodmart"), u"", 0});
+  ExpectFoodMartTotalsFrom(home, FoodMartSource{CString(server.SocketConnectionString("foodmart")), u"", 0});
 }
 
 // employee.csv read as a text-file table: supervisor_id makes a hierarchy, salary the fact.

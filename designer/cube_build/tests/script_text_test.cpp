@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/model/ScriptDeclarations.h"
 
 namespace {
 
@@ -19,6 +20,18 @@ TEST(ScriptText, InLiteralClosesTheLiteralAroundBreaksAndTabs) {
     SCOPED_TRACE(CString(text).ToUtf8());
     EXPECT_EQ(InLiteral(text), CString(expected));
   }
+}
+
+// A name declared twice in one scope stops the script: a later "Dim" keeps only the names
+// still new (ignoring case), and a line with none is left out.
+TEST(ScriptText, DeclarationsWriteEachNameOncePerScope) {
+  CScriptDeclarations declarations;
+  CStringArray lines;
+  declarations.Declare(lines, {u"schema_pc_1"});
+  declarations.Declare(lines, {u"Schema_PC_1"});
+  declarations.Declare(lines, {u"kept", u"schema_pc_1", u"idx"}, u"  ");
+  declarations.Declare(lines, {u"KEPT", u"idx"});
+  EXPECT_EQ(std::vector<CString>(lines.begin(), lines.end()), (std::vector<CString>{u"Dim schema_pc_1", u"  Dim kept,idx"}));
 }
 
 }  // namespace

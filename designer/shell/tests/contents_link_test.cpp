@@ -99,8 +99,8 @@ TEST(ContentsLink, RunningALinkPostsWhatThePaneDoes) {
   const auto item = [](const void* object) { return reinterpret_cast<WPARAM>(object); };
   const Case cases[] = {
       {u"res://tarnwick/sybaseads.htm", true, {{"CMainFrame", WM_COMMAND, ID_LINK_ODBC, 0}}},
-      {u"res://tarnwick/refreshtable.htm", true, {{kContentsViewClass, WM_UPDATE_PREVIEW, 1, -1}}},
-      {u"res://tarnwick/refreshcube.htm", true, {{kContentsViewClass, WM_UPDATE_PREVIEW, 0, -1}}},
+      {u"res://tarnwick/refreshtable.htm", true, {{kContentsViewClass, WM_UPDATE_PREVIEW, kPreviewTable, kPreviewForce}}},
+      {u"res://tarnwick/refreshcube.htm", true, {{kContentsViewClass, WM_UPDATE_PREVIEW, kPreviewCube, kPreviewForce}}},
       {u"res://tarnwick/buildcube.htm", true, {{kContentsViewClass, WM_COMMAND, ID_BUILD_CUBE, 0}}},
       {u"res://tarnwick/DIMENSION.HTM#dim=Time%2FFiscal", true,
        {{kProjectViewClass, WM_EDIT_PROJECT_ITEM, item(time), 0}}},

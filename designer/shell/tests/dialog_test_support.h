@@ -7,6 +7,7 @@
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/ScriptHost.h"
+#include "designer/shell/HeadlessDesignerServices.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/ui_services.h"
 
@@ -16,6 +17,8 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+    FillHeadlessDesignerServices(services_);
+    doc_.UseServices(services_);
     doc_.OnNewDocument();
     query_ = doc_.GetCurrentQuery();
     sales_ = AddTable(*query_, u"Sales");
@@ -43,6 +46,7 @@ class DialogTest : public ::testing::Test {
     return texts;
   }
 
+  CDesignerServices services_;
   CTarnwickDoc doc_;
   CQuery* query_ = nullptr;
   CTable* sales_ = nullptr;

@@ -22,6 +22,7 @@
 #include "designer/shell/FilterDateDlg.h"
 #include "designer/shell/FilterDistinctValuesDlg.h"
 #include "designer/shell/FiltersDlg.h"
+#include "designer/shell/HeadlessDesignerServices.h"
 #include "designer/shell/LevelPropertyDlg.h"
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/tests/foodmart_e2e_support.h"
@@ -94,6 +95,8 @@ class DialogsEndToEnd : public ::testing::Test {
     }));
     CopyFoodMartFiles(data_);
     doc_ = MakeFoodMartProject(data_.Str());
+    FillHeadlessDesignerServices(services_);
+    doc_->UseServices(services_);
   }
   void TearDown() override {
     pelmaris::core::RegisterModalRunner<CWaitDlg>(nullptr);
@@ -199,6 +202,7 @@ class DialogsEndToEnd : public ::testing::Test {
   }
 
   TempFolder data_;
+  CDesignerServices services_;
   std::unique_ptr<CTarnwickDoc> doc_;
 };
 

@@ -27,10 +27,6 @@ std::string Utf16Le(const std::u16string& text) {
 
 class FilterDialogTest : public DialogTest {
  protected:
-  void TearDown() override {
-    SetDistinctValuesFetch(nullptr);
-    DialogTest::TearDown();
-  }
   FixedClock clock_ = FixedClock::AtLocal(2024, 3, 15, 10, 30);
   ScopedClock scoped_clock_{clock_};
   TempFolder folder_;
@@ -149,13 +145,13 @@ TEST_F(FilterDialogTest, DistinctValuesFileReading) {
 }
 
 // The fetch as a real script host run of a script the test writes.
-DistinctValuesFetch ScriptFetch(const CString& script, pid_t* started = nullptr) {
-  return [=](CTarnwickDoc&, CField&, const CString& script_path, const CString& log_path, const CString& error_path) {
-    std::ofstream(script_path.ToUtf8(), std::ios::binary) << script.ToUtf8();
+auto ScriptFetch(const CString& script, pid_t* started = nullptr) {
+  return [=](CTarnwickDoc&, CField&, const DistinctValuesRequest& request) {
+    std::ofstream(request.script_path.ToUtf8(), std::ios::binary) << script.ToUtf8();
     pelmaris::core::ProcessOptions options;
-    options.argv = {CString(PELMARIS_BIN_DIR) + u"/cscript", u"//U", u"/nologo", script_path};
-    options.stdout_file = log_path;
-    options.stderr_file = error_path;
+    options.argv = {CString(PELMARIS_BIN_DIR) + u"/cscript", u"//U", u"/nologo", request.script_path};
+    options.stdout_file = request.output_path;
+    options.stderr_file = request.error_path;
     auto process = std::make_unique<pelmaris::core::Process>();
     process->Start(options);
     if (started) *started = process->GetId();
@@ -164,7 +160,7 @@ DistinctValuesFetch ScriptFetch(const CString& script, pid_t* started = nullptr)
 }
 
 TEST_F(FilterDialogTest, DistinctValuesArePickedIntoBothEdits) {
-  SetDistinctValuesFetch(ScriptFetch(u"WScript.Echo \"M\"\r\nWScript.Echo \"F\"\r\n"));
+  services_.fetchDistinctValues = ScriptFetch(u"WScript.Echo \"M\"\r\nWScript.Echo \"F\"\r\n");
   CAddFilterDlg dialog(gender_, &doc_);
   dialog.m_operator = u"is one of";
   dialog.OnInitDialog();
@@ -189,7 +185,7 @@ TEST_F(FilterDialogTest, DistinctValuesArePickedIntoBothEdits) {
 
 TEST_F(FilterDialogTest, FailedFetchesShowWhyAndNoPicker) {
   // The host's error instead of an empty picker.
-  SetDistinctValuesFetch(ScriptFetch(u"Dim x\r\nx = 1 / 0\r\n"));
+  services_.fetchDistinctValues = ScriptFetch(u"Dim x\r\nx = 1 / 0\r\n");
   CAddFilterDlg dialog(gender_, &doc_);
   dialog.m_operator = u"equals";
   dialog.OnInitDialog();
@@ -202,9 +198,9 @@ TEST_F(FilterDialogTest, FailedFetchesShowWhyAndNoPicker) {
   EXPECT_EQ(dialog.m_singleValue, u"kept");
 
   // No process: no wait at all.
-  SetDistinctValuesFetch([](CTarnwickDoc&, CField&, const CString&, const CString&, const CString&) {
+  services_.fetchDistinctValues = [](CTarnwickDoc&, CField&, const DistinctValuesRequest&) {
     return std::unique_ptr<pelmaris::core::Process>();
-  });
+  };
   Runner().Clear();
   dialog.OnDistinctValues();
   EXPECT_EQ(TakeMessages(), std::vector<CString>{u"An error has occured."});
@@ -212,7 +208,7 @@ TEST_F(FilterDialogTest, FailedFetchesShowWhyAndNoPicker) {
 
   // A cancelled wait ends the script.
   pid_t pid = 0;
-  SetDistinctValuesFetch(ScriptFetch(u"WScript.Sleep 20000\r\n", &pid));
+  services_.fetchDistinctValues = ScriptFetch(u"WScript.Sleep 20000\r\n", &pid);
   Runner().QueueAnswer(IDCANCEL);
   dialog.OnDistinctValues();
   ASSERT_GT(pid, 0);

@@ -10,14 +10,10 @@ class FiltersManagerTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    SetDateLiteralDetect([this](CTarnwickDoc&, CTable& table) {
+    services_.detectDateLiterals = [this](CTarnwickDoc&, CTable& table) {
       detected_.push_back(&table);
       table.m_nDateStyle = 1;
-    });
-  }
-  void TearDown() override {
-    SetDateLiteralDetect(nullptr);
-    DialogTest::TearDown();
+    };
   }
 
   CCriteria* Add(CField* field, const CString& value, int group) {

@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 
 #include "designer/shell/QueriesMenu.h"
+#include "designer/sources/DatabaseDlg.h"
+#include "designer/sources/SourcesIds.h"
 #include "designer/shell/tests/shell_test_support.h"
+#include "platform/core/dialog_logic.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -230,6 +233,31 @@ TEST(QueriesMenu, EveryQueryGetsAnIdThatSelectsIt) {
   }
   SelectQuery(p.doc, ID_SELECT_MORE_QUERIES_FIRST + 100, &frame);  // no such query
   EXPECT_EQ(p.doc.m_nCurrentQuery, 23);
+}
+
+}  // namespace
+
+namespace {
+
+// A refresh that cannot reach the database offers the connection's properties at once.
+TEST(ShellCommands, RefreshThatCannotConnectOffersTheDatabaseProperties) {
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  auto& dialogs = pelmaris::core::GetHeadlessModalRunner();
+  Project p;
+  p.sales->m_strConnectionString = u"Driver={No Such Driver};Database=nowhere;";
+  ui.ClearMessages();
+  dialogs.Clear();
+  CString shown_connection;
+  dialogs.QueueAnswer(IDCANCEL, [&shown_connection](CDialogLogic& logic) {
+    shown_connection = dynamic_cast<CDatabaseDlg&>(logic).m_strConnection;
+  });
+  p.doc.RefreshTableDefinitions();
+  ASSERT_EQ(ui.GetMessages().size(), 1u);
+  EXPECT_EQ(ui.GetMessages()[0].text.Left(34), u"Could not connect to the database.");
+  EXPECT_EQ(dialogs.GetShownDialogs(), std::vector<UINT>{IDD_DATABASE});
+  EXPECT_EQ(shown_connection, p.sales->m_strConnectionString);
+  EXPECT_FALSE(p.doc.IsModified());
+  dialogs.Clear();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "designer/shell/ActionDlg.h"
+#include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/wx_text.h"
@@ -27,7 +28,7 @@ class CActionDlgWindow : public pelmaris::ui::DialogWindow {
     dimensions_ = new wxChoice(this, CActionDlg::IDC_DIMENSIONS);
     levels_ = new wxChoice(this, CActionDlg::IDC_LEVELS);
     aggregates_ = new wxChoice(this, CActionDlg::IDC_AGGREGATES);
-    for (const CString& aggregate : CActionDlg::GetAggregates()) aggregates_->Append(ToWx(aggregate));
+    for (const CString& aggregate : CMeasureDlg::GetAggregates()) aggregates_->Append(ToWx(aggregate));
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     for (std::size_t action = 0; action < CActionDlg::kActionIds.size(); ++action) {
       actions_.push_back(new wxRadioButton(this, CActionDlg::kActionIds[action], kActionTexts[action], wxDefaultPosition,

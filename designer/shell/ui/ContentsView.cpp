@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kProgram = "tarnwick";
-constexpr WPARAM kResetPane = static_cast<WPARAM>(-1);
 
 wxString ToWx(const CString& text) { return wxString::FromUTF8(text.ToUtf8()); }
 
@@ -69,13 +68,13 @@ LRESULT CContentsView::OnUpdatePreview(WPARAM w_param, LPARAM l_param) {
   }
   const CQuery* query = m_doc.GetCurrentQuery();
   if (!query) return 0;
-  const bool force = l_param != 0;
-  if (w_param == kResetPane) {
+  const bool force = l_param != kPreviewIfChanged;
+  if (w_param == kPreviewReset) {
     m_preview.ForgetPending();
     ShowStartOrBlank();
-  } else if (w_param == 1) {
+  } else if (w_param == kPreviewTable) {
     if (query->m_pSelectedTable) m_preview.PreviewTable(*query->m_pSelectedTable, force);
-  } else if (w_param == 0) {
+  } else if (w_param == kPreviewCube) {
     m_preview.PreviewCube(force);
   }
   return 0;

@@ -5,7 +5,6 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
-#include <wx/toplevel.h>
 
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/ribbon_bar.h"
@@ -41,16 +40,6 @@ void AppendItems(wxMenu& menu, const CPopupMenu& items) {
       pelmaris::ui::AppendCommand(menu, item.id, pelmaris::ui::EscapeMenuText(ToWx(item.text)));
     }
   }
-}
-
-// Enter in a one-line edit presses the dialog's default button, as in any one-line edit.
-void PressDefaultButton(wxWindow& edit) {
-  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&edit));
-  wxWindow* button = top ? top->GetDefaultItem() : nullptr;
-  if (!button || !button->IsEnabled()) return;
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
 }
 
 bool FontShows(wxWindow& window, const wxString& glyph) {
@@ -92,34 +81,6 @@ wxButton* MakeArrowButton(wxWindow* parent, int id) {
   const int side = std::max(button->GetBestSize().GetHeight(), button->GetBestSize().GetWidth());
   button->SetMinSize(wxSize(side, side));
   return button;
-}
-
-wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) {
-  auto* editor = new wxStyledTextCtrl(parent, id, wxDefaultPosition, wxSize(-1, one_line ? 26 : 150));
-  editor->SetEOLMode(wxSTC_EOL_CRLF);
-  editor->SetMarginWidth(1, 0);
-  editor->SetWrapMode(wxSTC_WRAP_NONE);
-  editor->SetUseHorizontalScrollBar(!one_line);
-  editor->SetUseVerticalScrollBar(!one_line);
-  editor->SetSelectionMode(wxSTC_SEL_STREAM);
-  editor->StyleSetFont(wxSTC_STYLE_DEFAULT, parent->GetFont());
-  editor->StyleClearAll();
-  if (one_line) {
-    editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) {
-      if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER) {
-        event.Skip();
-        return;
-      }
-      PressDefaultButton(*editor);
-    });
-  }
-  return editor;
-}
-
-void SetEditorText(wxStyledTextCtrl& editor, const CString& text) {
-  if (ToCString(editor.GetText()) == text) return;
-  editor.SetText(ToWx(text));
-  editor.EmptyUndoBuffer();
 }
 
 wxSizer* LabeledRow(wxWindow* parent, const wxString& label, wxWindow* control, int label_width) {

@@ -11,6 +11,7 @@
 
 #include "designer/shell/DialogEdit.h"
 #include "designer/shell/PopupMenuItem.h"
+#include "platform/ui/expression_editor.h"
 
 namespace designer_ui {
 
@@ -24,10 +25,8 @@ std::optional<UINT> PopupAtTopRight(wxWindow& button, const CPopupMenu& menu);
 // The small square button that opens a menu ("▶", or ">" when the font cannot show it).
 wxButton* MakeArrowButton(wxWindow* parent, int id);
 
-// An undoable expression editor; one_line takes no line breaks (Enter inserts nothing).
-wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line);
-// Sets the editor's text unless it already holds it (so its undo history stays).
-void SetEditorText(wxStyledTextCtrl& editor, const CString& text);
+using pelmaris::ui::MakeExpressionEditor;
+using pelmaris::ui::SetEditorText;
 
 // "Label:" and the control in a row; the control takes the rest of the width.
 wxSizer* LabeledRow(wxWindow* parent, const wxString& label, wxWindow* control, int label_width = 110);

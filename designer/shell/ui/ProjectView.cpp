@@ -34,12 +34,6 @@ CString RootText(CTarnwickDoc& doc) {
   return name.IsEmpty() ? CString(u"Cube") : u"Cube: " + name;
 }
 
-CField* PickField(CTarnwickDoc& doc) {
-  CSelectFieldDlg dialog(&doc);
-  if (RunModal(dialog) != IDOK) return nullptr;
-  return dialog.m_pField;
-}
-
 // The date part a date field gives; empty when the user cancels.
 CString AskDatePart(bool for_dimension) {
   CTimeDimensionDlg dialog(for_dimension);
@@ -59,7 +53,7 @@ CProjectView::CProjectView(wxWindow* parent, CTarnwickDoc* doc)
   m_wndTree->Bind(wxEVT_TREE_ITEM_COLLAPSING, &CProjectView::OnItemExpanding, this);
   m_wndTree->Bind(wxEVT_LEFT_DCLICK, &CProjectView::OnDoubleClick, this);
   m_wndTree->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-    PostCubePreview(0);
+    PostCubePreview(kPreviewIfChanged);
     event.Skip();
   });
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_wndTree->SetFocus(); });
@@ -119,12 +113,12 @@ const pelmaris::ui::AcceleratorTable& CProjectView::GetAccelerators() const {
 
 void CProjectView::PostCubePreview(LPARAM force) {
   if (m_doc.m_arrDimensions.GetSize() == 0 && m_doc.m_arrMeasures.GetSize() == 0) return;
-  m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, 0, force);
+  m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, kPreviewCube, force);
 }
 
 void CProjectView::OnInitialUpdate() {
   BuildTree();
-  PostCubePreview(-1);
+  PostCubePreview(kPreviewForce);
 }
 
 void CProjectView::BuildTree() {

@@ -115,9 +115,7 @@ CField* CTableView::SelectedField() const {
 
 CField* CTableView::FieldOrPicked() {
   if (CField* field = SelectedField()) return field;
-  CSelectFieldDlg dialog(&m_doc);
-  if (RunModal(dialog) != IDOK) return nullptr;
-  return dialog.m_pField;
+  return PickField(m_doc);
 }
 
 bool CTableView::OwnsField(const CField* field) const {
@@ -131,7 +129,8 @@ bool CTableView::OwnsField(const CField* field) const {
 
 void CTableView::OnPreviewTable() {
   const CQuery* query = m_doc.GetCurrentQuery();
-  if (query && query->m_pSelectedTable) m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, 1, 0);
+  if (!query || !query->m_pSelectedTable) return;
+  m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewIfChanged);
 }
 
 void CTableView::OnInitialUpdate() {
@@ -140,7 +139,8 @@ void CTableView::OnInitialUpdate() {
     query->m_pSelectedTable = query->m_arrTables[0];
   }
   const bool selected = query && query->m_pSelectedTable;
-  m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, selected ? 1 : static_cast<WPARAM>(-1), selected ? -1 : 0);
+  m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, selected ? kPreviewTable : kPreviewReset,
+                                         selected ? kPreviewForce : kPreviewIfChanged);
   SetFocus();
   OnUpdate(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }
@@ -171,7 +171,7 @@ void CTableView::OnUpdate(CCmdTarget* sender, LPARAM hint, void*) {
     if (query->m_pSelectedTable) {
       OnPreviewTable();
     } else {
-      m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, static_cast<WPARAM>(-1), 0);
+      m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, kPreviewReset, kPreviewIfChanged);
     }
   }
   const CSize area = m_diagram.ScrollArea({desktop.width, desktop.height});

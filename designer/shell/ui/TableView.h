@@ -77,7 +77,8 @@ class CTableView : public pelmaris::ui::CScrollView {
   void SetDropTarget(CDimensionsTreeCtrl* tree, const wxTreeItemId& item);
   // The window under a screen point; the drag image does not count.
   wxWindow* WindowAt(const wxPoint& screen) const;
-  CDimensionsTreeCtrl* TreeAt(const wxPoint& screen) const;
+  // The dimensions tree that holds the window (or is it); none elsewhere.
+  static CDimensionsTreeCtrl* TreeOf(wxWindow* window);
   // The item whose picture or text is at a client point of the tree; none elsewhere.
   static wxTreeItemId TreeItemAt(const CDimensionsTreeCtrl& tree, const wxPoint& client);
   static bool CanDropOn(const CDimensionsTreeCtrl& tree, const wxTreeItemId& item);

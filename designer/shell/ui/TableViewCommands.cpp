@@ -1,12 +1,13 @@
 // The diagram's commands and their enabling rules.
 #include "designer/model/ViewHints.h"
+#include "designer/shell/ActionDlg.h"
 #include "designer/shell/DiagramCommands.h"
 #include "designer/shell/FiltersDlg.h"
-#include "designer/shell/SelectDimensionDlg.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/TransformFieldCommand.h"
 #include "designer/shell/TreeIds.h"
 #include "designer/shell/ui/TableView.h"
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/FieldsDlg.h"
 #include "designer/sources/JoinPropertiesDlg.h"
 #include "designer/textfiles/TextFileSheet.h"
@@ -101,20 +102,7 @@ void CTableView::OnAddMeasure() {
 
 void CTableView::OnNewLevel() {
   if (!m_doc.GetCurrentQuery()) return;
-  CField* field = FieldOrPicked();
-  if (!field) return;
-  const CWndRef project = m_doc.GetProjectViewWnd();
-  const auto post_level = [&project, field](CDimension* dimension) {
-    project.PostMessage(WM_ADD_LEVEL_FROM_FIELD, reinterpret_cast<WPARAM>(field), reinterpret_cast<LPARAM>(dimension));
-  };
-  if (m_doc.m_arrDimensions.GetSize() == 0) {
-    project.PostMessage(WM_ADD_DIMENSION_FROM_FIELD, reinterpret_cast<WPARAM>(field), 0);
-  } else if (m_doc.m_arrDimensions.GetSize() == 1) {
-    post_level(m_doc.m_arrDimensions[0]);
-  } else {
-    CSelectDimensionDlg dialog(&m_doc);
-    if (RunModal(dialog) == IDOK && dialog.m_pDimension) post_level(dialog.m_pDimension);
-  }
+  if (CField* field = FieldOrPicked()) PostNewLevelFromField(m_doc, field);
 }
 
 void CTableView::OnAddFilterCriteria() {
@@ -174,17 +162,9 @@ void CTableView::OnProperties() {
   if (!query) return;
   if (CRelation* relation = query->m_pSelectedRelation) {
     CJoinPropertiesDlg dialog(query);
-    dialog.m_nJoinType = relation->m_nJoinType;
-    dialog.m_pField = relation->m_pFirstField;
-    dialog.m_pRelatedField = relation->m_pSecondField;
+    dialog.LoadFromRelation(*relation);
     if (RunModal(dialog) == IDOK) {
-      relation->m_nJoinType = dialog.m_nJoinType;
-      if (relation->m_nJoinType == kJoinRight) {
-        relation->m_pFirstField = dialog.m_pRelatedField;
-        relation->m_pSecondField = dialog.m_pField;
-        relation->m_nJoinType = kJoinLeft;
-        m_diagram.RecalcRelation(relation);
-      }
+      if (dialog.StoreToRelation(*relation)) m_diagram.RecalcRelation(relation);
       m_doc.SetModifiedFlag(true);
     }
   } else if (CTable* table = query->m_pSelectedTable; table && table->m_nSourceKind == kSourceTextFiles) {
@@ -201,9 +181,7 @@ void CTableView::OnProperties() {
     CFieldsDlg dialog(&m_doc);
     dialog.m_pTable = table;
     dialog.m_strDisplayName = table->m_strDisplayName;
-    CString source = table->m_strSourceName;
-    source.Replace(u"\n", u".");
-    dialog.m_strOriginalTable = source;
+    dialog.m_strOriginalTable = DottedSourceName(table->m_strSourceName);
     for (const auto& other : query->m_arrTables) {
       if (other->m_strDisplayName.CompareNoCase(table->m_strDisplayName) != 0) {
         dialog.m_arrOtherNames.Add(other->m_strDisplayName);

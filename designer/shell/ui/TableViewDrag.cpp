@@ -121,7 +121,8 @@ void CTableView::StartFieldDrag(const wxPoint& client) {
 void CTableView::DragFeedback(const wxPoint& client) {
   const wxPoint screen = ClientToScreen(client);
   if (m_pDragImage) m_pDragImage->Move(screen - m_ptHotSpot);
-  if (CDimensionsTreeCtrl* tree = TreeAt(screen)) {
+  wxWindow* under = WindowAt(screen);
+  if (CDimensionsTreeCtrl* tree = TreeOf(under)) {
     m_pHoverTree = tree;
     m_ptHover = tree->ScreenToClient(screen);
     m_hoverTimer.StartOnce(kHoverTimerMs);
@@ -131,7 +132,7 @@ void CTableView::DragFeedback(const wxPoint& client) {
     return;
   }
   SetDropTarget(nullptr, {});
-  if (WindowAt(screen) == this) {
+  if (under == this) {
     const CField* target = m_diagram.FieldAt(ToDiagram(client));
     SetCursor(target && target->m_pTable != m_pDraggedField->m_pTable ? m_arrowCursor : m_forbiddenCursor);
     return;

@@ -35,8 +35,8 @@ wxWindow* CTableView::WindowAt(const wxPoint& screen) const {
   return nullptr;
 }
 
-CDimensionsTreeCtrl* CTableView::TreeAt(const wxPoint& screen) const {
-  for (wxWindow* window = WindowAt(screen); window; window = window->GetParent()) {
+CDimensionsTreeCtrl* CTableView::TreeOf(wxWindow* window) {
+  for (; window; window = window->GetParent()) {
     if (auto* tree = pelmaris::ui::KindOf<CDimensionsTreeCtrl>(window)) return tree;
     if (window->IsTopLevel()) break;
   }
@@ -74,9 +74,10 @@ void CTableView::DropField(const wxPoint& client) {
   if (m_pDragImage) m_pDragImage->Hide();
   SetCursor(wxNullCursor);
   if (OwnsField(m_pDraggedField)) {
-    if (CDimensionsTreeCtrl* tree = TreeAt(screen)) {
+    wxWindow* under = WindowAt(screen);
+    if (CDimensionsTreeCtrl* tree = TreeOf(under)) {
       DropOnTree(*tree, screen);
-    } else if (WindowAt(screen) == this) {
+    } else if (under == this) {
       DropOnDiagram(client);
     }
   }

@@ -8,6 +8,7 @@
 #include "designer/shell/ui/AboutDlgWindow.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "designer/sources/ui/SourcesWindows.h"
 #include "designer/textfiles/ui/TextFilesWindows.h"
 #include "platform/core/help_page.h"
@@ -21,6 +22,7 @@ constexpr int kRecentProjects = 6;
 }  // namespace
 
 CTarnwickApp::CTarnwickApp(CMyCommandLineInfo info) : m_cmdInfo(std::move(info)) {
+  FillWindowedDesignerServices(m_services);
   ON_COMMAND(ID_APP_ABOUT, &CTarnwickApp::OnAppAbout);
   ON_COMMAND(ID_FILE_OPEN, &CTarnwickApp::OnFileOpen);
   ON_COMMAND(ID_TECHNICAL_SUPPORT, &CTarnwickApp::OnTechnicalSupport);
@@ -48,15 +50,16 @@ bool CTarnwickApp::InitInstance() {
   RegisterSourcesWindows();
   RegisterTextFilesWindows();
   SetDocumentFilter("Pelmaris Writer Projects (*.cubproj)|*.cubproj");
-  AddDocTemplate(MakeDocTemplate());
+  AddDocTemplate(MakeDocTemplate(m_services));
   return ProcessShellCommand();
 }
 
-std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CTarnwickApp::MakeDocTemplate() {
+std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CTarnwickApp::MakeDocTemplate(const CDesignerServices& services) {
   return std::make_unique<pelmaris::ui::CSingleDocTemplate>(
       kDocTemplateId,
-      [] {
+      [&services] {
         auto doc = std::make_unique<CTarnwickDoc>();
+        doc->UseServices(services);
         doc->RegisterShellCommands();
         return std::unique_ptr<CDocument>(std::move(doc));
       },

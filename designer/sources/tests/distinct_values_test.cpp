@@ -3,7 +3,9 @@
 #include <thread>
 
 #include "designer/model/ScriptHost.h"
+#include "designer/sources/ValuesFile.h"
 #include "designer/sources/tests/sources_test_support.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/process.h"
 #include "platform/core/split_array.h"
 #include "platform/core/tests/missing_peer.h"
@@ -19,15 +21,10 @@ struct DistinctRun {
                                      folder.File("distinctvalues.err"), &pid);
   }
   CString Script() const { return folder.File("distinctvalues.vbs"); }
-  // The output lines after the host ended.
+  // The values the dialogs read once the host ended.
   std::vector<CString> Lines(pelmaris::core::Process& process) {
     EXPECT_EQ(process.Wait(), 0) << ReadUtf16File(folder.File("distinctvalues.err")).ToUtf8();
-    const CString output = ReadUtf16File(folder.File("distinctvalues.log"));
-    std::vector<CString> lines;
-    for (const CString& line : CSplitArray(output)) {
-      if (!line.IsEmpty()) lines.push_back(line);
-    }
-    return lines;
+    return ReadValuesFile(folder.File("distinctvalues.log"));
   }
   SourcesDoc& d;
   TempFolder folder;
@@ -147,6 +144,29 @@ TEST_F(DistinctValuesText, AHostThatCannotStartAbandonsTheCommand) {
   EXPECT_FALSE(d.doc.FetchDistinctValues(country, true, false, run.folder.File("none/x.vbs"), run.folder.File("o"),
                                          run.folder.File("e"), nullptr));
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST(ValuesFile, EachPieceEndedByCrLfIsOneValue) {
+  TempFolder folder;
+  struct Row {
+    const char* name;
+    std::string bytes;  // UTF-16LE
+    std::vector<CString> values;
+  };
+  const auto utf16 = [](const char16_t* text) { return pelmaris::core::Utf16ToUtf16LeBytes(text); };
+  const Row rows[] = {
+      {"lines", utf16(u"b\r\na\r\n"), {u"b", u"a"}},
+      {"a cut-off last line", utf16(u"a\r\nGrü"), {u"a"}},
+      {"empty values and lone CR or LF", utf16(u"\r\nx\ry\nz\r\n\r\n"), {u"", u"x\ry\nz", u""}},
+      {"a byte-order mark", "\xFF\xFE" + utf16(u"Grüße\r\n"), {u"Grüße"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(folder.File("values.log"), row.bytes);
+    EXPECT_EQ(ReadValuesFile(folder.File("values.log")), row.values);
+  }
+  EXPECT_TRUE(ReadValuesFile(folder.File("missing.log")).empty());
+  EXPECT_TRUE(ReadValuesFile(u"").empty());
 }
 
 TEST(DistinctValuesRun, PostgresRowsAndDistinctValues) {

@@ -1,9 +1,7 @@
 #pragma once
 // A MariaDB server of the test's own in a temporary folder (TCP on 127.0.0.1), stopped and
 // removed at the end; unavailable when mariadb-server or its ODBC driver is not installed.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <thread>
 
 #include "platform/core/cstring.h"
+#include "platform/data/tests/local_server.h"
+#include "platform/data/tests/temp_folder.h"
 
 class MariaDbServer {
  public:
@@ -22,9 +22,7 @@ class MariaDbServer {
 
   // Empty when the server runs; else what went wrong.
   std::string Start() {
-    char pattern[] = "/tmp/pelmaris-maria-XXXXXX";
-    root_ = mkdtemp(pattern);
-    port_ = FreePort();
+    port_ = pelmaris::data::testing::FreeLoopbackPort();
     const std::string install = "mariadb-install-db --no-defaults --datadir=" + root_ + "/data --user=root "
                                 "--auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=4M >" +
                                 root_ + "/install.log 2>&1";
@@ -60,10 +58,6 @@ class MariaDbServer {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
-    if (!root_.empty()) {
-      std::error_code error;
-      std::filesystem::remove_all(root_, error);
-    }
   }
 
   CString ConnectionString() const {
@@ -72,19 +66,8 @@ class MariaDbServer {
   }
 
  private:
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-  }
-
-  std::string root_;
+  pelmaris::data::testing::TempFolder folder_{pelmaris::data::testing::kServerFolderParent};
+  const std::string root_ = folder_.path().string();
   int port_ = 0;
   pid_t pid_ = -1;
 };

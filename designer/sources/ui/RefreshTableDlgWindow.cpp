@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "designer/sources/DottedSourceName.h"
 #include "designer/sources/SourcesIds.h"
 #include "platform/ui/wx_text.h"
 
@@ -97,9 +98,7 @@ CListOfTablesDlgWindow::CListOfTablesDlgWindow(wxWindow* parent, CListOfTablesDl
 }
 
 void CListOfTablesDlgWindow::TransferIn() {
-  CString shown = m_logic.m_strOriginalName;
-  shown.Replace(u"\n", u".");
-  m_originalName->SetValue(ToWx(shown));
+  m_originalName->SetValue(ToWx(DottedSourceName(m_logic.m_strOriginalName)));
 }
 
 void CListOfTablesDlgWindow::TransferOut() { m_logic.m_nSelectedRow = m_list->GetSelectedRow(); }

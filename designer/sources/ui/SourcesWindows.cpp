@@ -2,7 +2,6 @@
 
 #include <wx/filedlg.h>
 
-#include "designer/sources/SourceFileChoice.h"
 #include "designer/sources/ui/DSNPropertySheetWindow.h"
 #include "designer/sources/ui/DatabaseDlgWindow.h"
 #include "designer/sources/ui/FieldsDlgWindow.h"
@@ -27,7 +26,9 @@ wxString ToWildcard(const CString& filter) {
   return wildcard;
 }
 
-std::vector<CString> ShowFileDialog(const SourceFileChoice& choice) {
+}  // namespace
+
+std::vector<CString> ShowSourceFileDialog(const SourceFileChoice& choice) {
   const long style = wxFD_OPEN | (choice.multiple ? wxFD_MULTIPLE : wxFD_FILE_MUST_EXIST);
   wxFileDialog dialog(pelmaris::ui::DialogParent(), "Open", ToWx(choice.folder), wxString(), ToWildcard(choice.filter),
                       style);
@@ -39,8 +40,6 @@ std::vector<CString> ShowFileDialog(const SourceFileChoice& choice) {
   for (const wxString& path : paths) chosen.push_back(ToCString(path));
   return chosen;
 }
-
-}  // namespace
 
 void RegisterSourcesWindows() {
   pelmaris::ui::RegisterDialogWindow<CTableODBCDlg, CTableODBCDlgWindow>();
@@ -63,5 +62,4 @@ void RegisterSourcesWindows() {
   pelmaris::ui::RegisterDialogWindow<COracleHomeSelectionDlg, COracleHomeSelectionDlgWindow>();
   pelmaris::ui::RegisterDialogWindow<CSQLServerDlg, CSQLServerDlgWindow>();
   pelmaris::ui::RegisterDialogWindow<CSQLServerDatabaseDlg, CSQLServerDatabaseDlgWindow>();
-  SetSourceFileChooser(ShowFileDialog);
 }

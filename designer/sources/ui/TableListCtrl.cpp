@@ -28,7 +28,7 @@ void CTableListCtrl::ShowRows(const std::vector<CTableListRow>& rows, int select
   EnsureVisible(selected);
 }
 
-// A type is never cut short ("PASS-THROUGH" is wider than the design's column).
+// A type is never cut short: "PASS-THROUGH" is wider than the column's fixed width.
 void CTableListCtrl::FitTypeColumn(const std::vector<CTableListRow>& rows) {
   constexpr int kCellMargins = 16;
   int width = GetColumnWidth(1);

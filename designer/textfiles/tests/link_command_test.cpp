@@ -1,5 +1,6 @@
 // The text-file link command and the file list of a text table, with real files and the
 // headless dialog runner answering for the user.
+#include "designer/model/DesignerServices.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/tests/textfiles_test_support.h"
@@ -13,13 +14,13 @@ using Texts = std::vector<CString>;
 class LinkCommand : public ::testing::Test {
  protected:
   void SetUp() override {
+    doc_.UseServices(services_);
     doc_.AddDefaultQuery();
     query_ = doc_.GetCurrentQuery();
     GetHeadlessModalRunner().Clear();
     ClearMessages();
     pelmaris::core::WriteProfileString(u"Link", u"TextFilesDefaultDirectory", u"");
   }
-  void TearDown() override { SetTextFileChooser(nullptr); }
 
   // The open-file dialog answers with these files of the folder.
   void Choose(std::initializer_list<const char*> names) {
@@ -28,10 +29,10 @@ class LinkCommand : public ::testing::Test {
       WriteBytes(folder_.File(name), "id,name,amount\n1,a,2\n");
       paths.Add(folder_.File(name));
     }
-    SetTextFileChooser([paths, this](const TextFileChoice& choice) {
+    services_.chooseTextFiles = [paths, this](const TextFileChoice& choice) {
       start_folders_.push_back(choice.start_folder);
       return std::optional<CStringArray>(paths);
-    });
+    };
   }
   // The wizard's answer: Finish on the delimited page, or Cancel; the name offered is kept.
   void AnswerWizard(int button) {
@@ -43,6 +44,7 @@ class LinkCommand : public ::testing::Test {
   }
 
   TempFolder folder_;
+  CDesignerServices services_;
   CTarnwickDoc doc_;
   CQuery* query_ = nullptr;
   CString offered_;
@@ -110,7 +112,7 @@ TEST_F(LinkCommand, CancelStillRemembersTheFolderAndAllRefusedEndsSilently) {
   EXPECT_TRUE(GetHeadlessModalRunner().GetShownDialogs().size() == 1);  // only the wizard of the first run
   EXPECT_TRUE(query_->m_arrTables.IsEmpty());
   // A cancelled open-file dialog ends at once.
-  SetTextFileChooser(nullptr);
+  services_.chooseTextFiles = [](const TextFileChoice&) { return std::optional<CStringArray>(); };
   doc_.OnLinkTextFiles();
   EXPECT_TRUE(query_->m_arrTables.IsEmpty());
 }
@@ -126,7 +128,7 @@ class FileList : public LinkCommand {
 };
 
 TEST_F(FileList, AddsNewPathsOnlyAndRefusesDuplicateRenames) {
-  CFileListDlg dialog;
+  CFileListDlg dialog(services_);
   dialog.m_files.Add(u"/data/Sales.csv");
   dialog.m_files.Add(u"/data/b.csv");
   dialog.OnInitDialog();

@@ -1,5 +1,6 @@
 // Text files linked through the wizard's logic, built into a cube by the unattended build and
 // read back through the script host: real files, the real text provider and cube engine.
+#include "designer/model/DesignerServices.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/tests/text_cube_support.h"
@@ -19,19 +20,19 @@ class TextLinkEndToEnd : public ::testing::Test {
     if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("no script host beside the tests");
     pelmaris::core::SetScriptHostPath(ScriptHost());
     GetHeadlessModalRunner().Clear();
+    doc_.UseServices(services_);
     doc_.AddDefaultQuery();
     query_ = doc_.GetCurrentQuery();
   }
-  void TearDown() override { SetTextFileChooser(nullptr); }
 
   // Links the files through the link command; the wizard's answer goes to the delimited page,
   // checks the header box and makes each name one the name check accepts.
   void Link(const std::vector<CString>& files, const CString& encoding = {}) {
-    SetTextFileChooser([files](const TextFileChoice&) {
+    services_.chooseTextFiles = [files](const TextFileChoice&) {
       CStringArray paths;
       for (const CString& file : files) paths.Add(file);
       return std::optional<CStringArray>(paths);
-    });
+    };
     GetHeadlessModalRunner().QueueAnswer(IDOK, [this, encoding](CDialogLogic& logic) {
       auto& sheet = dynamic_cast<CTextFileSheet&>(logic);
       if (!encoding.IsEmpty()) {
@@ -57,6 +58,7 @@ class TextLinkEndToEnd : public ::testing::Test {
   std::string Query(const CString& cube, const std::string& body) { return QueryCube(folder_, cube, body); }
 
   TempFolder folder_;
+  CDesignerServices services_;
   CTarnwickDoc doc_;
   CQuery* query_ = nullptr;
   char16_t detected_ = 0;

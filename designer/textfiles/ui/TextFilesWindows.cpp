@@ -2,7 +2,6 @@
 
 #include <wx/filedlg.h>
 
-#include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/ui/FileListDlgWindow.h"
 #include "designer/textfiles/ui/TextFileSheetWindow.h"
 #include "platform/ui/dialog_window.h"
@@ -11,10 +10,8 @@
 using pelmaris::ui::ToCString;
 using pelmaris::ui::ToWx;
 
-namespace {
-
 // The toolkit's dialog has no limit on the length of the chosen names.
-std::optional<CStringArray> ShowOpenDialog(const TextFileChoice& choice) {
+std::optional<CStringArray> ShowTextFileDialog(const TextFileChoice& choice) {
   long style = wxFD_OPEN | wxFD_MULTIPLE;
   if (choice.must_exist) style |= wxFD_FILE_MUST_EXIST;
   wxFileDialog dialog(pelmaris::ui::DialogParent(), "Open", ToWx(choice.start_folder), "", ToWx(kTextFileFilter), style);
@@ -26,13 +23,10 @@ std::optional<CStringArray> ShowOpenDialog(const TextFileChoice& choice) {
   return chosen;
 }
 
-}  // namespace
-
 void RegisterTextFilesWindows() {
   pelmaris::ui::RegisterDialogWindow<CFileListDlg, CFileListDlgWindow>();
   pelmaris::core::RegisterModalRunner<CTextFileSheet>(std::function<int(CTextFileSheet&)>([](CTextFileSheet& sheet) {
     CTextFileSheetWindow window(pelmaris::ui::DialogParent(), sheet);
     return window.Run();
   }));
-  SetTextFileChooser(ShowOpenDialog);
 }

@@ -77,6 +77,7 @@ class TransformEndToEnd : public TransformTest {
     TransformTest::SetUp();
     CopyFoodMartFiles(data_);
     doc_ = MakeFoodMartProject(data_.Str());
+    doc_->UseServices(services_);
   }
 
   // The dialog for a new transformed field on a customer column, with the caller's sample.

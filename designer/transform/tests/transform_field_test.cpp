@@ -11,7 +11,6 @@
 #include "designer/transform/ExtractDlg.h"
 #include "designer/transform/OneToOneMappingDlg.h"
 #include "designer/shell/TransformFieldCommand.h"
-#include "designer/transform/TransformFieldDialogHook.h"
 #include "designer/transform/TransformIds.h"
 #include "designer/transform/tests/transform_test_support.h"
 #include "samples/foodmart/foodmart_project.h"
@@ -208,6 +207,7 @@ class MappingStepTest : public TransformTest {
   void SetUp() override {
     TransformTest::SetUp();
     doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    doc_->UseServices(services_);
     CField* source = LinkCustomerColumn(*doc_, u"marital_status");
     ASSERT_NE(source, nullptr);
     dialog_ = MakeDialog({u"M"}, doc_.get());
@@ -276,11 +276,11 @@ TEST_F(MappingStepTest, AFailedFetchChangesNothing) {
   EXPECT_EQ(dialog_->m_strSourceDataFile, folder_.File("source.txt"));
 }
 
-// The diagram's commands reach the dialog through its hook: a new field named like another
+// The diagram's commands reach the dialog through the services: a new field named like another
 // field of the table is refused, while the field being modified keeps its own name.
 TEST_F(TransformFieldTest, DiagramCommandsOpenTheDialogAndTakeItsChain) {
-  InstallTransformFieldDialog();
   auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  doc->UseServices(services_);
   CField* plain = FindFoodMartField(*doc, u"customer", u"gender");
   ASSERT_NE(plain, nullptr);
   CTable* customer = plain->m_pTable;
@@ -317,5 +317,4 @@ TEST_F(TransformFieldTest, DiagramCommandsOpenTheDialogAndTakeItsChain) {
   EXPECT_EQ(made->m_strName, u"Sex");
   EXPECT_EQ(made->m_arrTransformations.GetSize(), 2);
   EXPECT_EQ(customer->m_arrFields.GetSize(), fields_before + 1);
-  SetTransformFieldDialog(nullptr);
 }

@@ -12,7 +12,9 @@
 #include "designer/cube_build/WaitDlg.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/ScriptHost.h"
+#include "designer/shell/HeadlessDesignerServices.h"
 #include "designer/transform/PreviewWaitDlg.h"
+#include "designer/transform/TransformFieldDialogHook.h"
 #include "designer/transform/TransformFieldDlg.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/text_codec.h"
@@ -50,6 +52,9 @@ class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+    // As the windowed designer has them; the dialogs run headless here.
+    FillHeadlessDesignerServices(services_);
+    services_.transformFieldDialog = RunTransformFieldDialog;
     Runner().Clear();
     Boxes().ClearMessages();
     std::filesystem::create_directories(folder_.Path() / "work");
@@ -94,6 +99,7 @@ class TransformTest : public ::testing::Test {
     return rows;
   }
 
+  CDesignerServices services_;
   TempFolder folder_;
   int fetch_waits_ = 0;
 };

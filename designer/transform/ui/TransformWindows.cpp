@@ -2,7 +2,6 @@
 
 #include "designer/cube_build/ui/WaitDlgWindow.h"
 #include "designer/transform/PreviewWaitDlg.h"
-#include "designer/transform/TransformFieldDialogHook.h"
 
 void RegisterTransformWindows() {
   RegisterTransformFieldWindow();
@@ -11,5 +10,4 @@ void RegisterTransformWindows() {
   RegisterOneToOneMappingWindow();
   RegisterRangesWindows();
   pelmaris::ui::RegisterDialogWindow<CPreviewWaitDlg, CWaitDlgWindow>();
-  InstallTransformFieldDialog();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Makes RunModal show the transform dialogs as windows: the transform dialog, its step
-// dialogs and the preview's wait, and connects the diagram's transform commands to them. The
-// designer calls it once at start.
+// dialogs and the preview's wait. The designer calls it once at start.
 void RegisterTransformWindows();
 
 // One per window file; RegisterTransformWindows calls them all.

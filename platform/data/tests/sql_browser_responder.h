@@ -15,20 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/data/tests/local_server.h"
+
 namespace pelmaris::data::testing {
 
-// A port no one listens on now (the responders bind it again with SO_REUSEADDR).
-inline std::uint16_t FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A UDP port no one listens on now (the responders bind it again with SO_REUSEADDR).
+inline std::uint16_t FreeUdpPort() { return static_cast<std::uint16_t>(FreeLoopbackPort(SOCK_DGRAM)); }
 
 // The browser's answer: 0x05, the length in 16 bits little-endian, the records.
 inline std::string BrowserAnswer(const std::string& records) {

@@ -12,8 +12,9 @@ namespace pelmaris::data::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelmaris-data-XXXXXX").string();
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+  explicit TempFolder(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "pelmaris-data-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {

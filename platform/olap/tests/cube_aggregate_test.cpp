@@ -173,33 +173,52 @@ TEST(CubeAggregate, AgreesWithAVisitOfEveryListedMemberOnRaggedTrees) {
   }
 }
 
+// Every fact on a member of its dimension's deepest level, below every level an axis lists.
+void MoveFactsToDeepestLevels(CubeContent& content) {
+  for (std::size_t d = 0; d < content.dimensions.size(); ++d) {
+    const auto& members = content.dimensions[d].members;
+    std::uint16_t depth = 0;
+    for (const auto& member : members) depth = std::max(depth, member.level);
+    std::vector<MemberId> deepest;
+    for (std::size_t id = 0; id < members.size(); ++id) {
+      if (members[id].level == depth) deepest.push_back(static_cast<MemberId>(id));
+    }
+    for (MemberId& id : content.member_columns[d]) id = deepest[id % deepest.size()];
+  }
+}
+
 // Axes that each list a whole level, in its order, with no filter: the scan reads the facts'
 // positions in those levels. Facts on inner members lie above the deeper levels and count in
-// no cell there; more levels are asked for than the cube keeps positions of.
+// no cell there; more levels are asked for than the cube keeps positions of. With every fact
+// on the deepest levels, no fact lies above a listed level.
 TEST(CubeAggregate, AgreesOnAxesThatListWholeLevels) {
   TempFolder folder;
-  for (unsigned seed = 1; seed <= 3; ++seed) {
-    std::mt19937 rng(seed);
-    const CubeContent content = RandomCube(rng, 2500);
-    WriteCubeFile(content, folder / "levels.cub");
-    const auto cube = Cube::Open(folder / "levels.cub");
-    for (int round = 0; round < 60; ++round) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
-      AggregateRequest request;
-      for (int axis = 1 + static_cast<int>(rng() % 3); axis > 0; --axis) {
-        const int d = static_cast<int>(rng() % 3);
-        const Dimension& dim = cube->GetDimension(d);
-        const int level = static_cast<int>(rng() % dim.LevelCount());
-        if (dim.GetLevel(level).members.empty()) continue;
-        request.axes.push_back({d, dim.GetLevel(level).members});
+  for (const bool deepest : {false, true}) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      std::mt19937 rng(seed);
+      CubeContent content = RandomCube(rng, 2500);
+      if (deepest) MoveFactsToDeepestLevels(content);
+      WriteCubeFile(content, folder / "levels.cub");
+      const auto cube = Cube::Open(folder / "levels.cub");
+      for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(std::string(deepest ? "deepest levels" : "any member") + " seed " + std::to_string(seed) + " round " +
+                     std::to_string(round));
+        AggregateRequest request;
+        for (int axis = 1 + static_cast<int>(rng() % 3); axis > 0; --axis) {
+          const int d = static_cast<int>(rng() % 3);
+          const Dimension& dim = cube->GetDimension(d);
+          const int level = static_cast<int>(rng() % dim.LevelCount());
+          if (dim.GetLevel(level).members.empty()) continue;
+          request.axes.push_back({d, dim.GetLevel(level).members});
+        }
+        for (int m = 0; m < 4; ++m) {
+          if (rng() % 2 == 0) request.measures.push_back(m);
+        }
+        const AggregateResult expected = Reference(content, *cube, request);
+        const AggregateResult actual = cube->Aggregate(request);
+        ASSERT_EQ(actual.fact_counts, expected.fact_counts);
+        ASSERT_EQ(actual.values, expected.values);
       }
-      for (int m = 0; m < 4; ++m) {
-        if (rng() % 2 == 0) request.measures.push_back(m);
-      }
-      const AggregateResult expected = Reference(content, *cube, request);
-      const AggregateResult actual = cube->Aggregate(request);
-      ASSERT_EQ(actual.fact_counts, expected.fact_counts);
-      ASSERT_EQ(actual.values, expected.values);
     }
   }
 }
@@ -216,7 +235,7 @@ CubeContent OrderSensitiveCube(std::size_t facts) {
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST(CubeAggregate, GivesTheSameBitsOnOneThreadAsOnMany) {

@@ -224,6 +224,28 @@ TEST_F(CscriptTest, FileSystemCollectionsAndErrors) {
   EXPECT_EQ(out, "one.csv 1\r\ntwo.csv 2\r\ndir sub\r\nTrue gz y a/b\r\n0\r\n53 File not found\r\n");
 }
 
+// The layers' objects other than ADODB.Stream come from a module loaded by the first
+// CreateObject that needs one; the spreadsheet's registry entry is there before it.
+TEST_F(CscriptTest, EveryLayersObjectsAreCreatedAndTheirModuleLoadsOnFirstUse) {
+  Write("o.vbs",
+        "Function Loaded()\r\n"
+        "  Loaded = InStr(CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"/proc/self/maps\").ReadAll, \"script_layers\") > 0\r\n"
+        "End Function\r\n"
+        "WScript.Echo CreateObject(\"WScript.Shell\").RegRead(\"HKCR\\Excel.Application\\CurVer\\\")\r\n"
+        "WScript.Echo TypeName(CreateObject(\"ADODB.Stream\")), Loaded()\r\n"
+        "For Each id In Array(\"ADODB.Connection\", \"ADODB.Recordset\", \"ADODB.Command\", \"ADOX.Catalog\", "
+        "\"ADOMD.Catalog\", \"ADOMD.Cellset\", \"Excel.Application\", \"SQLDMO.Application\")\r\n"
+        "  WScript.Echo TypeName(CreateObject(id))\r\n"
+        "Next\r\n"
+        "WScript.Echo Loaded()\r\n"
+        "Set x = CreateObject(\"No.Such\")\r\n");
+  EXPECT_EQ(Cscript("//nologo o.vbs"), 65);
+  EXPECT_EQ(out,
+            "Excel.Application.16\r\nStream False\r\nConnection\r\nRecordset\r\nCommand\r\nCatalog\r\nCatalog\r\n"
+            "Cellset\r\nApplication\r\nApplication\r\nTrue\r\n");
+  EXPECT_EQ(err, "o.vbs(10, 1) VBScript runtime error: ActiveX component can't create object: 'No.Such'\r\n");
+}
+
 TEST_F(CscriptTest, RegReadReadsTheEmulatedRegistry) {
   fs::create_directories(folder_ / "config" / "pelmaris");
   {

@@ -35,6 +35,7 @@
 #include "task/CSendByEmailDlg.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskServices.h"
 #include "task/CWorkItemPropertiesDlg.h"
 #include "task/CtaskApp.h"
 #include "task/tests/no_cron_daemon.h"
@@ -100,7 +101,7 @@ class TaskDialogRoundTrip : public ::testing::Test {
 
   // A task with a rebuild and a weekly trigger on Monday and Friday at 18:30.
   void StoreTask(const CString& name) {
-    CTaskSchedulerDlg editor;
+    CTaskSchedulerDlg editor(services_);
     editor.m_scheduler = scheduler_;
     editor.m_taskName = name;
     editor.AddBuildAction(u"/srv/cubes/sales.cubproj");
@@ -142,7 +143,7 @@ class TaskDialogRoundTrip : public ::testing::Test {
 
   // One action of each kind and one trigger of each type, none at its default values.
   void StoreAllKinds() {
-    CTaskSchedulerDlg editor;
+    CTaskSchedulerDlg editor(services_);
     editor.m_scheduler = scheduler_;
     editor.m_taskName = kAllKinds;
     auto simple = [&](std::int32_t type, const char16_t* target) {
@@ -213,6 +214,7 @@ class TaskDialogRoundTrip : public ::testing::Test {
 
   std::string user_;
   sched::Scheduler scheduler_;
+  CTaskServices services_;  // no browsing here: nothing provided
 };
 
 TEST_F(TaskDialogRoundTrip, WindowsShowTheStoredValuesAndOkWithoutAChangeKeepsTheFiles) {
@@ -221,8 +223,8 @@ TEST_F(TaskDialogRoundTrip, WindowsShowTheStoredValuesAndOkWithoutAChangeKeepsTh
   StoreWorkItem(u"Rebuild Sales");
   const std::vector<Row> rows{
       {"task editor",
-       [](const sched::Scheduler& scheduler) {
-         auto logic = std::make_unique<CTaskSchedulerDlg>(u"Weekly sales");
+       [this](const sched::Scheduler& scheduler) {
+         auto logic = std::make_unique<CTaskSchedulerDlg>(services_, u"Weekly sales");
          logic->m_scheduler = scheduler;
          return logic;
        },
@@ -521,7 +523,7 @@ TEST_F(TaskDialogRoundTrip, ActionAndTriggerDialogsShowTheStoredValuesAndHandCha
         ClickRow(editor, row.list_id, row.row);
         ui_testing::Click(editor.FindWindow(row.modify_id));
       };
-      auto editor = std::make_unique<Editor>(kAllKinds);
+      auto editor = std::make_unique<Editor>(services_, kAllKinds);
       editor->m_scheduler = scheduler_;
       const RoundTripResult trip = RoundTrip(*editor, nullptr, user);
       EXPECT_EQ(trip.result, IDOK) << trip.shown.Describe();
@@ -561,7 +563,7 @@ TEST_F(TaskDialogRoundTrip, TaskListAndWizardShowTheStoredTasksAndTouchOnlyTheCh
                                    scheduler_.GetStoreFolder() + u"/Rebuild Sales.job"};
   std::vector<std::string> before = Snapshot(files);
 
-  CTaskListDlg list;
+  CTaskListDlg list(services_);
   list.m_scheduler = scheduler_;
   DialogPicture list_shown;
   ui_testing::WhenDialog("Scheduled tasks", [&](wxDialog* window) {
@@ -577,7 +579,7 @@ TEST_F(TaskDialogRoundTrip, TaskListAndWizardShowTheStoredTasksAndTouchOnlyTheCh
   EXPECT_TRUE(Snapshot(files) == before);
 
   // The scheduled-tasks window lists every work item of the suite, the designer's rebuild too.
-  CScheduledTasksDlg scheduled;
+  CScheduledTasksDlg scheduled(services_);
   scheduled.m_scheduler = scheduler_;
   std::vector<wxString> scheduled_rows;
   ui_testing::WhenDialog("Scheduled Tasks", [&](wxDialog* window) {
@@ -615,7 +617,7 @@ TEST_F(TaskDialogRoundTrip, TaskListAndWizardShowTheStoredTasksAndTouchOnlyTheCh
     ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // Finish
   });
   ui_testing::WhenDialog("Scheduled tasks", [](wxDialog* window) { ui_testing::PressKey(window, WXK_ESCAPE); });
-  CtaskApp app;
+  CtaskApp app(services_);
   app.m_scheduler = scheduler_;
   app.ImportCreateTaskFile(request);
   ui_testing::ExpectShows(wizard_shown, {.id = CTaskPage::IDC_NEW, .kind = "radio", .check = 1});

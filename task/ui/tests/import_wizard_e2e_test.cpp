@@ -18,6 +18,7 @@
 #include "task/CNewActionSheet.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/core/tests/missing_peer.h"
@@ -90,7 +91,8 @@ TEST_F(ImportWizardTest, RequestBecomesAListedWeeklyTask) {
     for (long row = 0; row < list->GetItemCount(); ++row) listed.push_back(list->GetItemText(row));
     ui_testing::PressKey(list_window, WXK_ESCAPE);
   });
-  CtaskApp app;
+  const CTaskServices services;  // the import browses for nothing
+  CtaskApp app(services);
   app.m_scheduler = sched::Scheduler(CString(ui_testing::TestHome() + "/Scheduler"), CString(user_));
   app.ImportCreateTaskFile(request);
 

@@ -43,6 +43,7 @@
 #include "task/CTaskListDlg.h"
 #include "task/CWorkItemPropertiesDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CTaskServices.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/ui/time_picker.h"
 #include "platform/core/tests/missing_peer.h"
@@ -110,6 +111,8 @@ class TaskWindowsTest : public ::testing::Test {
   }
   static pelmaris::ui::WindowedUiServices& services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
   static std::string Home() { return ui_testing::TestHome(); }
+
+  CTaskServices task_services_;  // nothing provided unless a test fakes it
 };
 
 TEST_F(TaskWindowsTest, TimesAreTypedInTheUsersStyle) {
@@ -150,7 +153,7 @@ TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
   pelmaris::core::Locale locale;
   locale.time_format = u"h:mm:ss tt";
   pelmaris::core::ScopedLocale scoped(locale);
-  Editor logic;
+  Editor logic(task_services_);
   logic.m_scheduler = sched::Scheduler(CString(Home() + "/Scheduler"));
   std::vector<wxString> types;
   std::vector<wxString> details;
@@ -256,7 +259,7 @@ TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThe
 }
 
 TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
-  CSendByEmailDlg mail(false);
+  CSendByEmailDlg mail(task_services_, false);
   mail.m_strServer = u"smtp.old";
   bool to_editable = true;
   bool recipients_enabled = false;
@@ -283,7 +286,7 @@ TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
   EXPECT_EQ(server_shown, "smtp.new");
   EXPECT_EQ(mail.m_strServer, u"smtp.new");
 
-  CSendByEmailDlg blog(true);
+  CSendByEmailDlg blog(task_services_, true);
   bool blog_to_editable = false;
   bool blog_recipients_enabled = true;
   WhenDialog("Publish Dashboard To Blogger", [&](wxWindow* dialog) {
@@ -295,7 +298,7 @@ TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
   EXPECT_TRUE(blog_to_editable);
   EXPECT_FALSE(blog_recipients_enabled);
 
-  CFtpDlg ftp;
+  CFtpDlg ftp(task_services_);
   wxString destination;
   wxString port_hint;
   WhenDialog("Publish Report to FTP Site", [&](wxWindow* dialog) {
@@ -313,21 +316,20 @@ class FileFormsTest : public TaskWindowsTest {
  protected:
   void SetUp() override {
     TaskWindowsTest::SetUp();
-    SetFileChooser([this](const FileChoice& choice) {
+    task_services_.chooseFiles = [this](const FileChoice& choice) {
       asked_.push_back(choice);
       std::vector<CString> answer = answers_.empty() ? std::vector<CString>{} : answers_.front();
       if (!answers_.empty()) answers_.erase(answers_.begin());
       return answer;
-    });
+    };
   }
-  void TearDown() override { RegisterTaskWindows(); }  // the dialog chooser again
 
   std::vector<FileChoice> asked_;
   std::vector<std::vector<CString>> answers_;
 };
 
 TEST_F(FileFormsTest, RebuildCubeAndCopyReportBrowseIntoTheirEdits) {
-  CRebuildCubeDlg rebuild;
+  CRebuildCubeDlg rebuild(task_services_);
   rebuild.m_strPath = u"/old/sales.cubproj";
   answers_ = {{u"/new/sales.cubproj"}};
   wxString shown;
@@ -346,7 +348,7 @@ TEST_F(FileFormsTest, RebuildCubeAndCopyReportBrowseIntoTheirEdits) {
   EXPECT_EQ(asked_[0].filter, CString(kCubeProjectFilter));
 
   asked_.clear();
-  CCopyReportDlg copy;
+  CCopyReportDlg copy(task_services_);
   answers_ = {{u"/d/sales.dashboard"}, {}};  // the destination's dialog is cancelled
   WhenDialog("Copy Report to Another Folder", [&](wxWindow* dialog) {
     ui_testing::Click(dialog->FindWindow(CCopyReportDlg::IDC_BROWSE));
@@ -370,7 +372,7 @@ TEST_F(FileFormsTest, RebuildCubeAndCopyReportBrowseIntoTheirEdits) {
 }
 
 TEST_F(FileFormsTest, WorkbookListAddsOnTopAndRemovesTheSelection) {
-  CExcelWorkbooksDlg workbooks;
+  CExcelWorkbooksDlg workbooks(task_services_);
   workbooks.m_strWorkbooks = u"/a/one.xlsx|/a/two.xls";
   answers_ = {{u"/x/new1.xlsx", u"/x/new2.xlsx"}};
   std::vector<wxString> rows_at_start;
@@ -404,7 +406,7 @@ TEST_F(TaskWindowsTest, ModifyChangesOnlyTheChosenTrigger) {
   pelmaris::core::Locale locale;
   locale.time_format = u"h:mm:ss tt";
   pelmaris::core::ScopedLocale scoped(locale);
-  Editor logic;
+  Editor logic(task_services_);
   logic.m_scheduler = sched::Scheduler(CString(Home() + "/Scheduler"));
   auto weekly = std::make_unique<CTaskTrigger>(2);
   weekly->m_trigger.wStartHour = 18;
@@ -481,7 +483,7 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
   AddItem(u"Nightly", u"Pelmaris Task");
   AddItem(u"Weekly", u"PELMARIS TASK");
   AddItem(u"Pelmaris - sales", u"Created by Pelmaris");
-  CTaskListDlg logic;
+  CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<CString> opened;
   logic.m_openFolder = [&opened](const CString& folder) {
@@ -549,7 +551,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  CTaskListDlg logic;
+  CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<wxString> names, statuses, schedules, next_runs, last_runs;
   wxString enable_on_disabled, disabled_status, sales_line_when_disabled, ran_status, ran_last_run, ran_result;
@@ -622,7 +624,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
 // the scheduler runs, and the list shows it as ready.
 TEST_F(TaskListWindowTest, WithoutCronANewTaskIsSavedAndListed) {
   const NoCronDaemon no_cron;
-  CTaskListDlg logic;
+  CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<wxString> names, statuses;
   bool editor_closed = false;

@@ -257,7 +257,7 @@ TEST_F(BrowserFrameTest, LongQueryShowsTheWaitDialogUntilItEnds) {
     survived_keys = dialog->IsShown();
     pelmaris::ui::testing::Screenshot("browser_wait_dialog");
   });
-  WaitForWorkerThread(handle);
+  WaitForWorkerThread(browser_window_test::StartedApp()->GetServices(), handle);
   const auto late = std::chrono::steady_clock::now() - handle.End();
   EXPECT_EQ(title, "Please wait...");
   EXPECT_FALSE(cancel_shown);

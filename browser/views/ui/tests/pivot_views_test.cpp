@@ -128,7 +128,7 @@ TEST_F(PivotViewsTest, ChartFontTakesTheScreensPixelsPerInch) {
   const double before = gdk_screen_get_resolution(screen);
   gdk_screen_set_resolution(screen, 120);
   Open(doc_path_);
-  const int pixels_per_inch = CPelmarisReaderApp::ScreenLogPixelsY()();
+  const int pixels_per_inch = doc_->GetServices().screenLogPixelsY();
   gdk_screen_set_resolution(screen, before);
   EXPECT_EQ(pixels_per_inch, 120);
   ASSERT_EQ(CPelmarisReaderApp::GetFontSizeSetting(), CString(u"10"));
@@ -164,7 +164,7 @@ TEST_F(PivotViewsTest, ChartsHoldTheirRefreshWhileTheWaitDialogRuns) {
       during = doc_->m_strLastMdx;
     });
     TimedWaitable handle(std::chrono::milliseconds(2600));
-    WaitForWorkerThread(handle);
+    WaitForWorkerThread(doc_->GetServices(), handle);
     EXPECT_EQ(during, marker);
     EXPECT_TRUE(PumpUntil([&] { return doc_->m_strLastMdx.Find(u"[Time].[All Time].Children") >= 0; }, 10000))
         << doc_->m_strLastMdx.ToUtf8();

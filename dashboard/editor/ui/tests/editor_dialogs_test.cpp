@@ -12,8 +12,8 @@
 
 #include "dashboard/editor/ui/EditorDialogWindows.h"
 #include "dashboard/engine/tests/foodmart_cube.h"
-#include "dashboard/shell/PropertyEditorHooks.h"
 #include "dashboard/shell/ui/DesignerDialogWindows.h"
+#include "dashboard/shell/ui/tests/windowed_services.h"
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/core/profile.h"
@@ -274,12 +274,12 @@ TEST_F(EditorDialogs, EscapeClosesTheMdxDialogAndHandsTheTextBack) {
     Screenshot("mdx_dialog_missing_cube");
     PressKey(editor, WXK_ESCAPE);
   });
-  CString result = u"select\nx";
-  ASSERT_TRUE(RunMdxEditor(u"/nonexistent/cube.cub", result)) << "the grid's MDX button reaches the dialog";
+  // As the grid's MDX button opens it.
+  const CString result = WindowedServices().editMdxQuery(u"/nonexistent/cube.cub", u"select\nx");
   EXPECT_EQ(result.Str(), u"select\r\nx where");
 }
 
-// Through the property grid's hook, as the HTML button opens it: Import an LF file, close,
+// Through the windowed services, as the grid's HTML button opens it: Import an LF file, close,
 // accept the question; every case variant of the reference becomes the bare name.
 TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
   RegisterDesignerDialogWindows();
@@ -304,8 +304,7 @@ TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
     MoveInto(editor);
     PressKey(editor, WXK_ESCAPE);
   });
-  CString text = u"old";
-  ASSERT_TRUE(RunHtmlEditor(text));
+  const CString text = WindowedServices().editHtmlTemplate(u"old");
   EXPECT_TRUE(asked);
   EXPECT_EQ(text.Str(), u"<html>\r\n<img src=\"logo.gif\">\r\n<IMG SRC=\"logo.gif\">\r\n</html>\r\n");
 }

@@ -11,6 +11,7 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/windowed_services.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 
@@ -38,7 +39,7 @@ class DashboardWindowTest : public ::testing::Test {
   void Open() {
     app_ = pelmaris::ui::CWinAppEx::Get();
     app_->AddDocTemplate(nullptr);
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
+    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate(WindowedServices()));
     ASSERT_NE(app_->OpenDocumentFile(path_), nullptr);
     pelmaris::ui::testing::ShowAndWait(&Frame());
     pelmaris::ui::testing::Pump(200);

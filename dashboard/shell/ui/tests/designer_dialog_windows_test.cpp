@@ -181,6 +181,27 @@ TEST_F(DesignerDialogWindowsTest, RegistryBrowserYieldsTheDefaultValuesPath) {
   EXPECT_TRUE(machine_button);
 }
 
+// OK in the browser with no key chosen must not empty the stored path.
+TEST_F(DesignerDialogWindowsTest, RegistryBrowserWithNothingChosenKeepsTheStoredPath) {
+  COwningArray<CVariable> variables;
+  CVariableRegistryDlg dlg(variables, false);
+  dlg.m_strName = u"reg";
+  dlg.m_strRegistryPath = u"HKCU\\Software\\Pelmaris\\Area";
+  wxString shown_after;
+  WhenModalWith(CVariableRegistryDlg::IDC_PATH, [&](wxWindow* dialog) {
+    WhenModalWith(CRegistryDlg::IDC_TREE, [&](wxWindow* browser) { ui_testing::Click(browser->FindWindow(IDOK)); });
+    ui_testing::Click(dialog->FindWindow(CVariableRegistryDlg::IDC_BROWSE));
+    ui_testing::Pump(200);
+    shown_after = Edit(dialog, CVariableRegistryDlg::IDC_PATH)->GetValue();
+    ui_testing::Click(dialog->FindWindow(IDOK));
+    ui_testing::Pump(100);
+    if (dialog->IsShown()) static_cast<wxDialog*>(dialog)->EndModal(IDCANCEL);  // OK was refused
+  });
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  EXPECT_EQ(shown_after, "HKCU\\Software\\Pelmaris\\Area");
+  EXPECT_EQ(dlg.m_strRegistryPath, CString(u"HKCU\\Software\\Pelmaris\\Area"));
+}
+
 TEST_F(DesignerDialogWindowsTest, DependenciesPreviewAPictureAndRemoveIt) {
   CDashboardDoc doc;
   doc.DeleteContents();

@@ -2,6 +2,7 @@
 // loads, and OK without a change hands the same settings back to be saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/vlbox.h>
 
 #include "dashboard/engine/DashboardDoc.h"
@@ -18,21 +20,32 @@
 #include "dashboard/engine/PropertyValues.h"
 #include "dashboard/engine/PublishSettings.h"
 #include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/engine/Styles.h"
 #include "dashboard/shell/ColorPalette.h"
 #include "dashboard/shell/ColorPaletteDlg.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
 #include "dashboard/shell/DependsDlg.h"
 #include "dashboard/shell/FTPDlg.h"
-#include "dashboard/shell/PropertyEditorHooks.h"
+#include "dashboard/shell/GmailDlg.h"
+#include "dashboard/shell/ImportImageDependencyDlg.h"
+#include "dashboard/shell/ImportTextDependencyDlg.h"
+#include "dashboard/shell/OrganizeStylesDlg.h"
+#include "dashboard/shell/RegistryDlg.h"
+#include "dashboard/shell/SaveStyleDlg.h"
 #include "dashboard/shell/SendEmailDlg.h"
 #include "dashboard/shell/SendToDlg.h"
 #include "dashboard/shell/SendViaDlg.h"
+#include "dashboard/shell/TemplateScan.h"
 #include "dashboard/shell/VariableEditDlg.h"
+#include "dashboard/shell/VariablesDlg.h"
 #include "dashboard/shell/ui/DashboardApp.h"
+#include "dashboard/shell/ui/tests/windowed_services.h"
 #include "platform/core/registry.h"
 #include "platform/ui/testing/dialog_round_trip.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
+#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -80,6 +93,22 @@ TEST(DashboardDialogRoundTrip, CopyToFolderShowsAndKeepsItsSettings) {
   }
 }
 
+// Types text over the whole of an edit (a text control, a combo box's or a one-line editor), as
+// a user does.
+void Retype(wxDialog& dialog, int id, const wxString& text) {
+  wxWindow* edit = dialog.FindWindow(id);
+  pelmaris::ui::testing::Click(edit);
+  dynamic_cast<wxTextEntryBase&>(*edit).SelectAll();
+  pelmaris::ui::testing::TypeText(edit, text);
+  pelmaris::ui::testing::Pump(100);
+}
+
+// A picture of the open dialog, to look at its layout: <build>/screenshots/dashboard_round_trip_<name>.png.
+void Snap(std::string name) {
+  std::replace(name.begin(), name.end(), ' ', '_');
+  pelmaris::ui::testing::Screenshot("dashboard_round_trip_" + name);
+}
+
 std::string RegistryBytes() {
   std::ifstream in(pelmaris::core::Registry::DefaultUserFile(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -117,18 +146,9 @@ struct SettingsRow {
   std::function<std::string(const CDialogLogic&)> describe;
   std::function<void(CDialogLogic&)> store;
   std::vector<ControlPicture> expected;
+  std::function<void(wxDialog&)> change = nullptr;  // a user's edit with real events
+  std::function<bool()> reached = nullptr;          // the edit is in the saved settings
 };
-
-void StoreSendVia(const CSendViaDlg& dialog, MailSettings& settings) {
-  settings.server = dialog.m_strServer;
-  settings.port = dialog.m_strPort;
-  settings.ssl = dialog.m_bSecureSMTP;
-  settings.noAuthentication = dialog.m_bNoAuthentication;
-  settings.username = dialog.m_strUsername;
-  settings.password = dialog.m_strPassword;
-  settings.from = dialog.m_strFrom;
-  settings.replyTo = dialog.m_strReplyTo;
-}
 
 TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegistryFile) {
   InstallDashboardWindows();
@@ -160,26 +180,18 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
          SaveMailCredentials(StoredMail());
        },
        [] {
-         const MailSettings settings = LoadMailSettings(false);
          auto logic = std::make_unique<CSendViaDlg>();
-         logic->m_strServer = settings.server;
-         logic->m_strPort = settings.port;
-         logic->m_bSecureSMTP = settings.ssl;
-         logic->m_bNoAuthentication = settings.noAuthentication;
-         logic->m_strUsername = settings.username;
-         logic->m_strPassword = settings.password;
-         logic->m_strFrom = settings.from;
-         logic->m_strReplyTo = settings.replyTo;
+         logic->LoadFromMail(LoadMailSettings(false));
          return logic;
        },
        [](const CDialogLogic& logic) {
          MailSettings settings;
-         StoreSendVia(static_cast<const CSendViaDlg&>(logic), settings);
+         static_cast<const CSendViaDlg&>(logic).StoreToMail(settings);
          return DescribeMail(settings);
        },
        [](CDialogLogic& logic) {
          MailSettings settings = LoadMailSettings(false);
-         StoreSendVia(static_cast<const CSendViaDlg&>(logic), settings);
+         static_cast<const CSendViaDlg&>(logic).StoreToMail(settings);
          SaveMailSettings(settings, false);
          SaveMailCredentials(settings);
        },
@@ -234,6 +246,29 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
        {{CSendToDlg::kDashboardControls.listRadio, "radio", wxString(), 1},
         {CSendToDlg::kDashboardControls.list, "text", "anna@example.org\nbert@example.org"},
         {CSendToDlg::kDashboardControls.sendMethod, "choice", wxString(), -1, 1}}},
+      {"Google Account",
+       [] { SaveMailCredentials(StoredMail()); },
+       [] {
+         const MailSettings settings = LoadMailSettings(false);
+         auto logic = std::make_unique<CGmailDlg>();
+         logic->m_strUsername = settings.username;
+         logic->m_strPassword = settings.password;
+         return logic;
+       },
+       [](const CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CGmailDlg&>(logic);
+         return (dialog.m_strUsername + u"|" + dialog.m_strPassword).ToUtf8();
+       },
+       [](CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CGmailDlg&>(logic);
+         MailSettings settings = LoadMailSettings(false);
+         settings.username = dialog.m_strUsername;
+         settings.password = dialog.m_strPassword;
+         SaveMailCredentials(settings);
+       },
+       {{CGmailDlg::IDC_USERNAME, "text", "reports"}, {CGmailDlg::IDC_PASSWORD, "text", "s3cret"}},
+       [](wxDialog& dialog) { Retype(dialog, CGmailDlg::IDC_PASSWORD, "n3w pass"); },
+       [] { return LoadMailSettings(false).password == CString(u"n3w pass"); }},
   };
   for (const SettingsRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -248,6 +283,15 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
     row.store(*logic);
     EXPECT_FALSE(before.empty());
     EXPECT_TRUE(RegistryBytes() == before);
+    if (!row.change) continue;
+    auto changed = row.make();
+    const RoundTripResult edit = RoundTrip(*changed, row.describe, [&row](wxDialog& dialog) {
+      row.change(dialog);
+      Snap(row.name);
+    });
+    EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
+    row.store(*changed);
+    EXPECT_TRUE(row.reached()) << edit.logic_after;
   }
 }
 
@@ -327,15 +371,6 @@ std::string DescribeVariable(const CDialogLogic& logic) {
          "|" + std::to_string(variable.m_nOffset);
 }
 
-// Types text over the whole of an edit, as a user does.
-void Retype(wxDialog& dialog, int id, const wxString& text) {
-  auto* edit = static_cast<wxTextCtrl*>(dialog.FindWindow(id));
-  pelmaris::ui::testing::Click(edit);
-  edit->SelectAll();
-  pelmaris::ui::testing::TypeText(edit, text);
-  pelmaris::ui::testing::Pump(100);
-}
-
 TEST_F(DocumentRoundTrip, VariablePaletteAndDependencyDialogsShowTheDashboardAndKeepItsFile) {
   struct Row {
     const char* name;
@@ -377,7 +412,7 @@ TEST_F(DocumentRoundTrip, VariablePaletteAndDependencyDialogsShowTheDashboardAnd
                    [](const CVariable& v) { return v.m_strRegistryPath == CString(u"HKEY_CURRENT_USER\\Software\\Pelmaris\\Area"); }),
       {"colour palette",
        [this] {
-         auto logic = std::make_unique<CColorPaletteDlg>();
+         auto logic = std::make_unique<CColorPaletteDlg>(WindowedServices());
          ParsePalette(doc_.m_arrReports[0]->GetValue(IDS_BARS_PALETTE), logic->m_colors);
          return logic;
        },
@@ -451,7 +486,7 @@ TEST_F(DocumentRoundTrip, MdxAndHtmlDialogsHandBackTheTextUnchanged) {
     shown_query = pelmaris::ui::testing::ReadDialog(*dialog).Describe();
     pelmaris::ui::testing::PressKey(dialog, WXK_ESCAPE);
   });
-  ASSERT_TRUE(RunMdxEditor(u"/nonexistent/sales.cub", query));
+  query = WindowedServices().editMdxQuery(u"/nonexistent/sales.cub", query);
   EXPECT_EQ(query, report.GetValue(IDS_MDX_QUERY));
   report.SetValue(IDS_MDX_QUERY, query);
 
@@ -460,10 +495,266 @@ TEST_F(DocumentRoundTrip, MdxAndHtmlDialogsHandBackTheTextUnchanged) {
     pelmaris::ui::testing::Pump(200);
     pelmaris::ui::testing::PressKey(dialog, WXK_ESCAPE);
   });
-  ASSERT_TRUE(RunHtmlEditor(html));
+  html = WindowedServices().editHtmlTemplate(html);
   EXPECT_EQ(html, doc_.m_dashboard.GetValue(IDS_TEMPLATE));
   doc_.m_dashboard.SetValue(IDS_TEMPLATE, html);
   EXPECT_TRUE(SavedBytes("after") == before);
+}
+
+// The Variables list opens the selected variable's editor on its stored values: OK there and
+// Close without a change keep the dashboard, and a field retyped in the editor reaches it.
+TEST_F(DocumentRoundTrip, VariablesListOpensTheEditorOnTheStoredVariable) {
+  const auto modify = [](std::function<void(wxDialog&)> edit, pelmaris::ui::testing::DialogPicture& shown) {
+    return [edit, &shown](wxDialog& list_dialog) {
+      auto* list = static_cast<wxListBox*>(list_dialog.FindWindow(CVariablesDlg::IDC_LIST));
+      list->SetSelection(list->FindString("sales_year"));
+      wxCommandEvent selected(wxEVT_LISTBOX, list->GetId());
+      selected.SetEventObject(list);
+      selected.SetInt(list->GetSelection());
+      list->GetEventHandler()->ProcessEvent(selected);
+      pelmaris::ui::testing::Pump(100);
+      Snap("Variables");
+      pelmaris::ui::testing::WhenModalWith(CVariableDlg::IDC_CODE, [edit, &shown](wxDialog* editor) {
+        pelmaris::ui::testing::Pump(100);
+        shown = pelmaris::ui::testing::ReadDialog(*editor);
+        if (edit) edit(*editor);
+        Snap("VBScript variable from the list");
+        pelmaris::ui::testing::Click(editor->FindWindow(IDOK));
+      });
+      pelmaris::ui::testing::Click(list_dialog.FindWindow(CVariablesDlg::IDC_MODIFY));
+      pelmaris::ui::testing::Pump(100);
+    };
+  };
+  const auto describe = [this](const CDialogLogic&) {
+    std::string variables;
+    for (const auto& variable : doc_.m_arrVariables) variables += (variable->m_strName + u"=" + variable->m_strCode).ToUtf8() + "|";
+    return variables;
+  };
+  const std::string before = SavedBytes("before");
+  pelmaris::ui::testing::DialogPicture editor;
+  CVariablesDlg untouched(doc_.m_arrVariables);
+  const RoundTripResult trip = RoundTrip(untouched, describe, modify(nullptr, editor));
+  EXPECT_EQ(trip.result, IDOK) << "the editor's OK counts as a change";
+  pelmaris::ui::testing::ExpectShows(
+      trip.shown, {CVariablesDlg::IDC_LIST, "list", wxString(), -1, -1, {"projectname", "quarter_start", "region", "sales_year"}});
+  pelmaris::ui::testing::ExpectShows(editor, {CVariableEditDlg::IDC_NAME, "text", "sales_year"});
+  pelmaris::ui::testing::ExpectShows(editor, {CVariableDlg::IDC_CODE, "text", "value = Year(Now)\nvalue = value - 1"});
+  EXPECT_EQ(trip.logic_after, trip.logic_before);
+  EXPECT_TRUE(SavedBytes("after") == before) << "OK without a change keeps the dashboard";
+
+  CVariablesDlg changed(doc_.m_arrVariables);
+  const RoundTripResult edit =
+      RoundTrip(changed, describe, modify([](wxDialog& dialog) { Retype(dialog, CVariableDlg::IDC_CODE, "value = 2024"); }, editor));
+  EXPECT_EQ(edit.result, IDOK);
+  EXPECT_EQ(Variable(kVariableScript).m_strCode, CString(u"value = 2024"));
+}
+
+// The bytes of every file below a folder, with their paths, in name order.
+std::string FolderBytes(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::string bytes;
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    bytes += path + "\n" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n";
+  }
+  return bytes;
+}
+
+// The style dialogs and the dependency imports on stored values: each shows them, OK without a
+// change leaves the files it writes (the style files, the dashboard) byte-identical, and a
+// control changed with real events reaches them.
+TEST_F(DocumentRoundTrip, StyleAndImportDialogsShowTheStoredValuesAndKeepTheFiles) {
+  CMyReport& report = *doc_.m_arrReports[0];
+  const CString style_folder = GetStyleFolderFor(report);
+  const CString type = FileNamePart(style_folder);
+  ASSERT_TRUE(SaveStyle(report, style_folder, u"Corporate"));
+  ASSERT_TRUE(SaveStyle(report, style_folder, u"blue"));
+  const std::string styles = GetStylesFolder().ToUtf8();
+
+  const CString css_text = u"body {\r\n  color: #333;\r\n}\r\n";
+  const CString css_source(folder_ + "/theme.css");
+  std::ofstream(css_source.ToUtf8(), std::ios::binary) << css_text.ToUtf8();
+  auto css = std::make_unique<CFileDependency>(CString(u"theme.css"), css_source, 1);
+  css->m_data = Utf16Bytes(css_text);  // as an import stores a text
+  css->m_nSize = static_cast<int>(css->m_data.size());
+  doc_.m_arrFileDependencies.Add(std::move(css));
+  const CString logo_source(folder_ + "/logo.png");
+  CStringArray known_files;
+
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<CDialogLogic>()> make;
+    std::function<std::string(const CDialogLogic&)> describe;
+    std::function<void(CDialogLogic&)> store;  // what the command does after OK
+    std::function<std::string()> saved;        // the files OK must leave as they were
+    std::vector<ControlPicture> expected;
+    int answer;  // to the question an untouched OK asks (0: none)
+    std::function<void(wxDialog&)> change;
+    std::function<bool()> reached;
+  };
+  const auto dependency = [this](const char16_t* name) -> CFileDependency& {
+    for (auto& record : doc_.m_arrFileDependencies) {
+      if (record->m_strName == CString(name)) return *record;
+    }
+    throw std::logic_error("no such dependency");
+  };
+  const auto take = [](CFileDependency& record, std::vector<std::uint8_t> data) {
+    record.m_nSize = static_cast<int>(data.size());
+    record.m_data = std::move(data);
+  };
+  const auto exists = [](const CString& path) { return std::filesystem::exists(path.ToUtf8()); };
+  const std::vector<Row> rows{
+      {"Save Style",
+       [&] {
+         auto logic = std::make_unique<CSaveStyleDlg>();
+         logic->m_strFolder = style_folder;
+         logic->m_strName = u"Corporate";
+         return logic;
+       },
+       [](const CDialogLogic& logic) { return static_cast<const CSaveStyleDlg&>(logic).GetPath().ToUtf8(); },
+       [&](CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CSaveStyleDlg&>(logic);
+         EXPECT_TRUE(SaveStyle(report, dialog.m_strFolder, dialog.m_strName));
+       },
+       [&] { return FolderBytes(styles); },
+       {{CSaveStyleDlg::IDC_NAMES, "combo", "Corporate", -1, -1, {"blue", "Corporate"}}},
+       IDOK,  // "This style already exists. Do you want to overwrite it?"
+       [](wxDialog& dialog) { Retype(dialog, CSaveStyleDlg::IDC_NAMES, "Summer"); },
+       [&] { return exists(StyleFilePath(style_folder, u"Summer")); }},
+      {"Organize Styles",
+       [&] {
+         auto logic = std::make_unique<COrganizeStylesDlg>();
+         logic->m_strStorage = GetStylesFolder();
+         return logic;
+       },
+       [](const CDialogLogic& logic) { return static_cast<const COrganizeStylesDlg&>(logic).m_strStorage.ToUtf8(); },
+       [](CDialogLogic&) {},  // the dialog changes the files itself
+       [&] { return FolderBytes(styles); },
+       {{COrganizeStylesDlg::IDC_STORAGE, "text", pelmaris::ui::ToWx(GetStylesFolder())},
+        {COrganizeStylesDlg::IDC_TREE, "tree", wxString(), -1, -1,
+         {pelmaris::ui::ToWx(type), "  blue", "  Corporate", "  Summer"}}},
+       0,
+       [](wxDialog& dialog) {
+         auto* tree = static_cast<wxTreeCtrl*>(dialog.FindWindow(COrganizeStylesDlg::IDC_TREE));
+         wxTreeItemIdValue cookie;
+         const wxTreeItemId folder = tree->GetFirstChild(tree->GetRootItem(), cookie);
+         const wxTreeItemId summer = tree->GetLastChild(folder);
+         tree->SelectItem(summer);
+         pelmaris::ui::testing::Pump(100);
+         pelmaris::ui::CWinAppEx::Get()->GetUiServices().QueueAnswer(IDYES);  // "delete this style?"
+         pelmaris::ui::testing::Click(dialog.FindWindow(COrganizeStylesDlg::IDC_DELETE));
+         pelmaris::ui::testing::Pump(100);
+       },
+       [&] { return !exists(StyleFilePath(style_folder, u"Summer")) && exists(StyleFilePath(style_folder, u"blue")); }},
+      {"text dependency import",
+       [&] {
+         auto logic = std::make_unique<CImportTextDependencyDlg>(known_files);
+         logic->m_strName = u"theme.css";
+         logic->m_strSource = css_source;
+         return logic;
+       },
+       [](const CDialogLogic& logic) {  // the text is read when the window opens
+         const auto& dialog = static_cast<const CImportTextDependencyDlg&>(logic);
+         return (dialog.m_strName + u"|" + dialog.m_strSource).ToUtf8();
+       },
+       [&](CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CImportTextDependencyDlg&>(logic);
+         take(dependency(u"theme.css"), Utf16Bytes(dialog.m_strText));
+       },
+       [this] { return SavedBytes("imported"); },
+       {{CImportTextDependencyDlg::IDC_NAME, "text", "theme.css"},
+        {CImportTextDependencyDlg::IDC_SOURCE, "text", pelmaris::ui::ToWx(css_source)},
+        {CImportTextDependencyDlg::IDC_TEXT, "text", "body {\n  color: #333;\n}\n"}},
+       0,
+       [](wxDialog& dialog) { Retype(dialog, CImportTextDependencyDlg::IDC_TEXT, "p { margin: 0; }"); },
+       [&] { return dependency(u"theme.css").m_data == Utf16Bytes(u"p { margin: 0; }"); }},
+      {"image dependency import",
+       [&] {
+         auto logic = std::make_unique<CImportImageDependencyDlg>();
+         logic->m_strName = u"logo.png";
+         logic->m_strSource = logo_source;
+         return logic;
+       },
+       [](const CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CImportImageDependencyDlg&>(logic);
+         return (dialog.m_strName + u"|" + dialog.m_strSource).ToUtf8();
+       },
+       [&](CDialogLogic& logic) {
+         const auto& dialog = static_cast<const CImportImageDependencyDlg&>(logic);
+         CFileDependency& record = dependency(u"logo.png");
+         take(record, CFileDependency(dialog.m_strName, dialog.m_strSource, 0).m_data);
+         record.m_strName = dialog.m_strName;
+       },
+       [this] { return SavedBytes("imported"); },
+       {{CImportImageDependencyDlg::IDC_NAME, "text", "logo.png"},
+        {CImportImageDependencyDlg::IDC_SOURCE, "text", pelmaris::ui::ToWx(logo_source)}},
+       0,
+       [](wxDialog& dialog) { Retype(dialog, CImportImageDependencyDlg::IDC_NAME, "brand.png"); },
+       [&] {
+         return std::any_of(doc_.m_arrFileDependencies.begin(), doc_.m_arrFileDependencies.end(),
+                            [](const auto& record) { return record->m_strName == CString(u"brand.png"); });
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = row.saved();
+    auto logic = row.make();
+    if (row.answer) pelmaris::ui::CWinAppEx::Get()->GetUiServices().QueueAnswer(row.answer);
+    const RoundTripResult trip = RoundTrip(*logic, row.describe);
+    EXPECT_EQ(trip.result, IDOK) << trip.shown.Describe();
+    EXPECT_EQ(trip.messages.size(), row.answer ? 1u : 0u);
+    for (const ControlPicture& control : row.expected) pelmaris::ui::testing::ExpectShows(trip.shown, control);
+    EXPECT_EQ(trip.logic_after, trip.logic_before);
+    row.store(*logic);
+    EXPECT_TRUE(row.saved() == before) << "OK without a change keeps the files";
+
+    auto changed = row.make();
+    const RoundTripResult edit = RoundTrip(*changed, row.describe, [&row](wxDialog& dialog) {
+      row.change(dialog);
+      Snap(row.name);
+    });
+    EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
+    row.store(*changed);
+    EXPECT_TRUE(row.reached()) << edit.logic_after;
+  }
+}
+
+// The registry browser of a registry variable: it opens on the two root keys, and a value
+// chosen by expanding keys becomes the variable's path.
+TEST_F(DocumentRoundTrip, RegistryBrowserShowsTheRootsAndItsChoiceReachesTheVariable) {
+  pelmaris::core::Registry::Current().SetValue(u"Software\\Pelmaris\\Region", u"Area", pelmaris::core::RegistryValue::String(u"North"));
+  const auto describe = [](const CDialogLogic& logic) { return static_cast<const CRegistryDlg&>(logic).m_strPath.ToUtf8(); };
+  CRegistryDlg untouched;
+  const RoundTripResult trip = RoundTrip(untouched, describe);
+  EXPECT_EQ(trip.result, IDOK);
+  pelmaris::ui::testing::ExpectShows(trip.shown, {CRegistryDlg::IDC_TREE, "tree", wxString(), -1, -1, {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}});
+  EXPECT_EQ(trip.logic_after, "") << "nothing chosen";
+
+  CRegistryDlg changed;
+  const RoundTripResult edit = RoundTrip(changed, describe, [](wxDialog& dialog) {
+    auto* tree = static_cast<wxTreeCtrl*>(dialog.FindWindow(CRegistryDlg::IDC_TREE));
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    for (const char* name : {"Software", "Pelmaris", "Region", "Area"}) {
+      tree->Expand(item);  // its children are read as the user opens it
+      pelmaris::ui::testing::Pump(50);
+      wxTreeItemId child = tree->GetFirstChild(item, cookie);
+      while (child.IsOk() && tree->GetItemText(child) != name) child = tree->GetNextChild(item, cookie);
+      ASSERT_TRUE(child.IsOk()) << name;
+      item = child;
+    }
+    tree->SelectItem(item);
+    pelmaris::ui::testing::Pump(100);
+    Snap("registry browser");
+  });
+  EXPECT_EQ(edit.result, IDOK);
+  CVariable& variable = Variable(kVariableRegistry);
+  variable.m_strRegistryPath = changed.m_strPath;  // as the variable's "..." takes it
+  EXPECT_EQ(variable.m_strRegistryPath, CString(u"HKCU\\Software\\Pelmaris\\Region\\Area"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <wx/button.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/app.h>
 #include <wx/timer.h>
@@ -31,7 +32,8 @@ class DialogWindowsTest : public ::testing::Test {
     Services().ClearMessages();
   }
   static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
-  static wxTextCtrl* Edit(wxWindow* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+  // A wxTextCtrl or a one-line editor.
+  static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
 };
 
 TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
@@ -75,10 +77,10 @@ TEST_F(DialogWindowsTest, FtpDialogInsertsAVariableFromItsMenuAtTheCaret) {
   wxString inserted;
   wxString undone;
   ui_testing::WhenModal([&](wxWindow* dialog) {
-    wxTextCtrl* dest = Edit(dialog, CFTPDlg::IDC_DEST_FILE);
+    auto* dest = static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CFTPDlg::IDC_DEST_FILE));
     EXPECT_EQ(Edit(dialog, CFTPDlg::IDC_PORT)->GetHint(), "<Leave blank if default>");
     ui_testing::Click(dest);
-    dest->SetInsertionPoint(5);  // before ".htm"
+    dest->GotoPos(5);  // before ".htm"
     items = ui_testing::InPopup([&] { ui_testing::Click(dialog->FindWindow(CVariableMenuDlg::IDC_VARIABLE_BUTTON)); },
                                 [](const std::vector<ui_testing::PopupItem>& seen) { return seen.size() == 3 ? 1 : -1; });
     ui_testing::PumpUntil([&] { return dest->GetValue() != "/pub/.htm"; }, 5000);

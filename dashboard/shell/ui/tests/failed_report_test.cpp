@@ -3,7 +3,7 @@
 // the reason instead of failing on a picture that was never drawn.
 #include <gtest/gtest.h>
 
-#include <wx/textctrl.h>
+#include <wx/stc/stc.h>
 
 #include <filesystem>
 
@@ -62,7 +62,7 @@ TEST_F(FailedReportTest, PreviewShowsTheReasonAndPublishingNamesTheReport) {
   const std::string destination = folder_ + "/published/page.htm";
   std::filesystem::create_directories(folder_ + "/published");
   ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
-    static_cast<wxTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->ChangeValue(destination);
+    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(destination);
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
   ClickRibbon(ID_COPY_TO_FOLDER);

@@ -19,6 +19,7 @@
 #include "dashboard/shell/WaitDlg.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/windowed_services.h"
 #include "platform/core/text_codec.h"
 #include "platform/mail/tests/loopback_peer.h"
 #include "platform/ui/testing/gui_test.h"
@@ -57,7 +58,7 @@ bool SecretInProcessList() {
 CDashboardDoc& OpenInWindow(const CString& path) {
   auto* app = pelmaris::ui::CWinAppEx::Get();
   app->AddDocTemplate(nullptr);
-  app->AddDocTemplate(CDashboardApp::MakeDocTemplate());
+  app->AddDocTemplate(CDashboardApp::MakeDocTemplate(WindowedServices()));
   EXPECT_NE(app->OpenDocumentFile(path), nullptr);
   ui_testing::ShowAndWait(app->GetMainFrame());
   ui_testing::Pump(200);

@@ -26,6 +26,7 @@
 #include "dashboard/shell/PublishCommands.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard/shell/ui/MainFrame.h"
+#include "dashboard/shell/ui/tests/windowed_services.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/ui/clipboard_guard.h"
@@ -116,7 +117,7 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override {
     app_ = pelmaris::ui::CWinAppEx::Get();
     app_->GetUiServices().ClearMessages();
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
+    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate(WindowedServices()));
     ASSERT_NE(app_->OpenDocumentFile(WriteTwoReportDashboard()), nullptr);
     WritePages(Doc());
     pelmaris::ui::testing::ShowAndWait(&Frame());
@@ -197,6 +198,15 @@ TEST_F(MainFrameTest, RibbonTreeSelectionAndPreview) {
   EXPECT_EQ(Doc().m_pShownItem, nullptr);
   EXPECT_EQ(Grid().GetRoot()->GetChildCount(), 0u);
   EXPECT_TRUE(PreviewText().Contains("the dashboard page"));
+  EXPECT_FALSE(Tree().GetSelection().IsOk());
+
+  // The next click selects that item alone, in a single-selection tree again.
+  ClickItem(ReportItem(0));
+  EXPECT_EQ(Doc().m_pShownItem, Doc().m_arrReports[0]);
+  EXPECT_EQ(Tree().GetSelection(), ReportItem(0));
+  wxArrayTreeItemIds selected;
+  EXPECT_EQ(Tree().GetSelections(selected), 1u);
+  EXPECT_FALSE(Tree().HasFlag(wxTR_MULTIPLE));
 }
 
 TEST_F(MainFrameTest, DeleteKeyAsksAndDeletesOnlyReports) {

@@ -30,7 +30,7 @@ class DashboardOpenFilesTest : public DashboardWindowTest {
     app_->GetUiServices().ClearMessages();
     app_->LoadStdProfileSettings(8);
     app_->AddDocTemplate(nullptr);
-    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate());
+    app_->AddDocTemplate(CDashboardApp::MakeDocTemplate(WindowedServices()));
     folder_ = ui_testing::TestHome() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(folder_);
   }

@@ -22,11 +22,12 @@ class SettingsChecksTest : public ::testing::Test {
     Services().ClearMessages();
   }
   static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
-  static wxTextCtrl* Edit(wxWindow* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+  // A wxTextCtrl or a one-line editor.
+  static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
   static void Type(wxWindow* dialog, int id, const wxString& text) {
-    wxTextCtrl* edit = Edit(dialog, id);
+    wxWindow* edit = dialog->FindWindow(id);
     ui_testing::Click(edit);
-    edit->SelectAll();
+    Edit(dialog, id)->SelectAll();
     ui_testing::TypeText(edit, text);
   }
   static CString LastMessage() {

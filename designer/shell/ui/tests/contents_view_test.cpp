@@ -80,13 +80,13 @@ TEST_F(ContentsViewTest, PreviewRequestsFollowTheSettings) {
   EXPECT_EQ(diagram_shown_, true);
 
   doc_.m_bShowPreview = false;
-  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, 0, 0);
+  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, kPreviewCube, kPreviewIfChanged);
   ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("show preview"); }));
 
   // A disabled pane ignores every request, whatever the preview flag says.
   view_->SetContentsEnabled(false);
   doc_.m_bShowPreview = true;
-  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, static_cast<WPARAM>(-1), 0);
+  view_->GetWndRef().SendMessage(WM_UPDATE_PREVIEW, kPreviewReset, kPreviewIfChanged);
   pelmaris::ui::testing::Pump(300);
   EXPECT_TRUE(BodyText().Contains("show preview"));
 
@@ -118,7 +118,7 @@ TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
   query_->m_pSelectedTable = stores;
   frame_->InitialUpdateFrame(true);
 
-  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, 1, -1);
+  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewForce);
   ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("Tacoma & Co"); }));
   EXPECT_TRUE(BodyText().Contains("Salem <OR>"));
   EXPECT_TRUE(BodyText().Contains("Preview of table: stores.csv"));

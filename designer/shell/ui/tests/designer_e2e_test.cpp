@@ -15,6 +15,7 @@
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/wnd_ref.h"
@@ -86,7 +87,8 @@ class DesignerEndToEnd : public ::testing::Test {
     RegisterCubeBuildWindows();
     app_ = pelmaris::ui::CWinAppEx::Get();
     app_->LoadStdProfileSettings(6);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate());
+    FillWindowedDesignerServices(services_);
+    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
     project_ = folder_.File("Sales.cubproj");
     std::filesystem::copy_file(PELMARIS_SOURCE_DIR "/samples/foodmart/sales.cubproj", project_.ToUtf8());
   }
@@ -103,7 +105,7 @@ class DesignerEndToEnd : public ::testing::Test {
   }
   pelmaris::ui::HtmlPane& Pane() const { return Frame().GetContentsView().GetPane(); }
   void PostUpdatePreview() const {
-    Frame().GetContentsView().GetWndRef().PostMessage(WM_UPDATE_PREVIEW, 0, static_cast<LPARAM>(-1));
+    Frame().GetContentsView().GetWndRef().PostMessage(WM_UPDATE_PREVIEW, kPreviewCube, kPreviewForce);
   }
   // Opens the first entry of the ribbon's Recent Projects menu.
   std::vector<PopupItem> OpenFirstRecentProject() {
@@ -118,6 +120,7 @@ class DesignerEndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   CString project_;
+  CDesignerServices services_;
   pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 

@@ -15,13 +15,7 @@
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
 #include "designer/model/ScriptHost.h"
-#include "designer/model/TransformationGroupConvertToDate.h"
-#include "designer/model/TransformationGroupConvertToNumber.h"
-#include "designer/model/TransformationGroupCustom.h"
-#include "designer/model/TransformationGroupExtractOrRemove.h"
-#include "designer/model/TransformationGroupReplace.h"
-#include "designer/model/TransformationGroupOneToOneMapping.h"
-#include "designer/model/TransformationGroupRanges.h"
+#include "designer/model/tests/transformation_builders.h"
 #include "designer/shell/ActionDlg.h"
 #include "designer/shell/AddFilterDlg.h"
 #include "designer/shell/AdvancedExpressionDlg.h"
@@ -39,6 +33,7 @@
 #include "designer/shell/SelectDimensionDlg.h"
 #include "designer/shell/SelectFieldDlg.h"
 #include "designer/shell/TimeDimensionDlg.h"
+#include "designer/shell/TransformFieldCommand.h"
 #include "designer/shell/ValueTypeDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/sources/FindReplaceTablesDlg.h"
@@ -100,17 +95,6 @@ Step* StepOf(CField* field) {
   return nullptr;
 }
 
-CRange MakeRange(const CString& label, double lower, double upper) {
-  CRange range;
-  range.m_strLabel = label;
-  range.m_dLowerBound = lower;
-  range.m_dUpperBound = upper;
-  range.m_bLowerIncluded = false;
-  range.m_bUpperIncluded = true;
-  range.m_nBoundsPresent = kRangeLowerBound | kRangeUpperBound;
-  return range;
-}
-
 void AddTransformedField(CTarnwickDoc& doc);
 
 // Values no dialog starts from, put into the sample project before it is saved the first time.
@@ -133,20 +117,13 @@ void AddStoredValues(CTarnwickDoc& doc) {
   AddProperty(level, u"State", &query, u"{store}.{store_state}");
   level.m_strSortBy = u"Property State";
   level.m_nHideBlankMembers = 1;
-  auto ranges = std::make_unique<CTransformationGroupRanges>();
+  constexpr int32_t both_bounds = kRangeLowerBound | kRangeUpperBound;
   // In the order the ranges dialog keeps them.
-  ranges->m_arrRanges.Add(std::make_unique<CRange>(MakeRange(u"Small", -10, 1234567)));
-  ranges->m_arrRanges.Add(std::make_unique<CRange>(MakeRange(u"Large", 1234567, 2345678.25)));
-  FindField(doc, u"sales_fact_1997", u"unit_sales")->m_arrTransformations.Add(std::move(ranges));
-  auto mapping = std::make_unique<CTransformationGroupOneToOneMapping>();
-  for (const auto& [name, values] : {std::pair{u"Women", u"F"}, std::pair{u"Men", u"M"}}) {
-    auto category = std::make_unique<COneToOneAssociation>();
-    category->m_strCategory = name;
-    category->m_arrValues.Add(values);
-    mapping->m_arrCategories.Add(std::move(category));
-  }
-  mapping->m_strDefaultCategory = u"Men";
-  FindField(doc, u"customer", u"gender")->m_arrTransformations.Add(std::move(mapping));
+  FindField(doc, u"sales_fact_1997", u"unit_sales")
+      ->m_arrTransformations.Add(Ranges({MakeRange(u"Small", -10, false, 1234567, true, both_bounds),
+                                         MakeRange(u"Large", 1234567, false, 2345678.25, true, both_bounds)}));
+  FindField(doc, u"customer", u"gender")
+      ->m_arrTransformations.Add(Mapping({{u"Women", {u"F"}}, {u"Men", {u"M"}}}, u"Men"));
   CMeasure* highest = AddMeasure(doc, u"Highest Cost", u"Max", &query, u"{sales_fact_1997}.{store_cost}");
   highest->SetValueTypeName(u"Numeric");
   highest->m_nHidden = 1;
@@ -169,29 +146,11 @@ void AddTransformedField(CTarnwickDoc& doc) {
   field->m_pTable = &table;
   field->m_strSourceFieldName = plain->m_strName;
   field->m_strName = u"City Cleaned";
-  auto replace = std::make_unique<CTransformationGroupReplace>();
-  replace->m_strFind = u"Mc";
-  replace->m_strReplacement = u"Mac ";
-  replace->m_nMatchCase = 1;
-  field->AddTransformation(std::move(replace));
-  auto extract = std::make_unique<CTransformationGroupExtractOrRemove>();
-  extract->m_bExtract = false;
-  extract->m_bFromLeft = false;
-  extract->m_bByCount = false;
-  extract->m_strDelimiter = u" - ";
-  extract->m_bIncludeDelimiter = true;
-  extract->m_bMatchCase = true;
-  field->AddTransformation(std::move(extract));
-  auto custom = std::make_unique<CTransformationGroupCustom>();
-  custom->m_strCode = u"a = Trim(a)\r\nIf a = \"\" Then a = \"none\"";
-  field->AddTransformation(std::move(custom));
-  auto number = std::make_unique<CTransformationGroupConvertToNumber>();
-  number->m_strDecimalSymbol = u",";
-  field->AddTransformation(std::move(number));
-  auto date = std::make_unique<CTransformationGroupConvertToDate>();
-  date->m_strFormat = u"%D.%MN.%Y";
-  date->m_strMonthNames = u"janv;fevr;mars;avr;mai;juin;juil;aout;sept;oct;nov;dec";
-  field->AddTransformation(std::move(date));
+  field->AddTransformation(Replace(u"Mc", u"Mac ", 1));
+  field->AddTransformation(Extract(false, false, false, u" - ", 0, true, true));
+  field->AddTransformation(Custom(u"a = Trim(a)\r\nIf a = \"\" Then a = \"none\""));
+  field->AddTransformation(ConvertToNumber(u","));
+  field->AddTransformation(ConvertToDate(u"%D.%MN.%Y", u"janv;fevr;mars;avr;mai;juin;juil;aout;sept;oct;nov;dec"));
   field->UpdateTransformedType();
   table.m_arrFields.InsertAt(TransformedFieldPosition(table, plain), std::move(field));
 }
@@ -217,11 +176,7 @@ void KeepsNothing(CDialogLogic&, CTarnwickDoc&) {}
 std::unique_ptr<CDialogLogic> ModifyCriterion(CTarnwickDoc& doc, const CString& table, const CString& field) {
   CCriteria* criterion = CriterionOn(doc, FindField(doc, table, field));
   if (!criterion) return nullptr;
-  auto logic = std::make_unique<CAddFilterDlg>(criterion->m_pField, &doc);
-  logic->m_fieldText = FieldReferenceText(*criterion->m_pField);
-  logic->m_operator = criterion->m_strOperator;
-  logic->m_value = criterion->m_strValue;
-  return logic;
+  return std::make_unique<CAddFilterDlg>(*criterion, &doc);
 }
 
 std::string DescribeCriterion(const CDialogLogic& logic) {
@@ -231,16 +186,7 @@ std::string DescribeCriterion(const CDialogLogic& logic) {
 
 void StoreCriterion(CDialogLogic& logic, CTarnwickDoc& doc) {
   const auto& dialog = static_cast<const CAddFilterDlg&>(logic);
-  CCriteria* criterion = CriterionOn(doc, dialog.m_pField);
-  criterion->m_strOperator = dialog.m_operator;
-  criterion->m_strValue = dialog.m_value;
-}
-
-CMeasure* HighestCost(CTarnwickDoc& doc) {
-  for (const auto& measure : doc.m_arrMeasures) {
-    if (measure->m_strName == u"Highest Cost") return measure.get();
-  }
-  return nullptr;
+  dialog.StoreToCriteria(*CriterionOn(doc, dialog.m_pField));
 }
 
 CField* TransformedField(CTarnwickDoc& doc) { return FindField(doc, u"store", u"City Cleaned"); }
@@ -282,16 +228,6 @@ std::string DescribeExtract(const CDialogLogic& logic) {
   out << dialog.m_nMode << '|' << dialog.m_nCount << '|' << dialog.m_strDelimiter.ToUtf8() << '|' << dialog.m_nInclude
       << '|' << dialog.m_nMatchCase;
   return out.str();
-}
-
-std::vector<CString> MonthNames(const CString& joined) {
-  std::vector<CString> names;
-  int start = 0;
-  for (int end = joined.Find(u';'); end >= 0; start = end + 1, end = joined.Find(u';', start)) {
-    names.push_back(joined.Mid(start, end - start));
-  }
-  names.push_back(joined.Mid(start));
-  return names;
 }
 
 std::string DescribeRange(const CRange& range) {
@@ -366,11 +302,8 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
       {"join properties",
        [](CTarnwickDoc& doc) -> std::unique_ptr<CDialogLogic> {
          CQuery* query = doc.m_arrQueries[0];
-         const CRelation& relation = *query->m_arrRelations[0];
          auto logic = std::make_unique<CJoinPropertiesDlg>(query);
-         logic->m_nJoinType = relation.m_nJoinType;
-         logic->m_pField = relation.m_pFirstField;
-         logic->m_pRelatedField = relation.m_pSecondField;
+         logic->LoadFromRelation(*query->m_arrRelations[0]);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -380,11 +313,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return out.str();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CJoinPropertiesDlg&>(logic);
-         CRelation& relation = *doc.m_arrQueries[0]->m_arrRelations[0];
-         relation.m_nJoinType = dialog.m_nJoinType;
-         relation.m_pFirstField = dialog.m_pField;
-         relation.m_pSecondField = dialog.m_pRelatedField;
+         static_cast<const CJoinPropertiesDlg&>(logic).StoreToRelation(*doc.m_arrQueries[0]->m_arrRelations[0]);
        },
        {{IDC_TABLE, "choice", "sales_fact_1997", -1, -1, {}, false},
         {IDC_FIELD, "choice", "time_id", -1, -1, {}, false},
@@ -469,7 +398,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupRanges>(FindField(doc, u"sales_fact_1997", u"unit_sales"));
          if (!step) return nullptr;
          auto logic = std::make_unique<CGroupIntoRangesDlg>(0);
-         for (const auto& range : step->m_arrRanges) logic->m_arrRanges.Add(range->Clone());
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -478,10 +407,8 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return text;
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         auto& dialog = static_cast<CGroupIntoRangesDlg&>(logic);
          auto* step = StepOf<CTransformationGroupRanges>(FindField(doc, u"sales_fact_1997", u"unit_sales"));
-         step->m_arrRanges.RemoveAll();
-         while (!dialog.m_arrRanges.IsEmpty()) step->m_arrRanges.Add(dialog.m_arrRanges.Release(0));
+         static_cast<CGroupIntoRangesDlg&>(logic).StoreToStep(*step);
        },
        {{CGroupIntoRangesDlg::IDC_RANGES, "listctrl", wxString(), -1, -1, {"Small\t>-10\t<=1234567", "Large\t>1234567\t<=2345678.25"}}}},
       {"one-to-one mapping with a default group",
@@ -491,10 +418,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          WriteUtf16Lines(folder.File("mapping.log"), u"F\r\nM\r\nX\r\n");
          auto logic = std::make_unique<COneToOneMappingDlg>();
          logic->m_strValuesFile = folder.File("mapping.log");
-         logic->m_strDefaultCategory = step->m_strDefaultCategory;
-         for (const auto& category : step->m_arrCategories) {
-           logic->m_arrAssociations.Add(std::make_unique<COneToOneAssociation>(*category));
-         }
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -508,22 +432,16 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return text.ToUtf8();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         auto& dialog = static_cast<COneToOneMappingDlg&>(logic);
          auto* step = StepOf<CTransformationGroupOneToOneMapping>(FindField(doc, u"customer", u"gender"));
-         step->m_strDefaultCategory = dialog.m_strDefaultCategory;
-         step->m_arrCategories.RemoveAll();
-         while (!dialog.m_arrAssociations.IsEmpty()) step->m_arrCategories.Add(dialog.m_arrAssociations.Release(0));
+         static_cast<COneToOneMappingDlg&>(logic).StoreToStep(*step);
        },
        {{COneToOneMappingDlg::IDC_VALUES, "listctrl", wxString(), -1, -1, {"X"}},
         {COneToOneMappingDlg::IDC_TREE, "tree", wxString(), -1, -1, {"Women", "  F", "Men", "  M"}},
         {COneToOneMappingDlg::IDC_RESET_DEFAULT, "button", "Reset Default"}}},
       {"level property",
        [](CTarnwickDoc& doc) -> std::unique_ptr<CDialogLogic> {
-         CLevelProperty* property = StateProperty(doc);
          auto logic = std::make_unique<CLevelPropertyDlg>(&doc);
-         logic->m_valueType = property->GetValueTypeName(false);
-         logic->m_name = property->m_strName;
-         logic->m_value = property->GetExpression(doc.m_arrQueries[0]->GetIdentifier());
+         logic->LoadFromProperty(*StateProperty(doc), doc.m_arrQueries[0]->GetIdentifier());
          logic->m_otherNames.Add(u"KEY");
          return logic;
        },
@@ -532,16 +450,14 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return (dialog.m_name + u"|" + dialog.m_value + u"|" + dialog.m_valueType).ToUtf8();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CLevelPropertyDlg&>(logic);
-         CLevelProperty* property = StateProperty(doc);
-         property->SetValueTypeName(dialog.m_valueType);
-         property->m_strName = dialog.m_name;
-         property->SetExpression(doc.m_arrQueries[0]->GetIdentifier(), dialog.m_value);
+         static_cast<const CLevelPropertyDlg&>(logic).StoreToProperty(*StateProperty(doc),
+                                                                      doc.m_arrQueries[0]->GetIdentifier());
        },
        {{CLevelPropertyDlg::IDC_NAME, "text", "State"}, {CLevelPropertyDlg::IDC_VALUE, "text", "{store}.{store_state}"}}},
       {"measure with every field set",
        [](CTarnwickDoc& doc) -> std::unique_ptr<CDialogLogic> {
-         auto logic = std::make_unique<CMeasureDlg>(HighestCost(doc));
+         // Found by its caption, which shows the aggregate.
+         auto logic = std::make_unique<CMeasureDlg>(doc.FindMeasure(u"Max of Highest Cost"));
          logic->m_pDoc = &doc;
          logic->LoadFromMeasure();
          return logic;
@@ -635,20 +551,15 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
        [](CTarnwickDoc& doc) -> std::unique_ptr<CDialogLogic> {
          CCriteria* criterion = CriterionOn(doc, FindField(doc, u"time_by_day", u"the_date"));
          if (!criterion) return nullptr;
-         auto logic = std::make_unique<CFilterDateDlg>(criterion->m_strValue);
-         logic->m_fieldText = FieldReferenceText(*criterion->m_pField);
-         logic->m_operator = criterion->m_strOperator;
-         return logic;
+         return std::make_unique<CFilterDateDlg>(*criterion);
        },
        [](const CDialogLogic& logic) {
          const auto& dialog = static_cast<const CFilterDateDlg&>(logic);
          return (dialog.m_operator + u"|" + dialog.m_from + u"-" + dialog.m_to).ToUtf8();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CFilterDateDlg&>(logic);
          CCriteria* criterion = CriterionOn(doc, FindField(doc, u"time_by_day", u"the_date"));
-         criterion->m_strOperator = dialog.m_operator;
-         criterion->m_strValue = dialog.m_from + u"-" + dialog.m_to;
+         static_cast<const CFilterDateDlg&>(logic).StoreToCriteria(*criterion);
        },
        {{CFilterDateDlg::IDC_FIELD, "text", "{time_by_day}.{the_date}"},
         {CFilterDateDlg::IDC_OPERATOR, "choice", "from"},
@@ -659,17 +570,9 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          CField* field = TransformedField(doc);
          if (!field) return nullptr;
          WriteUtf16Lines(folder.File("city.log"), u"McMinnville - OR\r\nSalem\r\n");
+         CTransformFieldRequest request = MakeTransformFieldRequest(doc, *field, -1, folder.File("city.log"));
          auto logic = std::make_unique<CTransformFieldDlg>(&doc);
-         logic->m_strWorkFolder = folder.File("");
-         logic->m_strSourceDataFile = folder.File("city.log");
-         logic->m_strBasedOn = u"{store}.{store_city}";
-         logic->m_strFieldName = field->m_strName;
-         logic->m_field.m_pTable = field->m_pTable;
-         logic->m_field.m_strSourceFieldName = field->m_strSourceFieldName;
-         for (const auto& step : field->m_arrTransformations) logic->m_field.AddTransformation(step->Clone());
-         for (const auto& other : field->m_pTable->m_arrFields) {
-           if (other.get() != field) logic->m_otherFieldNames.push_back(other->m_strName);
-         }
+         logic->LoadFromRequest(request);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -679,12 +582,8 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return text.ToUtf8();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         auto& dialog = static_cast<CTransformFieldDlg&>(logic);
-         CField* field = TransformedField(doc);
-         field->m_strName = dialog.m_strFieldName;
-         field->RemoveAllTransformations();
-         for (const auto& step : dialog.m_field.m_arrTransformations) field->AddTransformation(step->Clone());
-         field->UpdateTransformedType();
+         CTransformFieldResult result = static_cast<const CTransformFieldDlg&>(logic).GetResult();
+         StoreTransformFieldResult(doc, *TransformedField(doc), result);
        },
        {{CTransformFieldDlg::IDC_NAME, "text", "City Cleaned"},
         {CTransformFieldDlg::IDC_BASED_ON, "text", "{store}.{store_city}"},
@@ -696,9 +595,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupReplace>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CTransformReplaceDlg>();
-         logic->m_strFind = step->m_strFind;
-         logic->m_strReplacement = step->m_strReplacement;
-         logic->m_nMatchCase = step->m_nMatchCase;
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -706,11 +603,8 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return (dialog.m_strFind + u"|" + dialog.m_strReplacement + u"|").ToUtf8() + std::to_string(dialog.m_nMatchCase);
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CTransformReplaceDlg&>(logic);
-         auto* step = StepOf<CTransformationGroupReplace>(TransformedField(doc));
-         step->m_strFind = dialog.m_strFind;
-         step->m_strReplacement = dialog.m_strReplacement;
-         step->m_nMatchCase = dialog.m_nMatchCase;
+         static_cast<const CTransformReplaceDlg&>(logic).StoreToStep(
+             *StepOf<CTransformationGroupReplace>(TransformedField(doc)));
        },
        {{CTransformReplaceDlg::IDC_FIND, "text", "Mc"},
         {CTransformReplaceDlg::IDC_REPLACEMENT, "text", "Mac "},
@@ -720,21 +614,13 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupExtractOrRemove>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CExtractDlg>();
-         logic->m_strTitle = step->GetDescription();
-         logic->m_nMode = 1;
-         logic->m_strDelimiter = step->m_strDelimiter;
-         logic->m_nInclude = step->m_bIncludeDelimiter ? 1 : 0;
-         logic->m_nMatchCase = step->m_bMatchCase ? 1 : 0;
+         logic->LoadFromStep(*step);
          return logic;
        },
        DescribeExtract,
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CExtractDlg&>(logic);
-         auto* step = StepOf<CTransformationGroupExtractOrRemove>(TransformedField(doc));
-         step->m_bByCount = dialog.m_nMode == 0;
-         step->m_strDelimiter = dialog.m_strDelimiter;
-         step->m_bIncludeDelimiter = dialog.m_nInclude == 1;
-         step->m_bMatchCase = dialog.m_nMatchCase == 1;
+         static_cast<const CExtractDlg&>(logic).StoreToStep(
+             *StepOf<CTransformationGroupExtractOrRemove>(TransformedField(doc)));
        },
        {{CExtractDlg::IDC_BY_COUNT, "radio", wxString(), 0},
         {CExtractDlg::IDC_COUNT, "text", wxString(), -1, -1, {}, false},
@@ -747,13 +633,13 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupCustom>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CCustomTransformationDlg>();
-         logic->m_strCode = step->m_strCode;
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) { return static_cast<const CCustomTransformationDlg&>(logic).m_strCode.ToUtf8(); },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         StepOf<CTransformationGroupCustom>(TransformedField(doc))->m_strCode =
-             static_cast<const CCustomTransformationDlg&>(logic).m_strCode;
+         static_cast<const CCustomTransformationDlg&>(logic).StoreToStep(
+             *StepOf<CTransformationGroupCustom>(TransformedField(doc)));
        },
        {{CCustomTransformationDlg::IDC_CODE, "text", "a = Trim(a)\nIf a = \"\" Then a = \"none\""}}},
       {"convert to number step",
@@ -761,13 +647,13 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupConvertToNumber>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CConvertToNumberDlg>();
-         logic->m_strDecimalSymbol = step->m_strDecimalSymbol;
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) { return static_cast<const CConvertToNumberDlg&>(logic).m_strDecimalSymbol.ToUtf8(); },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         StepOf<CTransformationGroupConvertToNumber>(TransformedField(doc))->m_strDecimalSymbol =
-             static_cast<const CConvertToNumberDlg&>(logic).m_strDecimalSymbol;
+         static_cast<const CConvertToNumberDlg&>(logic).StoreToStep(
+             *StepOf<CTransformationGroupConvertToNumber>(TransformedField(doc)));
        },
        {{CConvertToNumberDlg::IDC_DECIMAL_SYMBOL, "text", ","}}},
       {"convert to date step",
@@ -775,8 +661,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupConvertToDate>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CConvertToDateDlg>();
-         logic->m_strFormat = step->m_strFormat;
-         logic->m_strMonthNames = step->m_strMonthNames;
+         logic->LoadFromStep(*step);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -784,10 +669,8 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          return (dialog.m_strFormat + u"|" + dialog.m_strMonthNames).ToUtf8();
        },
        [](CDialogLogic& logic, CTarnwickDoc& doc) {
-         const auto& dialog = static_cast<const CConvertToDateDlg&>(logic);
-         auto* step = StepOf<CTransformationGroupConvertToDate>(TransformedField(doc));
-         step->m_strFormat = dialog.m_strFormat;
-         step->m_strMonthNames = dialog.m_strMonthNames;
+         static_cast<const CConvertToDateDlg&>(logic).StoreToStep(
+             *StepOf<CTransformationGroupConvertToDate>(TransformedField(doc)));
        },
        {{CConvertToDateDlg::IDC_FORMAT, "text", "%D.%MN.%Y"},
         {CConvertToDateDlg::IDC_MONTH_NAMES, "text", "janv;fevr;mars;avr;mai;juin;juil;aout;sept;oct;nov;dec"}}},
@@ -796,10 +679,7 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
          auto* step = StepOf<CTransformationGroupConvertToDate>(TransformedField(doc));
          if (!step) return nullptr;
          auto logic = std::make_unique<CMonthNamesDlg>();
-         const std::vector<CString> names = MonthNames(step->m_strMonthNames);
-         for (std::size_t month_idx = 0; month_idx < logic->m_names.size() && month_idx < names.size(); ++month_idx) {
-           logic->m_names[month_idx] = names[month_idx];
-         }
+         logic->LoadFromJoined(step->m_strMonthNames);
          return logic;
        },
        [](const CDialogLogic& logic) {
@@ -976,14 +856,16 @@ void ClickOn(wxDialog& dialog, int id) {
   pelmaris::ui::testing::Click(control, wxPoint(6, control->GetClientSize().y / 2));
 }
 
+const Row& RowNamed(const std::vector<Row>& rows, const char* name) {
+  for (const Row& each : rows) {
+    if (std::string(each.name) == name) return each;
+  }
+  ADD_FAILURE() << "no row " << name;
+  return rows.front();
+}
+
 std::vector<ChangeRow> ChangeRows(const std::vector<Row>& rows) {
-  const auto row = [&rows](const char* name) -> const Row& {
-    for (const Row& each : rows) {
-      if (std::string(each.name) == name) return each;
-    }
-    ADD_FAILURE() << "no row " << name;
-    return rows.front();
-  };
+  const auto row = [&rows](const char* name) -> const Row& { return RowNamed(rows, name); };
   return {
       {"level property renamed", row("level property").make, row("level property").describe,
        [](wxDialog& dialog) { Retype(dialog, CLevelPropertyDlg::IDC_NAME, "Province"); },
@@ -1088,6 +970,33 @@ TEST(DesignerDialogRoundTrip, ControlsChangedByTheUserReachTheLogic) {
     EXPECT_EQ(trip.logic_after, row.expected);
   }
   SetScriptHostPath(u"");
+}
+
+// A right join is kept as a left join from the other side, its line drawn between the swapped ends.
+TEST(DesignerDialogRoundTrip, RightJoinIsStoredAsTheSwappedLeftJoin) {
+  RegisterSourcesWindows();
+  TempFolder folder;
+  CTarnwickDoc doc;
+  ASSERT_TRUE(doc.LoadProjectFile(CString(PELMARIS_SOURCE_DIR) + u"/samples/foodmart/sales.cubproj"));
+  AddStoredValues(doc);
+  const std::vector<Row> rows = Rows(folder, doc);
+  const Row& join = RowNamed(rows, "join properties");
+  CRelation& relation = *doc.m_arrQueries[0]->m_arrRelations[0];
+  const CField* fact = relation.m_pFirstField;
+  const CField* time = relation.m_pSecondField;
+  std::unique_ptr<CDialogLogic> logic = join.make(doc);
+  ASSERT_NE(logic, nullptr);
+  const RoundTripResult trip = RoundTrip(*logic, join.describe, [](wxDialog& dialog) { ClickOn(dialog, IDC_JOIN_RIGHT); });
+  ASSERT_EQ(trip.result, IDOK) << trip.before_ok.Describe();
+  join.store(*logic, doc);
+  EXPECT_EQ(relation.m_nJoinType, kJoinLeft);
+  EXPECT_EQ(relation.m_pFirstField, time);
+  EXPECT_EQ(relation.m_pSecondField, fact);
+  const CPoint first = relation.m_ptFirstAnchor;
+  const CPoint second = relation.m_ptSecondAnchor;
+  relation.UpdateAnchorPoints();
+  EXPECT_EQ(relation.m_ptFirstAnchor, first);
+  EXPECT_EQ(relation.m_ptSecondAnchor, second);
 }
 
 }  // namespace

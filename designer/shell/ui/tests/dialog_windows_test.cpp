@@ -24,6 +24,7 @@
 #include "designer/shell/FieldMenu.h"
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/testing/dialog_round_trip.h"
 #include "platform/ui/testing/gui_test.h"
@@ -49,9 +50,12 @@ class DialogWindowsTest : public ::testing::Test {
   void SetUp() override {
     SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
     doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    FillWindowedDesignerServices(services_);
+    doc_->UseServices(services_);
   }
   void TearDown() override { SetScriptHostPath(u""); }
 
+  CDesignerServices services_;
   std::unique_ptr<CTarnwickDoc> doc_;
 };
 

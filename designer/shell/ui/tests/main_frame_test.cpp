@@ -85,7 +85,7 @@ TEST_F(MainFrameTest, ContentsSettingOffHidesThePaneIgnoresPreviewsAndIsWrittenB
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(pane));
   const auto before = pane.RunScript("document.body.innerHTML");
   doc_.m_bShowPreview = false;  // a processed request would show the "show preview" page
-  frame.GetContentsView().GetWndRef().SendMessage(WM_UPDATE_PREVIEW, 0, -1);
+  frame.GetContentsView().GetWndRef().SendMessage(WM_UPDATE_PREVIEW, kPreviewCube, kPreviewForce);
   Pump(300);
   EXPECT_EQ(pane.RunScript("document.body.innerHTML"), before);
   ASSERT_TRUE(CloseFrame());

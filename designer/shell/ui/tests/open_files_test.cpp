@@ -10,6 +10,7 @@
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/win_app_ex.h"
@@ -25,7 +26,8 @@ class DesignerOpenFilesTest : public ::testing::Test {
     app_ = pelmaris::ui::CWinAppEx::Get();
     app_->GetUiServices().ClearMessages();
     app_->LoadStdProfileSettings(6);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate());
+    FillWindowedDesignerServices(services_);
+    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
   }
   void TearDown() override {
     if (Document()) Document()->SetModifiedFlag(false);
@@ -68,6 +70,7 @@ class DesignerOpenFilesTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  CDesignerServices services_;
   pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 

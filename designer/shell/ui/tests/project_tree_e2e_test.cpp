@@ -18,6 +18,7 @@
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "designer/sources/QueryDialogs.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/process.h"
@@ -75,7 +76,8 @@ class ProjectTreeEndToEnd : public ::testing::Test {
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterCubeBuildWindows();
     app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate());
+    FillWindowedDesignerServices(services_);
+    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
     // The sample project over a copy of its CSV files: the text provider obeys a schema.ini
     // beside them, which the shared folder must not be given.
     const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
@@ -132,6 +134,7 @@ class ProjectTreeEndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   CString project_;
+  CDesignerServices services_;
   pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 

@@ -158,7 +158,7 @@ TEST_F(TreeAndDiagramTest, ANewProjectShowsTheFoldersAndPostsNoCubePreview) {
   ClickItem(tree.GetRootItem());
   Pump(100);
   for (const RecordedMessage& message : messages) {
-    EXPECT_FALSE(message.message == WM_UPDATE_PREVIEW && message.w_param == 0) << message.l_param;
+    EXPECT_FALSE(message.message == WM_UPDATE_PREVIEW && message.w_param == kPreviewCube) << message.l_param;
   }
   doc_.RemoveView(&contents);
 }

@@ -451,7 +451,7 @@ std::vector<Row> Rows() {
        }},
       {"file list",
        [](Project& project) {
-         auto logic = std::make_unique<CFileListDlg>();
+         auto logic = std::make_unique<CFileListDlg>(project.Doc().Services());
          for (const CString& path : project.Sales().m_arrSourceFiles) logic->m_files.Add(path);
          return logic;
        },
@@ -713,7 +713,7 @@ std::vector<ChangeRow> ChangeRows() {
        }},
       {"file list: the first file deleted",
        [](Project& project) {
-         auto logic = std::make_unique<CFileListDlg>();
+         auto logic = std::make_unique<CFileListDlg>(project.Doc().Services());
          for (const CString& path : project.Sales().m_arrSourceFiles) logic->m_files.Add(path);
          return logic;
        },

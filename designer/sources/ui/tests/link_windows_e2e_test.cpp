@@ -10,6 +10,7 @@
 
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
+#include "designer/shell/ui/WindowedDesignerServices.h"
 #include "designer/sources/SourcesIds.h"
 #include "designer/sources/tests/foodmart_tables.h"
 #include "designer/sources/ui/SourcesWindows.h"
@@ -36,7 +37,8 @@ class LinkWindowsEndToEnd : public ::testing::Test {
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterSourcesWindows();
     app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate());
+    FillWindowedDesignerServices(services_);
+    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
   }
   void TearDown() override {
     if (!app_) return;
@@ -50,6 +52,7 @@ class LinkWindowsEndToEnd : public ::testing::Test {
   }
 
   TempFolder folder_;
+  CDesignerServices services_;
   pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 

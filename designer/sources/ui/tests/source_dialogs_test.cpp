@@ -18,6 +18,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/sources/DSNPropertySheet.h"
 #include "designer/sources/FieldsDlg.h"
@@ -388,7 +389,10 @@ TEST_F(SourceDialogsTest, ExcelLinkAsksForWorkbooksInTheFileDialog) {
   const std::string book = ui_testing::TestHome() + "/book.xls";
   pelmaris::data::testing::XlsWriter::Write(
       book, {{u"Sales", {{u"Region", u"Amount"}, {u"North", 10.5}}}, {u"Regions", {{u"Region"}, {u"North"}}}});
+  CDesignerServices services;
+  services.chooseSourceFiles = ShowSourceFileDialog;
   CTarnwickDoc doc;
+  doc.UseServices(services);
   doc.AddDefaultQuery();
   bool file_dialog_seen = false;
   std::vector<wxString> listed;

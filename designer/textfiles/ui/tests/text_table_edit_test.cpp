@@ -87,7 +87,7 @@ TEST_F(TextTableEditTest, AnEmptyTableNameIsRefusedWithAMessage) {
 }
 
 TEST_F(TextTableEditTest, FileListDeleteNeedsASelectedRow) {
-  CFileListDlg dialog;
+  CFileListDlg dialog(doc_.Services());
   for (const char16_t* path : {u"/data/a.csv", u"/data/b.csv"}) dialog.m_files.Add(path);
   std::vector<bool> enabled;
   ui_testing::WhenModal([&](wxWindow* window) {

@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/TextFilesIds.h"
@@ -27,12 +28,12 @@ T* Find(wxWindow* top, int id) {
   return dynamic_cast<T*>(top->FindWindow(id));
 }
 
-void ChooseFiles(std::vector<CString> files) {
-  SetTextFileChooser([files](const TextFileChoice&) {
+void ChooseFiles(CDesignerServices& services, std::vector<CString> files) {
+  services.chooseTextFiles = [files](const TextFileChoice&) {
     CStringArray paths;
     for (const CString& file : files) paths.Add(file);
     return std::optional<CStringArray>(paths);
-  });
+  };
 }
 
 constexpr int kColumnWidth = 75;
@@ -45,8 +46,10 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   TempFolder folder;
   const CString sales = folder.File("sales_fact_1997.csv");
   WriteBytes(sales, ReadBytes(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv"));
-  ChooseFiles({sales});
+  CDesignerServices services;
+  ChooseFiles(services, {sales});
   CTarnwickDoc doc;
+  doc.UseServices(services);
   doc.AddDefaultQuery();
   wxString encoding;
   bool comma_checked = false;
@@ -94,7 +97,7 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   const size_t middle = all.find('\n', header_end + (all.size() - header_end) / 2) + 1;
   WriteBytes(folder.File("half1.csv"), all.substr(0, middle));
   WriteBytes(folder.File("half2.csv"), all.substr(0, header_end) + all.substr(middle));
-  ChooseFiles({folder.File("half1.csv"), folder.File("half2.csv")});
+  ChooseFiles(services, {folder.File("half1.csv"), folder.File("half2.csv")});
   ui_testing::WhenModal([&](wxWindow* window) {
     auto* list = Find<wxListCtrl>(window, IDC_FILE_LIST);
     ui_testing::Click(window->FindWindow(IDC_ADD));
@@ -107,7 +110,6 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
     ui_testing::Click(window->FindWindow(IDOK));
   });
   doc.OnAddMoreFiles();
-  SetTextFileChooser(nullptr);
   ASSERT_EQ(table.m_arrSourceFiles.GetSize(), 2);
   EXPECT_EQ(table.m_arrSourceFiles[0], folder.File("half1.csv"));
   const std::string two_files = QueryCube(folder, BuildCube(doc, folder), kSalesTotals);

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
 
+#include "designer/model/DesignerServices.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileChooser.h"
@@ -41,17 +42,19 @@ T* Find(wxWindow* top, int id) {
 class TextFilesWindows : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTextFilesWindows(); }
-  void TearDown() override { SetTextFileChooser(nullptr); }
+
+  CDesignerServices services_;
 };
 
 TEST_F(TextFilesWindows, LinkThroughTheWizardWithHeaderAndARenamedColumn) {
   const CString path = WriteFile("stores.csv", "\xEF\xBB\xBFstore,city,sales\r\n1,Zoë,10.5\r\n2,Paris,20\r\n");
-  SetTextFileChooser([path](const TextFileChoice&) {
+  services_.chooseTextFiles = [path](const TextFileChoice&) {
     CStringArray paths;
     paths.Add(path);
     return std::optional<CStringArray>(paths);
-  });
+  };
   CTarnwickDoc doc;
+  doc.UseServices(services_);
   doc.AddDefaultQuery();
   long preview_rows = -1;
   wxString encoding;
@@ -98,7 +101,7 @@ TEST_F(TextFilesWindows, LinkThroughTheWizardWithHeaderAndARenamedColumn) {
 }
 
 TEST_F(TextFilesWindows, FileListKeysActOnRowsOutsideTheEditorAndOnTextInIt) {
-  CFileListDlg dialog;
+  CFileListDlg dialog(services_);
   for (const char16_t* path : {u"/data/a.csv", u"/data/b.csv", u"/data/c.csv"}) dialog.m_files.Add(path);
   bool editor_opened = false;
   long rows_while_editing = -1;

@@ -1,4 +1,4 @@
-#include "designer/transform/ScriptRunFailure.h"
+#include "designer/shell/ScriptRunFailure.h"
 
 #include "designer/model/ScriptHost.h"
 

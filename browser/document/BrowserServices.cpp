@@ -1,0 +1,26 @@
+#include "browser/document/BrowserServices.h"
+
+#include <chrono>
+
+#include "browser/document/QueryWorker.h"
+
+namespace {
+
+// What a screen of unknown resolution is taken to have.
+constexpr int kDefaultLogPixelsY = 96;
+
+void BlockUntilEnded(Waitable& handle, const CString&) {
+  while (!handle.WaitFor(std::chrono::hours(1))) {
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CBrowserServices::Missing() const {
+  return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction);
+}
+
+void FillHeadlessBrowserServices(CBrowserServices& services) {
+  services.waitUntilEnded = BlockUntilEnded;
+  services.screenLogPixelsY = [] { return kDefaultLogPixelsY; };
+}

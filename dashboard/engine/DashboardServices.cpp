@@ -1,0 +1,12 @@
+#include "dashboard/engine/DashboardServices.h"
+
+std::vector<std::string> CDashboardServices::Missing() const {
+  return pelmaris::core::MissingServices(chooseProjectFile, interactiveWaitRunner, hasReportRecord, reportRecord, fillApplyStyleMenu,
+                                         hasPaletteRecord, paletteRecord, putPaletteRecord, chooseColor, editMdxQuery,
+                                         editHtmlTemplate);
+}
+
+const CDashboardServices& CDashboardServices::None() {
+  static const CDashboardServices none;
+  return none;
+}

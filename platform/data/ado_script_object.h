@@ -1,0 +1,38 @@
+#pragma once
+// What the data layer's script objects share: their arguments, and ADO's errors as script
+// run-time errors.
+#include <cstddef>
+#include <span>
+
+#include "platform/core/dispatch.h"
+#include "platform/core/exceptions.h"
+#include "platform/script/value_ops.h"
+
+namespace pelmaris::data {
+
+using ScriptArgs = std::span<core::Variant>;
+
+inline bool Given(ScriptArgs args, std::size_t index) { return index < args.size() && !args[index].IsMissing(); }
+
+inline CString TextArg(ScriptArgs args, std::size_t index) {
+  return Given(args, index) ? script::ToStr(script::DefaultValue(args[index])) : CString();
+}
+
+inline long LongArg(ScriptArgs args, std::size_t index, long fallback) {
+  return Given(args, index) ? script::ToLong(script::DefaultValue(args[index])) : fallback;
+}
+
+// Turns the layer's errors into script run-time errors carrying ADO's number and text.
+template <class T>
+class AdoObject : public core::DispatchObject<T> {
+ public:
+  core::Variant Invoke(core::DispId id, core::InvokeKind kind, ScriptArgs args) override {
+    try {
+      return core::DispatchObject<T>::Invoke(id, kind, args);
+    } catch (const _com_error& error) {
+      throw core::DispatchError(error.Error(), error.Description(), CString(T::kSource));
+    }
+  }
+};
+
+}  // namespace pelmaris::data

@@ -1,0 +1,60 @@
+#include "platform/ui/expression_editor.h"
+
+#include <wx/toplevel.h>
+
+#include "platform/ui/wx_text.h"
+
+namespace pelmaris::ui {
+
+namespace {
+
+// Enter in a one-line edit presses the dialog's default button, as in any one-line edit.
+void PressDefaultButton(wxWindow& edit) {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&edit));
+  wxWindow* button = top ? top->GetDefaultItem() : nullptr;
+  if (!button || !button->IsEnabled()) return;
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
+
+void OnOneLineKey(wxStyledTextCtrl& editor, wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      PressDefaultButton(editor);
+      return;
+    case WXK_TAB:
+      editor.Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+      return;
+    default:
+      event.Skip();
+  }
+}
+
+}  // namespace
+
+wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) {
+  // A one-line editor looks like the dialog's other one-line edits: a frame and some room
+  // before the text.
+  auto* editor = new wxStyledTextCtrl(parent, id, wxDefaultPosition, wxSize(-1, one_line ? 26 : 150), one_line ? wxBORDER_SIMPLE : 0);
+  if (one_line) editor->SetMarginLeft(6);
+  editor->SetEOLMode(wxSTC_EOL_CRLF);
+  editor->SetMarginWidth(1, 0);
+  editor->SetWrapMode(wxSTC_WRAP_NONE);
+  editor->SetUseHorizontalScrollBar(!one_line);
+  editor->SetUseVerticalScrollBar(!one_line);
+  editor->SetSelectionMode(wxSTC_SEL_STREAM);
+  editor->StyleSetFont(wxSTC_STYLE_DEFAULT, parent->GetFont());
+  editor->StyleClearAll();
+  if (one_line) editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) { OnOneLineKey(*editor, event); });
+  return editor;
+}
+
+void SetEditorText(wxStyledTextCtrl& editor, const CString& text) {
+  if (ToCString(editor.GetText()) == text) return;
+  editor.SetText(ToWx(text));
+  editor.EmptyUndoBuffer();
+}
+
+}  // namespace pelmaris::ui

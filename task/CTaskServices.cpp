@@ -1,0 +1,3 @@
+#include "task/CTaskServices.h"
+
+std::vector<std::string> CTaskServices::Missing() const { return pelmaris::core::MissingServices(chooseFiles); }
