@@ -109,6 +109,19 @@ void Snap(std::string name) {
   pelmaris::ui::testing::Screenshot("dashboard_round_trip_" + name);
 }
 
+// Changes the row's controls by real events, presses OK and checks the change reached its home.
+template <class Row>
+void ExpectChangeReaches(const Row& row) {
+  auto changed = row.make();
+  const RoundTripResult edit = RoundTrip(*changed, row.describe, [&row](wxDialog& dialog) {
+    row.change(dialog);
+    Snap(row.name);
+  });
+  EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
+  row.store(*changed);
+  EXPECT_TRUE(row.reached()) << edit.logic_after;
+}
+
 std::string RegistryBytes() {
   std::ifstream in(pelmaris::core::Registry::DefaultUserFile(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -284,14 +297,7 @@ TEST(DashboardDialogRoundTrip, SettingsDialogsShowTheSavedValuesAndKeepTheRegist
     EXPECT_FALSE(before.empty());
     EXPECT_TRUE(RegistryBytes() == before);
     if (!row.change) continue;
-    auto changed = row.make();
-    const RoundTripResult edit = RoundTrip(*changed, row.describe, [&row](wxDialog& dialog) {
-      row.change(dialog);
-      Snap(row.name);
-    });
-    EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
-    row.store(*changed);
-    EXPECT_TRUE(row.reached()) << edit.logic_after;
+    ExpectChangeReaches(row);
   }
 }
 
@@ -712,14 +718,7 @@ TEST_F(DocumentRoundTrip, StyleAndImportDialogsShowTheStoredValuesAndKeepTheFile
     row.store(*logic);
     EXPECT_TRUE(row.saved() == before) << "OK without a change keeps the files";
 
-    auto changed = row.make();
-    const RoundTripResult edit = RoundTrip(*changed, row.describe, [&row](wxDialog& dialog) {
-      row.change(dialog);
-      Snap(row.name);
-    });
-    EXPECT_EQ(edit.result, IDOK) << edit.before_ok.Describe();
-    row.store(*changed);
-    EXPECT_TRUE(row.reached()) << edit.logic_after;
+    ExpectChangeReaches(row);
   }
 }
 
