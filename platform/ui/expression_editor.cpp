@@ -1,5 +1,7 @@
 #include "platform/ui/expression_editor.h"
 
+#include <algorithm>
+
 #include <wx/toplevel.h>
 
 #include "platform/ui/wx_text.h"
@@ -47,7 +49,12 @@ wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) 
   editor->SetSelectionMode(wxSTC_SEL_STREAM);
   editor->StyleSetFont(wxSTC_STYLE_DEFAULT, parent->GetFont());
   editor->StyleClearAll();
-  if (one_line) editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) { OnOneLineKey(*editor, event); });
+  if (one_line) {
+    // Centres the line in the frame, as a native one-line edit shows its text.
+    const int frame = editor->GetClientSize().y > 0 ? editor->GetClientSize().y : 24;
+    editor->SetExtraAscent(std::max(0, (frame - editor->TextHeight(0)) / 2));
+    editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) { OnOneLineKey(*editor, event); });
+  }
   return editor;
 }
 
