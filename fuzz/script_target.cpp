@@ -17,7 +17,6 @@ constexpr std::size_t kMaxScriptBytes = 4096;
 // ProgIDs create nothing, as an unknown ProgID does.
 void RegisterHarmlessObjects() {
   static const bool registered = [] {
-    script::RegisterScriptObjects();
     for (const char16_t* prog_id : {u"Scripting.FileSystemObject", u"WScript.Shell", u"SQLDMO.Application"}) {
       script::RegisterProgId(prog_id, [] { return std::shared_ptr<core::Dispatch>(); });
     }

@@ -14,3 +14,33 @@ void CSendByEmailAction::SerializeFields(CArchive& ar, std::uint32_t version) {
         noAuthentication;
   }
 }
+
+MailSettings CSendByEmailAction::GetMailSettings() const {
+  MailSettings settings;
+  settings.subject = subject;
+  settings.to = to;
+  settings.sendMethod = sendMethod;
+  settings.server = server;
+  settings.port = port;
+  settings.ssl = ssl != 0;
+  settings.noAuthentication = noAuthentication != 0;
+  settings.from = from;
+  settings.replyTo = replyTo;
+  settings.username = username;
+  settings.password = password;
+  return settings;
+}
+
+void CSendByEmailAction::SetMailSettings(const MailSettings& settings) {
+  subject = settings.subject;
+  to = settings.to;
+  sendMethod = settings.sendMethod;
+  server = settings.server;
+  port = settings.port;
+  ssl = settings.ssl ? 1 : 0;
+  noAuthentication = settings.noAuthentication ? 1 : 0;
+  from = settings.from;
+  replyTo = settings.replyTo;
+  username = settings.username;
+  password = settings.password;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "dashboard/engine/MailSettings.h"
 #include "task/CTaskAction.h"
 
 // Publishes a dashboard by mail, or to a blog when blogger is set.
@@ -7,6 +8,9 @@ class CSendByEmailAction : public CTaskAction {
   CSendByEmailAction() : CTaskAction(TASK_ACTION_EMAIL) {}
   CString GetName() const override;
   void SerializeFields(CArchive& ar, std::uint32_t version) override;
+  // The fields the mail dialog edits (all but the dashboard and the blog flag).
+  MailSettings GetMailSettings() const;
+  void SetMailSettings(const MailSettings& settings);
 
   std::uint8_t blogger = 0;
   CString subject;

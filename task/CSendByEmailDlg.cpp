@@ -3,7 +3,11 @@
 #include "task/CTaskServices.h"
 
 CSendByEmailDlg::CSendByEmailDlg(const CTaskServices& services, bool blog_mode)
-    : CDialogLogic(IDD), m_bBlog(blog_mode), m_services(services) {}
+    : CDialogLogic(IDD), m_bBlog(blog_mode), m_services(services) {
+  // A new mail action's server: plain SMTP.
+  m_settings.port = u"25";
+  m_settings.ssl = false;
+}
 
 bool CSendByEmailDlg::OnInitDialog() {
   m_strCaption = m_bBlog ? u"Publish Dashboard To Blogger" : u"Send Dashboard By Email";

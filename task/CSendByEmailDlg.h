@@ -1,4 +1,5 @@
 #pragma once
+#include "dashboard/engine/MailSettings.h"
 #include "platform/core/dialog_logic.h"
 
 class CTaskServices;
@@ -22,17 +23,8 @@ class CSendByEmailDlg : public CDialogLogic {
 
   bool m_bBlog;
   CString m_strDashboard;
-  CString m_strServer;
-  CString m_strPort = u"25";
-  bool m_bNoAuthentication = false;
-  bool m_bSecure = false;
-  CString m_strUsername;
-  CString m_strPassword;
-  CString m_strFrom;
-  CString m_strReplyTo;
-  CString m_strSubject;
-  CString m_strTo;
-  int m_nSendMethod = 0;
+  // Subject, recipients, server and account, in the form the dashboard's mail dialogs edit.
+  MailSettings m_settings;
 
  private:
   const CTaskServices& m_services;

@@ -4,30 +4,16 @@
 #include "task/CSendByEmailDlg.h"
 
 void CSendByEmailDlg::OnRecipients() {
-  CSendToDlg dlg(m_strTo, CSendToDlg::kTaskControls);
-  dlg.m_nSendMethod = m_nSendMethod;
+  CSendToDlg dlg(m_settings.to, CSendToDlg::kTaskControls);
+  dlg.m_nSendMethod = m_settings.sendMethod;
   if (RunModal(dlg) != IDOK) return;
-  m_strTo = dlg.m_strRecipients;
-  m_nSendMethod = dlg.m_nSendMethod;
+  m_settings.to = dlg.m_strRecipients;
+  m_settings.sendMethod = dlg.m_nSendMethod;
 }
 
 void CSendByEmailDlg::OnServerSettings() {
   CSendViaDlg dlg(CSendViaDlg::kTaskControls);
-  dlg.m_strServer = m_strServer;
-  dlg.m_strPort = m_strPort;
-  dlg.m_bSecureSMTP = m_bSecure;
-  dlg.m_bNoAuthentication = m_bNoAuthentication;
-  dlg.m_strUsername = m_strUsername;
-  dlg.m_strPassword = m_strPassword;
-  dlg.m_strFrom = m_strFrom;
-  dlg.m_strReplyTo = m_strReplyTo;
+  dlg.LoadFromMail(m_settings);
   if (RunModal(dlg) != IDOK) return;
-  m_strServer = dlg.m_strServer;
-  m_strPort = dlg.m_strPort;
-  m_bSecure = dlg.m_bSecureSMTP;
-  m_bNoAuthentication = dlg.m_bNoAuthentication;
-  m_strUsername = dlg.m_strUsername;
-  m_strPassword = dlg.m_strPassword;
-  m_strFrom = dlg.m_strFrom;
-  m_strReplyTo = dlg.m_strReplyTo;
+  dlg.StoreToMail(m_settings);
 }

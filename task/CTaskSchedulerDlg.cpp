@@ -61,30 +61,10 @@ bool EditCommand(CTaskAction& action) {
 bool EditMail(const CTaskServices& services, CSendByEmailAction& action) {
   CSendByEmailDlg dlg(services, action.blogger != 0);
   dlg.m_strDashboard = action.target;
-  dlg.m_strSubject = action.subject;
-  dlg.m_strFrom = action.from;
-  dlg.m_strReplyTo = action.replyTo;
-  dlg.m_strTo = action.to;
-  dlg.m_nSendMethod = action.sendMethod;
-  dlg.m_strServer = action.server;
-  dlg.m_strUsername = action.username;
-  dlg.m_strPassword = action.password;
-  dlg.m_strPort = action.port;
-  dlg.m_bSecure = action.ssl != 0;
-  dlg.m_bNoAuthentication = action.noAuthentication != 0;
+  dlg.m_settings = action.GetMailSettings();
   if (RunModal(dlg) != IDOK) return false;
   action.target = dlg.m_strDashboard;
-  action.subject = dlg.m_strSubject;
-  action.from = dlg.m_strFrom;
-  action.replyTo = dlg.m_strReplyTo;
-  action.to = dlg.m_strTo;
-  action.sendMethod = dlg.m_nSendMethod;
-  action.server = dlg.m_strServer;
-  action.username = dlg.m_strUsername;
-  action.password = dlg.m_strPassword;
-  action.port = dlg.m_strPort;
-  action.ssl = dlg.m_bSecure ? 1 : 0;
-  action.noAuthentication = dlg.m_bNoAuthentication ? 1 : 0;
+  action.SetMailSettings(dlg.m_settings);
   return true;
 }
 

@@ -14,7 +14,9 @@
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/guid.h"
+#include "platform/core/private_file.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/text_codec.h"
 #include "task/CCopyReportAction.h"
 #include "task/CPublishFTPAction.h"
 #include "task/CScheduledTasksDlg.h"
@@ -311,12 +313,7 @@ bool CtaskApp::RunWorkbookScript(const CString& workbook) {
   CString folder = MakeFolder(pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp");
   CString script = folder + u"/" + pelmaris::core::RandomCapitals(8) + u".vbs";
   m_tempScripts.Add(script);
-  std::u16string text = ScriptText(WorkbookScriptLines(workbook));
-  {
-    pelmaris::core::AtomicFile file(script, 0600);
-    file.Write(text.data(), static_cast<unsigned>(text.size() * sizeof(char16_t)));  // little-endian host
-    file.Commit();
-  }
+  pelmaris::core::WritePrivateFileOrThrow(script, pelmaris::core::Utf16ToUtf16LeBytes(ScriptText(WorkbookScriptLines(workbook))));
   ProcessOptions options;
   CString program = pelmaris::core::GetSiblingProgramPath(u"cscript");
   options.argv = {program, u"//nologo", script};

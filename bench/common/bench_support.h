@@ -156,4 +156,8 @@ void PrintScalingAgainstMachine(const char* indent, const char* what, double one
 // Keeps this process, and the processes it starts, on the first core.
 void PinToOneCore();
 
+// User and system time of the child processes this process has waited for, in milliseconds:
+// a program's own work, however busy the machine was while it ran.
+double ChildrenCpuMilliseconds();
+
 }  // namespace pelmaris::bench

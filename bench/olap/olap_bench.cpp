@@ -122,6 +122,8 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+constexpr int kScanRounds = 30;
+
 // A grid of the same size by a plain loop over dense arrays.
 double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
                         const std::vector<double>& values, std::size_t a_size, std::size_t b_size, double& checksum) {
@@ -197,12 +199,13 @@ int main(int argc, char** argv) {
   // The same facts in dense arrays, each row's cell precomputed: the floor for a scan. (The
   // cube merges rows that fall on the same leaves, so it may hold a few facts fewer.)
   const std::size_t facts = cube->FactCount();
-  // One core, the dense array and all cores take turns, best of 10 each.
+  // One core, the dense array and all cores take turns, best of kScanRounds each: a run takes
+  // about a millisecond, so many rounds cost little and steady each side's best on a busy machine.
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   const pelmaris::bench::ReadScaling machine = pelmaris::bench::MeasureReadScaling(facts * 2 * sizeof(double), threads);
   AggregateResult grid, parallel;
   double dense_sum = 0, scan_ms = 1e300, dense_ms = 1e300, parallel_ms = 1e300;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kScanRounds; ++run) {
     SetAggregateThreads(1);
     scan_ms = std::min(scan_ms, pelmaris::bench::BestOf(1, [&] { grid = cube->Aggregate(request); }));
     dense_ms = std::min(dense_ms, pelmaris::bench::BestOf(1, [&] {
@@ -216,9 +219,9 @@ int main(int argc, char** argv) {
   for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) cube_sum += grid.Value(cell, 0);
   const bool same_bits = parallel.fact_counts == grid.fact_counts &&
                          std::memcmp(parallel.values.data(), grid.values.data(), grid.values.size() * sizeof(double)) == 0;
-  std::printf("scan (one core, best of 10 in turns with the dense array): %zu cells over %llu facts in %.2f ms "
+  std::printf("scan (one core, best of %d in turns with the dense array): %zu cells over %llu facts in %.2f ms "
               "(first %.2f ms with column checks); dense array %.2f ms; ratio %.2fx (target within 1.5x); checksums %.2f / %.2f\n",
-              grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
+              kScanRounds, grid.CellCount(), static_cast<unsigned long long>(cube->FactCount()), scan_ms, first_ms, dense_ms,
               scan_ms / dense_ms, cube_sum, dense_sum);
   std::printf("scan on all %u cores: %.2f ms; %s\n", threads, parallel_ms,
               same_bits ? "same bits as one core" : "DIFFERENT from one core");

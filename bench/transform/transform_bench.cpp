@@ -3,6 +3,7 @@
 // loop in python3, in turns (target at most 1x); the mapping dialog taking the values (target
 // < 1 s); a preview refresh of 101 values, host start included (target < 50 ms), beside the
 // host's start alone on an empty script, the two in turns.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +91,10 @@ void AddChain(CField& field) {
   field.AddTransformation(std::move(ranges));
 }
 
+// Runs of the one-to-one chain on each side: on a busy machine the best of three moved the ratio
+// between 0.75 and 1.34 from one benchmark run to the next.
+constexpr int kOneToOneRounds = 7;
+
 // Runs the program to its end; false when it cannot start or fails.
 bool RunToEnd(std::vector<CString> argv) {
   pelmaris::core::ProcessOptions options;
@@ -120,11 +125,21 @@ int main(int argc, char** argv) {
 
   std::ofstream(folder.Path() / "chain.py") << kPythonChain;
   bool python_ran = true;
+  // Each side is a program of its own: beside the wall clock, its CPU time, which the other
+  // programs of a busy machine do not stretch.
+  double host_cpu_ms = 1e300, python_cpu_ms = 1e300;
+  auto cpu_of = [](double& best, auto&& run) {
+    const double before = pelmaris::bench::ChildrenCpuMilliseconds();
+    run();
+    best = std::min(best, pelmaris::bench::ChildrenCpuMilliseconds() - before);
+  };
   const auto [host_ms, python_ms] = BestOfInTurns(
-      3, [&] { dialog.WritePreviewScript(-1, u"onetoone", true); },
+      kOneToOneRounds, [&] { cpu_of(host_cpu_ms, [&] { dialog.WritePreviewScript(-1, u"onetoone", true); }); },
       [&] {
-        python_ran &= RunToEnd({u"/usr/bin/python3", CString((folder.Path() / "chain.py").string()),
-                                CString(values_file.string()), CString((folder.Path() / "python_out.txt").string())});
+        cpu_of(python_cpu_ms, [&] {
+          python_ran &= RunToEnd({u"/usr/bin/python3", CString((folder.Path() / "chain.py").string()),
+                                  CString(values_file.string()), CString((folder.Path() / "python_out.txt").string())});
+        });
       });
 
   COneToOneMappingDlg mapping;
@@ -134,8 +149,10 @@ int main(int argc, char** argv) {
   const double mapping_ms = MillisecondsSince(start);
 
   if (python_ran) {
-    std::printf("onetoone run, %ld values: %.0f ms; python3 %.0f ms; ratio %.2f (target <= 1), best of 3 in turns\n",
-                values, host_ms, python_ms, host_ms / python_ms);
+    std::printf("onetoone run, %ld values: %.0f ms; python3 %.0f ms; ratio %.2f (target <= 1); CPU time %.0f ms and %.0f ms, "
+                "ratio %.2f; best of %d in turns\n",
+                values, host_ms, python_ms, host_ms / python_ms, host_cpu_ms, python_cpu_ms, host_cpu_ms / python_cpu_ms,
+                kOneToOneRounds);
   } else {
     std::printf("onetoone run, %ld values: %.0f ms; python3 did not run\n", values, host_ms);
   }

@@ -56,4 +56,6 @@ int CountOf(const Variant& collection) {
   return count.IsIntegral() ? static_cast<int>(count.Int()) : static_cast<int>(count.Real());
 }
 
+CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
+
 }  // namespace browser

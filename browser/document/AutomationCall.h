@@ -18,5 +18,7 @@ void PutProperty(const pelmaris::core::Variant& object, std::u16string_view name
 // Item(index) of a collection, index as a 32-bit integer.
 pelmaris::core::Variant ItemAt(const pelmaris::core::Variant& collection, int index);
 int CountOf(const pelmaris::core::Variant& collection);
+// A string value's text; empty for any other subtype (a Null caption, a number).
+CString TextOf(const pelmaris::core::Variant& value);
 
 }  // namespace browser

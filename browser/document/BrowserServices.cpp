@@ -16,6 +16,8 @@ void BlockUntilEnded(Waitable& handle, const CString&) {
 
 }  // namespace
 
+static_assert(pelmaris::core::HoldsServices<CBrowserServices>(3), "Missing() lists every service");
+
 std::vector<std::string> CBrowserServices::Missing() const {
   return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction);
 }

@@ -1,10 +1,8 @@
 #include "browser/document/Dimension.h"
 
-CString BracketName(const CString& name) {
-  CString escaped = name;
-  escaped.Replace(u"]", u"]]");
-  return u"[" + escaped + u"]";
-}
+#include "platform/olap/mdx/bracket_name.h"
+
+using pelmaris::olap::mdx::BracketName;
 
 CString CDimension::GetUniqueName() const {
   CString unique_name = BracketName(m_strName);

@@ -19,6 +19,3 @@ class CDimension {
   COwningArray<CLevel> m_Levels;  // the first hierarchy's levels, "(All)" included
   CString m_strAllMember;         // first member of the "(All)" level; empty without one
 };
-
-// A name as one bracketed part of a unique name: "]" doubled.
-CString BracketName(const CString& name);

@@ -13,9 +13,12 @@
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/connection_string.h"
+#include "platform/olap/mdx/bracket_name.h"
 
+using browser::TextOf;
 using pelmaris::core::DispatchError;
 using pelmaris::core::Variant;
+using pelmaris::olap::mdx::BracketName;
 
 namespace {
 
@@ -40,8 +43,6 @@ CString MakeExportScriptPath() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   return folder + u"/export_" + pelmaris::core::RandomCapitals(8) + u".vbs";
 }
-
-CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
 
 // What a cube file's catalog tells: the last cube definition's name, its dimensions other
 // than "Measures", and the measures.
@@ -267,23 +268,27 @@ bool CPelmarisReaderDoc::IsMeasureName(const CString& name) const {
   return flag && *flag == reinterpret_cast<void*>(static_cast<std::intptr_t>(1));
 }
 
+std::optional<Variant> CPelmarisReaderDoc::OpenCellset(const CString& mdx) const {
+  try {
+    Variant cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");
+    browser::Invoke(cellset, u"Open", {Variant(mdx), Variant(GetConnectionString(GetPathName()))});
+    return cellset;
+  } catch (const DispatchError&) {
+    AfxMessageBox(mdx + u" failed");
+    return std::nullopt;
+  }
+}
+
 void CPelmarisReaderDoc::QueryMemberCaptions(const CStringArray& members, CStringArray& captions) {
   CString list;
   for (int member_idx = 0; member_idx < members.GetSize(); ++member_idx) {
     if (member_idx > 0) list += u", ";
     list += members[member_idx];
   }
-  const CString mdx = u" Select {" + list + u"} ON 0 From " + BracketName(m_strCubeName);
-  Variant cellset;
+  const std::optional<Variant> cellset = OpenCellset(u" Select {" + list + u"} ON 0 From " + BracketName(m_strCubeName));
+  if (!cellset) AfxThrowUserException();
   try {
-    cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");
-    browser::Invoke(cellset, u"Open", {Variant(mdx), Variant(GetConnectionString(GetPathName()))});
-  } catch (const DispatchError&) {
-    AfxMessageBox(mdx + u" failed");
-    AfxThrowUserException();
-  }
-  try {
-    const Variant axes = browser::Invoke(cellset, u"Axes");
+    const Variant axes = browser::Invoke(*cellset, u"Axes");
     if (browser::CountOf(axes) != 1) return;
     const Variant positions = browser::Invoke(browser::ItemAt(axes, 0), u"Positions");
     const int position_count = browser::CountOf(positions);

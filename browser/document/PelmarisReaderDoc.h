@@ -53,6 +53,9 @@ class CPelmarisReaderDoc : public CDocument {
   void LoadLeafFlags(const CString& member);
   bool IsMeasureName(const CString& name) const;
   void QueryMemberCaptions(const CStringArray& members, CStringArray& captions);
+  // An ADOMD cellset of mdx on this document's cube; nothing, after the message
+  // "<mdx> failed", when it cannot be opened.
+  std::optional<pelmaris::core::Variant> OpenCellset(const CString& mdx) const;
   CWndRef GetColumnViewWindow() const { return GetViewWnd("CColumnView"); }
   CWndRef GetTableViewWindow() const { return GetViewWnd("CTableView"); }
   // Cube files of 50 MiB or more open without a first layout, so that no query runs at once.

@@ -52,7 +52,7 @@ void ShowSavedWorkbooks(const std::set<std::string>& before) {
   for (const std::string& path : SavedWorkbooks()) {
     if (before.count(path)) continue;
     const CString workbook(path);
-    if (!pelmaris::core::OpenWithDesktop(workbook, kOpenerVerdict)) {
+    if (!pelmaris::core::OpenWithDesktopAndWait(workbook, kOpenerVerdict)) {
       AfxMessageBox(u"No program could open the workbook. It was saved as:\r\n" + workbook);
     }
   }

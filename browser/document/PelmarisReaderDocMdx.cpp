@@ -3,7 +3,10 @@
 #include <array>
 
 #include "browser/document/PelmarisReaderDoc.h"
+#include "platform/olap/mdx/bracket_name.h"
 #include "platform/olap/mdx/leaf_flags_query.h"
+
+using pelmaris::olap::mdx::BracketName;
 
 namespace {
 

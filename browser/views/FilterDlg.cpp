@@ -5,11 +5,10 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 
+using browser::TextOf;
 using pelmaris::core::Variant;
 
 namespace {
-
-CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
 
 bool IsLeafMark(const Variant& value) { return value.Type() == pelmaris::core::VarType::I4 && value.GetI4() == 1; }
 
@@ -50,20 +49,14 @@ void CFilterDlg::OnItemExpanding(TreeItem& item) {
   if (item.expanded_once || item.unique_name.IsEmpty()) return;
   item.expanded_once = true;
   CWaitCursor wait;
-  const CString mdx = m_pDocument->BuildLeafFlagsQuery(item.unique_name);
-  Variant cellset;
-  try {
-    cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");
-    browser::Invoke(cellset, u"Open",
-                    {Variant(mdx), Variant(CPelmarisReaderDoc::GetConnectionString(m_pDocument->GetPathName()))});
-  } catch (const pelmaris::core::DispatchError&) {
+  const std::optional<Variant> cellset = m_pDocument->OpenCellset(m_pDocument->BuildLeafFlagsQuery(item.unique_name));
+  if (!cellset) {
     item.has_children = false;
-    AfxMessageBox(mdx + u" failed");
     AfxThrowUserException();
   }
   // A failing read keeps the children inserted so far.
   try {
-    const Variant axes = browser::Invoke(cellset, u"Axes");
+    const Variant axes = browser::Invoke(*cellset, u"Axes");
     if (browser::CountOf(axes) != 1) return;
     const Variant positions = browser::Invoke(browser::ItemAt(axes, 0), u"Positions");
     const int count = browser::CountOf(positions);
@@ -73,7 +66,7 @@ void CFilterDlg::OnItemExpanding(TreeItem& item) {
       auto child = std::make_unique<TreeItem>();
       child->text = TextOf(browser::Invoke(member, u"Caption"));
       child->unique_name = TextOf(browser::Invoke(member, u"UniqueName"));
-      child->has_children = !IsLeafMark(browser::Invoke(browser::Invoke(cellset, u"Item", {Variant(position_idx)}), u"Value"));
+      child->has_children = !IsLeafMark(browser::Invoke(browser::Invoke(*cellset, u"Item", {Variant(position_idx)}), u"Value"));
       child->parent = &item;
       item.children.push_back(std::move(child));
     }

@@ -10,6 +10,7 @@
 #include "platform/core/percent_encoding.h"
 #include "platform/core/ui_services.h"
 
+using browser::TextOf;
 using pelmaris::core::Variant;
 
 namespace {
@@ -22,8 +23,6 @@ CString Num(int value) {
   text.Format(u"%d", value);
   return text;
 }
-
-CString TextOf(const Variant& value) { return value.IsString() ? value.GetString() : CString(); }
 
 struct Member {
   CString unique_name;

@@ -9,12 +9,14 @@
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
 #include "platform/olap/adomd_catalog.h"
+#include "platform/olap/mdx/bracket_name.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/leaf_flags_query.h"
 #include "platform/olap/mdx/open_cubes.h"
 
 using pelmaris::core::Dispatch;
 using pelmaris::core::Variant;
+using pelmaris::olap::mdx::BracketName;
 
 namespace {
 
@@ -44,12 +46,6 @@ void AddMeasures(const Variant& dimension, SCubeTreeItem& item) {
 }
 
 }  // namespace
-
-CString BracketName(const CString& name) {
-  CString doubled = name;
-  doubled.Replace(u"]", u"]]");
-  return u"[" + doubled + u"]";
-}
 
 CMdxDlg::CMdxDlg(const CString& cube_path) : CDialogLogic(IDD), m_strCubePath(cube_path) {}
 

@@ -73,6 +73,3 @@ class CMdxDlg : public CDialogLogic {
   // The cube name of each cube item, by its item data, for the expansion query.
   std::vector<std::pair<CString, CString>> m_cubeOfDimension;
 };
-
-// "[" + name + "]" with every "]" doubled.
-CString BracketName(const CString& name);

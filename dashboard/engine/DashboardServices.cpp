@@ -1,5 +1,7 @@
 #include "dashboard/engine/DashboardServices.h"
 
+static_assert(pelmaris::core::HoldsServices<CDashboardServices>(11), "Missing() lists every service");
+
 std::vector<std::string> CDashboardServices::Missing() const {
   return pelmaris::core::MissingServices(chooseProjectFile, interactiveWaitRunner, hasReportRecord, reportRecord, fillApplyStyleMenu,
                                          hasPaletteRecord, paletteRecord, putPaletteRecord, chooseColor, editMdxQuery,

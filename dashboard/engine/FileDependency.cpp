@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/core/clock.h"
 #include "platform/core/ctime.h"
-#include "platform/core/file.h"
+#include "platform/core/private_file.h"
 
 namespace {
 
@@ -29,6 +29,12 @@ void ReadData(CArchive& ar, std::vector<std::uint8_t>& data, int size) {
   }
 }
 
+// The size written or extracted is never more than the bytes held, so the record always reads
+// back and no byte past the data is read.
+std::size_t HeldSize(int size, const std::vector<std::uint8_t>& data) {
+  return std::min(static_cast<std::size_t>(std::max(0, size)), data.size());
+}
+
 }  // namespace
 
 CFileDependency::CFileDependency(const CString& name, const CString& source_path, int kind)
@@ -41,8 +47,7 @@ CFileDependency::CFileDependency(const CString& name, const CString& source_path
 
 void CFileDependency::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    // The size written is never more than the bytes held, so the record always reads back.
-    const auto size = std::min(static_cast<std::size_t>(std::max(0, m_nSize)), m_data.size());
+    const std::size_t size = HeldSize(m_nSize, m_data);
     ar << m_strName << CTime(m_time) << static_cast<std::int32_t>(m_nKind) << static_cast<std::int32_t>(size);
     ar.Write(m_data.data(), static_cast<unsigned>(size));
     return;
@@ -60,15 +65,12 @@ void CFileDependency::Serialize(CArchive& ar) {
 
 CString CFileDependency::Extract(const CString& folder) const {
   const CString path = folder + u"/" + m_strName;
-  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return path;
-  static const std::uint8_t kUtf16Mark[] = {0xFF, 0xFE};
-  const bool written = (m_nKind != 1 || pelmaris::core::WriteAll(fd, kUtf16Mark, 2)) &&
-                       pelmaris::core::WriteAll(fd, m_data.data(), static_cast<std::size_t>(std::max(0, m_nSize)));
+  std::string bytes = m_nKind == 1 ? std::string("\xFF\xFE", 2) : std::string();
+  bytes.append(reinterpret_cast<const char*>(m_data.data()), HeldSize(m_nSize, m_data));
+  if (!pelmaris::core::WritePrivateFile(path, bytes)) return path;
   // The stored moment itself, both access and modification.
   const timespec times[2] = {{static_cast<time_t>(m_time), 0}, {static_cast<time_t>(m_time), 0}};
-  if (written) ::futimens(fd, times);
-  ::close(fd);
+  ::utimensat(AT_FDCWD, path.ToUtf8().c_str(), times, 0);
   return path;
 }
 

@@ -74,6 +74,11 @@ void ReplaceVariableTags(CString& text, const VariableMap& variables) {
   for (const auto& [name, value] : variables) text.Replace(CString(kVariableTagStart) + name + u"]", value);
 }
 
+CString WithVariables(CString text, const VariableMap& variables) {
+  ReplaceVariableTags(text, variables);
+  return text;
+}
+
 void ReplaceVariableTagsInPage(CString& text, const VariableMap& variables) {
   for (const auto& [name, value] : variables) {
     text.Replace(CString(kVariableTagStart) + name + u"]", pelmaris::core::HtmlEscape(value));

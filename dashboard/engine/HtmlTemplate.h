@@ -28,3 +28,5 @@ void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& 
 void ReplaceVariableTags(CString& text, const VariableMap& variables);
 // The same for a page: the values are HTML-escaped, since names and values from files are text.
 void ReplaceVariableTagsInPage(CString& text, const VariableMap& variables);
+// A copy of text with ReplaceVariableTags applied (values as they are, not escaped).
+CString WithVariables(CString text, const VariableMap& variables);

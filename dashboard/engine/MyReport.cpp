@@ -168,6 +168,8 @@ int CMyReport::ParseColorPalette(unsigned id) {
   return 0;
 }
 
+bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
+
 void FreeChartData(CMyReport& report) {
   report.m_arrSlices.RemoveAll();
   report.m_arrCategories.RemoveAll();

@@ -40,6 +40,9 @@ class CMyReport : public CPropertyArray {
 CString DefaultPortletTemplate();
 CString DefaultColorPalette();
 
+// Charts are shown and published as their picture, tables as their HTML.
+bool IsChartReport(const CMyReport& report);
+
 // Deletes the slices, categories (with their points) and ticks of a report.
 void FreeChartData(CMyReport& report);
 

@@ -3,26 +3,13 @@
 // task maps built from them. The dialogs fill and return these structures.
 #include <functional>
 
+#include "dashboard/engine/MailSettings.h"
 #include "dashboard/engine/RunTask.h"
 
 // The public mail service the defaults name.
 inline constexpr const char16_t* kPublicSmtpHost = u"smtp.gmail.com";
 inline constexpr const char16_t* kPublicMailDomain = u"@gmail.com";
 inline constexpr const char16_t* kNoReplyAddress = u"no-reply@pelmaris.invalid";
-
-struct MailSettings {
-  CString subject;
-  CString to;
-  int sendMethod = 0;
-  CString server;
-  CString port;
-  bool ssl = true;
-  bool noAuthentication = false;
-  CString from;
-  CString replyTo;
-  CString username;
-  CString password;
-};
 
 struct FtpSettings {
   CString server;

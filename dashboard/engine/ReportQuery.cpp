@@ -15,8 +15,7 @@ CString CubeConnectionString(const CString& cube_path) {
 }
 
 std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& variables) {
-  CString mdx = report.GetValue(IDS_MDX_QUERY);
-  ReplaceVariableTags(mdx, variables);
+  const CString mdx = WithVariables(report.GetValue(IDS_MDX_QUERY), variables);
   try {
     const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(report.GetValue(IDS_CUBE_PATH)));
     return pelmaris::olap::mdx::ExecuteQuery(*cube, mdx.ToUtf8());

@@ -30,7 +30,7 @@ bool ProduceContent(CMyReport* report, VariableMap& variables, const pelmaris::g
 }
 
 CString ReportContent(const CMyReport& report) {
-  if (report.GetInt(IDS_REPORT_TYPE) == IDS_TABLE_REPORT) return report.m_strTableHtml;
+  if (!IsChartReport(report)) return report.m_strTableHtml;
   return u"<img border=0 src=\"" + pelmaris::core::HtmlEscape(pelmaris::core::PercentEncode(report.m_strImageFileName)) + u"\">";
 }
 
@@ -67,8 +67,7 @@ void WriteReportPage(CMyReport& report, const VariableMap& variables, const CStr
 
 bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variables,
                   const pelmaris::graphics::TextMeasurer& measurer) {
-  CString image_name = report->GetValue(IDS_IMAGE_FILENAME);
-  ReplaceVariableTags(image_name, *variables);
+  const CString image_name = WithVariables(report->GetValue(IDS_IMAGE_FILENAME), *variables);
   report->m_strImageFileName = image_name + u".png";
   if (!IsPlainFileName(image_name)) {
     // No path is made from a refused name, so nothing can write or publish outside the folder.

@@ -43,7 +43,7 @@ CString GetStyleFolderFor(const CPropertyArray& item) {
 
 bool IsValidStyleName(const CString& name) { return name.IsEmpty() || IsPlainFileName(name); }
 
-CString StyleFilePath(const CString& folder, const CString& name) { return folder + u"/" + name + u".dashboardstyle"; }
+CString StyleFilePath(const CString& folder, const CString& name) { return folder + u"/" + name + kStyleEnding; }
 
 bool SaveStyle(CPropertyArray& item, const CString& folder, const CString& name) {
   if (!IsValidStyleName(name)) {

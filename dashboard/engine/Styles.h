@@ -11,6 +11,8 @@ CString GetStyleFolderFor(const CPropertyArray& item);
 bool IsValidStyleName(const CString& name);
 // What a name that IsValidStyleName refuses shows.
 inline constexpr const char16_t* kInvalidStyleNameMessage = u"Please enter a valid style name.";
+// How every style file's name ends.
+inline constexpr char16_t kStyleEnding[] = u".dashboardstyle";
 // <folder>/<name>.dashboardstyle.
 CString StyleFilePath(const CString& folder, const CString& name);
 // Every style save: refuses a name IsValidStyleName refuses, else writes the item's style-only

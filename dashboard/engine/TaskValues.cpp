@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "dashboard/engine/HtmlTemplate.h"
-#include "dashboard/engine/ReportIds.h"
 #include "platform/core/text_escape.h"
 
 CString TaskValue(const TaskMap& task, const char16_t* key) {
@@ -13,13 +11,6 @@ CString TaskValue(const TaskMap& task, const char16_t* key) {
 }
 
 CString TaskPort(const TaskMap& task) { return TaskValue(task, u"port").Trim(); }
-
-CString WithVariables(CString text, const VariableMap& variables) {
-  ReplaceVariableTags(text, variables);
-  return text;
-}
-
-bool IsChartReport(const CMyReport& report) { return report.GetInt(IDS_REPORT_TYPE) != IDS_TABLE_REPORT; }
 
 bool IsHostName(const CString& server) {
   if (server.IsEmpty()) return false;

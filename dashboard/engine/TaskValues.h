@@ -1,7 +1,5 @@
 #pragma once
 // A publishing task's values as the upload and the mail script read them.
-#include "dashboard/engine/MyReport.h"
-#include "dashboard/engine/VariableMap.h"
 #include "platform/core/collections.h"
 
 using TaskMap = CMapStringToString;
@@ -10,9 +8,6 @@ using TaskMap = CMapStringToString;
 CString TaskValue(const TaskMap& task, const char16_t* key);
 // The "port" value without blanks at its ends, as the settings dialogs check it.
 CString TaskPort(const TaskMap& task);
-CString WithVariables(CString text, const VariableMap& variables);
-// Charts are published as their picture, tables as their HTML.
-bool IsChartReport(const CMyReport& report);
 
 // A host name of letters, digits, ".", "-" and "_": it goes into a curl URL, where ":" or
 // brackets would change the port or turn the address into a pattern, and into the mail script.

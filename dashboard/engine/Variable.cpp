@@ -1,17 +1,14 @@
 #include "dashboard/engine/Variable.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "dashboard/engine/SharedHelpers.h"
-#include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/ole_date_time.h"
+#include "platform/core/private_file.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
@@ -94,14 +91,6 @@ CString ScriptText(const CVariable& variable) {
   return script + u"\r\nWScript.Echo value";
 }
 
-bool WritePrivateFile(const CString& path, const std::string& bytes) {
-  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = pelmaris::core::WriteAll(fd, bytes);
-  ::close(fd);
-  return written;
-}
-
 // The host's //U output: UTF-16LE, with or without a byte-order mark.
 CString ReadAndRemoveUtf16File(const CString& path) {
   std::ifstream in(path.ToUtf8(), std::ios::binary);
@@ -121,10 +110,10 @@ CString RunVariableScript(const CVariable& variable) {
   const CString script = base + u".vbs";
   const CString output = base + u".txt";
   const CString errors = base + u".err";
-  if (!WritePrivateFile(script, ScriptText(variable).ToUtf8())) return {};
+  if (!pelmaris::core::WritePrivateFile(script, ScriptText(variable).ToUtf8())) return {};
   // The output files are made private before the host writes into them.
-  WritePrivateFile(output, {});
-  WritePrivateFile(errors, {});
+  pelmaris::core::WritePrivateFile(output, {});
+  pelmaris::core::WritePrivateFile(errors, {});
   pelmaris::core::ProcessOptions options;
   options.argv = {pelmaris::core::GetScriptHostPath(), u"//U", u"//nologo", script};
   options.stdout_file = output;

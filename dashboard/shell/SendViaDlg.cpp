@@ -1,7 +1,5 @@
 #include "dashboard/shell/SendViaDlg.h"
 
-#include "dashboard/engine/PublishSettings.h"
-#include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/SettingsFieldChecks.h"
 
 namespace {

@@ -1,10 +1,8 @@
 #pragma once
 // The mail server dialog's values (server, port, secure connection, credentials, sender),
 // shown by the dashboard and the task program on their own resources (the control ids).
+#include "dashboard/engine/MailSettings.h"
 #include "platform/core/dialog_logic.h"
-
-// Declared, not included: the task program uses this dialog and has its own TaskMap.
-struct MailSettings;
 
 class CSendViaDlg : public CDialogLogic {
  public:

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+
+#include "dashboard/engine/Styles.h"
 
 namespace {
 
-constexpr char16_t kStyleEnding[] = u".dashboardstyle";
-constexpr int kStyleEndingLength = 15;
+constexpr int kStyleEndingLength = std::size(kStyleEnding) - 1;
 
 }  // namespace
 

@@ -17,28 +17,21 @@ CStringArray CVariableMenuDlg::GetMenuNames() const {
   return names;
 }
 
-bool CVariableMenuDlg::OnInsertVariable(UINT id) {
-  if (id < kFirstVariableCommand || id > kLastVariableCommand) return false;
+CString CVariableMenuDlg::TagFor(UINT id) const {
+  if (id < kFirstVariableCommand || id > kLastVariableCommand) return {};
   const int index = static_cast<int>(id - kFirstVariableCommand);
-  if (index >= m_arrVariableNames.GetSize()) return false;
+  if (index >= m_arrVariableNames.GetSize()) return {};
+  return u"[pelmarisvariable:" + m_arrVariableNames[index] + u"]";
+}
+
+bool CVariableMenuDlg::OnInsertVariable(UINT id) {
+  const CString tag = TagFor(id);
+  if (tag.IsEmpty()) return false;
   CString& target = VariableTarget();
   const int length = target.GetLength();
   const int start = std::clamp(std::min(m_nSelStart, m_nSelEnd), 0, length);
   const int end = std::clamp(std::max(m_nSelStart, m_nSelEnd), 0, length);
-  m_strUndoText = target;
-  m_nUndoSelStart = m_nSelStart;
-  m_nUndoSelEnd = m_nSelEnd;
-  m_bCanUndo = true;
-  const CString tag = u"[pelmarisvariable:" + m_arrVariableNames[index] + u"]";
   target = target.Left(start) + tag + target.Mid(end);
   m_nSelStart = m_nSelEnd = start + tag.GetLength();
   return true;
-}
-
-void CVariableMenuDlg::Undo() {
-  if (!m_bCanUndo) return;
-  VariableTarget() = m_strUndoText;
-  m_nSelStart = m_nUndoSelStart;
-  m_nSelEnd = m_nUndoSelEnd;
-  m_bCanUndo = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The variable button shared by the publishing dialogs: a menu of the dashboard's variables
 // whose choice puts a variable tag into one edit (the dialog's target), replacing the
-// selection, with one level of undo as the edit itself would keep it.
+// selection; the edit's own undo takes an insertion back.
 #include "platform/core/collections.h"
 #include "platform/core/dialog_logic.h"
 
@@ -18,13 +18,10 @@ class CVariableMenuDlg : public CDialogLogic {
   bool OnVariableMenu();
   // The names the menu lists, in order (the first 200).
   CStringArray GetMenuNames() const;
+  // The tag a menu command puts in, "[pelmarisvariable:<name>]"; empty when the id names no variable.
+  CString TagFor(UINT id) const;
   // A menu command: the tag replaces the target's selection; false when the id names no variable.
   bool OnInsertVariable(UINT id);
-  bool CanUndo() const { return m_bCanUndo; }
-  // Puts the target back as it was before the last insertion.
-  void Undo();
-  // The user typed into the target: the insertion can no longer be undone.
-  void ForgetUndo() { m_bCanUndo = false; }
 
   // The edit the tags go into, and its selection (the caret when both are equal), which the
   // window moves in and out around each insertion.
@@ -33,10 +30,4 @@ class CVariableMenuDlg : public CDialogLogic {
   int m_nSelEnd = 0;
 
   CStringArray m_arrVariableNames;
-
- private:
-  bool m_bCanUndo = false;
-  CString m_strUndoText;
-  int m_nUndoSelStart = 0;
-  int m_nUndoSelEnd = 0;
 };

@@ -1,10 +1,5 @@
 #include "designer/cube_build/CubeScriptRun.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 
 #include "designer/cube_build/CubeScriptGenerator.h"
@@ -13,13 +8,11 @@
 #include "designer/model/ScriptHost.h"
 #include "designer/model/UnknownFieldReference.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/folders.h"
+#include "platform/core/private_file.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-constexpr mode_t kOwnerOnly = 0600;
 
 std::string EncodeLines(const CStringArray& lines) {
   std::string bytes = pelmaris::core::ByteOrderMarkBytes(pelmaris::core::TextEncoding::Utf16Le);
@@ -33,24 +26,7 @@ std::string EncodeLines(const CStringArray& lines) {
 }  // namespace
 
 void WriteScriptFile(const CString& path, const CStringArray& lines) {
-  const std::string bytes = EncodeLines(lines);
-  const std::string file_path = path.ToUtf8();
-  const int fd = ::open(file_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-  if (fd < 0) AfxThrowFileException(CFileException::genericException, pelmaris::core::ErrorCodeFromErrno(errno), path);
-  // An older script may have been created with wider rights.
-  ::fchmod(fd, kOwnerOnly);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) {
-      const int error = errno;
-      ::close(fd);
-      AfxThrowFileException(CFileException::diskFull, pelmaris::core::ErrorCodeFromErrno(error), path);
-    }
-    written += static_cast<std::size_t>(result);
-  }
-  ::close(fd);
+  pelmaris::core::WritePrivateFileOrThrow(path, EncodeLines(lines));
 }
 
 pelmaris::core::ProcessOptions ScriptProcessOptions(const CString& folder, const CString& log_path) {

@@ -1,5 +1,6 @@
 #include "designer/model/Level.h"
 
+#include "designer/model/ExpressionRecords.h"
 #include "designer/model/ExpressionSyntax.h"
 #include "designer/model/ProjectFileError.h"
 #include "designer/model/Query.h"
@@ -80,20 +81,15 @@ int CLevel::AddProperty(std::unique_ptr<CLevelProperty> property) {
 
 void CLevel::SerializeVersioned(CArchive& ar, int version) {
   if (ar.IsStoring()) {
-    ar << m_strName << m_strReserved << m_nValueType << m_strLevelType << m_strSortBy
-       << static_cast<int32_t>(m_mapExpressions.GetCount());
-    for (const auto& [key, expression] : m_mapExpressions) ar << key << expression;
+    ar << m_strName << m_strReserved << m_nValueType << m_strLevelType << m_strSortBy;
+    StoreExpressions(ar, m_mapExpressions);
     ar << static_cast<int32_t>(m_arrProperties.GetSize());
     for (const auto& property : m_arrProperties) property->SerializeVersioned(ar, version);
     ar << m_nHideBlankMembers;
     return;
   }
   ar >> m_strName >> m_strReserved >> m_nValueType >> m_strLevelType >> m_strSortBy;
-  const int32_t expression_count = ReadCount(ar);
-  for (int32_t entry_idx = 0; entry_idx < expression_count; ++entry_idx) {
-    const CString key = ar.ReadString();
-    SetExpression(key, ar.ReadString());
-  }
+  LoadExpressions(ar, [this](const CString& key, const CString& expression) { SetExpression(key, expression); });
   const int32_t property_count = ReadCount(ar);
   for (int32_t property_idx = 0; property_idx < property_count; ++property_idx) {
     auto property = std::make_unique<CLevelProperty>();

@@ -1,7 +1,7 @@
 #include "designer/model/LevelProperty.h"
 
+#include "designer/model/ExpressionRecords.h"
 #include "designer/model/Level.h"
-#include "designer/model/ProjectFileError.h"
 #include "platform/core/archive.h"
 
 void CLevelProperty::CopyFrom(const CLevelProperty& other) {
@@ -35,14 +35,10 @@ CString CLevelProperty::GetEscapedName() const { return EscapeWideCharacters(m_s
 void CLevelProperty::SerializeVersioned(CArchive& ar, int version) {
   (void)version;
   if (ar.IsStoring()) {
-    ar << m_strName << m_nValueType << static_cast<int32_t>(m_mapExpressions.GetCount());
-    for (const auto& [key, expression] : m_mapExpressions) ar << key << expression;
+    ar << m_strName << m_nValueType;
+    StoreExpressions(ar, m_mapExpressions);
     return;
   }
   ar >> m_strName >> m_nValueType;
-  const int32_t count = ReadCount(ar);
-  for (int32_t entry_idx = 0; entry_idx < count; ++entry_idx) {
-    const CString key = ar.ReadString();
-    SetExpression(key, ar.ReadString());
-  }
+  LoadExpressions(ar, [this](const CString& key, const CString& expression) { SetExpression(key, expression); });
 }

@@ -1,7 +1,7 @@
 #include "designer/model/Measure.h"
 
+#include "designer/model/ExpressionRecords.h"
 #include "designer/model/Level.h"
-#include "designer/model/ProjectFileError.h"
 #include "designer/model/Query.h"
 #include "platform/core/archive.h"
 
@@ -46,18 +46,13 @@ void CMeasure::RemoveQueryExpression(const CQuery* query) { m_mapExpressions.Rem
 
 void CMeasure::SerializeVersioned(CArchive& ar, int version) {
   if (ar.IsStoring()) {
-    ar << m_strName << m_strFormat << m_nKind << m_nValueType << m_strAggregate
-       << static_cast<int32_t>(m_mapExpressions.GetCount());
-    for (const auto& [key, expression] : m_mapExpressions) ar << key << expression;
+    ar << m_strName << m_strFormat << m_nKind << m_nValueType << m_strAggregate;
+    StoreExpressions(ar, m_mapExpressions);
     ar << m_nHidden << m_nShowAggregate;
     return;
   }
   ar >> m_strName >> m_strFormat >> m_nKind >> m_nValueType >> m_strAggregate;
-  const int32_t count = ReadCount(ar);
-  for (int32_t entry_idx = 0; entry_idx < count; ++entry_idx) {
-    const CString key = ar.ReadString();
-    SetExpression(key, ar.ReadString());
-  }
+  LoadExpressions(ar, [this](const CString& key, const CString& expression) { SetExpression(key, expression); });
   m_nHidden = 0;
   if (version >= 13) ar >> m_nHidden;
   m_nShowAggregate = 1;

@@ -7,6 +7,7 @@
 constexpr LPARAM HINT_NEW_CURRENT_QUERY = 0;  // also sent after any change to the current query
 constexpr LPARAM HINT_SELECT_ITEM = 4;        // the project tree selects the item of the hint object
 constexpr LPARAM HINT_PATH_CHANGED = 5;       // the project tree shows the new cube name
+constexpr LPARAM HINT_DIAGRAM_TAKES_FOCUS = 6;  // sent after the update that shows the diagram pane
 
 // What a project item's object is.
 constexpr int kItemDimension = 1;

@@ -1,5 +1,6 @@
 #include "designer/shell/ActionDlg.h"
 
+#include "designer/shell/CubeObjectBuilders.h"
 #include "designer/shell/DialogChecks.h"
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/SelectDimensionDlg.h"
@@ -8,14 +9,6 @@
 namespace {
 
 enum Action { kDimension, kLevel, kProperty, kMeasure, kFilter, kTransform };
-
-LPARAM AggregateCode(const CString& aggregate) {
-  if (aggregate == u"Count") return 1;
-  if (aggregate == u"Sum") return 2;
-  if (aggregate == u"Max") return 3;
-  if (aggregate == u"Min") return 4;
-  return 0;
-}
 
 }  // namespace
 
@@ -61,7 +54,7 @@ std::optional<CFieldAction> CActionDlg::GetOutcome() const {
       return CFieldAction{WM_ADD_LEVEL_PROPERTY_FROM_FIELD, m_pField, reinterpret_cast<LPARAM>(level), false};
     }
     case kMeasure: {
-      const LPARAM code = AggregateCode(m_aggregate);
+      const LPARAM code = AggregateCodeForText(m_aggregate);
       if (code == 0) return std::nullopt;
       return CFieldAction{WM_ADD_MEASURE_FROM_FIELD, m_pField, code, false};
     }

@@ -86,9 +86,15 @@ void CAddFilterDlg::UpdateValueControls() {
 }
 
 void CAddFilterDlg::OnDistinctValues() {
-  const auto values = FetchFieldValues(*m_pDoc, *m_pField, {.distinct = true, .apply_criteria = false});
-  if (!values) return;
-  CFilterDistinctValuesDlg picker(GetValueKind(m_operator) == kListValue, *values);
+  using End = FetchedFieldValues::End;
+  const FetchedFieldValues values = FetchFieldValues(*m_pDoc, *m_pField, {.distinct = true, .apply_criteria = false});
+  if (values.end == End::kNotStarted) AfxMessageBox(u"An error has occured.");
+  // The host's own line says what went wrong; a script that said nothing is still an error.
+  if (values.end == End::kFailed) {
+    AfxMessageBox(values.failure.IsEmpty() ? CString(u"An error has occured.") : values.failure, MB_ICONERROR);
+  }
+  if (values.end != End::kValues) return;
+  CFilterDistinctValuesDlg picker(GetValueKind(m_operator) == kListValue, values.file);
   if (RunModal(picker) != IDOK) return;
   m_listValue = m_singleValue = picker.m_result;
 }

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kMeasureNameLength = 60;
+// The aggregates a field action names by code, from 1.
+constexpr std::array<const char16_t*, 4> kAggregatesByCode{u"Count", u"Sum", u"Max", u"Min"};
 constexpr const char16_t* kOrdering = u"Ordering";
 
 #define PROLOGUE                                                          \
@@ -124,14 +126,16 @@ CString ExpandTimeLevelText(const char16_t* text, const CString& reference) {
   return expanded;
 }
 
-CString AggregateTextForCode(int code, const CField& field) {
-  switch (code) {
-    case 1: return u"Count";
-    case 2: return u"Sum";
-    case 3: return u"Max";
-    case 4: return u"Min";
-    default: return field.GetTypeClass() == kTypeClassNumeric ? u"Sum" : u"Count";
+int AggregateCodeForText(const CString& aggregate) {
+  for (std::size_t code_idx = 0; code_idx < kAggregatesByCode.size(); ++code_idx) {
+    if (aggregate == kAggregatesByCode[code_idx]) return static_cast<int>(code_idx) + 1;
   }
+  return 0;
+}
+
+CString AggregateTextForCode(int code, const CField& field) {
+  if (code >= 1 && code <= static_cast<int>(kAggregatesByCode.size())) return kAggregatesByCode[static_cast<std::size_t>(code) - 1];
+  return field.GetTypeClass() == kTypeClassNumeric ? u"Sum" : u"Count";
 }
 
 CString SortCodeReferenceText(const CField& field) { return u"#" + FieldReferenceText(field) + u"#"; }

@@ -24,7 +24,9 @@ std::optional<CTimeLevelTemplate> FindTimeLevelTemplate(const CString& keyword);
 // The template's text with the field reference in place of "@".
 CString ExpandTimeLevelText(const char16_t* text, const CString& reference);
 
-// 0: "Sum" for a numeric field, else "Count"; 1 "Count"; 2 "Sum"; 3 "Max"; 4 "Min".
+// The aggregate codes of field actions: 1 "Count", 2 "Sum", 3 "Max", 4 "Min". The code of a
+// text, 0 for any other; the text of a code, 0 giving "Sum" for a numeric field, else "Count".
+int AggregateCodeForText(const CString& aggregate);
 CString AggregateTextForCode(int code, const CField& field);
 // "#{table}.{field}#": the sort code of a range-grouped field.
 CString SortCodeReferenceText(const CField& field);

@@ -161,29 +161,18 @@ void CQueryDiagram::InvalidateRelation(const CRelation& relation) const {
   }
 }
 
-void CQueryDiagram::OnUp() {
-  const CQuery* query = GetQuery();
-  CTable* table = query ? query->m_pSelectedTable : nullptr;
-  if (!table || table->m_arrFields.GetSize() == 0) return;
-  const int index = table->IndexOfField(table->m_pSelectedField);
-  if (index < 0) {
-    table->m_pSelectedField = table->m_arrFields[table->m_arrFields.GetSize() - 1];
-  } else if (index >= 1) {
-    table->m_pSelectedField = table->m_arrFields[index - 1];
-  }
-  SelectTable(table);
-}
+void CQueryDiagram::OnUp() { MoveFieldSelection(-1); }
 
-void CQueryDiagram::OnDown() {
+void CQueryDiagram::OnDown() { MoveFieldSelection(1); }
+
+void CQueryDiagram::MoveFieldSelection(int step) {
   const CQuery* query = GetQuery();
   CTable* table = query ? query->m_pSelectedTable : nullptr;
   if (!table || table->m_arrFields.GetSize() == 0) return;
+  const int last = table->m_arrFields.GetSize() - 1;
   const int index = table->IndexOfField(table->m_pSelectedField);
-  if (index < 0) {
-    table->m_pSelectedField = table->m_arrFields[0];
-  } else if (index + 1 < table->m_arrFields.GetSize()) {
-    table->m_pSelectedField = table->m_arrFields[index + 1];
-  }
+  const int target = index < 0 ? (step < 0 ? last : 0) : std::clamp(index + step, 0, last);
+  table->m_pSelectedField = table->m_arrFields[target];
   SelectTable(table);
 }
 

@@ -52,6 +52,9 @@ class CQueryDiagram {
 
  private:
   void ClearTableSelection();
+  // By step rows (up is -1), stopping at the ends; with no field selected, up takes the last
+  // field and down the first.
+  void MoveFieldSelection(int step);
   void InvalidateSegment(CPoint a, CPoint b) const;
 
   CTarnwickDoc& m_doc;

@@ -75,7 +75,6 @@ constexpr LPARAM kPreviewForce = -1;
 constexpr UINT WM_EDIT_PROJECT_ITEM = 0x40D;
 constexpr UINT WM_ADD_FILTER_ON_FIELD = 0x40E;
 constexpr UINT WM_ADD_TRANSFORMED_FIELD = 0x40F;
-constexpr UINT WM_TAKE_FOCUS = 0x410;  // logic code holds no window to focus: the view takes the keys
 
 // The views' class names, by which the document finds them.
 inline constexpr const char* kProjectViewClass = "CProjectView";

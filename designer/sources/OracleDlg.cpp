@@ -5,14 +5,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "designer/sources/LinkSection.h"
+#include "designer/sources/NoCaseList.h"
 #include "designer/sources/SourcesIds.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
 
 namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\v' || ch == u'\f'; }
 
@@ -134,9 +134,8 @@ bool COracleDlg::OnInitDialog() {
     m_arrServices = ParseTnsnames(bytes);
   }
   if (m_arrServices.IsEmpty()) return true;
-  for (const CString& service : m_arrServices) {
-    if (service.Left(m_strServiceName.GetLength()).CompareNoCase(m_strServiceName) != 0) continue;
-    m_strServiceName = service;
+  if (const int saved = FindByPrefix(m_arrServices, m_strServiceName); saved >= 0) {
+    m_strServiceName = m_arrServices[saved];
     return true;
   }
   // The saved user belonged to another service.
@@ -161,11 +160,9 @@ COracleHomeSelectionDlg::COracleHomeSelectionDlg(const CMapStringToString* homes
     : CDialogLogic(IDD_ORACLE_HOME_SELECTION), m_pHomes(homes) {}
 
 bool COracleHomeSelectionDlg::OnInitDialog() {
-  std::vector<CString> names;
-  for (const auto& entry : *m_pHomes) names.push_back(entry.first);
-  std::stable_sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
   m_arrNames.RemoveAll();
-  for (const CString& name : names) m_arrNames.Add(name);
+  for (const auto& entry : *m_pHomes) m_arrNames.Add(entry.first);
+  SortNoCase(m_arrNames);
   m_nSelected = -1;
   return true;
 }

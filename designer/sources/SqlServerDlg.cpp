@@ -5,6 +5,8 @@
 
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/model/ScriptHost.h"
+#include "designer/sources/LinkSection.h"
+#include "designer/sources/NoCaseList.h"
 #include "designer/sources/SourcesIds.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
@@ -15,19 +17,6 @@
 
 using pelmaris::core::QuotedLiteral;
 using pelmaris::data::QuotedConnectionValue;
-
-namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
-
-int FindByPrefix(const CStringArray& items, const CString& prefix) {
-  for (int item_idx = 0; item_idx < items.GetSize(); ++item_idx) {
-    if (items[item_idx].Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return item_idx;
-  }
-  return -1;
-}
-
-}  // namespace
 
 CSQLServerDlg::CSQLServerDlg(const CString& temp_folder)
     : CDialogLogic(IDD_SQL_SERVER), m_strTempFolder(temp_folder) {}
@@ -121,10 +110,7 @@ CSQLServerDatabaseDlg::CSQLServerDatabaseDlg(const CString& temp_folder)
     : CDialogLogic(IDD_SQL_SERVER_DATABASE), m_strTempFolder(temp_folder) {}
 
 bool CSQLServerDatabaseDlg::OnInitDialog() {
-  std::vector<CString> sorted(m_arrDatabases.begin(), m_arrDatabases.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
-  m_arrDatabases.RemoveAll();
-  for (const CString& name : sorted) m_arrDatabases.Add(name);
+  SortNoCase(m_arrDatabases);
   if (!m_arrDatabases.IsEmpty()) m_strDatabase = m_arrDatabases[0];
   return true;
 }

@@ -5,6 +5,8 @@
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/sources/LinkSection.h"
+#include "designer/sources/PathParts.h"
 #include "designer/sources/SourceFileChoice.h"
 #include "designer/sources/TableDlg.h"
 #include "designer/sources/TextFileSearch.h"
@@ -17,10 +19,6 @@
 using pelmaris::data::QuotedConnectionValue;
 
 namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
-
-CString FolderOf(const CString& path) { return path.Left(path.ReverseFind(u'/') + 1); }
 
 // Catalog entries of the listed types, name -> type.
 void ListCatalog(pelmaris::data::Connection& connection, std::initializer_list<const char16_t*> types,
@@ -90,7 +88,7 @@ void CTarnwickDoc::OnLinkAccess() {
 void CTarnwickDoc::OnLinkAccessFile(const CString& path) {
   CQuery* query = GetCurrentQuery();
   if (!query) return;
-  pelmaris::core::WriteProfileString(kLinkSection, u"AccessDefaultDirectory", FolderOf(path));
+  pelmaris::core::WriteProfileString(kLinkSection, u"AccessDefaultDirectory", FolderPart(path));
   LinkAccessTables(query, AccessConnectionString(path));
 }
 
@@ -118,7 +116,7 @@ void CTarnwickDoc::LinkAccessTables(CQuery* query, CString connection_string) {
   }
   DetectRelations(query, connection_string, connection);
   UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
-  GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
+  UpdateAllViews(nullptr, HINT_DIAGRAM_TAKES_FOCUS, nullptr);
 }
 
 void CTarnwickDoc::OnLinkExcel() {
@@ -134,7 +132,7 @@ void CTarnwickDoc::OnLinkExcel() {
 void CTarnwickDoc::OnLinkExcelFiles(const CStringArray& paths) {
   CQuery* query = GetCurrentQuery();
   if (!query || paths.IsEmpty()) return;
-  pelmaris::core::WriteProfileString(kLinkSection, u"ExcelDefaultDirectory", FolderOf(paths[0]));
+  pelmaris::core::WriteProfileString(kLinkSection, u"ExcelDefaultDirectory", FolderPart(paths[0]));
   CTextFileSearch search;
   for (const CString& path : paths) search.AddFile(path);
   if (!search.FindFirst()) {

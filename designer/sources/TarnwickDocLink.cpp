@@ -97,7 +97,7 @@ int CTarnwickDoc::LinkTables(CQuery* query, CString connection_string) {
   }
   DetectRelations(query, connection_string, connection);
   UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
-  GetViewWnd(kTableViewClass).SendMessage(WM_TAKE_FOCUS);  // after the update has shown the diagram
+  UpdateAllViews(nullptr, HINT_DIAGRAM_TAKES_FOCUS, nullptr);
   connection.Close();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "designer/model/DesignerServices.h"
+#include "designer/sources/LinkSection.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/TextFileNames.h"
 #include "platform/core/profile.h"
@@ -38,7 +39,7 @@ bool CFileListDlg::OnCancel() {
 
 void CFileListDlg::OnAdd() {
   TextFileChoice choice;
-  choice.start_folder = pelmaris::core::GetProfileString(u"Link", u"TextFilesDefaultDirectory");
+  choice.start_folder = pelmaris::core::GetProfileString(kLinkSection, kTextFilesDefaultDirectory);
   choice.must_exist = false;
   if (const auto paths = m_services.chooseTextFiles(choice)) AddPaths(*paths);
 }

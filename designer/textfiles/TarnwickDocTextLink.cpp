@@ -4,19 +4,14 @@
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/sources/LinkSection.h"
+#include "designer/sources/PathParts.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/TextFileNames.h"
 #include "designer/textfiles/TextFileSheet.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/profile.h"
-
-namespace {
-
-constexpr const char16_t* kLinkSection = u"Link";
-constexpr const char16_t* kDefaultDirectory = u"TextFilesDefaultDirectory";
-
-}  // namespace
 
 void CTarnwickDoc::RegisterTextFileCommands() {
   ON_COMMAND(ID_LINK_TEXT_FILES, &CTarnwickDoc::OnLinkTextFiles);
@@ -27,7 +22,7 @@ void CTarnwickDoc::OnLinkTextFiles() {
   CQuery* query = GetCurrentQuery();
   if (!query) return;
   TextFileChoice choice;
-  choice.start_folder = pelmaris::core::GetProfileString(kLinkSection, kDefaultDirectory);
+  choice.start_folder = pelmaris::core::GetProfileString(kLinkSection, kTextFilesDefaultDirectory);
   const auto paths = Services().chooseTextFiles(choice);
   if (!paths) return;
   CTextFileSheet sheet(true);
@@ -41,7 +36,7 @@ void CTarnwickDoc::OnLinkTextFiles() {
   if (sheet.FindFirst()) {
     const CString path = sheet.GetCurrentPath();
     // Written before the wizard shows, so a cancelled wizard still remembers the folder.
-    pelmaris::core::WriteProfileString(kLinkSection, kDefaultDirectory, FolderPart(path));
+    pelmaris::core::WriteProfileString(kLinkSection, kTextFilesDefaultDirectory, FolderPart(path));
     sheet.m_pageFirst.m_strTableName = MakeUniqueTableName(TableNameFromFileName(FileNamePart(path)), true);
     sheet.CloseFind();
   }

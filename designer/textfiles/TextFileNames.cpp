@@ -1,10 +1,7 @@
 #include "designer/textfiles/TextFileNames.h"
 
+#include "designer/sources/PathParts.h"
 #include "platform/core/ui_services.h"
-
-CString FileNamePart(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
-
-CString FolderPart(const CString& path) { return path.Left(path.ReverseFind(u'/') + 1); }
 
 bool AcceptTextFileName(const CString& path) {
   const CString name = FileNamePart(path);

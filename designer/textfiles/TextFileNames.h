@@ -2,10 +2,6 @@
 // Names of text files as the link command and the file list see them.
 #include "platform/core/cstring.h"
 
-// Everything after the last "/", or the whole text without one.
-CString FileNamePart(const CString& path);
-// The folder of path up to and including its last "/"; empty without one.
-CString FolderPart(const CString& path);
 // A name with two or more full stops is refused: the text driver whose projects these are
 // cannot open it. When refused, tells the user and returns false.
 bool AcceptTextFileName(const CString& path);

@@ -10,6 +10,7 @@
 #include "designer/model/Query.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
+#include "designer/sources/PathParts.h"
 #include "designer/textfiles/TextFileNames.h"
 #include "designer/textfiles/TextLineSplit.h"
 #include "platform/core/exceptions.h"

@@ -243,10 +243,11 @@ void CTransformFieldDlg::ModifyMappingStep(CTransformationGroupOneToOneMapping& 
 }
 
 bool CTransformFieldDlg::FetchDistinctValues() {
-  const auto values = FetchFieldValues(*m_pDoc, m_field,
-                                       {.distinct = true,
-                                        .apply_criteria = true,
-                                        .wait_message = u"Extracting all distinct values for this field. Please wait..."});
+  const auto values = TransformValuesFile(
+      FetchFieldValues(*m_pDoc, m_field,
+                       {.distinct = true,
+                        .apply_criteria = true,
+                        .wait_message = u"Extracting all distinct values for this field. Please wait..."}));
   if (!values) return false;
   m_strSourceDataFile = *values;
   return true;
@@ -276,18 +277,16 @@ void CTransformFieldDlg::OnDelete() {
   ChainChanged();
 }
 
-void CTransformFieldDlg::OnUp() {
-  const int row = m_nSelectedRow;
-  if (row < 1 || row >= m_field.m_arrTransformations.GetSize()) return;
-  m_field.m_arrTransformations.InsertAt(row - 1, m_field.m_arrTransformations.Release(row));
-  m_nSelectedRow = -1;
-  ChainChanged();
-}
+void CTransformFieldDlg::OnUp() { MoveSelectedStep(-1); }
 
-void CTransformFieldDlg::OnDown() {
+void CTransformFieldDlg::OnDown() { MoveSelectedStep(1); }
+
+void CTransformFieldDlg::MoveSelectedStep(int step) {
   const int row = m_nSelectedRow;
-  if (row < 0 || row >= m_field.m_arrTransformations.GetSize() - 1) return;
-  m_field.m_arrTransformations.InsertAt(row + 1, m_field.m_arrTransformations.Release(row));
+  const int target = row + step;
+  const int count = m_field.m_arrTransformations.GetSize();
+  if (row < 0 || row >= count || target < 0 || target >= count) return;
+  m_field.m_arrTransformations.InsertAt(target, m_field.m_arrTransformations.Release(row));
   m_nSelectedRow = -1;
   ChainChanged();
 }

@@ -107,6 +107,8 @@ class CTransformFieldDlg : public CDialogLogic {
   CString MappingValuesFile(int row);
   // Runs the mapping dialog over the step's groups; true on OK.
   bool RunMappingDialog(CTransformationGroupOneToOneMapping& step, const CString& values_file);
+  // The selected step moves by step rows (up is -1); nothing at the ends.
+  void MoveSelectedStep(int step);
   void ChainChanged();
   void UpdateButtons();
 

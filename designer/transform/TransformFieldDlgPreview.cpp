@@ -1,6 +1,5 @@
 // The preview of a transformed field: a generated script runs the source values through the
 // chain's own script code, and its output fills the preview list.
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "designer/transform/TransformFieldDlg.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
+#include "platform/core/private_file.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 
@@ -51,19 +51,7 @@ std::string FirstLines(std::istream& in, int line_count) {
 CString CopyPreviewValues(const CString& source, const CString& target, int line_count) {
   std::ifstream in(source.ToUtf8(), std::ios::binary);
   if (!in) return CString();
-  const std::string head = FirstLines(in, line_count);
-  try {
-    CFile file(target, CFile::modeCreate | CFile::modeWrite);
-    // Private before it holds a value, whatever rights an older copy had.
-    std::error_code error;
-    std::filesystem::permissions(target.ToUtf8(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 error);
-    if (error) return CString();
-    file.Write(head.data(), static_cast<unsigned>(head.size()));
-    file.Close();
-  } catch (const CFileException&) {
-    return CString();
-  }
+  if (!pelmaris::core::WritePrivateFile(target, FirstLines(in, line_count))) return CString();
   return target;
 }
 

@@ -5,7 +5,8 @@
 
 #include "dashboard/shell/DocumentCommands.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
-#include "docs/tests/stub_opener.h"
+#include "docs/tests/help_page.h"
+#include "platform/core/tests/stub_opener.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
@@ -23,10 +24,10 @@ TEST_F(DashboardHelpTest, HelpOpensTheShippedPage) {
     ASSERT_TRUE(doc.OnSaveDocument(path_));
   }
   Open();
-  const StubOpener opener;
+  const pelmaris::testing::StubOpener opener(ui_testing::TestHome() + "/opener");
   const auto items = ui_testing::PickInRibbonMenu(Frame().GetRibbon(), ID_MORE, "Help...");
   ASSERT_FALSE(items.empty());
-  const std::string opened = opener.Opened(1);
+  const std::string opened = opener.Opened(1, [] { ui_testing::Pump(20); });
   ASSERT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
   ExpectHelpPage(opened.substr(0, opened.size() - 1));
 }

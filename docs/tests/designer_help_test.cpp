@@ -7,8 +7,9 @@
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
-#include "docs/tests/stub_opener.h"
+#include "docs/tests/help_page.h"
 #include "platform/core/profile.h"
+#include "platform/core/tests/stub_opener.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
@@ -52,10 +53,10 @@ class DesignerHelpTest : public ::testing::Test {
 };
 
 TEST_F(DesignerHelpTest, HelpOnlineAndTechnicalSupportOpenTheShippedPageUnlessASettingNamesAnother) {
-  const StubOpener opener;
+  const pelmaris::testing::StubOpener opener(ui_testing::TestHome() + "/opener");
   HelpOnline();
   TechnicalSupport();
-  const std::string shipped = opener.Opened(2);
+  const std::string shipped = opener.Opened(2, [] { ui_testing::Pump(20); });
   const std::size_t end = shipped.find('\n');
   ASSERT_NE(end, std::string::npos) << shipped;
   ExpectHelpPage(shipped.substr(0, end));
@@ -65,7 +66,7 @@ TEST_F(DesignerHelpTest, HelpOnlineAndTechnicalSupportOpenTheShippedPageUnlessAS
   pelmaris::core::WriteProfileString(u"Settings", u"SupportAddress", u"https://support.example.org/");
   HelpOnline();
   TechnicalSupport();
-  EXPECT_EQ(opener.Opened(4), shipped + "https://help.example.org/designer\nhttps://support.example.org/\n");
+  EXPECT_EQ(opener.Opened(4, [] { ui_testing::Pump(20); }), shipped + "https://help.example.org/designer\nhttps://support.example.org/\n");
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ bool StartDetached(const std::vector<CString>& argv, const CString& working_fold
 
 bool OpenWithDesktop(const CString& target) { return StartDetached({u"xdg-open", target}); }
 
-bool OpenWithDesktop(const CString& target, std::chrono::milliseconds verdict) {
+bool OpenWithDesktopAndWait(const CString& target, std::chrono::milliseconds verdict) {
   ProcessOptions options;
   options.argv = {u"xdg-open", target};
   Process opener;

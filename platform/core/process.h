@@ -76,11 +76,12 @@ bool StartShellCommand(Process& process, const CString& command_line, ProcessOpt
 // Starts a program that outlives the caller's interest in it (its own session, output
 // inherited, reaped in the background). False when it could not be started.
 bool StartDetached(const std::vector<CString>& argv, const CString& working_folder = {});
-// Opens a file, folder or URL with the desktop's default program (xdg-open).
+// Opens a file, folder or URL with the desktop's default program (xdg-open), without waiting:
+// false only when the opener could not be started.
 bool OpenWithDesktop(const CString& target);
 // The same, waiting up to verdict for the opener's answer: false when it is missing or found no
 // program. An opener still running then has started the program and counts as success.
-bool OpenWithDesktop(const CString& target, std::chrono::milliseconds verdict);
+bool OpenWithDesktopAndWait(const CString& target, std::chrono::milliseconds verdict);
 
 struct ProcessInfo {
   pid_t pid = 0;

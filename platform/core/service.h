@@ -2,6 +2,7 @@
 // One thing a program does for its logic that depends on how the program runs (a window to ask
 // the user, a clipboard, a wait dialog). The program fills each at start-up; calling one that
 // the running mode does not provide is a programming error and says which one.
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,14 @@ std::vector<std::string> MissingServices(const Services&... services) {
   std::vector<std::string> missing;
   ((services.Provided() ? void() : void(missing.emplace_back(services.Name()))), ...);
   return missing;
+}
+
+// Whether a services class holds exactly count services and nothing else. Asserted beside each
+// class's list of its services, it stops the build when a service is added to the class but
+// not to the list.
+template <class Holder>
+constexpr bool HoldsServices(std::size_t count) {
+  return sizeof(Holder) == count * sizeof(Service<void()>);
 }
 
 }  // namespace pelmaris::core

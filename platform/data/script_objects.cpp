@@ -450,7 +450,6 @@ std::shared_ptr<Dispatch> Make() {
 }  // namespace
 
 void RegisterScriptObjects() {
-  script::RegisterScriptObjects();  // first: its own SQLDMO.Application would replace the one below
   script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
   script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);

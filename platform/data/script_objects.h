@@ -3,7 +3,8 @@
 // Stream and ADOX.Catalog with its Tables and Columns; SQL-DMO's server list.
 namespace pelmaris::data {
 
-// Registers the ProgIDs with the script host's CreateObject. Call once at start-up.
+// Registers the layer's ProgIDs with the script host's CreateObject (its SQLDMO.Application
+// replaces the host's). Called once by whoever loads the layer.
 void RegisterScriptObjects();
 
 }  // namespace pelmaris::data

@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -16,7 +15,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -40,16 +38,18 @@ void CheckMeasure(const Cube& cube, int measure) {
 namespace {
 
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
-// Facts decoded per step: a block's cell numbers stay in L1 while they are used.
-constexpr std::size_t kBlockRows = 1024;
+// Facts decoded per step: a block's cell offsets stay in L1 beside the grid while they are
+// used (a quarter of the block measured a fifth faster than a whole 4 KB page of them).
+constexpr std::size_t kBlockRows = 256;
 // Facts that follow each other often land in the same cell of a small grid, and each update
 // would wait for the one before; a small grid is kept in this many copies, one fact after the
 // other going to the next copy, and the copies are merged at the end.
 constexpr std::size_t kLanes = 4;
 constexpr std::size_t kMaxLanedCells = 256;
-// Facts are summed in chunks of at least this many facts, and of at least this many facts per
-// value of the chunk's own grid.
-constexpr std::size_t kChunkRows = 256 * kBlockRows;
+// Facts are summed in chunks of a multiple of kChunkGrain facts: at least kChunkRows, and at
+// least kFactsPerGridValue per value of the chunk's own grid.
+constexpr std::size_t kChunkGrain = 1024;
+constexpr std::size_t kChunkRows = 256 * kChunkGrain;
 constexpr std::size_t kFactsPerGridValue = 32;
 
 // ---- Checking and sizing ----
@@ -155,22 +155,34 @@ AxisSlots BuildAxisSlots(const Dimension& dim, const std::vector<MemberId>& list
 
 // ---- The scan ----
 
-// Turns a fact's member in one dimension into an offset in the grid (in doubles, a cell's
-// first). Axes and filters are lookups alike: a filter adds 0 or kMissOffset. A grid holds
-// at most twice kMaxAggregateCells doubles (its cells' values, and a count per cell), far
-// below kMissOffset, so a sum of offsets holding any miss lies outside the grid; up to
-// kMaxPlainLookups such sums cannot wrap, beyond that the sum saturates at kMissOffset.
+// Turns a fact's entry in one column, its member in a dimension or its position in a level,
+// into an offset in the grid (in doubles, a cell's first). Axes and filters are lookups alike:
+// a filter adds 0 or kMissOffset. A grid holds at most twice kMaxAggregateCells doubles (its
+// cells' values, and a count per cell), far below kMissOffset, so a sum of offsets holding any
+// miss lies outside the grid; up to kMaxPlainLookups such sums cannot wrap, beyond that the sum
+// saturates at kMissOffset.
 constexpr std::uint32_t kMissOffset = std::uint32_t{1} << 28;
 constexpr std::size_t kMaxPlainLookups = 15;
 static_assert(2 * kMaxAggregateCells < kMissOffset);
 
-struct Lookup {
+struct MemberLookup {
   const MemberId* column;
   std::vector<std::uint32_t> offsets;  // per member of the dimension
 };
 
-Lookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordinate, std::size_t stride) {
-  Lookup lookup{column, std::vector<std::uint32_t>(axis.slot_of.size(), kMissOffset)};
+// An axis that lists a whole level, read through the facts' positions there: a byte per fact
+// instead of a member, and a table that stays in L1 whatever the size of the dimension. The
+// offset is the position times `stride`; any position past the level's `count` members, as a
+// fact above the level has, is a miss.
+struct PositionLookup {
+  const std::uint8_t* column;
+  std::vector<std::uint32_t> offsets;  // per byte value
+  std::uint32_t count;
+  std::uint32_t stride;
+};
+
+MemberLookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordinate, std::size_t stride) {
+  MemberLookup lookup{column, std::vector<std::uint32_t>(axis.slot_of.size(), kMissOffset)};
   for (std::size_t id = 0; id < axis.slot_of.size(); ++id) {
     const std::uint32_t slot = axis.slot_of[id];
     if (slot == kNoSlot) continue;
@@ -179,26 +191,37 @@ Lookup AxisLookup(const MemberId* column, const AxisSlots& axis, bool by_coordin
   return lookup;
 }
 
-Lookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vector<MemberId>& listed) {
-  Lookup lookup{column, std::vector<std::uint32_t>(dim.MemberCount(), kMissOffset)};
+MemberLookup FilterLookup(const MemberId* column, const Dimension& dim, const std::vector<MemberId>& listed) {
+  MemberLookup lookup{column, std::vector<std::uint32_t>(dim.MemberCount(), kMissOffset)};
   for (MemberId member : listed) {
     std::fill(lookup.offsets.begin() + member, lookup.offsets.begin() + dim.SubtreeEnd(member), 0u);
   }
   return lookup;
 }
 
-// An axis that lists a whole level, read through the facts' positions there: the offset is a
-// product, with no lookup for the fact's member.
-struct LevelAxis {
-  const std::uint8_t* positions;  // each below count, or FactLevelIndex::kAboveLevel
-  std::uint32_t count;            // members of the level; a position at or past it is a miss
-  std::uint32_t stride;           // offset of one position
-};
+PositionLookup LevelLookup(const std::uint8_t* positions, std::uint32_t count, std::uint32_t stride) {
+  PositionLookup lookup{positions, std::vector<std::uint32_t>(std::size_t{1} << 8, kMissOffset), count, stride};
+  for (std::uint32_t position = 0; position < count; ++position) lookup.offsets[position] = position * stride;
+  return lookup;
+}
 
 struct MeasureColumn {
   AggregateFunction function;
   const double* values;
 };
+
+// Counts one fact into a cell whose count is followed by the value it folds.
+template <AggregateFunction kFunction>
+void TallyFact(double* cell, double value) {
+#if defined(__SSE2__)
+  if constexpr (kFunction == AggregateFunction::kSum) {
+    _mm_storeu_pd(cell, _mm_add_pd(_mm_loadu_pd(cell), _mm_set_pd(value, 1.0)));
+    return;
+  }
+#endif
+  cell[0] += 1;
+  Combine<kFunction>(cell[1], value);
+}
 
 // Folds one measure of the picked facts into their cells; the first measure also counts them.
 // kEveryRow: every fact of the block was picked, so rows[k] is k.
@@ -209,8 +232,12 @@ void FoldMeasure(Grid& grid, std::size_t m, const double* column, const std::uin
   double* values = counts + 1 + m;
   for (std::size_t k = 0; k < picked; ++k) {
     const std::uint32_t cell = cells[k];
-    if constexpr (kCount) counts[cell] += 1;
-    Combine<kFunction>(values[cell], column[kEveryRow ? k : rows[k]]);
+    const double value = column[kEveryRow ? k : rows[k]];
+    if constexpr (kCount) {
+      TallyFact<kFunction>(counts + cell, value);
+    } else {
+      Combine<kFunction>(values[cell], value);
+    }
   }
 }
 
@@ -237,29 +264,176 @@ void FoldMeasure(AggregateFunction function, bool count, bool every_row, Grid& g
   }
 }
 
-// Cell offsets of one block of facts, with the facts that land inside the grid (below
-// `grid_size`) compacted to the front: returns how many did. No branch depends on a fact.
-// kLookups > 0: that many lookups, their pointers in registers; 0: any number.
-template <std::size_t kLookups>
-std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
-                        std::uint32_t* rows, std::uint32_t* cells) {
+// The cell offset of each fact of one block, in place: returns whether every one lies inside
+// the grid (below `grid_size`). No branch depends on a fact. kLookups > 0: that many lookups,
+// their pointers in registers; 0: any number.
+template <std::size_t kLookups, class Source>
+bool LookUpBlock(const std::vector<Source>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
+                 std::uint32_t* cells) {
   constexpr std::size_t kSlots = kLookups == 0 ? 1 : kLookups;
-  std::array<const MemberId*, kSlots> columns{};
+  std::array<decltype(Source::column), kSlots> columns{};
   std::array<const std::uint32_t*, kSlots> offsets{};
   for (std::size_t j = 0; j < kLookups; ++j) {
     columns[j] = lookups[j].column + base;
     offsets[j] = lookups[j].offsets.data();
   }
-  std::size_t picked = 0;
+  std::uint32_t highest = 0;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t cell = 0;
     if constexpr (kLookups == 0) {
-      for (const Lookup& lookup : lookups) cell = std::min(cell + lookup.offsets[lookup.column[base + i]], kMissOffset);
+      for (const Source& lookup : lookups) cell = std::min(cell + lookup.offsets[lookup.column[base + i]], kMissOffset);
     } else {
       static_assert(kLookups <= kMaxPlainLookups);
 #pragma GCC unroll 16  // left rolled, this loop reloads both pointers per lookup: twice the time
       for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
     }
+    cells[i] = cell;
+    highest = std::max(highest, cell);
+  }
+  return highest < grid_size;
+}
+
+template <class Source>
+bool LookUpBlock(const std::vector<Source>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
+                 std::uint32_t* cells) {
+  switch (lookups.size()) {
+    case 1: return LookUpBlock<1>(lookups, base, length, grid_size, cells);
+    case 2: return LookUpBlock<2>(lookups, base, length, grid_size, cells);
+    case 3: return LookUpBlock<3>(lookups, base, length, grid_size, cells);
+    case 4: return LookUpBlock<4>(lookups, base, length, grid_size, cells);
+    default: return LookUpBlock<0>(lookups, base, length, grid_size, cells);
+  }
+}
+
+// Strides up to this fit the signed 16-bit multipliers of MultiplyBlock.
+constexpr std::uint32_t kMaxMultipliedStride = 0x7FFF;
+
+#if defined(__SSE2__)
+// LookUpBlock for level positions, sixteen facts at a time: the positions of two axes,
+// interleaved as 16-bit words, are multiplied by their strides and added in one instruction.
+// Returns false, with `cells` unfinished, when a position of the block is past its level.
+template <std::size_t kAxes>
+bool MultiplyBlock(const std::vector<PositionLookup>& axes, std::size_t base, std::size_t length, std::uint32_t grid_size,
+                   std::uint32_t* cells) {
+  // An odd last axis is paired with itself, times 0.
+  constexpr std::size_t kPairs = (kAxes + 1) / 2;
+  std::array<const std::uint8_t*, 2 * kPairs> columns{};
+  __m128i highest[2 * kPairs];  // per column, its last position inside the level
+  __m128i strides[kPairs];
+  for (std::size_t j = 0; j < 2 * kPairs; ++j) {
+    const PositionLookup& axis = axes[std::min(j, kAxes - 1)];
+    columns[j] = axis.column + base;
+    highest[j] = _mm_set1_epi8(static_cast<char>(j < kAxes ? axis.count - 1 : 0xFF));
+  }
+  for (std::size_t p = 0; p < kPairs; ++p) {
+    const std::uint32_t second = 2 * p + 1 < kAxes ? axes[2 * p + 1].stride : 0;
+    strides[p] = _mm_set1_epi32(static_cast<int>(axes[2 * p].stride | second << 16));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  __m128i past = zero;
+  std::size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    __m128i sums[4] = {zero, zero, zero, zero};
+    for (std::size_t p = 0; p < kPairs; ++p) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[2 * p] + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[2 * p + 1] + i));
+      past = _mm_or_si128(past, _mm_or_si128(_mm_subs_epu8(a, highest[2 * p]), _mm_subs_epu8(b, highest[2 * p + 1])));
+      const __m128i low = _mm_unpacklo_epi8(a, b);
+      const __m128i high = _mm_unpackhi_epi8(a, b);
+      sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), strides[p]));
+      sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), strides[p]));
+      sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), strides[p]));
+      sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), strides[p]));
+    }
+    for (std::size_t q = 0; q < 4; ++q) _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 4 * q), sums[q]);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(past, zero)) != 0xFFFF) return false;
+  return i == length || LookUpBlock<kAxes>(axes, base + i, length - i, grid_size, cells + i);
+}
+#endif
+
+// What every chunk of a scan shares. When every axis lists a whole level and nothing filters,
+// the axes are read through the facts' level positions, else through their members.
+struct ScanPlan {
+  std::vector<MemberLookup> members;
+  std::vector<PositionLookup> positions;
+  bool multiply = false;  // the positions' offsets may be computed by MultiplyBlock
+  std::vector<MeasureColumn> measures;
+  std::vector<AggregateFunction> functions;
+  std::uint32_t grid_cells = 0;
+  std::uint32_t grid_size = 0;  // doubles; a fact's cell offset at or past it is a miss
+};
+
+bool CellsOfBlock(const ScanPlan& plan, const std::vector<MemberLookup>& lookups, std::size_t base, std::size_t length,
+                  std::uint32_t* cells) {
+  return LookUpBlock(lookups, base, length, plan.grid_size, cells);
+}
+
+bool CellsOfBlock(const ScanPlan& plan, const std::vector<PositionLookup>& axes, std::size_t base, std::size_t length,
+                  std::uint32_t* cells) {
+#if defined(__SSE2__)
+  if (plan.multiply) {
+    bool multiplied = false;
+    switch (axes.size()) {
+      case 1: multiplied = MultiplyBlock<1>(axes, base, length, plan.grid_size, cells); break;
+      case 2: multiplied = MultiplyBlock<2>(axes, base, length, plan.grid_size, cells); break;
+      case 3: multiplied = MultiplyBlock<3>(axes, base, length, plan.grid_size, cells); break;
+      default: multiplied = MultiplyBlock<4>(axes, base, length, plan.grid_size, cells); break;
+    }
+    if (multiplied) return true;
+  }
+#endif
+  return LookUpBlock(axes, base, length, plan.grid_size, cells);
+}
+
+// Tallies the facts of a block into a one-measure grid straight from their cell offsets.
+// kChecked: some offsets may be misses. Returns the facts picked.
+template <AggregateFunction kFunction, bool kLaned, bool kChecked>
+std::size_t TallyBlock(const std::uint32_t* cells, const double* column, std::size_t length, std::uint32_t grid_size,
+                       std::uint32_t lane_stride, Grid& grid) {
+  double* into = grid.cells.data();
+  std::size_t picked = 0;
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint32_t cell = cells[i];
+    if constexpr (kChecked) {
+      if (cell >= grid_size) continue;
+    }
+    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
+    ++picked;
+    TallyFact<kFunction>(into + cell, column[i]);
+  }
+  return picked;
+}
+
+template <AggregateFunction kFunction>
+std::size_t TallyBlock(bool checked, const std::uint32_t* cells, const double* column, std::size_t length,
+                       std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
+  if (lane_stride != 0) {
+    if (checked) return TallyBlock<kFunction, true, true>(cells, column, length, grid_size, lane_stride, grid);
+    return TallyBlock<kFunction, true, false>(cells, column, length, grid_size, lane_stride, grid);
+  }
+  if (checked) return TallyBlock<kFunction, false, true>(cells, column, length, grid_size, 0, grid);
+  return TallyBlock<kFunction, false, false>(cells, column, length, grid_size, 0, grid);
+}
+
+std::size_t TallyBlock(AggregateFunction function, bool checked, const std::uint32_t* cells, const double* column,
+                       std::size_t length, std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
+  switch (function) {
+    case AggregateFunction::kMin:
+      return TallyBlock<AggregateFunction::kMin>(checked, cells, column, length, grid_size, lane_stride, grid);
+    case AggregateFunction::kMax:
+      return TallyBlock<AggregateFunction::kMax>(checked, cells, column, length, grid_size, lane_stride, grid);
+    default:
+      return TallyBlock<AggregateFunction::kSum>(checked, cells, column, length, grid_size, lane_stride, grid);
+  }
+}
+
+// Moves the facts that land inside the grid to the front, with their rows: returns how many.
+std::size_t PickInside(std::uint32_t* cells, std::size_t length, std::uint32_t grid_size, std::uint32_t* rows) {
+  std::size_t picked = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint32_t cell = cells[i];
     rows[picked] = static_cast<std::uint32_t>(i);
     cells[picked] = cell;
     picked += cell < grid_size;
@@ -267,222 +441,30 @@ std::size_t DecodeBlock(const std::vector<Lookup>& lookups, std::size_t base, st
   return picked;
 }
 
-// Counts one fact into a cell of a one-measure grid.
-template <AggregateFunction kFunction>
-void TallyFact(double* cell, double value) {
-#if defined(__SSE2__)
-  if constexpr (kFunction == AggregateFunction::kSum) {
-    _mm_storeu_pd(cell, _mm_add_pd(_mm_loadu_pd(cell), _mm_set_pd(value, 1.0)));
-    return;
-  }
-#endif
-  cell[0] += 1;
-  Combine<kFunction>(cell[1], value);
-}
-
-// One block of facts in a single pass, for one measure: the cell offset stays in a register.
-// Faster than DecodeBlock and FoldMeasure when nearly every fact lands in the grid; the sums
-// come out the same, facts meeting their cells in the same order. Returns the facts picked.
-template <std::size_t kLookups, AggregateFunction kFunction, bool kLaned>
-std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
-                      std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
-  static_assert(kLookups > 0 && kLookups <= kMaxPlainLookups);
-  std::array<const MemberId*, kLookups> columns{};
-  std::array<const std::uint32_t*, kLookups> offsets{};
-  for (std::size_t j = 0; j < kLookups; ++j) {
-    columns[j] = lookups[j].column + base;
-    offsets[j] = lookups[j].offsets.data();
-  }
-  double* cells = grid.cells.data();
-  column += base;
-  std::size_t picked = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint32_t cell = 0;
-#pragma GCC unroll 16  // as in DecodeBlock
-    for (std::size_t j = 0; j < kLookups; ++j) cell += offsets[j][columns[j][i]];
-    if (cell >= grid_size) continue;
-    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
-    ++picked;
-    TallyFact<kFunction>(cells + cell, column[i]);
-  }
-  return picked;
-}
-
-template <std::size_t kLookups, AggregateFunction kFunction>
-std::size_t FuseBlock(const std::vector<Lookup>& lookups, const double* column, std::size_t base, std::size_t length,
-                      std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
-  if (lane_stride != 0) return FuseBlock<kLookups, kFunction, true>(lookups, column, base, length, grid_size, lane_stride, grid);
-  return FuseBlock<kLookups, kFunction, false>(lookups, column, base, length, grid_size, 0, grid);
-}
-
-template <std::size_t kLookups>
-std::size_t FuseBlock(AggregateFunction function, const std::vector<Lookup>& lookups, const double* column, std::size_t base,
-                      std::size_t length, std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
-  switch (function) {
-    case AggregateFunction::kMin:
-      return FuseBlock<kLookups, AggregateFunction::kMin>(lookups, column, base, length, grid_size, lane_stride, grid);
-    case AggregateFunction::kMax:
-      return FuseBlock<kLookups, AggregateFunction::kMax>(lookups, column, base, length, grid_size, lane_stride, grid);
-    default:
-      return FuseBlock<kLookups, AggregateFunction::kSum>(lookups, column, base, length, grid_size, lane_stride, grid);
-  }
-}
-
-// DecodeBlock for axes read through level positions.
-std::size_t DecodeLevelBlock(const std::vector<LevelAxis>& levels, std::size_t base, std::size_t length,
-                             std::uint32_t* rows, std::uint32_t* cells) {
-  std::size_t picked = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint32_t cell = 0;
-    bool miss = false;
-    for (const LevelAxis& level : levels) {
-      const std::uint32_t position = level.positions[base + i];
-      miss |= position >= level.count;
-      cell += position * level.stride;
-    }
-    rows[picked] = static_cast<std::uint32_t>(i);
-    cells[picked] = cell;
-    picked += !miss;
-  }
-  return picked;
-}
-
-// FuseBlock for axes read through level positions. A block with no fact above a level runs a
-// loop without a test per fact, unrolled: half the instructions per fact of the checked loop.
-template <std::size_t kAxes, AggregateFunction kFunction, bool kLaned>
-std::size_t FuseLevelBlock(const std::vector<LevelAxis>& levels, const double* column, std::size_t base,
-                           std::size_t length, std::uint32_t lane_stride, Grid& grid) {
-  std::array<const std::uint8_t*, kAxes> positions{};
-  std::array<std::uint32_t, kAxes> counts{}, strides{};
-  bool any_above = false;
-  for (std::size_t j = 0; j < kAxes; ++j) {
-    positions[j] = levels[j].positions + base;
-    counts[j] = levels[j].count;
-    strides[j] = levels[j].stride;
-    any_above = any_above || std::memchr(positions[j], FactLevelIndex::kAboveLevel, length) != nullptr;
-  }
-  double* cells = grid.cells.data();
-  column += base;
-  if (!any_above) {
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < length; ++i) {
-      std::uint32_t cell = 0;
-      for (std::size_t j = 0; j < kAxes; ++j) cell += positions[j][i] * strides[j];
-      if constexpr (kLaned) cell += static_cast<std::uint32_t>(i % kLanes) * lane_stride;
-      TallyFact<kFunction>(cells + cell, column[i]);
-    }
-    return length;
-  }
-  std::size_t picked = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint32_t cell = 0;
-    bool miss = false;
-    for (std::size_t j = 0; j < kAxes; ++j) {
-      const std::uint32_t position = positions[j][i];
-      miss |= position >= counts[j];
-      cell += position * strides[j];
-    }
-    if (miss) continue;
-    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
-    ++picked;
-    TallyFact<kFunction>(cells + cell, column[i]);
-  }
-  return picked;
-}
-
-template <std::size_t kAxes, AggregateFunction kFunction>
-std::size_t FuseLevelBlock(const std::vector<LevelAxis>& levels, const double* column, std::size_t base,
-                           std::size_t length, std::uint32_t lane_stride, Grid& grid) {
-  if (lane_stride != 0) return FuseLevelBlock<kAxes, kFunction, true>(levels, column, base, length, lane_stride, grid);
-  return FuseLevelBlock<kAxes, kFunction, false>(levels, column, base, length, 0, grid);
-}
-
-template <std::size_t kAxes>
-std::size_t FuseLevelBlock(AggregateFunction function, const std::vector<LevelAxis>& levels, const double* column,
-                           std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
-  switch (function) {
-    case AggregateFunction::kMin:
-      return FuseLevelBlock<kAxes, AggregateFunction::kMin>(levels, column, base, length, lane_stride, grid);
-    case AggregateFunction::kMax:
-      return FuseLevelBlock<kAxes, AggregateFunction::kMax>(levels, column, base, length, lane_stride, grid);
-    default:
-      return FuseLevelBlock<kAxes, AggregateFunction::kSum>(levels, column, base, length, lane_stride, grid);
-  }
-}
-
-// What every chunk of a scan shares. An axis is either a lookup or, when every axis lists a
-// whole level and nothing filters, a level axis.
-struct ScanPlan {
-  std::vector<Lookup> lookups;
-  std::vector<LevelAxis> levels;
-  std::vector<MeasureColumn> measures;
-  std::vector<AggregateFunction> functions;
-  std::uint32_t grid_cells = 0;
-  std::uint32_t grid_size = 0;  // doubles; a fact's cell offset at or past it is a miss
-};
-
-// One block of a one-measure scan in a single pass, by the number of lookups (at most four)
-// or of level axes; DecodeLookups decodes one by the number of lookups.
-std::size_t FuseLookups(const ScanPlan& plan, std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
-  const double* column = plan.measures[0].values;
-  const AggregateFunction function = plan.measures[0].function;
-  const auto& lookups = plan.lookups;
-  switch (lookups.size()) {
-    case 1: return FuseBlock<1>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
-    case 2: return FuseBlock<2>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
-    case 3: return FuseBlock<3>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
-    default: return FuseBlock<4>(function, lookups, column, base, length, plan.grid_size, lane_stride, grid);
-  }
-}
-
-std::size_t FuseLevels(const ScanPlan& plan, std::size_t base, std::size_t length, std::uint32_t lane_stride, Grid& grid) {
-  const double* column = plan.measures[0].values;
-  const AggregateFunction function = plan.measures[0].function;
-  const auto& levels = plan.levels;
-  switch (levels.size()) {
-    case 1: return FuseLevelBlock<1>(function, levels, column, base, length, lane_stride, grid);
-    case 2: return FuseLevelBlock<2>(function, levels, column, base, length, lane_stride, grid);
-    case 3: return FuseLevelBlock<3>(function, levels, column, base, length, lane_stride, grid);
-    default: return FuseLevelBlock<4>(function, levels, column, base, length, lane_stride, grid);
-  }
-}
-
-std::size_t DecodeLookups(const std::vector<Lookup>& lookups, std::size_t base, std::size_t length, std::uint32_t grid_size,
-                          std::uint32_t* rows, std::uint32_t* cells) {
-  switch (lookups.size()) {
-    case 1: return DecodeBlock<1>(lookups, base, length, grid_size, rows, cells);
-    case 2: return DecodeBlock<2>(lookups, base, length, grid_size, rows, cells);
-    case 3: return DecodeBlock<3>(lookups, base, length, grid_size, rows, cells);
-    case 4: return DecodeBlock<4>(lookups, base, length, grid_size, rows, cells);
-    default: return DecodeBlock<0>(lookups, base, length, grid_size, rows, cells);
-  }
-}
-
 // Facts [begin, end), a block at a time. `lane_stride` is 0, or the size of one copy when
-// `grid` holds kLanes copies side by side.
-void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::uint32_t lane_stride, Grid& grid) {
-  const std::vector<Lookup>& lookups = plan.lookups;
-  const std::vector<LevelAxis>& levels = plan.levels;
+// `grid` holds kLanes copies side by side. A one-measure block whose facts (nearly) all land
+// in the grid is tallied straight from its offsets; other blocks have the facts inside picked
+// first, then folded a measure at a time.
+template <class Source>
+void ScanLanes(const ScanPlan& plan, const std::vector<Source>& lookups, std::size_t begin, std::size_t end,
+               std::uint32_t lane_stride, Grid& grid) {
   const std::vector<MeasureColumn>& measures = plan.measures;
   std::array<std::uint32_t, kBlockRows> cells;
   std::array<std::uint32_t, kBlockRows> rows;
-  // The single pass is tried while the blocks before had (nearly) all their facts picked.
-  const std::size_t axes = levels.empty() ? lookups.size() : levels.size();
-  const bool can_fuse = measures.size() == 1 && axes >= 1 && axes <= 4;
-  bool fuse = can_fuse;
+  const bool one_measure = measures.size() == 1;
+  // Offsets are checked one by one while the blocks before had nearly all their facts picked.
+  bool mostly_inside = true;
   for (std::size_t base = begin; base < end; base += kBlockRows) {
     const std::size_t length = std::min(kBlockRows, end - base);
-    std::size_t picked = 0;
-    if (fuse) {
-      picked = levels.empty() ? FuseLookups(plan, base, length, lane_stride, grid)
-                              : FuseLevels(plan, base, length, lane_stride, grid);
-      fuse = picked * 8 >= length * 7;
+    const bool every_row = CellsOfBlock(plan, lookups, base, length, cells.data());
+    if (one_measure && (every_row || mostly_inside)) {
+      const std::size_t picked = TallyBlock(measures[0].function, !every_row, cells.data(), measures[0].values + base, length,
+                                            plan.grid_size, lane_stride, grid);
+      mostly_inside = picked * 8 >= length * 7;
       continue;
     }
-    picked = levels.empty() ? DecodeLookups(lookups, base, length, plan.grid_size, rows.data(), cells.data())
-                            : DecodeLevelBlock(levels, base, length, rows.data(), cells.data());
-    const bool every_row = picked == length;
-    fuse = can_fuse && picked * 8 >= length * 7;
+    const std::size_t picked = every_row ? length : PickInside(cells.data(), length, plan.grid_size, rows.data());
+    mostly_inside = picked * 8 >= length * 7;
     if (lane_stride != 0) {
       for (std::size_t k = 0; k < picked; ++k) cells[k] += static_cast<std::uint32_t>(k % kLanes) * lane_stride;
     }
@@ -494,6 +476,11 @@ void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::ui
       FoldMeasure(measures[m].function, m == 0, every_row, grid, m, measures[m].values + base, rows.data(), cells.data(), picked);
     }
   }
+}
+
+void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::uint32_t lane_stride, Grid& grid) {
+  if (!plan.positions.empty()) return ScanLanes(plan, plan.positions, begin, end, lane_stride, grid);
+  ScanLanes(plan, plan.members, begin, end, lane_stride, grid);
 }
 
 // Combines the cells of `from` that hold facts into `into`; `from` holds copies of `into`
@@ -524,7 +511,7 @@ void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   // A chunk has many more facts than its grid has values: merging stays cheap, and all the
   // chunk grids together stay smaller than the fact columns.
   const std::size_t chunk_rows =
-      std::max(kChunkRows, (partial_size * kFactsPerGridValue + kBlockRows - 1) / kBlockRows * kBlockRows);
+      std::max(kChunkRows, (partial_size * kFactsPerGridValue + kChunkGrain - 1) / kChunkGrain * kChunkGrain);
   const std::size_t chunks = std::max<std::size_t>(1, (fact_count + chunk_rows - 1) / chunk_rows);
   if (chunks == 1 && !laned) return ScanLanes(plan, 0, fact_count, 0, grid);
   std::vector<double> partials(chunks * partial_size);
@@ -672,20 +659,22 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
   std::size_t grid_cells = 1;
   for (std::size_t slots : slot_shape) grid_cells *= slots;
   const auto scan_cells = static_cast<std::uint32_t>(direct ? result.CellCount() : grid_cells);
-  std::vector<Lookup> lookups;
-  std::vector<LevelAxis> levels;
+  std::vector<MemberLookup> members;
+  std::vector<PositionLookup> positions;
   for (const auto& filter : request.filters) {
-    lookups.push_back(FilterLookup(columns.dimensions[filter.dimension], cube.GetDimension(filter.dimension), filter.members));
+    members.push_back(FilterLookup(columns.dimensions[filter.dimension], cube.GetDimension(filter.dimension), filter.members));
   }
   for (std::size_t axis = 0; axis < axes.size(); ++axis) {
     if (!columns.level_positions.empty()) {
       const auto count = static_cast<std::uint32_t>(request.axes[axis].members.size());
-      levels.push_back({columns.level_positions[axis], count, static_cast<std::uint32_t>(strides[axis])});
+      positions.push_back(LevelLookup(columns.level_positions[axis], count, static_cast<std::uint32_t>(strides[axis])));
       continue;
     }
-    lookups.push_back(AxisLookup(columns.dimensions[request.axes[axis].dimension], axes[axis], direct, strides[axis]));
+    members.push_back(AxisLookup(columns.dimensions[request.axes[axis].dimension], axes[axis], direct, strides[axis]));
   }
-  ScanPlan plan{std::move(lookups), std::move(levels), measures, functions, scan_cells,
+  const bool multiply = std::all_of(positions.begin(), positions.end(),
+                                    [](const PositionLookup& axis) { return axis.stride <= kMaxMultipliedStride; });
+  ScanPlan plan{std::move(members), std::move(positions), multiply, measures, functions, scan_cells,
                 static_cast<std::uint32_t>(scan_cells * width)};
   std::vector<double> slot_cells;
   std::vector<double>& cells = direct ? result.values : slot_cells;

@@ -13,7 +13,6 @@ constexpr std::int32_t kSyntaxErrorNumber = 1002;
 
 Variant FnCreateObject(Frame&, BuiltinArgs args) {
   CString prog_id = ToStr(*args[0]);
-  RegisterScriptObjects();
   std::shared_ptr<core::Dispatch> object = CreateRegisteredObject(prog_id);
   if (!object) throw ScriptError(errors::kCannotCreate, ErrorText(errors::kCannotCreate) + u": '" + prog_id + u"'");
   return Variant(std::move(object));

@@ -68,8 +68,4 @@ struct RunResult {
 // "Out of stack space" rather than a crash.
 RunResult RunScript(std::u16string_view text, ScriptHost& host, const RunOptions& options);
 
-// Registers the objects this layer provides (WScript.Shell, Scripting.*, RegExp, SQLDMO)
-// with the ProgID registry. Safe to call more than once.
-void RegisterScriptObjects();
-
 }  // namespace pelmaris::script

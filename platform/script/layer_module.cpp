@@ -40,7 +40,6 @@ void LoadLayerModuleOnce() {
 }  // namespace
 
 void UseLayerModule(std::initializer_list<const char16_t*> replaced) {
-  RegisterScriptObjects();  // first: the stubs below replace some of its objects
   SetProgIdLoader(LoadLayerModuleOnce);
   for (const char16_t* prog_id : replaced) {
     RegisterProgId(prog_id, [prog_id] {

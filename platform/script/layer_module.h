@@ -12,8 +12,8 @@ namespace pelmaris::script {
 inline constexpr const char* kLayerModuleName = "script_layers.so";
 inline constexpr const char* kLayerModuleEntry = "PelmarisRegisterLayerObjects";
 
-// Registers the host's own objects, then has the module loaded when a ProgID is missing, or
-// when one of `replaced`, host objects the module registers again, is first created.
+// Has the module loaded when a ProgID is missing, or when one of `replaced`, host objects the
+// module registers again, is first created.
 void UseLayerModule(std::initializer_list<const char16_t*> replaced);
 
 }  // namespace pelmaris::script

@@ -3,10 +3,19 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/script/host_objects.h"
+
 namespace pelmaris::script {
 namespace {
 
+// Born holding the host's own objects: a layer's registration replaces them whenever it runs,
+// so no caller has to register the host first.
 struct Registry {
+  Registry() {
+    for (auto& [prog_id, factory] : HostObjectFactories()) {
+      factories[core::FoldMemberName(prog_id)] = std::move(factory);
+    }
+  }
   std::mutex mutex;
   std::unordered_map<std::u16string, ObjectFactory> factories;
   std::function<void()> loader;

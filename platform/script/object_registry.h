@@ -1,7 +1,8 @@
 #pragma once
-// ProgID -> factory registry behind CreateObject. Each layer that offers script objects
-// registers its ProgIDs once at start-up, from its own function
-// `void pelmaris::<layer>::RegisterScriptObjects()`, which the host programs call.
+// ProgID -> factory registry behind CreateObject. It starts with the host's own objects. Each
+// other layer that offers script objects registers only its own ProgIDs, in its function
+// `void pelmaris::<layer>::RegisterScriptObjects()`, called by whoever loads the layer: the
+// script objects module's entry (layer_module.h) or an in-process caller.
 #include <functional>
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "platform/ui/dialog_window.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -9,6 +10,11 @@
 #include "platform/ui/wx_text.h"
 
 namespace pelmaris::ui {
+namespace {
+
+constexpr int kEndRetryMilliseconds = 20;
+
+}  // namespace
 
 wxWindow* DialogParent() { return WindowedUiServices::BoxParent(); }
 
@@ -29,6 +35,7 @@ DialogWindow::DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString
     ApplyControlStates();
     event.Skip();
   });
+  end_retry_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishEnd(); });
 }
 
 DialogWindow::~DialogWindow() = default;
@@ -72,8 +79,10 @@ int DialogWindow::RunModal() {
   Fit();
   CentreOnParent();
   ArmTimers();
+  modal_level_ = gtk_main_level() + 1;  // the toolkit loop that ShowModal runs
   const int result = ShowModal();
   timers_.clear();
+  end_retry_.Stop();
   return result;
 }
 
@@ -84,10 +93,24 @@ void DialogWindow::CallLogic(const std::function<void()>& call) {
 }
 
 void DialogWindow::CloseIfEnded() {
-  if (logic_.HasEnded() && IsModal() && !closing_) {
-    closing_ = true;
-    EndModal(logic_.GetResult());
+  if (logic_.HasEnded() && IsModal() && !closing_) EndWith(logic_.GetResult());
+}
+
+void DialogWindow::EndWith(int result) {
+  closing_ = true;
+  end_result_ = result;
+  FinishEnd();
+}
+
+// The toolkit ends only its innermost loop: while a dialog opened from this one still unwinds
+// its own, an end asked now would be lost and this dialog would never close.
+void DialogWindow::FinishEnd() {
+  if (!IsModal()) return;
+  if (gtk_main_level() > modal_level_) {
+    end_retry_.StartOnce(kEndRetryMilliseconds);
+    return;
   }
+  EndModal(end_result_);
 }
 
 void DialogWindow::ArmTimers() {
@@ -143,10 +166,7 @@ void DialogWindow::PressOk() {
   TransferOut();
   bool close = false;
   CallLogic([&] { close = logic_.OnOK(); });
-  if (close && !closing_) {
-    closing_ = true;
-    EndModal(IDOK);
-  }
+  if (close && !closing_) EndWith(IDOK);
 }
 
 void DialogWindow::PressCancel() {
@@ -154,10 +174,7 @@ void DialogWindow::PressCancel() {
   TransferOut();
   bool close = false;
   CallLogic([&] { close = logic_.OnCancel(); });
-  if (close && !closing_) {
-    closing_ = true;
-    EndModal(IDCANCEL);
-  }
+  if (close && !closing_) EndWith(IDCANCEL);
 }
 
 }  // namespace pelmaris::ui

@@ -6,7 +6,8 @@
 //     close box close with IDCANCEL when OnCancel agrees;
 //   - timers are one-shot and armed again after the tick only while the logic still has them,
 //     so a box shown in a tick cannot run the tick again;
-//   - EndDialog from the logic closes with its result after the call that made it;
+//   - EndDialog from the logic closes with its result after the call that made it, and an end
+//     that comes while a dialog opened from this one is still unwinding waits for it;
 //   - enabled and visible state per control id follow the logic at idle.
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ class DialogWindow : public wxDialog {
 
  private:
   void CloseIfEnded();
+  // Ends the modal loop with the result once this dialog's loop is the innermost one.
+  void EndWith(int result);
+  void FinishEnd();
   void ArmTimers();
   void OnTick(UINT_PTR timer_id);
   void ApplyControlStates();
@@ -59,6 +63,9 @@ class DialogWindow : public wxDialog {
   CDialogLogic& logic_;
   std::map<UINT_PTR, std::unique_ptr<wxTimer>> timers_;
   bool closing_ = false;
+  int end_result_ = 0;
+  int modal_level_ = 0;
+  wxTimer end_retry_;
 };
 
 // Parent for a new dialog: the topmost modal dialog, else the main window.

@@ -34,6 +34,21 @@ void OnOneLineKey(wxStyledTextCtrl& editor, wxKeyEvent& event) {
   }
 }
 
+// A one-line field never holds a line break: pasted or dropped lines join with a space, so a
+// subject or a path copied from a multi-line text stays one line.
+wxString OnOneLine(const wxString& text) {
+  wxString joined;
+  joined.reserve(text.length());
+  bool in_break = false;
+  for (const wxUniChar c : text) {
+    const bool is_break = c == '\r' || c == '\n';
+    if (is_break && !in_break) joined += ' ';
+    if (!is_break) joined += c;
+    in_break = is_break;
+  }
+  return joined;
+}
+
 }  // namespace
 
 wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) {
@@ -54,6 +69,8 @@ wxStyledTextCtrl* MakeExpressionEditor(wxWindow* parent, int id, bool one_line) 
     const int frame = editor->GetClientSize().y > 0 ? editor->GetClientSize().y : 24;
     editor->SetExtraAscent(std::max(0, (frame - editor->TextHeight(0)) / 2));
     editor->Bind(wxEVT_KEY_DOWN, [editor](wxKeyEvent& event) { OnOneLineKey(*editor, event); });
+    editor->Bind(wxEVT_STC_CLIPBOARD_PASTE, [](wxStyledTextEvent& event) { event.SetString(OnOneLine(event.GetString())); });
+    editor->Bind(wxEVT_STC_DO_DROP, [](wxStyledTextEvent& event) { event.SetDragText(OnOneLine(event.GetDragText())); });
   }
   return editor;
 }

@@ -1,8 +1,10 @@
 #include "platform/ui/html_pane.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <wx/sizer.h>
 
 #include "platform/ui/guarded_call.h"
@@ -26,6 +28,17 @@ void CloseToolTip(wxWebView& web_view) {
   gtk_widget_trigger_tooltip_query(widget);
 }
 
+// Pages and pictures are rewritten under the same names (a dashboard's render, a chart's
+// export): a cached copy would show the previous one. The model belongs to the web engine's
+// context, which all panes of the process share, so it is set once.
+void KeepNoCachedCopies(wxWebView& web_view) {
+  static std::once_flag once;
+  std::call_once(once, [&web_view] {
+    auto* view = static_cast<WebKitWebView*>(web_view.GetNativeBackend());
+    webkit_web_context_set_cache_model(webkit_web_view_get_context(view), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  });
+}
+
 }  // namespace
 
 HtmlPane::HtmlPane(wxWindow* parent, wxWindowID id, const wxString& program)
@@ -33,6 +46,7 @@ HtmlPane::HtmlPane(wxWindow* parent, wxWindowID id, const wxString& program)
   RegisterResScheme();
   web_view_ = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr);
   web_view_->EnableContextMenu(false);
+  KeepNoCachedCopies(*web_view_);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(web_view_, 1, wxEXPAND);
   SetSizer(sizer);

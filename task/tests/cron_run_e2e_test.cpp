@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,8 @@
 #include "task/CTaskActions.h"
 #include "task/CTaskTrigger.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {
   if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
   char templ[] = "/tmp/pmcrone2e.XXXXXX";
   const std::string home = ::mkdtemp(templ);
-  const std::string user = "pmcron" + std::to_string(::getpid());
-  ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user).c_str()), 0);
+  const pelmaris::testing::CrontabUser crontab("pmcron", home);
+  ASSERT_TRUE(crontab.Ready());
+  const std::string user = crontab.Name();
   ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
 
   CTaskActions actions;
@@ -54,14 +55,8 @@ TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {
   ASSERT_TRUE(item.Save().Succeeded());
   std::system(("chown -R " + user + " " + home + "; chmod 755 " + home).c_str());
 
-  pid_t cron_pid = -1;
-  if (!sched::IsCronRunning()) {
-    cron_pid = ::fork();
-    if (cron_pid == 0) {
-      ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
+  pelmaris::testing::CronDaemon cron;
+  cron.Start();
   for (int poll = 0; poll < 240 && Slurp(home + "/out.txt").empty(); ++poll) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -70,11 +65,8 @@ TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {
   std::system(("cat " + home + "/data/Pelmaris/Logs/Sales/*.txt > " + home + "/log.txt 2>/dev/null").c_str());
   EXPECT_NE(Slurp(home + "/log.txt").find("Return code: 0\r\n"), std::string::npos) << Slurp(home + "/log.txt");
 
-  if (cron_pid > 0) {
-    ::kill(cron_pid, SIGTERM);
-    ::waitpid(cron_pid, nullptr, 0);
-  }
-  std::system(("crontab -u " + user + " -r >/dev/null 2>&1; userdel " + user + "; rm -rf " + home).c_str());
+  cron.Stop();
+  std::system(("rm -rf " + home).c_str());
   ::unsetenv("XDG_DATA_HOME");
 }
 

@@ -28,6 +28,7 @@
 #include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/FileChoice.h"
+#include "platform/core/tests/message_texts.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ class TaskDialogsTest : public testing::Test {
     std::system(("rm -rf " + folder_).c_str());
   }
   std::vector<CString> Messages() {
-    std::vector<CString> texts;
-    for (const auto& message : GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(GetHeadlessUiServices());
   }
   CString TasksFile(const char* name) { return GetTasksFolder() + u"/" + CString(name) + u".task"; }
   void WriteTask(const char* name, const std::vector<CString>& commands) {
@@ -116,7 +115,7 @@ TEST_F(TaskDialogsTest, DialogDefaultsAndModes) {
   EXPECT_EQ(CFtpDlg(services_).m_strDestFile, u"/");
   CSendByEmailDlg mail(services_, false);
   mail.OnInitDialog();
-  EXPECT_EQ(mail.m_strPort, u"25");
+  EXPECT_EQ(mail.m_settings.port, u"25");
   EXPECT_EQ(mail.m_strCaption, u"Send Dashboard By Email");
   EXPECT_TRUE(mail.IsRecipientsReadOnly());
   EXPECT_TRUE(mail.IsControlEnabled(CSendByEmailDlg::IDC_RECIPIENTS));
@@ -129,8 +128,8 @@ TEST_F(TaskDialogsTest, DialogDefaultsAndModes) {
 
 TEST_F(TaskDialogsTest, MailSettingsGoThroughTheDashboardsDialogs) {
   CSendByEmailDlg mail(services_, false);
-  mail.m_strTo = u"a@x, b@x";
-  mail.m_strServer = u"smtp.old";
+  mail.m_settings.to = u"a@x, b@x";
+  mail.m_settings.server = u"smtp.old";
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
     auto& dlg = static_cast<CSendToDlg&>(logic);
     EXPECT_EQ(dlg.GetDialogId(), 143u);
@@ -139,8 +138,8 @@ TEST_F(TaskDialogsTest, MailSettingsGoThroughTheDashboardsDialogs) {
     dlg.m_nSendMethod = 2;
   });
   mail.OnRecipients();
-  EXPECT_EQ(mail.m_strTo, u"c@x");
-  EXPECT_EQ(mail.m_nSendMethod, 2);
+  EXPECT_EQ(mail.m_settings.to, u"c@x");
+  EXPECT_EQ(mail.m_settings.sendMethod, 2);
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
     auto& dlg = static_cast<CSendViaDlg&>(logic);
     EXPECT_EQ(dlg.m_strServer, u"smtp.old");
@@ -150,12 +149,51 @@ TEST_F(TaskDialogsTest, MailSettingsGoThroughTheDashboardsDialogs) {
     dlg.m_strFrom = u"me@x";
   });
   mail.OnServerSettings();
-  EXPECT_EQ(mail.m_strServer, u"smtp.new");
-  EXPECT_TRUE(mail.m_bSecure);
-  EXPECT_EQ(mail.m_strFrom, u"me@x");
+  EXPECT_EQ(mail.m_settings.server, u"smtp.new");
+  EXPECT_TRUE(mail.m_settings.ssl);
+  EXPECT_EQ(mail.m_settings.from, u"me@x");
   GetHeadlessModalRunner().QueueAnswer(IDCANCEL);
   mail.OnServerSettings();
-  EXPECT_EQ(mail.m_strServer, u"smtp.new");
+  EXPECT_EQ(mail.m_settings.server, u"smtp.new");
+}
+
+// Every field of a mail action reaches the mail dialog and comes back from it.
+TEST_F(TaskDialogsTest, MailEditorCarriesEveryFieldInAndOut) {
+  auto describe = [](const CString& target, const MailSettings& s) {
+    return target.ToUtf8() + "|" + s.subject.ToUtf8() + "|" + s.to.ToUtf8() + "|" + std::to_string(s.sendMethod) + "|" +
+           s.server.ToUtf8() + "|" + s.port.ToUtf8() + "|" + std::to_string(s.ssl) + "|" +
+           std::to_string(s.noAuthentication) + "|" + s.from.ToUtf8() + "|" + s.replyTo.ToUtf8() + "|" +
+           s.username.ToUtf8() + "|" + s.password.ToUtf8();
+  };
+  CTaskSchedulerDlg editor(services_);
+  auto mail = std::make_unique<CSendByEmailAction>();
+  mail->target = u"/d/a.dashboard";
+  mail->subject = u"S1";
+  mail->to = u"t1@x";
+  mail->sendMethod = 1;
+  mail->server = u"smtp1";
+  mail->port = u"587";
+  mail->ssl = 1;
+  mail->noAuthentication = 0;
+  mail->from = u"f1";
+  mail->replyTo = u"r1@x";
+  mail->username = u"u1";
+  mail->password = u"p1";
+  editor.m_actions.Add(std::move(mail));
+  editor.m_nSelAction = 0;
+  std::string shown;
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic& logic) {
+    auto& dlg = static_cast<CSendByEmailDlg&>(logic);
+    shown = describe(dlg.m_strDashboard, dlg.m_settings);
+    dlg.m_strDashboard = u"/d/b.dashboard";
+    dlg.m_settings = {u"S2", u"t2@x", 2, u"smtp2", u"25", false, true, u"f2", u"r2@x", u"u2", u"p2"};
+  });
+  editor.OnModifyAction();
+  EXPECT_EQ(shown, "/d/a.dashboard|S1|t1@x|1|smtp1|587|1|0|f1|r1@x|u1|p1");
+  const auto& edited = dynamic_cast<const CSendByEmailAction&>(*editor.m_actions[0]);
+  EXPECT_EQ(describe(edited.target, edited.GetMailSettings()), "/d/b.dashboard|S2|t2@x|2|smtp2|25|0|1|f2|r2@x|u2|p2");
+  EXPECT_EQ(edited.ssl, 0);
+  EXPECT_EQ(edited.noAuthentication, 1);
 }
 
 TEST_F(TaskDialogsTest, EditorAddsMovesAndEnablesByTheSelection) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
@@ -17,6 +16,8 @@
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CTaskServices.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 
 namespace {
 
@@ -39,31 +40,19 @@ class RegistrationTest : public testing::Test {
     char templ[] = "/tmp/pmreg.XXXXXX";
     folder_ = ::mkdtemp(templ);
     ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    user_ = "pmreg" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    crontab_.emplace("pmreg", folder_);
+    ASSERT_TRUE(crontab_->Ready());
+    user_ = crontab_->Name();
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
   }
   void TearDown() override {
     if (folder_.empty()) return;
-    StopCron();
-    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_ + "; rm -rf " + folder_).c_str());
+    cron_.Stop();
+    crontab_.reset();
+    std::system(("rm -rf " + folder_).c_str());
     ::unsetenv("XDG_DATA_HOME");
   }
-  void StartCron() {
-    if (sched::IsCronRunning()) return;
-    cron_pid_ = ::fork();
-    if (cron_pid_ == 0) {
-      ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int poll = 0; poll < 200 && !sched::IsCronRunning(); ++poll) ::usleep(10000);
-  }
-  void StopCron() {
-    if (cron_pid_ <= 0) return;
-    ::kill(cron_pid_, SIGTERM);
-    ::waitpid(cron_pid_, nullptr, 0);
-    cron_pid_ = -1;
-  }
+  void StartCron() { cron_.Start(); }
   std::unique_ptr<CTaskSchedulerDlg> NewTask(const CString& name) {
     auto dlg = std::make_unique<CTaskSchedulerDlg>(services_);
     dlg->m_scheduler = sched::Scheduler(CString(folder_ + "/Scheduler"), CString(user_));
@@ -78,18 +67,15 @@ class RegistrationTest : public testing::Test {
     dlg->m_triggersChanged = true;
     return dlg;
   }
-  std::string Crontab() {
-    std::string out = folder_ + "/crontab.txt";
-    std::system(("crontab -u " + user_ + " -l >" + out + " 2>/dev/null").c_str());
-    return Slurp(out);
-  }
+  std::string Crontab() { return crontab_->Text(); }
   CString LastMessage() {
     auto messages = pelmaris::core::GetHeadlessUiServices().GetMessages();
     return messages.empty() ? CString() : messages.back().text;
   }
 
-  pid_t cron_pid_ = -1;
+  pelmaris::testing::CronDaemon cron_;
   std::string folder_;
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
   std::string user_;
   CTaskServices services_;  // the unattended runner's: nothing provided
 };

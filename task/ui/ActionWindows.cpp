@@ -74,10 +74,10 @@ class CSendByEmailDlgWindow : public TaskFormWindow {
       : TaskFormWindow(logic, logic.m_bBlog ? "Publish Dashboard To Blogger" : "Send Dashboard By Email") {
     AddEdit(CSendByEmailDlg::IDC_DASHBOARD, "Dashboard project path:", logic.m_strDashboard, 0,
             CSendByEmailDlg::IDC_BROWSE, [&logic] { logic.OnBrowseDashboard(); });
-    AddEdit(CSendByEmailDlg::IDC_SUBJECT, "Email subject:", logic.m_strSubject);
-    AddEdit(CSendByEmailDlg::IDC_TO, "Send To:", logic.m_strTo, logic.IsRecipientsReadOnly() ? wxTE_READONLY : 0,
+    AddEdit(CSendByEmailDlg::IDC_SUBJECT, "Email subject:", logic.m_settings.subject);
+    AddEdit(CSendByEmailDlg::IDC_TO, "Send To:", logic.m_settings.to, logic.IsRecipientsReadOnly() ? wxTE_READONLY : 0,
             CSendByEmailDlg::IDC_RECIPIENTS, [&logic] { logic.OnRecipients(); });
-    AddEdit(CSendByEmailDlg::IDC_SERVER, "SMTP Server:", logic.m_strServer, wxTE_READONLY,
+    AddEdit(CSendByEmailDlg::IDC_SERVER, "SMTP Server:", logic.m_settings.server, wxTE_READONLY,
             CSendByEmailDlg::IDC_SERVER_SETTINGS, [&logic] { logic.OnServerSettings(); });
     FinishLayout();
   }

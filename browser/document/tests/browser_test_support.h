@@ -17,6 +17,7 @@
 #include "browser/document/BrowserServices.h"
 #include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/dialog_logic.h"
+#include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/script_objects.h"
 #include "platform/olap/adomd_registration.h"
@@ -76,6 +77,17 @@ inline CString BuildSalesCube(const TempFolder& folder, const std::string& name 
 inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The text of one part of an .xlsx package (unzip prints it); empty when it is missing.
+inline std::string PackagePart(const fs::path& workbook, const std::string& part) {
+  const fs::path out = workbook.parent_path() / "part.txt";
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/usr/bin/unzip", u"-p", CString(workbook.string()), CString(part)};
+  options.stdout_file = CString(out.string());
+  pelmaris::core::Process unzip;
+  if (!unzip.Start(options) || unzip.Wait() != 0) return {};
+  return ReadBytes(out);
 }
 
 inline void WriteBytes(const fs::path& path, const std::string& bytes) {

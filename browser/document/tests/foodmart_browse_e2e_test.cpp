@@ -13,6 +13,7 @@
 #include "browser/document/CommandIds.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/document/tests/browser_test_support.h"
+#include "browser/document/tests/foodmart_sample.h"
 #include "platform/core/process.h"
 #include "platform/olap/mdx/cellset_objects.h"
 #include "platform/olap/tests/foodmart_data.h"
@@ -31,35 +32,14 @@ class FoodMartBrowse : public BrowserTest {
  protected:
   static void SetUpTestSuite() {
     browser_test::TestHome();
-    folder_ = new browser_test::TempFolder;
-    const CString project = CString((*folder_ / "sales.cubproj").string());
-    const CString bin = CString(PELMARIS_BIN_DIR);
-    build_exit_ = RunProgram(
-        {bin + u"/make_foodmart_sample", CString(pelmaris::olap::testing::kFoodMartFolder.string()), project});
-    if (build_exit_ == 0) {
-      build_exit_ =
-          RunProgram({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((*folder_ / "build.log").string())});
-    }
-    sqlite3_open(":memory:", &db_);
-    for (const char* table : {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"}) {
-      pelmaris::olap::testing::LoadSqliteTable(db_, table, pelmaris::olap::testing::ReadFoodMartCsv(table));
-    }
+    sample_ = new browser_test::FoodMartSample(
+        {"sales_fact_1997", "time_by_day", "product", "product_class", "store", "customer"});
   }
-  static int RunProgram(std::vector<CString> argv) {
-    pelmaris::core::ProcessOptions options;
-    options.argv = std::move(argv);
-    options.environment = {{u"DISPLAY", u""}};
-    pelmaris::core::Process program;
-    return program.Start(options) ? program.Wait() : -1;
-  }
-  static void TearDownTestSuite() {
-    sqlite3_close(db_);
-    delete folder_;
-  }
+  static void TearDownTestSuite() { delete sample_; }
   void SetUp() override {
     BrowserTest::SetUp();
-    ASSERT_EQ(build_exit_, 102) << browser_test::ReadBytes(*folder_ / "build.log");
-    cube_ = CString((*folder_ / "sales.cub").string());
+    ASSERT_EQ(sample_->BuildExit(), 102) << sample_->BuildLog();
+    cube_ = sample_->Cube();
     doc_ = OpenDocument(cube_);
     const auto& names = doc_->m_MeasureNames;
     const auto store_sales = std::find(names.begin(), names.end(), CString(u"Store Sales"));
@@ -69,15 +49,7 @@ class FoodMartBrowse : public BrowserTest {
 
   // key -> value rows of an aggregate query.
   static Cells Sql(const std::string& select, const std::string& where_and_group) {
-    Cells cells;
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = select + kFacts + where_and_group;
-    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      cells[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_double(statement, 1);
-    }
-    sqlite3_finalize(statement);
-    return cells;
+    return sample_->Sql(select + kFacts + where_and_group);
   }
 
   // Runs a text as the views do; cells keyed by row caption and column caption ("|" between),
@@ -141,9 +113,7 @@ class FoodMartBrowse : public BrowserTest {
   }
   CString Store() { return doc_->m_Dimensions.FindByName(u"Store")->GetUniqueName(); }
 
-  static inline browser_test::TempFolder* folder_ = nullptr;
-  static inline int build_exit_ = -1;
-  static inline sqlite3* db_ = nullptr;
+  static inline browser_test::FoodMartSample* sample_ = nullptr;
   CString cube_;
   std::unique_ptr<CPelmarisReaderDoc> doc_;
 };

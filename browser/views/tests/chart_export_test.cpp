@@ -14,18 +14,8 @@
 namespace {
 
 using browser_test::BrowserTest;
+using browser_test::PackagePart;
 namespace fs = std::filesystem;
-
-// The text of one part of the package (unzip prints it).
-std::string PackagePart(const fs::path& workbook, const std::string& part) {
-  const fs::path out = workbook.parent_path() / "part.txt";
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"/usr/bin/unzip", u"-p", CString(workbook.string()), CString(part)};
-  options.stdout_file = CString(out.string());
-  pelmaris::core::Process unzip;
-  if (!unzip.Start(options) || unzip.Wait() != 0) return {};
-  return browser_test::ReadBytes(out);
-}
 
 class ChartExportTest : public BrowserTest {
  protected:

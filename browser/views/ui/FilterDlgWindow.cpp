@@ -34,19 +34,16 @@ class CFilterDlgWindow : public pelmaris::ui::DialogWindow {
       if (m_building) return;
       m_logic.Select(event.GetItem().IsOk() ? &LogicItem(event.GetItem()) : nullptr);
     });
-    // The toolkit's tree selects its root by itself when idle with nothing selected, and says
-    // nothing: OK follows what the tree shows.
-    m_wndTree->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-      event.Skip();
-      const wxTreeItemId shown = m_wndTree->GetSelection();
-      CFilterDlg::TreeItem* item = shown.IsOk() && m_wndTree->IsSelected(shown) ? &LogicItem(shown) : nullptr;
-      if (!m_building && item != m_logic.m_pSelected) m_logic.Select(item);
-    });
   }
 
  private:
   CFilterDlg::TreeItem& LogicItem(const wxTreeItemId& id) const {
     return static_cast<ItemData*>(m_wndTree->GetItemData(id))->Item();
+  }
+
+  void TakeShownSelection() {
+    const wxTreeItemId shown = m_wndTree->GetSelection();
+    m_logic.Select(shown.IsOk() && m_wndTree->IsSelected(shown) ? &LogicItem(shown) : nullptr);
   }
 
   wxTreeItemId AddItem(const wxTreeItemId& parent, CFilterDlg::TreeItem& item) {
@@ -75,6 +72,9 @@ class CFilterDlgWindow : public pelmaris::ui::DialogWindow {
     if (!root || root->unique_name.IsEmpty() || m_wndTree->GetRootItem().IsOk()) return;
     m_building = true;
     const wxTreeItemId root_id = AddItem(wxTreeItemId(), *root);
+    // The toolkit's tree selects a new root by itself and sends no event; without a choice of
+    // its own to show, the logic takes what the tree shows, so OK follows it.
+    if (!m_logic.m_pSelected) TakeShownSelection();
     if (root == m_logic.m_pSelected) m_selected = root_id;
     if (root->expanded) AddChildren(root_id, *root);
     m_building = false;

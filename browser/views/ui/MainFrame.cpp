@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <wx/display.h>
 #include <wx/sizer.h>
 
 #include "browser/document/CommandIds.h"
@@ -11,6 +10,7 @@
 #include "browser/views/DashboardHandOver.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/RibbonIcons.h"
+#include "platform/ui/default_frame_rect.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/win_app_ex.h"
@@ -28,11 +28,6 @@ namespace {
 constexpr int kRecentPlaceholder = 57616;
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {u"Size", u"MainWindow"}; }
-
-wxRect DefaultRect() {
-  const wxRect area = wxDisplay(0u).GetClientArea();
-  return {area.x + area.width / 10, area.y + area.height / 10, area.width * 4 / 5, area.height * 4 / 5};
-}
 
 RibbonButtonSpec Button(const wxString& label, UINT id, int image, const wxString& help) {
   return pelmaris::ui::MakeRibbonButton(label, static_cast<int>(id), RibbonIcon(image), help);
@@ -62,7 +57,7 @@ void BuildExcelMenu(wxMenu& menu) {
 }  // namespace
 
 CMainFrame::CMainFrame(CPelmarisReaderDoc& doc)
-    : CFrameWndEx("Pelmaris Reader", MainWindowPlacement().LoadOr(DefaultRect())),
+    : CFrameWndEx("Pelmaris Reader", MainWindowPlacement().LoadOr(pelmaris::ui::DefaultFrameRect())),
       m_doc(doc),
       m_btnRecent("Recent Cubes", ID_FILE_OPEN, RibbonIcon(1), kRecentPlaceholder, "Recent File") {
   SetDocument(&doc);

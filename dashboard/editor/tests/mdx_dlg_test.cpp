@@ -91,7 +91,6 @@ TEST_F(EditorTest, UniqueNamesBracketsAndSplitter) {
   EXPECT_EQ(CMdxDlg::DimensionOfUniqueName(u"[Time].[2004]"), CString(u"Time"));
   EXPECT_EQ(CMdxDlg::DimensionOfUniqueName(u"[A]]B].[x]"), CString(u"A]]B"));
   EXPECT_EQ(CMdxDlg::DimensionOfUniqueName(u"Time"), CString());
-  EXPECT_EQ(BracketName(u"a]b"), CString(u"[a]]b]"));
   CMdxDlg dlg(u"");
   dlg.m_strCubeName = u"Sa]les";
   EXPECT_EQ(dlg.ExpansionQuery(u"[A]]B].[x]"),

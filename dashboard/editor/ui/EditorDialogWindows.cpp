@@ -126,16 +126,7 @@ CMdxDlgWindow::CMdxDlgWindow(wxWindow* parent, CMdxDlg& logic)
   Bind(wxEVT_TOOL, [this](wxCommandEvent&) { pelmaris::ui::RunGuarded([this] { m_editor.Core().OnCommand(ID_EDIT_PASTE); }); },
        ToMenuId(ID_EDIT_PASTE));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_pTree->GetSelection().IsOk()); }, ToMenuId(ID_EDIT_COPY));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanPaste()); }, ToMenuId(ID_EDIT_PASTE));
-}
-
-bool CMdxDlgWindow::CanPaste() {
-  constexpr auto kCheckInterval = std::chrono::milliseconds(500);
-  const auto now = std::chrono::steady_clock::now();
-  if (now - m_pasteCheckedAt < kCheckInterval) return m_bCanPaste;
-  m_pasteCheckedAt = now;
-  m_bCanPaste = m_editor.CanPasteText();
-  return m_bCanPaste;
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_canPaste.Answer()); }, ToMenuId(ID_EDIT_PASTE));
 }
 
 int CMdxDlgWindow::RunModal() {

@@ -1,7 +1,6 @@
 #pragma once
 // The windows of the MDX query dialog and the HTML template dialog. RunModal(CMdxDlg) and
 // RunModal(CHTMLDlg) show them once RegisterEditorDialogWindows has run.
-#include <chrono>
 
 #include <wx/dialog.h>
 #include <wx/toolbar.h>
@@ -11,6 +10,7 @@
 #include "dashboard/editor/MdxDlg.h"
 #include "dashboard/editor/ui/HTMLEditor.h"
 #include "dashboard/editor/ui/MDXEditor.h"
+#include "platform/ui/throttled_check.h"
 
 void RegisterEditorDialogWindows();
 
@@ -33,15 +33,12 @@ class CMdxDlgWindow : public wxDialog {
   void OnBeginDrag(wxTreeEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnCopy();
-  bool CanPaste();
 
   CMdxDlg& m_logic;
   wxToolBar* m_pToolBar = nullptr;
   wxTreeCtrl* m_pTree = nullptr;
   CMDXEditor m_editor;
-  // Asking the clipboard waits for its owner, so idle-time checks are spaced out.
-  std::chrono::steady_clock::time_point m_pasteCheckedAt;
-  bool m_bCanPaste = false;
+  pelmaris::ui::ThrottledCheck m_canPaste{[this] { return m_editor.CanPasteText(); }};
 };
 
 class CHTMLDlgWindow : public wxDialog {

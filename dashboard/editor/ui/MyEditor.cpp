@@ -53,6 +53,9 @@ class CHtmlBytesDataObject : public wxDataObjectSimple {
   std::string m_bytes;
 };
 
+// The clipboard must be open.
+bool ClipboardHoldsText() { return wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT); }
+
 }  // namespace
 
 const std::vector<SEditorAccelerator>& EditorAccelerators() {
@@ -453,8 +456,7 @@ bool CMyEditor::SetClipboard(const CString& text, const std::string* html) {
 
 std::optional<CString> CMyEditor::ReadClipboardText() {
   pelmaris::ui::ClipboardGuard locker;
-  if (!locker || !(wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)))
-    return std::nullopt;
+  if (!locker || !ClipboardHoldsText()) return std::nullopt;
   wxTextDataObject data;
   if (!wxTheClipboard->GetData(data)) return std::nullopt;
   return ToCString(data.GetText());
@@ -462,5 +464,5 @@ std::optional<CString> CMyEditor::ReadClipboardText() {
 
 bool CMyEditor::CanPasteText() {
   pelmaris::ui::ClipboardGuard locker;
-  return !!locker && (wxTheClipboard->IsSupported(wxDF_TEXT) || wxTheClipboard->IsSupported(wxDF_UNICODETEXT));
+  return !!locker && ClipboardHoldsText();
 }

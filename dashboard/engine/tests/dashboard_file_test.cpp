@@ -8,6 +8,7 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/tests/engine_test_support.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/message_texts.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ class DashboardFile : public testing::Test {
  protected:
   void SetUp() override { pelmaris::core::GetHeadlessUiServices().ClearMessages(); }
   std::vector<CString> Messages() const {
-    std::vector<CString> texts;
-    for (const auto& message : pelmaris::core::GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(pelmaris::core::GetHeadlessUiServices());
   }
   // Loads without the render of the interactive open (no cube here).
   bool Load(CDashboardDoc& doc, const CString& path) { return OpenDocumentForTask(doc, path); }
@@ -213,25 +212,34 @@ TEST_F(DashboardFile, DamagedFilesAreRefusedAndLeaveAnEmptyDocument) {
   EXPECT_TRUE(Load(doc, home.File("empty.dashboard")));
 }
 
+// Extraction replaces an older, longer and readable file of the name with a private one; a
+// size beyond the bytes held extracts only the bytes held.
 TEST_F(DashboardFile, DependenciesExtractWithTheirMarkAndTime) {
   struct Case {
     int kind;
+    int size;
     std::string expected;
   };
-  const Case cases[] = {{1, std::string("\xFF\xFE\x41\x00", 4)}, {0, std::string("\x41\x00", 2)}, {-1, std::string("\x41\x00", 2)}};
+  const Case cases[] = {{1, 2, std::string("\xFF\xFE\x41\x00", 4)},
+                        {0, 2, std::string("\x41\x00", 2)},
+                        {-1, 2, std::string("\x41\x00", 2)},
+                        {0, 4096, std::string("\x41\x00", 2)}};
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.kind);
+    SCOPED_TRACE(std::to_string(test.kind) + " size " + std::to_string(test.size));
+    WriteBytes(home.File("x.txt"), "an older copy, longer than the new one");
+    ::chmod(home.File("x.txt").ToUtf8().c_str(), 0644);
     CFileDependency dependency;
     dependency.m_strName = u"x.txt";
     dependency.m_nKind = test.kind;
     dependency.m_time = 1600000000;
     dependency.m_data = {0x41, 0x00};
-    dependency.m_nSize = 2;
+    dependency.m_nSize = test.size;
     const CString path = dependency.Extract(home.Folder());
     EXPECT_EQ(ReadBytes(path), test.expected);
     struct stat info {};
     ASSERT_EQ(::stat(path.ToUtf8().c_str(), &info), 0);
     EXPECT_EQ(info.st_mtime, 1600000000);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
 }
 

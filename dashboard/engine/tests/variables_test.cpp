@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/core/tests/message_texts.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ class ScriptVariables : public testing::Test {
     return variable.m_strValue;
   }
   std::vector<CString> Messages() const {
-    std::vector<CString> texts;
-    for (const auto& message : pelmaris::core::GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(pelmaris::core::GetHeadlessUiServices());
   }
   bool TempFolderIsEmpty() const {
     const auto folder = home.Path() / "data/Pelmaris/Temp";

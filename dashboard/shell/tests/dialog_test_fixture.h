@@ -10,6 +10,7 @@
 #include "platform/core/dialog_logic.h"
 #include "platform/core/tests/isolated_home.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/message_texts.h"
 
 class DialogTestFixture : public ::testing::Test {
  protected:
@@ -23,9 +24,7 @@ class DialogTestFixture : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   static std::vector<CString> Messages() {
-    std::vector<CString> texts;
-    for (const auto& message : pelmaris::core::GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(pelmaris::core::GetHeadlessUiServices());
   }
 
   std::filesystem::path dir_;

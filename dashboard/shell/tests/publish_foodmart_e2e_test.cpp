@@ -18,6 +18,7 @@
 #include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
 #include "platform/core/tests/missing_peer.h"
+#include "dashboard/shell/tests/unattended_task.h"
 
 namespace {
 
@@ -73,23 +74,9 @@ class PublishFoodMart : public ::testing::Test {
   CString Path(const std::string& name) const { return CString((dir_ / name).string()); }
 
   int Run(const TaskMap& task) {
-    {
-      CFile file(Path("t.dashboardtask"), CFile::modeCreate | CFile::modeWrite);
-      CArchive ar(&file, CArchive::store);
-      ar << static_cast<std::int32_t>(task.GetCount());
-      for (const auto& [key, value] : task) ar << key << value;
-      ar.Close();
-    }
+    dashboard_test::WriteTaskFile(dir_, task);
     fs::remove(dir_ / "run.log");
-    pelmaris::core::ProcessOptions options;
-    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
-                    Path("sales.dashboard")};
-    options.environment = {{u"DISPLAY", u""}, {u"WAYLAND_DISPLAY", u""}};
-    options.stdout_file = Path("stdout.txt");
-    options.stderr_to_stdout = true;
-    pelmaris::core::Process process;
-    if (!process.Start(options)) return -1;
-    return process.Wait();
+    return dashboard_test::RunTaskFile(dir_);
   }
 
   // What mail_summary.py reads from each received message, in arrival order.
@@ -110,28 +97,25 @@ class PublishFoodMart : public ::testing::Test {
   }
 
   TaskMap MailTask(const char16_t* type, int port) {
-    TaskMap task;
-    task.SetAt(u"typetask", type);
-    task.SetAt(u"server", u"127.0.0.1");
-    task.SetAt(u"port", CString(std::to_string(port)));
-    task.SetAt(u"username", u"u");
-    task.SetAt(u"password", u"p");
-    task.SetAt(u"from", u"Sales desk");
-    task.SetAt(u"replyTo", u"sales@x.test");
-    task.SetAt(u"to", u"blog@y.test");
-    task.SetAt(u"subject", u"FoodMart [pelmarisvariable:projectname]");
-    task.SetAt(u"sendMethod", u"0");
-    return task;
+    return dashboard_test::Task({{u"typetask", type},
+                                {u"server", u"127.0.0.1"},
+                                {u"port", CString(std::to_string(port))},
+                                {u"username", u"u"},
+                                {u"password", u"p"},
+                                {u"from", u"Sales desk"},
+                                {u"replyTo", u"sales@x.test"},
+                                {u"to", u"blog@y.test"},
+                                {u"subject", u"FoodMart [pelmarisvariable:projectname]"},
+                                {u"sendMethod", u"0"}});
   }
 
   fs::path dir_;
 };
 
 TEST_F(PublishFoodMart, CopiedPageLoadsInChromiumWithAllItsPictures) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy");
-  task.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");
-  task.SetAt(u"copyDependenciesToo", u"1");
+  TaskMap task = dashboard_test::Task({{u"typetask", u"copy"},
+                                       {u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm"},
+                                       {u"copyDependenciesToo", u"1"}});
   ASSERT_EQ(Run(task), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
   EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
   const std::string page = ReadAll(dir_ / "out" / "sales.htm");
@@ -176,9 +160,8 @@ TEST_F(PublishFoodMart, MailCarriesEveryPictureAsARelatedPartAndTheBlogGetsOnePo
   const std::vector<std::string> sources = Matches(mail, "<img[^>]* src=\"?([^\" >]+)");
   ASSERT_EQ(sources.size(), 3u) << mail;
   // The pictures' bytes: the same run copied to a folder.
-  TaskMap copy;
-  copy.SetAt(u"typetask", u"copy");
-  copy.SetAt(u"destFile", Path("out") + u"/sales.htm");
+  TaskMap copy = dashboard_test::Task({{u"typetask", u"copy"},
+                                       {u"destFile", Path("out") + u"/sales.htm"}});
   ASSERT_EQ(Run(copy), 0);
   for (const auto& source : sources) {
     SCOPED_TRACE(source);

@@ -28,7 +28,7 @@ using pelmaris::core::GetHeadlessUiServices;
 
 using SettingsDialogs = DialogTestFixture;
 
-TEST_F(SettingsDialogs, VariableInsertsAtTheCaretReplacingTheSelectionAndUndoes) {
+TEST_F(SettingsDialogs, VariableInsertsAtTheCaretReplacingTheSelection) {
   CFTPDlg dlg;
   for (const char16_t* name : {u"projectname", u"today", u"region"}) dlg.m_arrVariableNames.Add(name);
   const struct {
@@ -51,21 +51,11 @@ TEST_F(SettingsDialogs, VariableInsertsAtTheCaretReplacingTheSelectionAndUndoes)
     EXPECT_EQ(dlg.m_settings.destFile, CString(c.after));
     EXPECT_EQ(dlg.m_nSelStart, c.caret);
     EXPECT_EQ(dlg.m_nSelEnd, c.caret);
-    ASSERT_TRUE(dlg.CanUndo());
-    dlg.Undo();
-    EXPECT_EQ(dlg.m_settings.destFile, CString(c.before));
-    EXPECT_EQ(dlg.m_nSelStart, c.selStart);
-    EXPECT_FALSE(dlg.CanUndo());
   }
   // Ids that name no variable change nothing.
   dlg.m_settings.destFile = u"/x";
   for (const UINT id : {32803u, 32799u, 33000u}) EXPECT_FALSE(dlg.OnInsertVariable(id));
   EXPECT_EQ(dlg.m_settings.destFile, CString(u"/x"));
-  EXPECT_FALSE(dlg.CanUndo());
-  // Typing after an insertion leaves nothing to undo.
-  ASSERT_TRUE(dlg.OnInsertVariable(32800));
-  dlg.ForgetUndo();
-  EXPECT_FALSE(dlg.CanUndo());
 }
 
 TEST_F(SettingsDialogs, VariableMenuExplainsWhenThereIsNoneAndListsAtMostTwoHundred) {
@@ -105,13 +95,14 @@ TEST_F(SettingsDialogs, EditOffersToCreateAMissingRecipientsFile) {
   EXPECT_FALSE(fs::exists(file));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], u"Could not find this file:\r\n" + CString(file.string()) + u"\r\n\r\nWould you like to create it?");
-  // Yes creates it empty (opening the editor needs a desktop; without one xdg-open just fails).
+  // Yes creates it empty (opening the editor needs a desktop; here no opener is found).
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
   GetHeadlessUiServices().QueueAnswer(IDYES);
   dlg.OnEdit();
   EXPECT_TRUE(fs::exists(file));
+  ::setenv("PATH", saved_path.c_str(), 1);
   EXPECT_EQ(fs::file_size(file), 0u);
-  ::setenv("PATH", "/usr/bin:/bin", 1);
 }
 
 TEST_F(SettingsDialogs, EmailDialogRunsItsRecipientsAndServerDialogs) {

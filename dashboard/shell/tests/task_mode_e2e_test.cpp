@@ -19,12 +19,14 @@
 #include "platform/core/tests/isolated_home.h"
 #include "platform/mail/tests/loopback_peer.h"
 #include "platform/core/tests/missing_peer.h"
+#include "dashboard/shell/tests/unattended_task.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pelmaris::testing_peers::LoopbackPeer;
 using pelmaris::testing_peers::ReadAll;
+using dashboard_test::Task;
 
 class TaskMode : public ::testing::Test {
  protected:
@@ -44,35 +46,16 @@ class TaskMode : public ::testing::Test {
 
   CString Path(const std::string& name) const { return CString((dir_ / name).string()); }
 
-  void WriteTask(const TaskMap& task) {
-    CFile file(Path("t.dashboardtask"), CFile::modeCreate | CFile::modeWrite);
-    CArchive ar(&file, CArchive::store);
-    ar << static_cast<std::int32_t>(task.GetCount());
-    for (const auto& [key, value] : task) ar << key << value;
-    ar.Close();
-  }
-
-  int Run(const std::vector<std::pair<CString, CString>>& environment = {}) {
-    pelmaris::core::ProcessOptions options;
-    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
-                    Path("sales.dashboard")};
-    options.environment = {{u"DISPLAY", u""}, {u"WAYLAND_DISPLAY", u""}};
-    for (const auto& pair : environment) options.environment.push_back(pair);
-    options.stdout_file = Path("stdout.txt");
-    options.stderr_to_stdout = true;
-    pelmaris::core::Process process;
-    if (!process.Start(options)) return -1;
-    return process.Wait();
-  }
+  void WriteTask(const TaskMap& task) { dashboard_test::WriteTaskFile(dir_, task); }
+  int Run(const std::vector<std::pair<CString, CString>>& environment = {}) { return dashboard_test::RunTaskFile(dir_, environment); }
 
   fs::path dir_;
 };
 
 TEST_F(TaskMode, CopyPublishesPageAndEmbeddedFileWithExitCodeZero) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy");
-  task.SetAt(u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm");
-  task.SetAt(u"copyDependenciesToo", u"1");
+  TaskMap task = Task({{u"typetask", u"copy"},
+                       {u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm"},
+                       {u"copyDependenciesToo", u"1"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
   EXPECT_TRUE(fs::exists(dir_ / "out" / "sales.htm"));
@@ -81,8 +64,7 @@ TEST_F(TaskMode, CopyPublishesPageAndEmbeddedFileWithExitCodeZero) {
 }
 
 TEST_F(TaskMode, UnopenableInputsEndWithExitCodeOneAndOneLogLine) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy");
+  TaskMap task = Task({{u"typetask", u"copy"}});
   WriteTask(task);
   std::ofstream(dir_ / "bad.dashboard") << "not a dashboard";
   std::ofstream(dir_ / "short.dashboardtask", std::ios::binary) << std::string("\x05\x00\x00\x00\xff", 5);
@@ -134,14 +116,13 @@ TEST_F(TaskMode, FtpUploadsEqualTheRenderedFilesAndWrongPasswordLogs2067) {
   fs::create_directories(dir_ / "ftproot");
   LoopbackPeer peer;
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", (dir_ / "ftproot").string()}, dir_ / "ftp.out"));
-  TaskMap task;
-  task.SetAt(u"typetask", u"ftp");
-  task.SetAt(u"server", u"127.0.0.1");
-  task.SetAt(u"port", CString(std::to_string(peer.Port())));
-  task.SetAt(u"username", u"u");
-  task.SetAt(u"password", u"p w");
-  task.SetAt(u"destFile", u"/[pelmarisvariable:projectname].htm");
-  task.SetAt(u"uploadDependencies", u"1");
+  TaskMap task = Task({{u"typetask", u"ftp"},
+                       {u"server", u"127.0.0.1"},
+                       {u"port", CString(std::to_string(peer.Port()))},
+                       {u"username", u"u"},
+                       {u"password", u"p w"},
+                       {u"destFile", u"/[pelmarisvariable:projectname].htm"},
+                       {u"uploadDependencies", u"1"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
   EXPECT_NE(ReadAll(dir_ / "ftproot" / "sales.htm").find("<html"), std::string::npos);
@@ -163,14 +144,13 @@ TEST_F(TaskMode, AnFtpDestinationThatIsNotAPathUploadsNothing) {
   const std::string port = std::to_string(peer.Port());
   // Appended to the port, "0/a.htm" would name another port; appended to the host, ".x/a.htm" another host.
   for (const std::string destination : {"0/a.htm", ".x/a.htm", "a.htm"}) {
-    TaskMap task;
-    task.SetAt(u"typetask", u"ftp");
-    task.SetAt(u"server", u"127.0.0.1");
-    task.SetAt(u"port", CString(port));
-    task.SetAt(u"username", u"u");
-    task.SetAt(u"password", u"p w");
-    task.SetAt(u"destFile", CString(destination));
-    task.SetAt(u"uploadDependencies", u"1");
+    TaskMap task = Task({{u"typetask", u"ftp"},
+                         {u"server", u"127.0.0.1"},
+                         {u"port", CString(port)},
+                         {u"username", u"u"},
+                         {u"password", u"p w"},
+                         {u"destFile", CString(destination)},
+                         {u"uploadDependencies", u"1"}});
     WriteTask(task);
     fs::remove(dir_ / "run.log");
     EXPECT_EQ(Run(), 2);
@@ -180,9 +160,8 @@ TEST_F(TaskMode, AnFtpDestinationThatIsNotAPathUploadsNothing) {
 }
 
 TEST_F(TaskMode, EveryRunRemovesItsTemporaryFolder) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy");
-  task.SetAt(u"destFile", Path("out") + u"/page.htm");
+  TaskMap task = Task({{u"typetask", u"copy"},
+                       {u"destFile", Path("out") + u"/page.htm"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 0);
   task.SetAt(u"destFile", Path("missing") + u"/page.htm");
@@ -201,8 +180,7 @@ TEST_F(TaskMode, EveryRunRemovesItsTemporaryFolder) {
 }
 
 TEST_F(TaskMode, LoggedPathsCannotStartLinesOfTheirOwn) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy\r\nFORGED type");
+  TaskMap task = Task({{u"typetask", u"copy\r\nFORGED type"}});
   WriteTask(task);
   pelmaris::core::ProcessOptions options;
   options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/dashboard"), u"/task:" + Path("t.dashboardtask"), u"/log:" + Path("run.log"),
@@ -224,11 +202,10 @@ TEST_F(TaskMode, ClosedFtpPortLogsEntry2007) {
     ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", (dir_ / "ftproot").string()}, dir_ / "ftp.out"));
     port = peer.Port();
   }
-  TaskMap task;
-  task.SetAt(u"typetask", u"ftp");
-  task.SetAt(u"server", u"127.0.0.1");
-  task.SetAt(u"port", CString(std::to_string(port)));
-  task.SetAt(u"destFile", u"/a.htm");
+  TaskMap task = Task({{u"typetask", u"ftp"},
+                       {u"server", u"127.0.0.1"},
+                       {u"port", CString(std::to_string(port))},
+                       {u"destFile", u"/a.htm"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(ReadAll(dir_ / "run.log"), "Failed to connect to host.\r\n");
@@ -239,17 +216,16 @@ TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {
   LoopbackPeer peer;
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/smtp_fixture.py", (dir_ / "mail").string()},
                          dir_ / "smtp.out"));
-  TaskMap task;
-  task.SetAt(u"typetask", u"sendemail");
-  task.SetAt(u"server", u"127.0.0.1");
-  task.SetAt(u"port", CString(std::to_string(peer.Port())));
-  task.SetAt(u"username", u"u");
-  task.SetAt(u"password", u"p");
-  task.SetAt(u"from", u"Sales \"Desk\"");
-  task.SetAt(u"replyTo", u"sales@x.test");
-  task.SetAt(u"to", u"a@y.test; b@y.test");
-  task.SetAt(u"subject", u"Report [pelmarisvariable:projectname]");
-  task.SetAt(u"sendMethod", u"0");
+  TaskMap task = Task({{u"typetask", u"sendemail"},
+                       {u"server", u"127.0.0.1"},
+                       {u"port", CString(std::to_string(peer.Port()))},
+                       {u"username", u"u"},
+                       {u"password", u"p"},
+                       {u"from", u"Sales \"Desk\""},
+                       {u"replyTo", u"sales@x.test"},
+                       {u"to", u"a@y.test; b@y.test"},
+                       {u"subject", u"Report [pelmarisvariable:projectname]"},
+                       {u"sendMethod", u"0"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
   const std::string mail = ReadAll(dir_ / "mail" / "mail1.eml");
@@ -273,17 +249,15 @@ TEST_F(TaskMode, RefusedRecipientLogsTheServersRefusalInWordsAboutMail) {
   LoopbackPeer peer;
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(SHELL_TEST_DIR) + "/refusing_smtp_fixture.py"},
                          dir_ / "smtp.out"));
-  TaskMap task;
-  task.SetAt(u"typetask", u"sendemail");
-  task.SetAt(u"server", u"127.0.0.1");
-  task.SetAt(u"port", CString(std::to_string(peer.Port())));
-  task.SetAt(u"noAuthentication", u"1");
-  task.SetAt(u"from", u"Sales");
-  task.SetAt(u"replyTo", u"sales@x.test");
-  task.SetAt(u"to", u"nobody@y.test");
-  task.SetAt(u"subject", u"Report");
-  task.SetAt(u"sendMethod", u"0");
-  WriteTask(task);
+  WriteTask(Task({{u"typetask", u"sendemail"},
+                  {u"server", u"127.0.0.1"},
+                  {u"port", CString(std::to_string(peer.Port()))},
+                  {u"noAuthentication", u"1"},
+                  {u"from", u"Sales"},
+                  {u"replyTo", u"sales@x.test"},
+                  {u"to", u"nobody@y.test"},
+                  {u"subject", u"Report"},
+                  {u"sendMethod", u"0"}}));
   EXPECT_EQ(Run(), 2);
   const std::string log = ReadAll(dir_ / "run.log");
   EXPECT_EQ(log.rfind("The mail could not be sent: ", 0), 0u) << log;
@@ -373,13 +347,12 @@ TEST_F(TaskMode, FtpsUploadsToVsftpdEqualTheCopiedFiles) {
   WriteTask(copy);
   ASSERT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
 
-  TaskMap task;
-  task.SetAt(u"typetask", u"ftp");
-  task.SetAt(u"server", u"127.0.0.1");
-  task.SetAt(u"port", CString(std::to_string(server.Port())));
-  task.SetAt(u"ssl", u"1");
-  task.SetAt(u"destFile", u"/pub/[pelmarisvariable:projectname].htm");
-  task.SetAt(u"uploadDependencies", u"1");
+  TaskMap task = Task({{u"typetask", u"ftp"},
+                       {u"server", u"127.0.0.1"},
+                       {u"port", CString(std::to_string(server.Port()))},
+                       {u"ssl", u"1"},
+                       {u"destFile", u"/pub/[pelmarisvariable:projectname].htm"},
+                       {u"uploadDependencies", u"1"}});
   WriteTask(task);
   const std::pair<CString, CString> trust{u"CURL_CA_BUNDLE", CString((dir_ / "ftps" / "cert.pem").string())};
   EXPECT_EQ(Run({trust}), 0) << ReadAll(dir_ / "run.log");

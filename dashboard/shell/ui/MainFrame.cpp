@@ -1,6 +1,5 @@
 #include "dashboard/shell/ui/MainFrame.h"
 
-#include <wx/display.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 
@@ -12,10 +11,10 @@
 #include "dashboard/shell/PublishCommands.h"
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "dashboard_resources_resources.h"
-#include "platform/core/help_page.h"
-#include "platform/core/process.h"
 #include "platform/core/ui_services.h"
+#include "platform/ui/default_frame_rect.h"
 #include "platform/ui/menu_ids.h"
+#include "platform/ui/open_help_page.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 
@@ -33,12 +32,6 @@ namespace {
 constexpr const char* kAppTitle = "Pelmaris Dashboard";
 constexpr int kRecentPlaceholder = 33033;
 constexpr int kStylePlaceholder = 33031;
-constexpr auto kPasteCheckInterval = std::chrono::milliseconds(1000);
-
-wxRect DefaultRect() {
-  const wxRect area = wxDisplay(0u).GetClientArea();
-  return {area.x + area.width / 10, area.y + area.height / 10, area.width * 4 / 5, area.height * 4 / 5};
-}
 
 // Bitmap 110 holds the 16x16 images and 111 the 32x32 ones, one file per image index.
 RibbonImage RibbonIcon(int index) {
@@ -75,8 +68,9 @@ void BuildMoreMenu(wxMenu& menu) {
 }  // namespace
 
 CMainFrame::CMainFrame(CDashboardDoc& doc)
-    : CFrameWndEx(kAppTitle, DefaultRect()),
+    : CFrameWndEx(kAppTitle, pelmaris::ui::DefaultFrameRect()),
       m_doc(doc),
+      m_canPaste([&doc] { return CanPasteReport(doc); }),
       m_btnRecent("Recent Dashboards", kRecentButton, RibbonIcon(2), kRecentPlaceholder, "Recent") {
   SetDocument(&doc);
   m_wndRibbonBar = new pelmaris::ui::CMFCRibbonBar1(this);  // wx ids stop below the ribbon's 59398
@@ -190,14 +184,7 @@ void CMainFrame::BuildApplyStyleMenu(wxMenu& menu) const {
   }
 }
 
-void CMainFrame::OnUpdatePasteReport(CCmdUI* cmd_ui) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - m_pasteCheckedAt >= kPasteCheckInterval) {
-    m_bCanPaste = CanPasteReport(m_doc);
-    m_pasteCheckedAt = now;
-  }
-  cmd_ui->Enable(m_bCanPaste);
-}
+void CMainFrame::OnUpdatePasteReport(CCmdUI* cmd_ui) { cmd_ui->Enable(m_canPaste.Answer()); }
 
 LRESULT CMainFrame::OnPasteReport(WPARAM, LPARAM) {
   Raise();
@@ -205,10 +192,5 @@ LRESULT CMainFrame::OnPasteReport(WPARAM, LPARAM) {
   return 0;
 }
 
-// A build setting may name another address; without one, the help page shipped with the
-// programs. xdg-open is the one way to open it, so there is no second browser to fall back on.
-void CMainFrame::OnHelp() {
-  CWaitCursor wait;
-  const CString address(PELMARIS_DASHBOARD_HELP_ADDRESS);
-  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
-}
+// A build setting may name another address.
+void CMainFrame::OnHelp() { pelmaris::ui::OpenHelpPage(PELMARIS_DASHBOARD_HELP_ADDRESS); }

@@ -3,7 +3,6 @@
 // property grid (left) and the page preview (right). It keeps the Apply Style menu in step
 // with the styles folder of the shown item's report type and takes the cube browser's paste
 // requests from the hand-over socket while it lives.
-#include <chrono>
 #include <vector>
 
 #include "dashboard/engine/DashboardDoc.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/ribbon_button_recent.h"
 #include "platform/ui/startup_probe.h"
+#include "platform/ui/throttled_check.h"
 
 class CMainFrame : public pelmaris::ui::CFrameWndEx {
  public:
@@ -52,6 +52,7 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   void OnUpdatePasteReport(CCmdUI* cmd_ui);
 
   CDashboardDoc& m_doc;
+  pelmaris::ui::ThrottledCheck m_canPaste;
   pelmaris::ui::CMFCRibbonBar1* m_wndRibbonBar = nullptr;
   pelmaris::ui::CMFCRibbonButtonRecent m_btnRecent;
   pelmaris::ui::HideableSplitter* m_wndSplitter = nullptr;
@@ -60,7 +61,4 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   std::vector<StyleMenuItem> m_applyStyleItems;
   pelmaris::core::HandOverServer m_handOver;
   pelmaris::ui::StartupProbe m_probe;
-  // Asking the clipboard means a round trip to its owner; the answer is kept for a moment.
-  bool m_bCanPaste = false;
-  std::chrono::steady_clock::time_point m_pasteCheckedAt;
 };

@@ -1,7 +1,5 @@
 #include "dashboard/shell/ui/VariableButton.h"
 
-#include <algorithm>
-
 #include <wx/menu.h>
 
 #include "platform/ui/guarded_call.h"
@@ -29,21 +27,9 @@ void CVariableButton::OnButton() {
 }
 
 void CVariableButton::Insert(UINT command) {
-  long from = 0;
-  long to = 0;
-  m_target->GetSelection(&from, &to);
-  m_logic.VariableTarget() = pelmaris::ui::ToCString(m_target->GetText());
-  m_logic.m_nSelStart = CharIndex(from);
-  m_logic.m_nSelEnd = CharIndex(to);
-  const int start = std::min(m_logic.m_nSelStart, m_logic.m_nSelEnd);
-  if (!m_logic.OnInsertVariable(command)) return;
-  // The logic leaves the caret after the tag; the editor replaces its selection with that tag
-  // itself, which makes the insertion one step of its undo.
-  const CString tag = m_logic.VariableTarget().Mid(start, m_logic.m_nSelStart - start);
+  const CString tag = m_logic.TagFor(command);
+  if (tag.IsEmpty()) return;
+  // The editor replaces its selection itself, which makes the insertion one step of its undo.
   m_target->SetFocus();
   m_target->ReplaceSelection(pelmaris::ui::ToWx(tag));
-}
-
-int CVariableButton::CharIndex(long position) const {
-  return pelmaris::ui::ToCString(m_target->GetTextRange(0, static_cast<int>(position))).GetLength();
 }

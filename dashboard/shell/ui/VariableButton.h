@@ -20,8 +20,6 @@ class CVariableButton {
  private:
   void OnButton();
   void Insert(UINT command);
-  // The character index of an editor position (the editor counts UTF-8 bytes).
-  int CharIndex(long position) const;
 
   wxWindow* m_dialog;
   CVariableMenuDlg& m_logic;

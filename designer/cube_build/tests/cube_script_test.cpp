@@ -1,6 +1,8 @@
 #include "designer/cube_build/CubeScriptGenerator.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -386,7 +388,13 @@ TEST(CubeScript, ScriptFileIsPrivateUtf16WithCrLf) {
   struct stat status {};
   ASSERT_EQ(::stat(path.ToUtf8().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
-  EXPECT_THROW(WriteScriptFile(folder.File("missing/cube.vbs"), lines), CFileException);
+  try {
+    WriteScriptFile(folder.File("missing/cube.vbs"), lines);
+    ADD_FAILURE() << "no exception for a missing folder";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_NE(error.GetErrorMessage().ToUtf8().find(std::strerror(ENOENT)), std::string::npos) << error.GetErrorMessage().ToUtf8();
+  }
 }
 
 TEST(CubeScript, UnattendedLogAppendsBothStreams) {

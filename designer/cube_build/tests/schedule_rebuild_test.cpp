@@ -1,18 +1,17 @@
 // The designer's scheduled rebuild: the work item it writes and its crontab line, in a
 // throwaway user's crontab (needs root) with a cron daemon running.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 
 namespace {
 
@@ -45,36 +44,23 @@ class ScheduleRebuildTest : public testing::Test {
     if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     char templ[] = "/tmp/pmrebuild.XXXXXX";
     folder_ = ::mkdtemp(templ);
-    user_ = "pmreb" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    crontab_.emplace("pmreb", folder_);
+    ASSERT_TRUE(crontab_->Ready());
+    user_ = crontab_->Name();
     pelmaris::core::GetHeadlessUiServices().ClearMessages();
-    if (!sched::IsCronRunning()) {
-      cron_pid_ = ::fork();
-      if (cron_pid_ == 0) {
-        ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int poll = 0; poll < 200 && !sched::IsCronRunning(); ++poll) ::usleep(10000);
-    }
+    cron_.Start();
   }
   void TearDown() override {
-    if (cron_pid_ > 0) {
-      ::kill(cron_pid_, SIGTERM);
-      ::waitpid(cron_pid_, nullptr, 0);
-    }
-    if (folder_.empty()) return;
-    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_ + "; rm -rf " + folder_).c_str());
+    cron_.Stop();
+    crontab_.reset();
+    if (!folder_.empty()) std::system(("rm -rf " + folder_).c_str());
   }
-  std::string Crontab() {
-    const std::string out = folder_ + "/crontab.txt";
-    std::system(("crontab -u " + user_ + " -l >" + out + " 2>/dev/null").c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Crontab() { return crontab_->Text(); }
 
   std::string folder_;
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
   std::string user_;
-  pid_t cron_pid_ = -1;
+  pelmaris::testing::CronDaemon cron_;
 };
 
 TEST_F(ScheduleRebuildTest, EverySundayRebuildsTheProjectAndAsksBeforeReplacing) {

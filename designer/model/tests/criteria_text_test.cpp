@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/tests/model_builders.h"
 #include "designer/model/tests/model_test_support.h"
@@ -11,6 +13,24 @@ namespace {
 using pelmaris::core::FixedClock;
 using pelmaris::core::ScopedClock;
 
+void Fill(CCriteria& criterion, CField* field, const CString& op, const CString& value) {
+  criterion.m_pField = field;
+  criterion.m_strOperator = op;
+  criterion.m_strValue = value;
+}
+
+CString Condition(CField* field, const CString& op, const CString& value) {
+  CCriteria criterion;
+  Fill(criterion, field, op, value);
+  return criterion.GetSqlCondition();
+}
+
+CString Description(CField* field, const CString& op, const CString& value) {
+  CCriteria criterion;
+  Fill(criterion, field, op, value);
+  return criterion.GetDescription();
+}
+
 class ModelCriteriaTextTest : public ::testing::Test {
  protected:
   ModelCriteriaTextTest() {
@@ -19,22 +39,6 @@ class ModelCriteriaTextTest : public ::testing::Test {
     text_ = AddField(*table_, u"City", 200);
     number_ = AddField(*table_, u"Amount", 5);
     date_ = AddField(*table_, u"Day", 7);
-  }
-
-  CString Condition(CField* field, const CString& op, const CString& value) {
-    CCriteria criterion;
-    criterion.m_pField = field;
-    criterion.m_strOperator = op;
-    criterion.m_strValue = value;
-    return criterion.GetSqlCondition();
-  }
-
-  CString Description(CField* field, const CString& op, const CString& value) {
-    CCriteria criterion;
-    criterion.m_pField = field;
-    criterion.m_strOperator = op;
-    criterion.m_strValue = value;
-    return criterion.GetDescription();
   }
 
   CQuery query_{nullptr, true};
@@ -50,8 +54,16 @@ struct Case {
   const char16_t* condition;
 };
 
+// Each case's operator and value on the field give its condition.
+void ExpectConditions(CField* field, std::initializer_list<Case> cases) {
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.op).ToUtf8());
+    EXPECT_EQ(Condition(field, each.op, each.value), CString(each.condition));
+  }
+}
+
 TEST_F(ModelCriteriaTextTest, TextConditions) {
-  const Case cases[] = {
+  ExpectConditions(text_, {
       {u"equals", u"O'Brien", u"{Orders}.{City}='O''Brien'"},
       {u"equals", u"10%", u"{Orders}.{City}='10%'"},
       {u"does not equal", u"a_b", u"{Orders}.{City}<>'a_b'"},
@@ -66,25 +78,17 @@ TEST_F(ModelCriteriaTextTest, TextConditions) {
       {u"is null", u"ignored", u"{Orders}.{City} is null"},
       {u"is not null", u"", u"{Orders}.{City} is not null"},
       {u"unknown words", u"x", u"{Orders}.{City}"},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(CString(each.op).ToUtf8());
-    EXPECT_EQ(Condition(text_, each.op, each.value), CString(each.condition));
-  }
+  });
 }
 
 TEST_F(ModelCriteriaTextTest, NumericConditionsAcceptOnlyNumbers) {
-  const Case cases[] = {
+  ExpectConditions(number_, {
       {u"is less than", u"3,5", u"{Orders}.{Amount}<3.5"},
       {u"is greater than or equal to", u"10.5", u"{Orders}.{Amount}>=10.5"},
       {u"equals", u"-2", u"{Orders}.{Amount}=-2"},
       {u"is one of", u"1\r\n2,5\r\n1e3", u"{Orders}.{Amount} in (1,2.5,1e3)"},
       {u"is not null", u"", u"{Orders}.{Amount} is not null"},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(CString(each.op).ToUtf8());
-    EXPECT_EQ(Condition(number_, each.op, each.value), CString(each.condition));
-  }
+  });
   for (const char16_t* bad : {u"1 or 1=1", u"", u"1,000.5", u"0x10"}) {
     SCOPED_TRACE(CString(bad).ToUtf8());
     EXPECT_THROW(Condition(number_, u"equals", bad), CException);
@@ -200,17 +204,13 @@ TEST_F(ModelCriteriaTextTest, BooleanConditionsTakeTheDialectsLiterals) {
 TEST_F(ModelCriteriaTextTest, DateConditionsUseTheTableStyleAndToday) {
   FixedClock clock = FixedClock::AtLocal(2024, 3, 15);
   ScopedClock scoped(clock);
-  const Case cases[] = {
+  ExpectConditions(date_, {
       {u"interval", u"20240101-CBM00002", u"{Orders}.{Day}>=DATE('2024-01-01') AND {Orders}.{Day}<=DATE('2024-01-01')"},
       {u"from", u"        -20240101", u"{Orders}.{Day}>=DATE('2024-03-15')"},
       {u"up to", u"20240101-AAM00001", u"{Orders}.{Day}<=DATE('2024-03-14')"},
       {u"is null", u"20240101-20240101", u"{Orders}.{Day} is null"},
       {u"from", u"20240101", u""},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(CString(each.op).ToUtf8());
-    EXPECT_EQ(Condition(date_, each.op, each.value), CString(each.condition));
-  }
+  });
 }
 
 TEST_F(ModelCriteriaTextTest, Descriptions) {

@@ -12,6 +12,7 @@
 #include "platform/core/cstring.h"
 #include "platform/core/file.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/message_texts.h"
 
 class TempFolder {
  public:
@@ -49,11 +50,7 @@ inline const bool kQuietHeadlessUi = [] {
 }();
 
 inline std::vector<CString> TakeMessages() {
-  auto& ui = pelmaris::core::GetHeadlessUiServices();
-  std::vector<CString> texts;
-  for (const auto& message : ui.GetMessages()) texts.push_back(message.text);
-  ui.ClearMessages();
-  return texts;
+  return pelmaris::testing::TakeMessageTexts(pelmaris::core::GetHeadlessUiServices());
 }
 
 // Writes through a store archive into memory and returns the bytes.

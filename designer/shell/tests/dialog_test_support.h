@@ -10,6 +10,7 @@
 #include "designer/shell/HeadlessDesignerServices.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/message_texts.h"
 
 inline bool BeginsWith(const CString& text, const CString& prefix) { return text.Left(prefix.GetLength()) == prefix; }
 
@@ -40,10 +41,7 @@ class DialogTest : public ::testing::Test {
 
   // The texts of the message boxes shown since the last call.
   static std::vector<CString> TakeMessages() {
-    std::vector<CString> texts;
-    for (const auto& message : Boxes().GetMessages()) texts.push_back(message.text);
-    Boxes().ClearMessages();
-    return texts;
+    return pelmaris::testing::TakeMessageTexts(Boxes());
   }
 
   CDesignerServices services_;

@@ -1,6 +1,8 @@
 // The one fetch of a column's values behind the filter dialog's "..." and "Add Transform
 // field...": each asks for its own rows, and a script that fails or never starts stops the
-// command with a message instead of going on with an empty sample.
+// command with a message instead of going on with an empty sample. The filter shows the host's
+// line alone and says nothing when no values came; the transform commands say "An error has
+// occured" first.
 #include <fstream>
 #include <functional>
 
@@ -42,6 +44,8 @@ class FieldValuesFetchTest : public DialogTest {
     std::function<void()> run;
     bool distinct;
     bool apply_criteria;
+    const char16_t* failure_prefix;  // before the host's line
+    std::vector<CString> no_output_messages;
   };
   std::vector<Caller> Callers() {
     return {{"filter dialog",
@@ -51,8 +55,9 @@ class FieldValuesFetchTest : public DialogTest {
                dialog.OnInitDialog();
                dialog.OnDistinctValues();
              },
-             true, false},
-            {"Add Transform field", [this] { EXPECT_FALSE(TransformField(doc_, *gender_, -1)); }, false, true}};
+             true, false, u"", {}},
+            {"Add Transform field", [this] { EXPECT_FALSE(TransformField(doc_, *gender_, -1)); }, false, true,
+             u"An error has occured\n", {u"An error has occured"}}};
   }
 
   std::vector<DistinctValuesRequest> requests_;
@@ -72,7 +77,8 @@ TEST_F(FieldValuesFetchTest, EachCallerAsksForItsRowsAndAFailedScriptSaysWhyAndS
     EXPECT_EQ(requests_[0].script_path.Right(19), u"/distinctvalues.vbs");
     const auto messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(BeginsWith(messages[0], u"An error has occured\n")) << messages[0].ToUtf8();
+    const CString prefix = caller.failure_prefix;
+    EXPECT_EQ(messages[0].Left(prefix.GetLength() + 1), prefix + u"/") << messages[0].ToUtf8();  // then the path
     EXPECT_NE(messages[0].Find(u"Division by zero"), -1) << messages[0].ToUtf8();
     EXPECT_EQ(Runner().GetShownDialogs(), std::vector<UINT>{CWaitDlg::IDD});  // no picker
   }
@@ -89,6 +95,24 @@ TEST_F(FieldValuesFetchTest, NothingStartedIsAnErrorWithoutAWait) {
     caller.run();
     EXPECT_EQ(TakeMessages(), std::vector<CString>{u"An error has occured."});
     EXPECT_TRUE(Runner().GetShownDialogs().empty());
+  }
+  EXPECT_EQ(transform_dialogs_, 0);
+}
+
+TEST_F(FieldValuesFetchTest, ACleanRunWithoutValuesIsSilentOnlyInTheFilter) {
+  services_.fetchDistinctValues = [](CTarnwickDoc&, CField&, const DistinctValuesRequest&) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = {u"/bin/true"};
+    auto process = std::make_unique<pelmaris::core::Process>();
+    process->Start(options);
+    return process;
+  };
+  for (const Caller& caller : Callers()) {
+    SCOPED_TRACE(caller.name);
+    Runner().Clear();
+    caller.run();
+    EXPECT_EQ(TakeMessages(), caller.no_output_messages);
+    EXPECT_EQ(Runner().GetShownDialogs(), std::vector<UINT>{CWaitDlg::IDD});
   }
   EXPECT_EQ(transform_dialogs_, 0);
 }

@@ -2,6 +2,7 @@
 // sorted places and the check before a build.
 #include "designer/shell/CubeObjectBuilders.h"
 #include "designer/shell/CubeObjectNames.h"
+#include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ProjectValidation.h"
 #include "designer/shell/tests/dialog_test_support.h"
 #include "designer/shell/tests/shell_test_support.h"
@@ -44,6 +45,14 @@ TEST_F(TreeRulesTest, AggregatesAndTheRefusalOfATextField) {
   const CString expected[] = {u"Sum", u"Count", u"Sum", u"Max", u"Min"};
   for (int code = 0; code <= 4; ++code) EXPECT_EQ(AggregateTextForCode(code, *amount_), expected[code]) << code;
   EXPECT_EQ(AggregateTextForCode(0, *gender_), u"Count");
+  // Every aggregate the dialogs offer has a code that gives it back; any other text has none.
+  for (const CString& aggregate : CMeasureDlg::GetAggregates()) {
+    const int code = AggregateCodeForText(aggregate);
+    EXPECT_NE(code, 0) << aggregate.ToUtf8();
+    EXPECT_EQ(AggregateTextForCode(code, *gender_), aggregate);
+  }
+  EXPECT_EQ(AggregateCodeForText(u"Avg"), 0);
+  EXPECT_EQ(AggregateCodeForText(u""), 0);
 
   std::vector<RecordedMessage> messages;
   RecordingView diagram(kTableViewClass, &messages);

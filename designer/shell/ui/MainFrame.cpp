@@ -9,10 +9,9 @@
 #include "designer/shell/QueriesMenu.h"
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ShellStrings.h"
-#include "platform/core/help_page.h"
-#include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/ui/menu_ids.h"
+#include "platform/ui/open_help_page.h"
 #include "platform/ui/window_placement.h"
 #include "platform/ui/wx_text.h"
 
@@ -233,7 +232,7 @@ void CMainFrame::OnUpdateSelectQuery(CCmdUI* cmd_ui) { UpdateSelectQuery(m_doc, 
 // A setting may name another address; without one, the help page shipped with the programs.
 void CMainFrame::OnHelpOnline() {
   const CString address = pelmaris::core::GetProfileString(kSettingsSection, u"HelpAddress");
-  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
+  pelmaris::ui::OpenHelpPage(address);
 }
 
 void CMainFrame::OnBuildCube() { ::OnBuildCube(m_doc, [this] { m_pProjectView->ValidateBeforeBuild(); }); }

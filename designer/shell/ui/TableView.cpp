@@ -158,6 +158,10 @@ void CTableView::Relayout() {
 }
 
 void CTableView::OnUpdate(CCmdTarget* sender, LPARAM hint, void*) {
+  if (hint == HINT_DIAGRAM_TAKES_FOCUS) {
+    SetFocus();
+    return;
+  }
   const wxRect desktop = wxDisplay(0u).GetClientArea();
   CQuery* query = m_doc.GetCurrentQuery();
   if (hint == HINT_NEW_CURRENT_QUERY && query) {

@@ -82,10 +82,6 @@ void CTableView::RegisterHandlers() {
   ON_UPDATE_COMMAND_UI(ID_PREVIEW_TABLE, table_or_relation);
   ON_MESSAGE(WM_ADD_FILTER_ON_FIELD, &CTableView::OnAddFilterOnField);
   ON_MESSAGE(WM_ADD_TRANSFORMED_FIELD, &CTableView::OnAddTransformedField);
-  ON_MESSAGE(WM_TAKE_FOCUS, [this](WPARAM, LPARAM) -> LRESULT {
-    SetFocus();
-    return 0;
-  });
 }
 
 void CTableView::OnAddDimension() {

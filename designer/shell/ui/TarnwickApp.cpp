@@ -11,10 +11,9 @@
 #include "designer/shell/ui/WindowedDesignerServices.h"
 #include "designer/sources/ui/SourcesWindows.h"
 #include "designer/textfiles/ui/TextFilesWindows.h"
-#include "platform/core/help_page.h"
-#include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
+#include "platform/ui/open_help_page.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -92,7 +91,7 @@ void CTarnwickApp::OnFileOpen() {
 // The address is the installation's choice; without one, the help page shipped with the programs.
 void CTarnwickApp::OnTechnicalSupport() {
   const CString address = pelmaris::core::GetProfileString(u"Settings", u"SupportAddress");
-  pelmaris::core::OpenWithDesktop(address.IsEmpty() ? pelmaris::core::GetHelpPageAddress() : address);
+  pelmaris::ui::OpenHelpPage(address);
 }
 
 int RunWindowedDesigner(int argc, char** argv, const CMyCommandLineInfo& info) {

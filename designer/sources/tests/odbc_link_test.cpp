@@ -11,6 +11,7 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/TableODBCDlg.h"
 #include "designer/sources/tests/sources_test_support.h"
+#include "platform/core/tests/stub_opener.h"
 #include "platform/data/odbc_data_sources.h"
 
 namespace {
@@ -86,39 +87,6 @@ TEST(DataSourcePages, MissingOrMalformedFilesListNothing) {
   files.User("");
 }
 
-// An xdg-open first on PATH that notes what it was asked to open.
-class StubOpener {
- public:
-  StubOpener() : path_before_(std::getenv("PATH")) {
-    // The stub also runs for the unprivileged user of the read-only case.
-    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
-    WriteBytes(folder_.File("xdg-open"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
-    std::filesystem::permissions(folder_.File("xdg-open").ToUtf8(), std::filesystem::perms::owner_all |
-                                     std::filesystem::perms::group_exec | std::filesystem::perms::others_exec |
-                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read);
-    WriteBytes(folder_.File("opened.txt"), "");
-    std::filesystem::permissions(folder_.File("opened.txt").ToUtf8(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_read | std::filesystem::perms::group_write |
-                                     std::filesystem::perms::others_read | std::filesystem::perms::others_write);
-    setenv("PATH", (folder_.Str().ToUtf8() + ":" + path_before_).c_str(), 1);
-  }
-  ~StubOpener() { setenv("PATH", path_before_.c_str(), 1); }
-  // The files opened so far, waiting a while for the detached opener.
-  std::string Opened(size_t lines) const {
-    std::string text;
-    for (int tries = 0; tries < 200; ++tries, usleep(20'000)) {
-      text = ReadBytes(folder_.File("opened.txt"));
-      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    }
-    return text;
-  }
-
- private:
-  TempFolder folder_;
-  std::string path_before_;
-};
-
 // Runs the system page's button as a user who may not write the system folder; the
 // messages it showed, one per line ("!" when the child failed).
 std::string AdministratorAsAnotherUser(CPSParent& page) {
@@ -147,7 +115,8 @@ TEST(DataSourcePages, EachPageOpensItsOwnFileTheSystemOneReadOnlyForOthers) {
   OdbcFiles& files = Files();
   const std::string system_file = files.folder.File("odbc.ini").ToUtf8();
   const std::string user_file = files.folder.File("user.ini").ToUtf8();
-  StubOpener opener;
+  const TempFolder opener_folder;
+  const pelmaris::testing::StubOpener opener(opener_folder.Path());
   CDSNPropertySheet sheet;
   sheet.m_pageUser.OnAdministrator();
   EXPECT_EQ(opener.Opened(1), user_file + "\n");

@@ -17,6 +17,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/tests/isolated_home.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/core/tests/message_texts.h"
 
 using pelmaris::data::Connection;
 
@@ -93,7 +94,5 @@ struct SourcesDoc {
 };
 
 inline std::vector<CString> Messages() {
-  std::vector<CString> texts;
-  for (const auto& message : pelmaris::core::GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-  return texts;
+  return pelmaris::testing::MessageTexts(pelmaris::core::GetHeadlessUiServices());
 }

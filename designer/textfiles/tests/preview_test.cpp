@@ -5,29 +5,14 @@
 
 namespace {
 
-using pelmaris::core::TextEncoding;
-
-std::string Encoded(const std::u16string& text, TextEncoding encoding) {
-  return pelmaris::core::ByteOrderMarkBytes(encoding) + pelmaris::core::EncodeText(text, encoding);
-}
-
 TEST(Preview, EveryEncodingGivesTheSameRows) {
-  struct Row {
-    TextEncoding encoding;
-    const char16_t* shown;
-    bool far_east;
-  };
-  const Row rows[] = {{TextEncoding::Ansi, u"ANSI", false},
-                      {TextEncoding::Utf8, u"UTF-8", true},
-                      {TextEncoding::Utf16Le, u"Unicode", true},
-                      {TextEncoding::Utf16Be, u"Unicode big endian", true}};
   TempFolder folder;
-  for (const Row& row : rows) {
+  for (const EncodingRow& row : kEncodingRows) {
     SCOPED_TRACE(CString(row.shown).ToUtf8());
     const std::u16string city = row.far_east ? u"東京" : u"Paris";
     const std::u16string text = u"City;Note\r\nZoë;é €\n" + city + u";x\r\n";
     const CString path = folder.File("cities.txt");
-    WriteBytes(path, Encoded(text, row.encoding));
+    WriteBytes(path, EncodedFile(text, row.encoding));
     NewSheet wizard({path});
     EXPECT_EQ(wizard.sheet.m_pageFirst.m_strEncodingText, row.shown);
     EXPECT_EQ(wizard.sheet.m_pageFirst.m_rows, (std::vector<CString>{u"City;Note", u"Zoë;é €", CString(city + u";x")}));

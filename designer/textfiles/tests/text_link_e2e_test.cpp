@@ -12,7 +12,6 @@
 namespace {
 
 using pelmaris::core::GetHeadlessModalRunner;
-using pelmaris::core::TextEncoding;
 
 class TextLinkEndToEnd : public ::testing::Test {
  protected:
@@ -97,16 +96,7 @@ TEST_F(TextLinkEndToEnd, FoodMartSalesFromOneFileAndFromTwoHalves) {
 }
 
 TEST_F(TextLinkEndToEnd, EveryEncodingBuildsExactMemberNames) {
-  struct Row {
-    TextEncoding encoding;
-    const char16_t* shown;
-    bool far_east;
-  };
-  const Row rows[] = {{TextEncoding::Ansi, u"ANSI", false},
-                      {TextEncoding::Utf8, u"UTF-8", true},
-                      {TextEncoding::Utf16Le, u"Unicode", true},
-                      {TextEncoding::Utf16Be, u"Unicode big endian", true}};
-  for (const Row& row : rows) {
+  for (const EncodingRow& row : kEncodingRows) {
     SCOPED_TRACE(CString(row.shown).ToUtf8());
     while (!query_->m_arrTables.IsEmpty()) doc_.DeleteTable(query_->m_arrTables[0]);
     doc_.m_arrDimensions.RemoveAll();
@@ -114,8 +104,7 @@ TEST_F(TextLinkEndToEnd, EveryEncodingBuildsExactMemberNames) {
     std::u16string text = u"city;amount\r\nZürich;1\r\nKraków;2\r\n";
     if (row.far_east) text += u"東京;4\r\n";
     const CString file = folder_.File("facts.txt");
-    const std::string mark = row.encoding == TextEncoding::Ansi ? "" : pelmaris::core::ByteOrderMarkBytes(row.encoding);
-    WriteBytes(file, mark + pelmaris::core::EncodeText(text, row.encoding));
+    WriteBytes(file, EncodedFile(text, row.encoding));
     Link({file});
     EXPECT_EQ(encoding_, row.shown);
     const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";

@@ -13,15 +13,15 @@
 #include "designer/textfiles/TextFileSheet.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/profile.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/tests/isolated_home.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/message_texts.h"
 
 inline const bool kTextFilesIsolated = pelmaris::core::testing::IsolateHome("/tmp/textfiles_test_XXXXXX", u"Tarnwick");
 
 inline std::vector<CString> Messages() {
-  std::vector<CString> texts;
-  for (const auto& message : pelmaris::core::GetHeadlessUiServices().GetMessages()) texts.push_back(message.text);
-  return texts;
+  return pelmaris::testing::MessageTexts(pelmaris::core::GetHeadlessUiServices());
 }
 
 inline void ClearMessages() { pelmaris::core::GetHeadlessUiServices().ClearMessages(); }
@@ -45,3 +45,20 @@ struct NewSheet {
 };
 
 inline std::vector<CString> Titles(const CTextListData& list) { return list.m_titles; }
+
+// The encodings the wizard tells apart, with the name it shows for each; far_east: the encoding
+// holds Japanese text.
+struct EncodingRow {
+  pelmaris::core::TextEncoding encoding;
+  const char16_t* shown;
+  bool far_east;
+};
+inline constexpr EncodingRow kEncodingRows[] = {{pelmaris::core::TextEncoding::Ansi, u"ANSI", false},
+                                                {pelmaris::core::TextEncoding::Utf8, u"UTF-8", true},
+                                                {pelmaris::core::TextEncoding::Utf16Le, u"Unicode", true},
+                                                {pelmaris::core::TextEncoding::Utf16Be, u"Unicode big endian", true}};
+
+// The bytes of a text file of that encoding: its byte-order mark (none for ANSI), then the text.
+inline std::string EncodedFile(const std::u16string& text, pelmaris::core::TextEncoding encoding) {
+  return pelmaris::core::ByteOrderMarkBytes(encoding) + pelmaris::core::EncodeText(text, encoding);
+}

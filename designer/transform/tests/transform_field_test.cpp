@@ -61,6 +61,13 @@ TEST_F(TransformFieldTest, ButtonsFollowTheSelectionAndMovesKeepTheChain) {
   dialog->SetSelectedRow(0);
   dialog->OnDown();
   EXPECT_EQ(dialog->GetPreviewRows().at(0).transformed, u"x123");
+  // At the ends nothing moves and the selection stays.
+  for (const int row : {0, 2}) {
+    dialog->SetSelectedRow(row);
+    row == 0 ? dialog->OnUp() : dialog->OnDown();
+    EXPECT_EQ(dialog->GetSelectedRow(), row);
+    EXPECT_EQ(dialog->GetPreviewRows().at(0).transformed, u"x123");
+  }
 
   // Delete asks first; No keeps the step.
   dialog->SetSelectedRow(2);

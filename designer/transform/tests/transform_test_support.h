@@ -20,6 +20,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 #include "samples/foodmart/foodmart_project.h"
+#include "platform/core/tests/message_texts.h"
 
 // Values as the fetch writes them: UTF-16LE without a byte-order mark, each ended by CR LF.
 inline void WriteValuesFile(const CString& path, const std::vector<CString>& values) {
@@ -78,10 +79,7 @@ class TransformTest : public ::testing::Test {
   static pelmaris::core::HeadlessUiServices& Boxes() { return pelmaris::core::GetHeadlessUiServices(); }
 
   static std::vector<CString> TakeMessages() {
-    std::vector<CString> texts;
-    for (const auto& message : Boxes().GetMessages()) texts.push_back(message.text);
-    Boxes().ClearMessages();
-    return texts;
+    return pelmaris::testing::TakeMessageTexts(Boxes());
   }
 
   // A dialog over these source values (no document: nothing is fetched).

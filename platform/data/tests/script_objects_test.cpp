@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/data/connection.h"
 #include "platform/data/tests/temp_folder.h"
 #include "platform/script/host.h"
@@ -13,7 +15,6 @@ namespace {
 class ScriptObjectsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    script::RegisterScriptObjects();
     RegisterScriptObjects();
   }
 
@@ -136,6 +137,21 @@ TEST_F(ScriptObjectsTest, ErrorsReachTheScript) {
             u"800A0E7A Provider cannot be found. It may not be properly installed. ADODB.Connection\r\n"
             u"800A0E78\r\n");
   EXPECT_NE(last_error_.find(u"'/no/where' is not a valid path."), std::u16string::npos);
+}
+
+// Only this layer was registered: the host's own objects are there all the same, and the
+// layer's SQL Server list, which searches, stands in place of the host's empty one.
+TEST_F(ScriptObjectsTest, HostObjectsStayAndTheServerListIsTheLayers) {
+  folder_.WriteBytes("freetds.conf", "[global]\n  tds version = 7.4\n[reports]\n  port = 1433\n");
+  const std::string config = (folder_.path() / "freetds.conf").string();
+  setenv("FREETDSCONF", config.c_str(), 1);
+  setenv("PELMARIS_SQL_BROWSER_BROADCAST", "", 1);
+  const auto out = Run(
+      u"Set list = CreateObject(\"SQLDMO.Application\").ListAvailableSQLServers()\r\n"
+      u"WScript.Echo list.Count & \" \" & list.Item(1) & \" \" & TypeName(CreateObject(\"Scripting.Dictionary\"))\r\n");
+  unsetenv("FREETDSCONF");
+  unsetenv("PELMARIS_SQL_BROWSER_BROADCAST");
+  EXPECT_EQ(out, u"1 reports Dictionary\r\n");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ Evaluator::Evaluator(const Cube& cube, const Query& query) : cube_(cube), query_
       parent_expr->kind = ExprKind::kName;
       parent_expr->pos = def.pos;
       parent_expr->segments.assign(name.begin(), name.end() - 1);
-      calc.parent = ToMember(ResolveName(*parent_expr), def.pos);
+      calc.parent = ToMember(ResolveSegments(*parent_expr), def.pos);
     }
     calc.unique_name = (calc.parent.IsRoot() ? Bracket(DimensionName(dimension)) : MemberUniqueName(calc.parent)) +
                        u"." + Bracket(FromUtf8(calc.name));
@@ -305,6 +305,11 @@ void Evaluator::NotFound(const Expr& expr) const {
 }
 
 Value Evaluator::ResolveName(const Expr& expr) {
+  if (auto known = resolved_names_.find(&expr); known != resolved_names_.end()) return known->second;
+  return resolved_names_.emplace(&expr, ResolveSegments(expr)).first->second;
+}
+
+Value Evaluator::ResolveSegments(const Expr& expr) {
   std::size_t next = 0;
   Value current = ResolveFirst(expr.segments, next);
   if (current.kind == Value::Kind::kScalar) NotFound(expr);

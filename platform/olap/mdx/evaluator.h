@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/olap/cube_model.h"
@@ -93,8 +94,10 @@ class Evaluator {
   std::string ToText(const Value& value, const Coordinate& context);
 
  private:
-  // Names.
+  // Names. ResolveName remembers its answer per expression, which must live as long as the
+  // Evaluator; ResolveSegments is for a passing one.
   Value ResolveName(const Expr& expr);
+  Value ResolveSegments(const Expr& expr);
   Value ResolveFirst(const std::vector<NameSegment>& segments, std::size_t& next);
   Value Step(const Value& current, const NameSegment& segment);
   Value ResolveSingle(const NameSegment& segment);
@@ -179,6 +182,8 @@ class Evaluator {
   std::vector<std::shared_ptr<const RankIndex>> rank_indexes_;
   std::map<std::pair<int, int>, std::shared_ptr<const Set>> level_sets_;  // Level.Members by dimension and depth
   std::map<std::string, ExprPtr> parsed_texts_;  // StrToMember & co., by text; they outlive the query's cells
+  // What each name expression resolved to: a name means the same in every cell of a query.
+  std::unordered_map<const Expr*, Value> resolved_names_;
   bool recording_ = false;
   std::size_t misses_ = 0;  // stored cells a recording pass did not have
   int calc_depth_ = 0;

@@ -1,15 +1,8 @@
 #include "platform/olap/mdx/leaf_flags_query.h"
 
+#include "platform/olap/mdx/bracket_name.h"
+
 namespace pelmaris::olap::mdx {
-namespace {
-
-CString Bracketed(const CString& name) {
-  CString doubled = name;
-  doubled.Replace(u"]", u"]]");
-  return u"[" + doubled + u"]";
-}
-
-}  // namespace
 
 CString DimensionNameOfUniqueName(const CString& unique_name) {
   const int length = unique_name.GetLength();
@@ -28,7 +21,7 @@ CString LeafFlagsQuery(const CString& member, const CString& cube_name) {
   const CString dimension = DimensionNameOfUniqueName(member);
   const CString dimension_part = dimension.IsEmpty() ? member : u"[" + dimension + u"]";
   return u"With Member [Measures].[__ISLEAF__] AS 'IsLeaf(" + dimension_part + u".CurrentMember)'  Select {" +
-         member + u".Children} ON 0 From " + Bracketed(cube_name) + u" Where (Measures.[__ISLEAF__])";
+         member + u".Children} ON 0 From " + BracketName(cube_name) + u" Where (Measures.[__ISLEAF__])";
 }
 
 }  // namespace pelmaris::olap::mdx

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "platform/core/local_time.h"
 #include "platform/scheduler/cron_block.h"
 #include "platform/scheduler/next_run.h"
+#include "platform/scheduler/tests/crontab_user.h"
 
 namespace pelmaris::scheduler {
 namespace {
@@ -130,43 +132,22 @@ TEST(NextRunTime, Table) {
 }
 
 // A real crontab: as root a throwaway user's, else the caller's own, restored afterwards.
-class CrontabTest : public testing::Test {
+class CrontabTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char templ[] = "/tmp/pmsched.XXXXXX";
     folder_ = ::mkdtemp(templ);
     store_ = folder_ + "/Scheduler";
-    if (::geteuid() == 0) {
-      user_ = "pmtask" + std::to_string(::getpid());
-      ASSERT_EQ(Shell("useradd -M -d /tmp -s /bin/sh " + user_), 0);
-    } else {
-      saved_ = CrontabText();
-      had_crontab_ = Shell("crontab -l >/dev/null 2>&1") == 0;
-    }
+    crontab_.emplace("pmtask", folder_);
+    ASSERT_TRUE(crontab_->Ready());
   }
   void TearDown() override {
-    if (!user_.empty()) {
-      Shell("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_);
-    } else if (had_crontab_) {
-      std::ofstream(folder_ + "/saved") << saved_;
-      Shell("crontab " + folder_ + "/saved");
-      EXPECT_EQ(CrontabText(), saved_);
-    } else {
-      Shell("crontab -r >/dev/null 2>&1");
-    }
+    crontab_.reset();
     Shell("rm -rf " + folder_);
   }
-  std::string CrontabText() {
-    std::string out = folder_ + "/out";
-    Shell("crontab " + UserOption() + "-l >" + out + " 2>/dev/null");
-    return Slurp(out);
-  }
-  void InstallCrontab(const std::string& text) {
-    std::ofstream(folder_ + "/in", std::ios::binary) << text;
-    ASSERT_EQ(Shell("crontab " + UserOption() + folder_ + "/in"), 0);
-  }
-  std::string UserOption() const { return user_.empty() ? "" : "-u " + user_ + " "; }
-  Scheduler MakeScheduler() const { return Scheduler(CString(store_), CString(user_)); }
+  std::string CrontabText() { return crontab_->Text(); }
+  void InstallCrontab(const std::string& text) { ASSERT_TRUE(crontab_->Install(text)); }
+  Scheduler MakeScheduler() const { return Scheduler(CString(store_), CString(crontab_->Name())); }
 
   WorkItem SaveItem(const CString& name, std::vector<TASK_TRIGGER> triggers) {
     Scheduler scheduler = MakeScheduler();
@@ -184,9 +165,7 @@ class CrontabTest : public testing::Test {
 
   std::string folder_;
   std::string store_;
-  std::string user_;
-  std::string saved_;
-  bool had_crontab_ = false;
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
 };
 
 TEST_F(CrontabTest, StoreRoundTripsAndIsPrivate) {

@@ -246,6 +246,15 @@ TEST_F(CscriptTest, EveryLayersObjectsAreCreatedAndTheirModuleLoadsOnFirstUse) {
   EXPECT_EQ(err, "o.vbs(10, 1) VBScript runtime error: ActiveX component can't create object: 'No.Such'\r\n");
 }
 
+// The host's own SQLDMO.Application lists nothing; the data layer's, which the module brings in
+// its place, lists the servers FreeTDS's configuration names.
+TEST_F(CscriptTest, TheServerListComesFromTheDataLayer) {
+  Write("freetds.conf", "[reports]\n  port = 1433\n");
+  Write("l.vbs", "WScript.Echo CreateObject(\"SQLDMO.Application\").ListAvailableSQLServers().Item(1)\r\n");
+  EXPECT_EQ(Cscript("//nologo l.vbs", "FREETDSCONF=freetds.conf PELMARIS_SQL_BROWSER_BROADCAST= "), 0) << err;
+  EXPECT_EQ(out, "reports\r\n");
+}
+
 TEST_F(CscriptTest, RegReadReadsTheEmulatedRegistry) {
   fs::create_directories(folder_ / "config" / "pelmaris");
   {

@@ -45,6 +45,18 @@ void DragBetween(wxWindow* from_window, wxPoint from, wxWindow* to_window, wxPoi
 void PressKey(wxWindow* window, int key, int modifiers = 0);
 void TypeText(wxWindow* window, const wxString& text);
 
+// A user's edits of one control of a dialog (or wizard page), found by id; a missing control, or
+// one of another kind, fails the running test.
+// Replaces the whole text of an edit (a text control, a combo box's, a spin control's, a
+// one-line editor's) by typing.
+void Retype(wxWindow& dialog, int id, const wxString& text);
+// Clicks near the left end of the control, where a check box or radio button has its box.
+void ClickOn(wxWindow& dialog, int id);
+// Picks the entry of that index from a drop-down (a choice or a combo box, owner-drawn ones
+// too): the pointer moves in, then the selection and the control's own event, as a pick with
+// the mouse.
+void PickInCombo(wxWindow* control, int index);
+
 struct PopupItem {
   int id = 0;  // the design's command id
   wxString label;  // the text as shown, mnemonics removed
@@ -60,6 +72,8 @@ struct PopupItem {
 std::vector<PopupItem> InPopup(const std::function<void()>& open,
                                const std::function<int(const std::vector<PopupItem>&)>& choose);
 
+// The text the pane's page shows (its body's innerText; empty while it has no body).
+wxString PageText(HtmlPane& pane);
 // Clicks the link whose href attribute equals href in the pane's page. False when there is none.
 bool ClickLink(HtmlPane& pane, const wxString& href);
 // Waits until the pane has loaded its page.

@@ -8,8 +8,12 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/ctrlsub.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/odcombo.h>
+#include <wx/textentry.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -169,6 +173,40 @@ void TypeText(wxWindow* window, const wxString& text) {
   Pump(50);
 }
 
+void Retype(wxWindow& dialog, int id, const wxString& text) {
+  wxWindow* edit = dialog.FindWindow(id);
+  ASSERT_NE(edit, nullptr) << "no control " << id;
+  auto* entry = dynamic_cast<wxTextEntryBase*>(edit);
+  ASSERT_NE(entry, nullptr) << "control " << id << " takes no typed text";
+  Click(edit);
+  entry->SelectAll();
+  TypeText(edit, text);
+  Pump(100);
+}
+
+void ClickOn(wxWindow& dialog, int id) {
+  wxWindow* control = dialog.FindWindow(id);
+  ASSERT_NE(control, nullptr) << "no control " << id;
+  Click(control, wxPoint(6, control->GetClientSize().y / 2));
+}
+
+void PickInCombo(wxWindow* control, int index) {
+  ASSERT_NE(control, nullptr) << "no drop-down";
+  auto* entries = dynamic_cast<wxItemContainer*>(control);
+  ASSERT_NE(entries, nullptr) << "control " << control->GetId() << " has no entries";
+  ASSERT_LT(static_cast<unsigned>(index), entries->GetCount()) << "no entry " << index;
+  // Under GTK a combo box is also a choice: ask for the combo first.
+  const bool combo = dynamic_cast<wxComboBox*>(control) || dynamic_cast<wxOwnerDrawnComboBox*>(control);
+  MoveInto(control);
+  entries->SetSelection(index);
+  wxCommandEvent picked(combo ? wxEVT_COMBOBOX : wxEVT_CHOICE, control->GetId());
+  picked.SetEventObject(control);
+  picked.SetInt(index);
+  picked.SetString(entries->GetString(index));
+  control->GetEventHandler()->ProcessEvent(picked);
+  Pump(100);
+}
+
 std::vector<PopupItem> InPopup(const std::function<void()>& open,
                                const std::function<int(const std::vector<PopupItem>&)>& choose) {
   MenuOpenFilter filter;
@@ -197,6 +235,10 @@ std::vector<PopupItem> InPopup(const std::function<void()>& open,
   timer.Stop();
   Pump(50);
   return items;
+}
+
+wxString PageText(HtmlPane& pane) {
+  return pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
 }
 
 bool WaitLoaded(HtmlPane& pane, int max_ms) {

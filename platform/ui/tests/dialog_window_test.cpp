@@ -2,6 +2,7 @@
 // through the logic, control state from the logic.
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -120,6 +121,47 @@ TEST(DialogWindowTest, OkAsksTheLogicAndTheStatusFollowsTicks) {
   EXPECT_TRUE(refused_open);
   EXPECT_GE(status.Length(), 1u);
   EXPECT_NE(status, "Static");
+}
+
+// A tick of the outer dialog opens an inner one; while the inner one's loop is still on the
+// stack, both are closed. The outer one must still end (no watchdog needed) with its result.
+TEST(DialogWindowTest, AnEndAskedWhileAnInnerDialogUnwindsIsKept) {
+  TickLogic inner;
+  inner.m_strCaption = u"Inner";
+  int inner_result = 0;
+  struct OuterLogic : TickLogic {
+    std::function<void()> on_tick;
+    void OnTimer(UINT_PTR) override {
+      KillTimer(1);
+      on_tick();
+    }
+  } outer;
+  outer.m_strCaption = u"Outer";
+  outer.on_tick = [&] {
+    TickWindow window(inner);
+    inner_result = window.RunModal();
+  };
+  TickWindow outer_window(outer);
+  const auto press_ok = [](wxWindow* dialog) {
+    wxCommandEvent click(wxEVT_BUTTON, IDOK);
+    dialog->GetEventHandler()->ProcessEvent(click);
+  };
+  testing::WhenDialog("Inner", [&](wxDialog* dialog) {
+    press_ok(dialog);
+    press_ok(&outer_window);
+  });
+  bool watchdog = false;
+  wxTimer stuck;
+  stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    watchdog = true;
+    wxEventLoopBase::GetActive()->Exit(IDABORT);
+  });
+  stuck.StartOnce(5000);
+  const int result = outer_window.RunModal();
+  stuck.Stop();
+  EXPECT_FALSE(watchdog);
+  EXPECT_EQ(inner_result, IDOK);
+  EXPECT_EQ(result, IDOK);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <wx/choice.h>
 #include <wx/listctrl.h>
@@ -39,6 +40,7 @@
 #include "task/CWorkItemPropertiesDlg.h"
 #include "task/CtaskApp.h"
 #include "task/tests/no_cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/core/tests/missing_peer.h"
 
@@ -48,6 +50,7 @@ namespace sched = pelmaris::scheduler;
 namespace ui_testing = pelmaris::ui::testing;
 using pelmaris::ui::testing::ControlPicture;
 using pelmaris::ui::testing::DialogPicture;
+using pelmaris::ui::testing::Retype;
 using pelmaris::ui::testing::RoundTrip;
 using pelmaris::ui::testing::RoundTripResult;
 using Editor = CTaskSchedulerDlg;
@@ -88,16 +91,14 @@ class TaskDialogRoundTrip : public ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     RegisterTaskWindows();
-    user_ = "pmtrip" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    crontab_.emplace("pmtrip", pelmaris::ui::testing::TestHome());
+    ASSERT_TRUE(crontab_->Ready());
+    user_ = crontab_->Name();
     // Each test its own store: the home folder lives as long as the process.
     const std::string test_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     scheduler_ = sched::Scheduler(CString(pelmaris::ui::testing::TestHome() + "/Scheduler-" + test_name), CString(user_));
   }
-  void TearDown() override {
-    if (user_.empty()) return;
-    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_).c_str());
-  }
+  void TearDown() override { crontab_.reset(); }
 
   // A task with a rebuild and a weekly trigger on Monday and Friday at 18:30.
   void StoreTask(const CString& name) {
@@ -135,11 +136,7 @@ class TaskDialogRoundTrip : public ::testing::Test {
     ASSERT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
   }
 
-  std::string Crontab() const {
-    const std::string out = pelmaris::ui::testing::TestHome() + "/crontab.txt";
-    std::system(("crontab -u " + user_ + " -l >'" + out + "' 2>/dev/null").c_str());
-    return ReadBytes(CString(out));
-  }
+  std::string Crontab() const { return crontab_->Text(); }
 
   // One action of each kind and one trigger of each type, none at its default values.
   void StoreAllKinds() {
@@ -212,6 +209,7 @@ class TaskDialogRoundTrip : public ::testing::Test {
     return bytes;
   }
 
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
   std::string user_;
   sched::Scheduler scheduler_;
   CTaskServices services_;  // no browsing here: nothing provided
@@ -294,15 +292,6 @@ void ClickRow(wxWindow& dialog, int list_id, long row) {
   wxRect rect;
   list->GetItemRect(row, rect);
   ui_testing::Click(list, wxPoint(rect.x + 20, rect.y + rect.height / 2));
-}
-
-// Replaces an edit's text by typing, as a user would.
-void Retype(wxWindow& dialog, int id, const wxString& text) {
-  auto* edit = pelmaris::ui::KindOf<wxTextCtrl>(dialog.FindWindow(id));
-  ASSERT_NE(edit, nullptr) << id;
-  ui_testing::Click(edit);
-  edit->SelectAll();
-  ui_testing::TypeText(edit, text);
 }
 
 pelmaris::ui::TimePicker* PickerOf(wxWindow& dialog) {

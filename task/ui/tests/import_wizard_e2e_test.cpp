@@ -1,12 +1,9 @@
 // A task request taken through the New Action wizard under Xvfb becomes a listed task with its
 // crontab line (a throwaway user's crontab; a cron daemon is started when none runs).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -22,6 +19,8 @@
 #include "task/CtaskApp.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 
 namespace {
 
@@ -34,33 +33,20 @@ class ImportWizardTest : public ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     RegisterTaskWindows();
-    user_ = "pmimp" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
-    if (!sched::IsCronRunning()) {
-      cron_pid_ = ::fork();
-      if (cron_pid_ == 0) {
-        ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      ui_testing::PumpUntil([] { return sched::IsCronRunning(); }, 3000);
-    }
+    crontab_.emplace("pmimp", ui_testing::TestHome());
+    ASSERT_TRUE(crontab_->Ready());
+    user_ = crontab_->Name();
+    cron_.Start();
   }
   void TearDown() override {
-    if (cron_pid_ > 0) {
-      ::kill(cron_pid_, SIGTERM);
-      ::waitpid(cron_pid_, nullptr, 0);
-    }
-    if (!user_.empty()) std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_).c_str());
+    cron_.Stop();
+    crontab_.reset();
   }
-  std::string Crontab() {
-    const std::string out = ui_testing::TestHome() + "/crontab.txt";
-    std::system(("crontab -u " + user_ + " -l >" + out + " 2>/dev/null").c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Crontab() { return crontab_->Text(); }
 
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
   std::string user_;
-  pid_t cron_pid_ = -1;
+  pelmaris::testing::CronDaemon cron_;
 };
 
 TEST_F(ImportWizardTest, RequestBecomesAListedWeeklyTask) {

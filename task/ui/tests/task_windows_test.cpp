@@ -1,8 +1,6 @@
 // The task program's windows driven by real events under Xvfb: the editor, the task list and
 // the New Action wizard.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -29,6 +28,7 @@
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
 #include "task/tests/no_cron_daemon.h"
+#include "platform/scheduler/tests/crontab_user.h"
 #include "task/CCopyReportDlg.h"
 #include "task/CExcelWorkbooksDlg.h"
 #include "task/CEveryweekDlg.h"
@@ -260,7 +260,7 @@ TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThe
 
 TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
   CSendByEmailDlg mail(task_services_, false);
-  mail.m_strServer = u"smtp.old";
+  mail.m_settings.server = u"smtp.old";
   bool to_editable = true;
   bool recipients_enabled = false;
   wxString server_shown;
@@ -284,7 +284,7 @@ TEST_F(TaskWindowsTest, MailDialogTakesItsServerFromTheDashboardsDialog) {
   EXPECT_FALSE(to_editable);
   EXPECT_TRUE(recipients_enabled);
   EXPECT_EQ(server_shown, "smtp.new");
-  EXPECT_EQ(mail.m_strServer, u"smtp.new");
+  EXPECT_EQ(mail.m_settings.server, u"smtp.new");
 
   CSendByEmailDlg blog(task_services_, true);
   bool blog_to_editable = false;
@@ -454,16 +454,14 @@ class TaskListWindowTest : public TaskWindowsTest {
   void SetUp() override {
     if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
     TaskWindowsTest::SetUp();
-    user_ = "pmlist" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("useradd -M -d /tmp -s /bin/sh " + user_).c_str()), 0);
+    crontab_.emplace("pmlist", Home());
+    ASSERT_TRUE(crontab_->Ready());
+    user_ = crontab_->Name();
     // Each test its own store: the home folder lives as long as the process.
     const std::string test_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     scheduler_ = sched::Scheduler(CString(Home() + "/Scheduler-" + test_name), CString(user_));
   }
-  void TearDown() override {
-    if (user_.empty()) return;
-    std::system(("crontab -u " + user_ + " -r >/dev/null 2>&1; userdel " + user_).c_str());
-  }
+  void TearDown() override { crontab_.reset(); }
   void AddItem(const CString& name, const CString& comment) {
     sched::WorkItem item;
     ASSERT_TRUE(scheduler_.NewWorkItem(name, item).Succeeded());
@@ -475,6 +473,7 @@ class TaskListWindowTest : public TaskWindowsTest {
     ASSERT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
   }
 
+  std::optional<pelmaris::testing::CrontabUser> crontab_;
   std::string user_;
   sched::Scheduler scheduler_;
 };
@@ -545,12 +544,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
     if (name == u"Weekly") item.flags = sched::TASK_FLAG_DISABLED;
     ASSERT_TRUE(item.Save().Succeeded());
   }
-  auto crontab = [this] {
-    const std::string out = Home() + "/crontab.txt";
-    std::system(("crontab -u " + user_ + " -l >'" + out + "' 2>/dev/null").c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  auto crontab = [this] { return crontab_->Text(); };
   CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<wxString> names, statuses, schedules, next_runs, last_runs;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,20 +18,21 @@
 #include "browser/views/ui/TableView.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
+#include "platform/core/tests/stub_opener.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
 #include "platform/ui/wx_text.h"
+#include "platform/core/tests/message_texts.h"
 
 namespace browser_window_test {
 
 namespace fs = std::filesystem;
+using browser_test::PackagePart;
 using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::PumpUntil;
 
-inline std::string PageText(pelmaris::ui::HtmlPane& pane) {
-  return pane.RunScript("document.body.innerText").value_or("").utf8_string();
-}
+inline std::string PageText(pelmaris::ui::HtmlPane& pane) { return pelmaris::ui::testing::PageText(pane).utf8_string(); }
 
 inline bool PageHas(pelmaris::ui::HtmlPane& pane, const std::string& text) {
   return PumpUntil([&] { return PageText(pane).find(text) != std::string::npos; }, 15000);
@@ -47,17 +49,6 @@ inline bool ImagesLoaded(pelmaris::ui::HtmlPane& pane) {
 // The href of one of the panes' link commands.
 inline wxString Href(const char16_t* page, const char16_t* command, const CString& value) {
   return pelmaris::ui::ToWx(CString(page) + u"#" + command + u"=" + CPelmarisReaderDoc::EncodeLinkValue(value));
-}
-
-// The text of one part of an .xlsx package (unzip prints it); empty when it is missing.
-inline std::string PackagePart(const fs::path& workbook, const std::string& part) {
-  const fs::path out = workbook.parent_path() / "part.txt";
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"/usr/bin/unzip", u"-p", CString(workbook.string()), CString(part)};
-  options.stdout_file = CString(out.string());
-  pelmaris::core::Process unzip;
-  if (!unzip.Start(options) || unzip.Wait() != 0) return {};
-  return browser_test::ReadBytes(out);
 }
 
 // The application the last StartBrowser made; earlier ones are deleted when the next starts,
@@ -112,28 +103,16 @@ class BrowserWindowTest : public ::testing::Test {
   // A stub desktop opener first on PATH: an export never reaches the machine's own browser.
   void SetUp() override {
     Services().ClearMessages();
-    old_path_ = std::getenv("PATH");
-    fs::create_directories(opener_folder_ / "bin");
-    ::setenv("PATH", ((opener_folder_ / "bin").string() + ":" + old_path_).c_str(), 1);
-    InstallOpener("exit 0");
+    opener_.emplace(opener_folder_ / "bin");
   }
   void TearDown() override {
     Close();
-    ::setenv("PATH", old_path_.c_str(), 1);
-  }
-
-  // The stub opener: runs `body` with the file as $1.
-  void InstallOpener(const std::string& body) {
-    const fs::path opener = opener_folder_ / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(opener, fs::perms::owner_all);
+    opener_.reset();
   }
 
   static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
   static std::vector<CString> Messages() {
-    std::vector<CString> texts;
-    for (const auto& message : Services().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(Services());
   }
 
   // The program started on the cube (none: an empty window).
@@ -188,9 +167,10 @@ class BrowserWindowTest : public ::testing::Test {
   CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 
+  std::optional<pelmaris::testing::StubOpener> opener_;
+
  private:
   browser_test::TempFolder opener_folder_;
-  std::string old_path_;
 };
 
 }  // namespace browser_window_test

@@ -226,7 +226,7 @@ TEST_F(BrowserCommandRoundTrip, MemberFilterAndRowsDialogs) {
   });
 }
 
-// The toolkit's tree selects its first item by itself once idle: the dialog then shows that
+// The toolkit's tree selects its root by itself when the root is added: the dialog then shows that
 // choice, and OK takes it. The top of a dimension on the columns takes it off them.
 TEST_F(BrowserCommandRoundTrip, FilterTreeShowsWhatOkTakes) {
   doc_->SetColumnsAxis(u"[Store].[All Stores]", true);

@@ -26,19 +26,16 @@ class ExcelExportOpenTest : public BrowserWindowTest {
 };
 
 TEST_F(ExcelExportOpenTest, SavedWorkbookGoesToTheDesktopsOpener) {
-  const fs::path opened = folder_ / "opened.txt";
-  InstallOpener("echo \"$1\" >> '" + opened.string() + "'");
   const fs::path workbook = Export();
   ASSERT_FALSE(workbook.empty());
-  EXPECT_TRUE(PumpUntil([&] { return browser_test::ReadBytes(opened).ends_with('\n'); }, 10000));
-  EXPECT_EQ(browser_test::ReadBytes(opened), workbook.string() + "\n");  // once, by the browser
+  EXPECT_EQ(opener_->Opened(1, [] { pelmaris::ui::testing::Pump(20); }), workbook.string() + "\n");  // once, by the browser
   EXPECT_NE(browser_window_test::PackagePart(workbook, "xl/sharedStrings.xml").find("Mexico"), std::string::npos);
   EXPECT_TRUE(Messages().empty()) << Messages().front().ToUtf8();
   pelmaris::ui::testing::Screenshot("browser_after_export");
 }
 
 TEST_F(ExcelExportOpenTest, WithoutAProgramTheMessageSaysWhereTheWorkbookIs) {
-  InstallOpener("echo 'xdg-open: no method available for opening' >&2\nexit 3");
+  opener_->SetBody("echo 'xdg-open: no method available for opening' >&2\nexit 3");
   const fs::path workbook = Export();
   ASSERT_FALSE(workbook.empty());
   ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 10000));
@@ -50,7 +47,7 @@ TEST_F(ExcelExportOpenTest, WithoutAProgramTheMessageSaysWhereTheWorkbookIs) {
 // The cube's own workbook, from a script run without //B: an opener that finds no program
 // leaves the user a message naming the saved workbook.
 TEST_F(ExcelExportOpenTest, CubeInANewWorkbookWithoutAProgramSaysWhereItIs) {
-  InstallOpener("exit 3");
+  opener_->SetBody("exit 3");
   Open(browser_test::BuildSalesCube(folder_));
   Menu(ID_EXCEL, "Open cube in new workbook");
   ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 20000));

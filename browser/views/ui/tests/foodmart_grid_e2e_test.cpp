@@ -21,6 +21,7 @@
 #include "platform/ui/wx_text.h"
 #include "browser/document/AddToFavoritesDlg.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
+#include "browser/document/tests/foodmart_sample.h"
 
 namespace {
 
@@ -53,40 +54,10 @@ std::map<std::string, double> WorkbookPairs(const fs::path& book) {
 
 class FoodMartGrid : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new pelmaris::olap::testing::TempFolder;
-    const CString project = CString((*folder_ / "sales.cubproj").string());
-    const CString bin = CString(PELMARIS_BIN_DIR);
-    build_exit_ = RunProgram({bin + u"/make_foodmart_sample", CString(pelmaris::olap::testing::kFoodMartFolder.string()), project});
-    if (build_exit_ == 0) {
-      build_exit_ = RunProgram({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((*folder_ / "build.log").string())});
-    }
-    sqlite3_open(":memory:", &db_);
-    for (const char* table : {"sales_fact_1997", "time_by_day", "store"}) {
-      pelmaris::olap::testing::LoadSqliteTable(db_, table, pelmaris::olap::testing::ReadFoodMartCsv(table));
-    }
-  }
-  static void TearDownTestSuite() {
-    sqlite3_close(db_);
-    delete folder_;
-  }
-  static int RunProgram(std::vector<CString> argv) {
-    pelmaris::core::ProcessOptions options;
-    options.argv = std::move(argv);
-    options.environment = {{u"DISPLAY", u""}};
-    pelmaris::core::Process program;
-    return program.Start(options) ? program.Wait() : -1;
-  }
+  static void SetUpTestSuite() { sample_ = new browser_test::FoodMartSample({"sales_fact_1997", "time_by_day", "store"}); }
+  static void TearDownTestSuite() { delete sample_; }
   static std::map<std::string, double> Sql(const std::string& select, const std::string& rest) {
-    std::map<std::string, double> cells;
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = select + kFacts + rest;
-    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      cells[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_double(statement, 1);
-    }
-    sqlite3_finalize(statement);
-    return cells;
+    return sample_->Sql(select + kFacts + rest);
   }
   void TearDown() override { browser_window_test::StopBrowser(); }
   void Open(const CString& cube) {
@@ -123,16 +94,14 @@ class FoodMartGrid : public ::testing::Test {
     }
   }
 
-  static inline pelmaris::olap::testing::TempFolder* folder_ = nullptr;
-  static inline int build_exit_ = -1;
-  static inline sqlite3* db_ = nullptr;
+  static inline browser_test::FoodMartSample* sample_ = nullptr;
   CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(FoodMartGrid, StoreDrilledToCaliforniaMatchesSqlite) {
-  ASSERT_EQ(build_exit_, 102);
-  Open(CString((*folder_ / "sales.cub").string()));
+  ASSERT_EQ(sample_->BuildExit(), 102) << sample_->BuildLog();
+  Open(sample_->Cube());
   const auto& names = doc_->m_MeasureNames;
   doc_->SetMeasureIndex(static_cast<int>(std::find(names.begin(), names.end(), CString(u"Store Sales")) - names.begin()),
                         false);
@@ -157,8 +126,8 @@ TEST_F(FoodMartGrid, StoreDrilledToCaliforniaMatchesSqlite) {
 // The rest of a user's session on the sample: the charts of California's cities, the export
 // of the grid, a favorite, and a new window on the cube (as after a restart) showing it.
 TEST_F(FoodMartGrid, ChartsExportAndAFavoriteThatOutlivesTheWindow) {
-  ASSERT_EQ(build_exit_, 102);
-  const CString cube = CString((*folder_ / "sales.cub").string());
+  ASSERT_EQ(sample_->BuildExit(), 102) << sample_->BuildLog();
+  const CString cube = sample_->Cube();
   Open(cube);
   const auto& names = doc_->m_MeasureNames;
   doc_->SetMeasureIndex(static_cast<int>(std::find(names.begin(), names.end(), CString(u"Store Sales")) - names.begin()),

@@ -29,6 +29,8 @@ namespace {
 
 using pelmaris::core::GetProfileInt;
 using pelmaris::core::WriteProfileInt;
+using browser_window_test::PageHas;
+using browser_window_test::PageText;
 using pelmaris::ui::HtmlPane;
 using pelmaris::ui::testing::ClickLink;
 using pelmaris::ui::testing::InPopup;
@@ -36,12 +38,6 @@ using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
-
-std::string PageText(HtmlPane& pane) { return pane.RunScript("document.body.innerText").value_or("").utf8_string(); }
-
-bool PageHas(HtmlPane& pane, const std::string& text) {
-  return PumpUntil([&] { return PageText(pane).find(text) != std::string::npos; }, 15000);
-}
 
 CString Encoded(const CString& value) { return CPelmarisReaderDoc::EncodeLinkValue(value); }
 

@@ -13,6 +13,7 @@
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/ui/testing/recent_files.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
@@ -57,14 +58,6 @@ class BrowserOpenFilesTest : public browser_window_test::BrowserWindowTest {
     frame_ = static_cast<CMainFrame*>(app_->GetMainFrame());
     ui_testing::ShowAndWait(frame_);
   }
-  std::vector<CString> RecentFiles() const {
-    std::vector<CString> paths;
-    const CRecentFileList& list = *app_->GetRecentFileList();
-    for (int index = 0; index < list.GetSize(); ++index) {
-      if (!list[index].IsEmpty()) paths.push_back(list[index]);
-    }
-    return paths;
-  }
   void OpenRecent(const CString& path) {
     ASSERT_FALSE(
         ui_testing::PickInRibbonMenu(frame_->GetRibbon(), ID_FILE_OPEN, pelmaris::ui::ToWx(path), kRecentCubesButton).empty());
@@ -90,14 +83,14 @@ TEST_F(BrowserOpenFilesTest, CommandLineCubeOpensAtStartAndJoinsTheRecentList) {
   EXPECT_EQ(frame_->GetTitle(), "alpha - Pelmaris Reader");
   EXPECT_EQ(Doc().GetRowsAxis(), CString(u"[Time].[All Time]"));
   EXPECT_EQ(app_->GetRecentFileList()->GetSize(), 8);
-  EXPECT_EQ(RecentFiles(), std::vector<CString>{cube});
+  EXPECT_EQ(ui_testing::RecentFiles(*app_), std::vector<CString>{cube});
   EXPECT_TRUE(Messages().empty());
 
   // The next start without a cube shows an empty window and still lists it.
   ASSERT_TRUE(Start({}));
   Show();
   EXPECT_TRUE(Doc().GetPathName().IsEmpty());
-  EXPECT_EQ(RecentFiles(), std::vector<CString>{cube});
+  EXPECT_EQ(ui_testing::RecentFiles(*app_), std::vector<CString>{cube});
 
   // A cube that cannot be opened ends the start after its message.
   const CString gone = CString((folder_ / "gone.cub").string());
@@ -124,7 +117,7 @@ TEST_F(BrowserOpenFilesTest, EachRecentCubeOpensItselfAndItsFavoritesGoToItsOwnF
     EXPECT_TRUE(ui_testing::PumpUntil(
         [&] { return frame_->GetRibbon().GetButtonText(ID_FAVORITES) == "Favorites: " + names[pick]; }, 5000))
         << frame_->GetRibbon().GetButtonText(ID_FAVORITES);
-    const std::vector<CString> recent = RecentFiles();
+    const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent[0], cube);
     EXPECT_EQ(std::set<CString>(recent.begin(), recent.end()).size(), 3u);
@@ -179,7 +172,7 @@ TEST_F(BrowserOpenFilesTest, FailedOpenLeavesTheOpenCubeAsItWas) {
   OpenRecent(gone);
   EXPECT_EQ(Messages(), std::vector<CString>{gone + u" was not found."});
   expect_as_it_was();
-  const std::vector<CString> recent = RecentFiles();
+  const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
   EXPECT_EQ(recent.front(), beta);
   EXPECT_EQ(std::find(recent.begin(), recent.end(), gone), recent.end());
 

@@ -33,6 +33,7 @@
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
+#include "platform/core/tests/message_texts.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ class DesignerDialogWindowsTest : public ::testing::Test {
   static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
   static wxTextCtrl* Edit(wxWindow* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
   std::vector<CString> Messages() {
-    std::vector<CString> texts;
-    for (const auto& message : Services().GetMessages()) texts.push_back(message.text);
-    return texts;
+    return pelmaris::testing::MessageTexts(Services());
   }
   CString MakePicture(const std::string& name) const {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);

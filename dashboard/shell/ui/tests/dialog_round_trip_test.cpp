@@ -50,6 +50,7 @@
 namespace {
 
 using pelmaris::ui::testing::ControlPicture;
+using pelmaris::ui::testing::Retype;
 using pelmaris::ui::testing::RoundTrip;
 using pelmaris::ui::testing::RoundTripResult;
 
@@ -91,16 +92,6 @@ TEST(DashboardDialogRoundTrip, CopyToFolderShowsAndKeepsItsSettings) {
     EXPECT_EQ(saved.destFile, row.stored.destFile);
     EXPECT_EQ(saved.copyDependencies, row.stored.copyDependencies);
   }
-}
-
-// Types text over the whole of an edit (a text control, a combo box's or a one-line editor), as
-// a user does.
-void Retype(wxDialog& dialog, int id, const wxString& text) {
-  wxWindow* edit = dialog.FindWindow(id);
-  pelmaris::ui::testing::Click(edit);
-  dynamic_cast<wxTextEntryBase&>(*edit).SelectAll();
-  pelmaris::ui::testing::TypeText(edit, text);
-  pelmaris::ui::testing::Pump(100);
 }
 
 // A picture of the open dialog, to look at its layout: <build>/screenshots/dashboard_round_trip_<name>.png.

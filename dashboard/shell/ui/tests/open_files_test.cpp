@@ -12,6 +12,7 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
+#include "platform/ui/testing/recent_files.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -50,14 +51,6 @@ class DashboardOpenFilesTest : public DashboardWindowTest {
 
   CString ReportName() const { return Doc().m_arrReports.GetSize() ? Doc().m_arrReports[0]->GetValue(IDS_NAME) : CString(); }
   bool TreeShows(const wxString& report) const { return FindChild(&Tree(), Tree().GetRootItem(), report).IsOk(); }
-  std::vector<CString> RecentFiles() const {
-    std::vector<CString> paths;
-    const CRecentFileList& list = *app_->GetRecentFileList();
-    for (int index = 0; index < list.GetSize(); ++index) {
-      if (!list[index].IsEmpty()) paths.push_back(list[index]);
-    }
-    return paths;
-  }
   void OpenRecent(const CString& path) {
     ASSERT_FALSE(PickRecent(pelmaris::ui::ToWx(path)).empty());
     ui_testing::Pump(300);
@@ -82,7 +75,7 @@ TEST_F(DashboardOpenFilesTest, EachRecentDashboardOpensItselfAndSaveWritesOnlyIt
     EXPECT_EQ(Frame().GetTitle(), names[pick] + " - Pelmaris Dashboard");
     EXPECT_EQ(ReportName(), CString(names[pick]));
     EXPECT_TRUE(TreeShows(names[pick]));
-    const std::vector<CString> recent = RecentFiles();
+    const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent[0], path);
     EXPECT_EQ(std::set<CString>(recent.begin(), recent.end()).size(), 3u);
@@ -139,7 +132,7 @@ TEST_F(DashboardOpenFilesTest, FailedOpenLeavesTheOpenDashboardAsItWas) {
   ASSERT_EQ(services.GetMessages().size(), 2u);
   EXPECT_NE(services.GetMessages()[1].text.Find(u"gone.dashboard"), -1) << services.GetMessages()[1].text.ToUtf8();
   expect_as_it_was();
-  const std::vector<CString> recent = RecentFiles();
+  const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
   EXPECT_EQ(recent.front(), beta);
   EXPECT_EQ(std::find(recent.begin(), recent.end(), gone), recent.end());
 

@@ -63,13 +63,7 @@ TEST_F(PropertyGridValuesTest, ListPicksAndTypedTextAreStoredAsText) {
     ASSERT_NE(item, nullptr);
     wxOwnerDrawnComboBox* combo = ComboOf(item);
     ASSERT_NE(combo, nullptr);
-    // Choosing from the drop-down as the mouse does: the selection, then the combo's event.
-    combo->SetSelection(c.pick);
-    wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
-    chosen.SetEventObject(combo);
-    chosen.SetInt(c.pick);
-    combo->GetEventHandler()->ProcessEvent(chosen);
-    ui_testing::Pump(100);
+    ui_testing::PickInCombo(combo, c.pick);
     EXPECT_EQ(Report().GetValue(c.id), CString(c.picked));
 
     for (const char* typed : {c.typed_listed, c.typed_free}) {
@@ -102,12 +96,7 @@ TEST_F(PropertyGridValuesTest, ColourItemListsNamedColoursOpensTheDialogAndTakes
 
   const int navy = combo->FindString("Navy");
   ASSERT_GE(navy, 0);
-  combo->SetSelection(navy);
-  wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
-  chosen.SetEventObject(combo);
-  chosen.SetInt(navy);
-  combo->GetEventHandler()->ProcessEvent(chosen);
-  ui_testing::Pump(100);
+  ui_testing::PickInCombo(combo, navy);
   EXPECT_EQ(Report().GetValue(IDS_CELLS_BACKGROUND), CString(u"8388608"));
 
   const struct {
@@ -132,12 +121,7 @@ TEST_F(PropertyGridValuesTest, ColourItemListsNamedColoursOpensTheDialogAndTakes
   });
   wxOwnerDrawnComboBox* other = ComboOf(item);
   ASSERT_NE(other, nullptr);
-  const int last = static_cast<int>(other->GetCount()) - 1;
-  other->SetSelection(last);
-  wxCommandEvent picked(wxEVT_COMBOBOX, other->GetId());
-  picked.SetEventObject(other);
-  picked.SetInt(last);
-  other->GetEventHandler()->ProcessEvent(picked);
+  ui_testing::PickInCombo(other, static_cast<int>(other->GetCount()) - 1);
   EXPECT_TRUE(ui_testing::PumpUntil([&] { return dialog_seen; }, 10000)) << "\"Other...\" opens the colour dialog";
   ui_testing::Pump(300);
   EXPECT_EQ(Report().GetValue(IDS_CELLS_BACKGROUND), CString(u"65535")) << "a cancelled dialog changes nothing";

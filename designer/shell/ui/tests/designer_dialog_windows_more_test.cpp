@@ -36,12 +36,7 @@ using ui_testing::WhenDialog;
 void Choose(wxDialog* dialog, int id, const wxString& item) {
   auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
   ASSERT_NE(choice, nullptr);
-  ui_testing::MoveInto(choice);
-  choice->SetStringSelection(item);
-  wxCommandEvent event(wxEVT_CHOICE, id);
-  event.SetEventObject(choice);
-  choice->ProcessWindowEvent(event);
-  ui_testing::Pump(100);
+  ui_testing::PickInCombo(choice, choice->FindString(item));
 }
 
 class DesignerDialogWindowsMoreTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "designer/cube_build/ui/CubeBuildWindows.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/shell/ui/tests/designer_app_test.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
 #include "designer/shell/ui/WindowedDesignerServices.h"
@@ -27,6 +28,7 @@ namespace {
 
 using pelmaris::ui::testing::ClickLink;
 using pelmaris::ui::testing::InPopup;
+using pelmaris::ui::testing::PageText;
 using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
@@ -34,10 +36,6 @@ using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::Screenshot;
 
 CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
-
-wxString BodyText(pelmaris::ui::HtmlPane& pane) {
-  return pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
-}
 
 struct PageRead {
   long rows = 0;
@@ -77,7 +75,7 @@ std::string RunHost(const TempFolder& folder, const std::vector<CString>& argume
   return ReadBytes(folder.File("host.out"));
 }
 
-class DesignerEndToEnd : public ::testing::Test {
+class DesignerEndToEnd : public DesignerAppTest {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
@@ -85,23 +83,9 @@ class DesignerEndToEnd : public ::testing::Test {
     // As the program does when its script host (and so the cube engine) is installed.
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterCubeBuildWindows();
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->LoadStdProfileSettings(6);
-    FillWindowedDesignerServices(services_);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
+    StartDesigner(6);
     project_ = folder_.File("Sales.cubproj");
     std::filesystem::copy_file(PELMARIS_SOURCE_DIR "/samples/foodmart/sales.cubproj", project_.ToUtf8());
-  }
-  void TearDown() override {
-    if (!app_) return;
-    if (CTarnwickDoc* doc = Document()) doc->SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    Pump(50);
-  }
-
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CTarnwickDoc* Document() const {
-    return app_->GetDocTemplate() ? static_cast<CTarnwickDoc*>(app_->GetDocTemplate()->GetDocument()) : nullptr;
   }
   pelmaris::ui::HtmlPane& Pane() const { return Frame().GetContentsView().GetPane(); }
   void PostUpdatePreview() const {
@@ -120,8 +104,6 @@ class DesignerEndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   CString project_;
-  CDesignerServices services_;
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 
 TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
@@ -141,13 +123,13 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
         return preview && preview->text.Contains("Preview of Cube data");
       },
       120000))
-      << BodyText(Pane());
+      << PageText(Pane());
   EXPECT_TRUE(preview->text.Contains("1997")) << preview->text;
   EXPECT_GT(preview->rows, 100);
   Screenshot("designer_e2e_cube_preview");
 
   ASSERT_TRUE(ClickLink(Pane(), "hidepreview.htm"));
-  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("show preview"); }));
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Pane()).Contains("show preview"); }));
   EXPECT_FALSE(Document()->m_bShowPreview);
   const auto saved_before = std::filesystem::last_write_time(project_.ToUtf8());
   PressKey(Frame().GetContentsView().GetPane().GetWebView(), 'S', wxMOD_CONTROL);
@@ -169,7 +151,7 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   EXPECT_FALSE(Document()->m_bShowPreview);
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
   PostUpdatePreview();
-  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("show preview"); })) << BodyText(Pane());
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Pane()).Contains("show preview"); })) << PageText(Pane());
 
   // F7: the progress dialog while the cube builds, then the cube answers the pivot script.
   std::filesystem::remove(folder_.File("Sales.cub").ToUtf8());

@@ -8,6 +8,7 @@
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/TreeIds.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/tests/diagram_window_test.h"
 #include "designer/sources/TableODBCDlg.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/data/connection.h"
@@ -23,42 +24,12 @@ using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 
-class DiagramPopupAndFocusTest : public ::testing::Test {
+class DiagramPopupAndFocusTest : public DiagramWindowTest {
  protected:
-  void SetUp() override {
-    doc_.RegisterShellCommands();
-    query_ = AddQuery(doc_, u"Sales");
-    doc_.m_nCurrentQuery = 0;
-    sales_ = AddTable(*query_, u"Sales");
-    amount_ = AddField(*sales_, u"Amount", kAdDouble);
-    day_ = AddField(*sales_, u"Day", kAdDate);
-    product_ = AddField(*sales_, u"Product");
-    sales_->m_rectBox = {20, 20, -1, -1};
-    Services().SetTestMode(true);
-    Services().ClearMessages();
-  }
-  void TearDown() override {
-    doc_.SetModifiedFlag(false);
-    if (frame_) frame_->Destroy();
-    Pump(50);
-  }
-  static pelmaris::ui::WindowedUiServices& Services() {
-    return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
-  }
   void Open() {
-    frame_ = new CMainFrame(doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
+    ShowFrame();
     Pump(200);
     doc_.SetModifiedFlag(false);
-  }
-  CTableView& Diagram() const { return frame_->GetTableView(); }
-  wxPoint RowPoint(const CField* field) const {
-    const CRect& box = field->m_pTable->m_rectBox;
-    return Diagram().ToClient({box.left + 30, box.top + (field->m_rectRow.top + field->m_rectRow.bottom) / 2});
-  }
-  wxPoint TitlePoint(const CTable* table) const {
-    return Diagram().ToClient({table->m_rectBox.left + 30, table->m_rectBox.top + table->m_rectTitle.Height() / 2});
   }
   // A real click at the point; the pointer is moved there first, the focus is not touched.
   void ClickAt(wxPoint client, int button = wxMOUSE_BTN_LEFT) {
@@ -93,14 +64,6 @@ class DiagramPopupAndFocusTest : public ::testing::Test {
                      return -1;
                    });
   }
-
-  CTarnwickDoc doc_;
-  CQuery* query_ = nullptr;
-  CTable* sales_ = nullptr;
-  CField* amount_ = nullptr;
-  CField* day_ = nullptr;
-  CField* product_ = nullptr;
-  CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(DiagramPopupAndFocusTest, ClickGivesTheDiagramTheKeysAtOnce) {

@@ -58,7 +58,9 @@
 
 namespace {
 
+using pelmaris::ui::testing::ClickOn;
 using pelmaris::ui::testing::ControlPicture;
+using pelmaris::ui::testing::Retype;
 using pelmaris::ui::testing::RoundTrip;
 using pelmaris::ui::testing::RoundTripResult;
 
@@ -841,20 +843,6 @@ struct ChangeRow {
   std::function<void(wxDialog&)> change;
   std::string expected;
 };
-
-// Selects the whole text of the control and types text over it.
-void Retype(wxDialog& dialog, int id, const wxString& text) {
-  wxWindow* edit = dialog.FindWindow(id);
-  ASSERT_NE(edit, nullptr) << id;
-  pelmaris::ui::testing::PressKey(edit, 'A', wxMOD_CONTROL);
-  pelmaris::ui::testing::TypeText(nullptr, text);
-}
-
-void ClickOn(wxDialog& dialog, int id) {
-  wxWindow* control = dialog.FindWindow(id);
-  ASSERT_NE(control, nullptr) << id;
-  pelmaris::ui::testing::Click(control, wxPoint(6, control->GetClientSize().y / 2));
-}
 
 const Row& RowNamed(const std::vector<Row>& rows, const char* name) {
   for (const Row& each : rows) {

@@ -183,10 +183,7 @@ TEST_F(DialogWindowsTest, FilterManagerAddsAOneOfCriterionFromTheFetchedValues) 
   WhenDialog("Filter Criteria", [&](wxDialog* filter) {
     ui_testing::Screenshot("add_filter_dialog");
     auto* op = static_cast<wxChoice*>(filter->FindWindow(CAddFilterDlg::IDC_OPERATOR));
-    op->SetStringSelection("is one of");
-    wxCommandEvent changed(wxEVT_CHOICE, op->GetId());
-    changed.SetEventObject(op);
-    op->ProcessWindowEvent(changed);
+    ui_testing::PickInCombo(op, op->FindString("is one of"));
     WhenDialog("Distinct values", [&](wxDialog* picker) {
       ui_testing::Screenshot("distinct_values_dialog");
       auto* list = static_cast<wxListCtrl*>(picker->FindWindow(CFilterDistinctValuesDlg::IDC_VALUES));

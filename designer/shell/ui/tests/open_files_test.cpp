@@ -9,9 +9,11 @@
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/tests/designer_app_test.h"
 #include "designer/shell/ui/TarnwickApp.h"
 #include "designer/shell/ui/WindowedDesignerServices.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/recent_files.h"
 #include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/wx_text.h"
@@ -20,20 +22,9 @@ namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
 
-class DesignerOpenFilesTest : public ::testing::Test {
+class DesignerOpenFilesTest : public DesignerAppTest {
  protected:
-  void SetUp() override {
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    app_->GetUiServices().ClearMessages();
-    app_->LoadStdProfileSettings(6);
-    FillWindowedDesignerServices(services_);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
-  }
-  void TearDown() override {
-    if (Document()) Document()->SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    ui_testing::Pump(50);
-  }
+  void SetUp() override { StartDesigner(6); }
 
   // A project whose one query is named after the file.
   CString WriteProject(const std::string& name) {
@@ -45,19 +36,7 @@ class DesignerOpenFilesTest : public ::testing::Test {
     return path;
   }
 
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CTarnwickDoc* Document() const {
-    return app_->GetDocTemplate() ? static_cast<CTarnwickDoc*>(app_->GetDocTemplate()->GetDocument()) : nullptr;
-  }
   CString QueryName() const { return Document()->m_arrQueries[0]->m_strName; }
-  std::vector<CString> RecentFiles() const {
-    std::vector<CString> paths;
-    const CRecentFileList& list = *app_->GetRecentFileList();
-    for (int index = 0; index < list.GetSize(); ++index) {
-      if (!list[index].IsEmpty()) paths.push_back(list[index]);
-    }
-    return paths;
-  }
   void OpenRecent(const CString& path) {
     ASSERT_FALSE(ui_testing::PickInRibbonMenu(Frame().GetRibbon(), CMainFrame::kRecentButton, pelmaris::ui::ToWx(path)).empty());
     ui_testing::Pump(200);
@@ -70,8 +49,6 @@ class DesignerOpenFilesTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  CDesignerServices services_;
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 
 TEST_F(DesignerOpenFilesTest, EachRecentProjectOpensItselfAndSaveWritesOnlyIt) {
@@ -89,7 +66,7 @@ TEST_F(DesignerOpenFilesTest, EachRecentProjectOpensItselfAndSaveWritesOnlyIt) {
     EXPECT_EQ(Document()->GetPathName(), path);
     EXPECT_EQ(Frame().GetTitle(), names[pick]);
     EXPECT_EQ(QueryName(), CString(names[pick]));
-    const std::vector<CString> recent = RecentFiles();
+    const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent[0], path);
     EXPECT_EQ(std::set<CString>(recent.begin(), recent.end()).size(), 3u);
@@ -143,7 +120,7 @@ TEST_F(DesignerOpenFilesTest, FailedOpenLeavesTheOpenProjectAsItWas) {
   ASSERT_EQ(services.GetMessages().size(), 2u);
   EXPECT_NE(services.GetMessages()[1].text.Find(u"gone.cubproj"), -1) << services.GetMessages()[1].text.ToUtf8();
   expect_as_it_was();
-  const std::vector<CString> recent = RecentFiles();
+  const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
   EXPECT_EQ(recent.front(), beta);
   EXPECT_EQ(std::find(recent.begin(), recent.end(), gone), recent.end());
 

@@ -17,6 +17,7 @@
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/MainFrame.h"
+#include "designer/shell/ui/tests/designer_app_test.h"
 #include "designer/shell/ui/TarnwickApp.h"
 #include "designer/shell/ui/WindowedDesignerServices.h"
 #include "designer/sources/QueryDialogs.h"
@@ -33,16 +34,13 @@ namespace {
 
 using pelmaris::ui::testing::DragBetween;
 using pelmaris::ui::testing::MoveInto;
+using pelmaris::ui::testing::PageText;
 using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::Screenshot;
 
 CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
-
-wxString BodyText(pelmaris::ui::HtmlPane& pane) {
-  return pane.RunScript("document.body ? document.body.innerText : ''").value_or("");
-}
 
 // What the program printed (stdout and stderr together).
 std::string RunProgram(const TempFolder& folder, std::vector<CString> argv, const std::string& input = {}) {
@@ -68,16 +66,14 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
-class ProjectTreeEndToEnd : public ::testing::Test {
+class ProjectTreeEndToEnd : public DesignerAppTest {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(BinFile(u"cscript").ToUtf8())) PELMARIS_MISSING_PEER("the script host");
     SetScriptHostPath(BinFile(u"cscript"));
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterCubeBuildWindows();
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    FillWindowedDesignerServices(services_);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
+    StartDesigner();
     // The sample project over a copy of its CSV files: the text provider obeys a schema.ini
     // beside them, which the shared folder must not be given.
     const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
@@ -88,15 +84,6 @@ class ProjectTreeEndToEnd : public ::testing::Test {
     SaveProjectFile(*MakeFoodMartProject(folder_.Str()), project_);
     pelmaris::core::GetHeadlessModalRunner().Clear();
   }
-  void TearDown() override {
-    if (!app_) return;
-    if (CTarnwickDoc* doc = Document()) doc->SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    Pump(50);
-  }
-
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CTarnwickDoc* Document() const { return static_cast<CTarnwickDoc*>(app_->GetDocTemplate()->GetDocument()); }
   CDimensionsTreeCtrl& Tree() const { return Frame().GetProjectView().GetTree(); }
   CTableView& Diagram() const { return Frame().GetTableView(); }
   pelmaris::ui::HtmlPane& Pane() const { return Frame().GetContentsView().GetPane(); }
@@ -134,8 +121,6 @@ class ProjectTreeEndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   CString project_;
-  CDesignerServices services_;
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 
 TEST_F(ProjectTreeEndToEnd, DragFieldsRenameSaveReopenBuildAndAskTheCube) {
@@ -152,8 +137,8 @@ TEST_F(ProjectTreeEndToEnd, DragFieldsRenameSaveReopenBuildAndAskTheCube) {
 
   // The preview follows the focus: the cube's for the tree, the table's for a box.
   MoveInto(&tree, ItemPoint(tree.GetRootItem()));
-  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("Preview of Cube data"); }, 120000))
-      << BodyText(Pane());
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Pane()).Contains("Preview of Cube data"); }, 120000))
+      << PageText(Pane());
   CTable* customer = doc.FindTableByName(u"customer");
   CTable* facts = doc.FindTableByName(u"sales_fact_1997");
   ASSERT_TRUE(customer && facts);
@@ -161,7 +146,7 @@ TEST_F(ProjectTreeEndToEnd, DragFieldsRenameSaveReopenBuildAndAskTheCube) {
   ASSERT_NE(store_cost, nullptr);
   pelmaris::ui::testing::Click(&Diagram(), ShowRow(customer->m_arrFields[0]));
   EXPECT_EQ(query->m_pSelectedTable, customer);
-  ASSERT_TRUE(PumpUntil([&] { return BodyText(Pane()).Contains("customer_id"); }, 60000)) << BodyText(Pane());
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Pane()).Contains("customer_id"); }, 60000)) << PageText(Pane());
   // The sample links two of the customer columns; a third is linked as the sample's are.
   auto linked = std::make_unique<CField>(u"marital_status", kAdVarChar, CString(), customer);
   linked->m_nPosition = customer->m_arrFields.GetSize();

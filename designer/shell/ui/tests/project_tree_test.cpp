@@ -12,6 +12,7 @@
 #include "designer/shell/TimeDimensionDlg.h"
 #include "designer/shell/TreeIds.h"
 #include "designer/shell/tests/shell_test_support.h"
+#include "designer/shell/ui/tests/diagram_window_test.h"
 #include "designer/shell/ui/DesignerImages.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/sources/JoinPropertiesDlg.h"
@@ -31,20 +32,13 @@ using pelmaris::ui::testing::PressKey;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 
-class TreeAndDiagramTest : public ::testing::Test {
+class TreeAndDiagramTest : public DiagramWindowTest {
  protected:
   void SetUp() override {
-    doc_.RegisterShellCommands();
-    query_ = AddQuery(doc_, u"Sales");
-    doc_.m_nCurrentQuery = 0;
-    sales_ = AddTable(*query_, u"Sales");
-    amount_ = AddField(*sales_, u"Amount", kAdDouble);
-    day_ = AddField(*sales_, u"Day", kAdDate);
-    product_ = AddField(*sales_, u"Product");
+    DiagramWindowTest::SetUp();
     customer_ = AddTable(*query_, u"Customer & Co");
     gender_ = AddField(*customer_, u"Gender");
     marital_ = AddField(*customer_, u"Marital");
-    sales_->m_rectBox = {20, 20, -1, -1};
     customer_->m_rectBox = {260, 40, -1, -1};
     time_ = AddDimension(doc_, u"Time");
     AddLevel(*time_, u"Year", query_, u"Year({Sales}.{Day})");
@@ -55,30 +49,17 @@ class TreeAndDiagramTest : public ::testing::Test {
     calculated->SetExpression(kCalculatedMemberKey, u"[Measures].[Sum of Amount]/2");
     doc_.m_arrMeasures.Add(std::move(calculated));
     SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
-    Services().SetTestMode(true);
-    Services().ClearMessages();
     pelmaris::core::GetHeadlessModalRunner().Clear();
-  }
-  void TearDown() override {
-    doc_.SetModifiedFlag(false);
-    if (frame_) frame_->Destroy();
-    Pump(50);
-  }
-  static pelmaris::ui::WindowedUiServices& Services() {
-    return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
   }
   // Dimensions start collapsed; Time is opened so that its levels can be clicked.
   CMainFrame& Open() {
-    frame_ = new CMainFrame(doc_);
-    frame_->InitialUpdateFrame(true);
-    pelmaris::ui::testing::ShowAndWait(frame_);
+    ShowFrame();
     if (time_) Tree().Expand(ItemOf(time_));
     Pump(100);
     doc_.SetModifiedFlag(false);
     return *frame_;
   }
   CDimensionsTreeCtrl& Tree() const { return frame_->GetProjectView().GetTree(); }
-  CTableView& Diagram() const { return frame_->GetTableView(); }
   wxTreeItemId ItemOf(const void* object) const { return Tree().FindItem(Tree().GetRootItem(), object); }
   wxPoint ItemPoint(const wxTreeItemId& item) const {
     wxRect rect;
@@ -86,14 +67,6 @@ class TreeAndDiagramTest : public ::testing::Test {
     return {rect.x + 4, rect.y + rect.height / 2};
   }
   void ClickItem(const wxTreeItemId& item, int button = wxMOUSE_BTN_LEFT) { Click(&Tree(), ItemPoint(item), button); }
-  // The client point of a field's row (past the margin) in the diagram.
-  wxPoint RowPoint(const CField* field, int x = 30) const {
-    const CRect& box = field->m_pTable->m_rectBox;
-    return Diagram().ToClient({box.left + x, box.top + (field->m_rectRow.top + field->m_rectRow.bottom) / 2});
-  }
-  wxPoint TitlePoint(const CTable* table) const {
-    return Diagram().ToClient({table->m_rectBox.left + 30, table->m_rectBox.top + table->m_rectTitle.Height() / 2});
-  }
   // The colour of a client pixel of the window, read from the screen.
   static wxColour PixelAt(wxWindow* window, wxPoint client) {
     const wxPoint screen = window->ClientToScreen(client);
@@ -103,18 +76,11 @@ class TreeAndDiagramTest : public ::testing::Test {
     return colour;
   }
 
-  CTarnwickDoc doc_;
-  CQuery* query_ = nullptr;
-  CTable* sales_ = nullptr;
-  CField* amount_ = nullptr;
-  CField* day_ = nullptr;
-  CField* product_ = nullptr;
   CTable* customer_ = nullptr;
   CField* gender_ = nullptr;
   CField* marital_ = nullptr;
   CDimension* time_ = nullptr;
   CMeasure* sum_ = nullptr;
-  CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(TreeAndDiagramTest, TreeShowsTheProjectSortedAndTheRootStaysOpen) {

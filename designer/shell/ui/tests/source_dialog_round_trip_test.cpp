@@ -41,7 +41,9 @@ namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
 using ui_testing::ControlPicture;
+using ui_testing::ClickOn;
 using ui_testing::DialogPicture;
+using ui_testing::Retype;
 using ui_testing::RoundTrip;
 using ui_testing::RoundTripResult;
 
@@ -590,16 +592,7 @@ TEST_F(SourceDialogRoundTrip, TextWizardPagesShowTheTableAndFinishWithoutAChange
   }
 }
 
-// The user's edits: the text replaced by typing, a click on a control or on a list's row.
-void Retype(wxDialog& dialog, int id, const wxString& text) {
-  wxWindow* edit = dialog.FindWindow(id);
-  ui_testing::Click(edit);
-  ui_testing::PressKey(edit, 'A', wxMOD_CONTROL);
-  ui_testing::TypeText(edit, text);
-}
-
-void ClickControl(wxDialog& dialog, int id) { ui_testing::Click(dialog.FindWindow(id)); }
-
+// The user's clicks on a list's row.
 wxPoint RowPoint(wxListCtrl* list, long row, int x) {
   wxRect rect;
   list->GetItemRect(row, rect);
@@ -641,9 +634,9 @@ std::vector<ChangeRow> ChangeRows() {
        [](wxDialog& dialog) {
          ui_testing::WhenDialog("Rename table", [](wxDialog* rename) {
            Retype(*rename, IDC_DISPLAY_NAME_EDIT, "Orders 98");
-           ClickControl(*rename, IDOK);
+           ClickOn(*rename, IDOK);
          });
-         ClickControl(dialog, IDC_RENAME);
+         ClickOn(dialog, IDC_RENAME);
          EXPECT_EQ(static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_TABLE_NAME))->GetValue(), "Orders 98");
        },
        [](CDialogLogic&, Project& project) { EXPECT_EQ(project.Orders().m_strDisplayName, u"Orders 98"); }},
@@ -661,10 +654,10 @@ std::vector<ChangeRow> ChangeRows() {
       {"SQL Server: version 2000 and another port",
        [](Project& project) { return SqlServerAsRemembered(project.Folder()); },
        [](wxDialog& dialog) {
-         ClickControl(dialog, IDC_SQL_2000);
+         ClickOn(dialog, IDC_SQL_2000);
          ui_testing::Pump(100);
          Retype(dialog, IDC_SQL_PORT, "1444");
-         ClickControl(dialog, IDC_SQL_TRUSTED);
+         ClickOn(dialog, IDC_SQL_TRUSTED);
        },
        [](CDialogLogic& logic, Project&) {
          auto& dialog = static_cast<CSQLServerDlg&>(logic);
@@ -674,7 +667,7 @@ std::vector<ChangeRow> ChangeRows() {
       {"Oracle: the other provider and a password",
        [](Project& project) { return OracleAsRemembered(project.Folder()); },
        [](wxDialog& dialog) {
-         ClickControl(dialog, IDC_ORACLE_MICROSOFT);
+         ClickOn(dialog, IDC_ORACLE_MICROSOFT);
          Retype(dialog, IDC_ORACLE_PASSWORD, "tiger");
        },
        [](CDialogLogic& logic, Project&) { EXPECT_EQ(DescribeOracle(logic), "ORCL|scott|tiger|0"); }},
@@ -720,7 +713,7 @@ std::vector<ChangeRow> ChangeRows() {
        [](wxDialog& dialog) {
          ClickRow(List(dialog, IDC_FILE_LIST), 0);
          ui_testing::Pump(100);
-         ClickControl(dialog, IDC_DELETE);
+         ClickOn(dialog, IDC_DELETE);
        },
        [](CDialogLogic& logic, Project& project) {
          const auto& dialog = static_cast<const CFileListDlg&>(logic);
@@ -827,8 +820,8 @@ TEST_F(SourceDialogRoundTrip, LinkCommandsAddWhatIsTickedInTheirChoosers) {
     Project project;
     ChooserOf([&] { project.Doc().OnAddMoreTables(); },
               [](wxDialog& dialog) {
-                ClickControl(dialog, IDC_SHOW_ONLY_TABLES);
-                ClickControl(dialog, IDC_PREFIX_WITH_SCHEMA);
+                ClickOn(dialog, IDC_SHOW_ONLY_TABLES);
+                ClickOn(dialog, IDC_PREFIX_WITH_SCHEMA);
                 ui_testing::Pump(200);
                 auto* list = List(dialog, IDC_TABLE_LIST);
                 ASSERT_EQ(list->GetItemCount(), 3);
@@ -848,7 +841,7 @@ TEST_F(SourceDialogRoundTrip, LinkCommandsAddWhatIsTickedInTheirChoosers) {
     project.Files().m_arrTables.RemoveAll();
     ui_testing::WhenDialog("Database", [&](wxDialog* dialog) {
       Retype(*dialog, IDC_CONNECTION, project.ConnectionString().ToUtf8());
-      ClickControl(*dialog, IDOK);
+      ClickOn(*dialog, IDOK);
     });
     ChooserOf([&] { project.Doc().OnLinkOleDb(); },
               [](wxDialog& dialog) {

@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/tests/model_builders.h"
 #include "designer/sources/JoinPropertiesDlg.h"
 #include "designer/sources/SourcesIds.h"
 #include "designer/sources/ui/SourcesWindows.h"
@@ -32,15 +33,9 @@ TEST(JoinWindowTest, ChangingOneTableResetsOnlyThatSideAndPickedFieldsStay) {
   CTarnwickDoc doc;
   doc.AddDefaultQuery();
   CQuery* query = doc.GetCurrentQuery();
-  auto add_table = [&](const CString& name, std::initializer_list<const char16_t*> fields) {
-    auto table = std::make_unique<CTable>();
-    table->m_strDisplayName = name;
-    for (const char16_t* field : fields) table->AddField(std::make_unique<CField>(field, 3, CString(), table.get()));
-    return query->m_arrTables[query->AddTable(std::move(table))];
-  };
-  CTable* customers = add_table(u"Customers", {u"ID", u"Name"});
-  add_table(u"Orders", {u"OrderID", u"CustomerID", u"Total"});
-  CTable* products = add_table(u"Products", {u"ProductID", u"Title"});
+  CTable* customers = AddTable(*query, u"Customers", {u"ID", u"Name"}, kAdInteger);
+  AddTable(*query, u"Orders", {u"OrderID", u"CustomerID", u"Total"}, kAdInteger);
+  CTable* products = AddTable(*query, u"Products", {u"ProductID", u"Title"}, kAdInteger);
   CJoinPropertiesDlg dialog(query);
   wxString related_after_table;
   wxString field_after_related_table;

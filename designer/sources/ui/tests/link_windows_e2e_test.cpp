@@ -11,6 +11,7 @@
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/TarnwickApp.h"
 #include "designer/shell/ui/WindowedDesignerServices.h"
+#include "designer/shell/ui/tests/designer_app_test.h"
 #include "designer/sources/SourcesIds.h"
 #include "designer/sources/tests/foodmart_tables.h"
 #include "designer/sources/ui/SourcesWindows.h"
@@ -29,31 +30,17 @@ using ui_testing::WhenDialog;
 using foodmart_tables::kTables;
 using foodmart_tables::Names;
 
-class LinkWindowsEndToEnd : public ::testing::Test {
+class LinkWindowsEndToEnd : public DesignerAppTest {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(ScriptHost().ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
     pelmaris::core::SetScriptHostPath(ScriptHost());
     pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
     RegisterSourcesWindows();
-    app_ = pelmaris::ui::CWinAppEx::Get();
-    FillWindowedDesignerServices(services_);
-    app_->AddDocTemplate(CTarnwickApp::MakeDocTemplate(services_));
-  }
-  void TearDown() override {
-    if (!app_) return;
-    if (CTarnwickDoc* doc = Document()) doc->SetModifiedFlag(false);
-    app_->AddDocTemplate(nullptr);
-    ui_testing::Pump(50);
-  }
-  CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app_->GetMainFrame()); }
-  CTarnwickDoc* Document() const {
-    return app_->GetDocTemplate() ? static_cast<CTarnwickDoc*>(app_->GetDocTemplate()->GetDocument()) : nullptr;
+    StartDesigner();
   }
 
   TempFolder folder_;
-  CDesignerServices services_;
-  pelmaris::ui::CWinAppEx* app_ = nullptr;
 };
 
 TEST_F(LinkWindowsEndToEnd, PostgresUserSourceFromTheStartPage) {

@@ -164,11 +164,7 @@ TEST_F(SourceDialogsTest, FindReplaceFollowsLookInAndHandsBackTheTexts) {
     auto* find = Find<wxComboBox>(window, IDC_FIND_WHAT);
     auto* replace = Find<wxComboBox>(window, IDC_REPLACE_WITH);
     original_items = find->GetStrings();
-    auto* look_in = Find<wxChoice>(window, IDC_LOOK_IN);
-    look_in->SetSelection(0);
-    wxCommandEvent changed(wxEVT_CHOICE, IDC_LOOK_IN);
-    changed.SetEventObject(look_in);
-    look_in->GetEventHandler()->ProcessEvent(changed);
+    ui_testing::PickInCombo(Find<wxChoice>(window, IDC_LOOK_IN), 0);
     display_items = find->GetStrings();
     find->SetFocus();
     ui_testing::TypeText(find, "Ord");

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "designer/model/TarnwickDoc.h"
+#include "designer/model/tests/model_builders.h"
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/JoinPropertiesDlg.h"
 #include "designer/sources/SourcesIds.h"
@@ -78,14 +79,8 @@ TEST_F(SourcesWindowsTest, JoinPropertiesRefusesOneTableThenTakesTheRelation) {
   CTarnwickDoc doc;
   doc.AddDefaultQuery();
   CQuery* query = doc.GetCurrentQuery();
-  auto add_table = [&](const CString& name, std::initializer_list<const char16_t*> fields) {
-    auto table = std::make_unique<CTable>();
-    table->m_strDisplayName = name;
-    for (const char16_t* field : fields) table->AddField(std::make_unique<CField>(field, 3, CString(), table.get()));
-    return query->m_arrTables[query->AddTable(std::move(table))];
-  };
-  CTable* customers = add_table(u"Customers", {u"ID", u"Name"});
-  CTable* orders = add_table(u"Orders", {u"OrderID", u"CustomerID"});
+  CTable* customers = AddTable(*query, u"Customers", {u"ID", u"Name"}, kAdInteger);
+  CTable* orders = AddTable(*query, u"Orders", {u"OrderID", u"CustomerID"}, kAdInteger);
   CJoinPropertiesDlg dialog(query);
   dialog.m_pField = customers->m_arrFields[0];
   wxString caption;
@@ -97,11 +92,7 @@ TEST_F(SourcesWindowsTest, JoinPropertiesRefusesOneTableThenTakesTheRelation) {
     ui_testing::Click(window->FindWindow(IDOK));
     ui_testing::Pump(200);
     open_after_refusal = window->IsShown();
-    auto* related = static_cast<wxChoice*>(window->FindWindow(IDC_RELATED_TABLE));
-    related->SetSelection(1);
-    wxCommandEvent changed(wxEVT_CHOICE, IDC_RELATED_TABLE);
-    changed.SetEventObject(related);
-    related->GetEventHandler()->ProcessEvent(changed);
+    ui_testing::PickInCombo(window->FindWindow(IDC_RELATED_TABLE), 1);
     static_cast<wxChoice*>(window->FindWindow(IDC_RELATED_FIELD))->SetSelection(1);
     ui_testing::Click(window->FindWindow(IDC_JOIN_LEFT));
     left_text = static_cast<wxStaticText*>(window->FindWindow(IDC_LEFT_TEXT))->GetLabel();

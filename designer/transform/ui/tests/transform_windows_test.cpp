@@ -316,23 +316,49 @@ TEST_F(TransformWindowsTest, MappingDragImageShowsTheRowsAtTheirPlaces) {
   EXPECT_EQ(highlighted, (std::vector<bool>{true, false, true}));
 }
 
+// Runs a new ranges dialog, accepting the proposal of the init dialog; the rows it shows.
+long RangesProposedOnceShown(CGroupIntoRangesDlg& logic) {
+  long rows = 0;
+  bool init_answered = false;
+  WhenDialog("Init Ranges", [&](wxDialog* init) {
+    ui_testing::Screenshot("init_ranges_dialog");
+    ui_testing::Click(init->FindWindow(IDOK));
+    init_answered = true;
+  });
+  // The click's pumping runs timers: without the wait this action could start inside the one
+  // above, before the proposal that follows the closed init dialog.
+  WhenDialog(
+      "Group numbers into ranges",
+      [&](wxDialog* dialog) {
+        auto* list = Find<wxListCtrl>(dialog, CGroupIntoRangesDlg::IDC_RANGES);
+        ui_testing::PumpUntil([&] { return list->GetItemCount() == 6; }, 10000);
+        rows = list->GetItemCount();
+        ui_testing::Screenshot("group_into_ranges_dialog");
+        ui_testing::Click(dialog->FindWindow(IDOK));
+      },
+      [&] { return init_answered; });
+  EXPECT_EQ(RunModal(logic), IDOK);
+  return rows;
+}
+
 TEST_F(TransformWindowsTest, RangesDialogProposesOnceShown) {
   CGroupIntoRangesDlg logic(1);
   logic.m_strDecimalSymbol = u".";
-  long rows = 0;
-  WhenDialog("Init Ranges", [](wxDialog* init) {
-    ui_testing::Screenshot("init_ranges_dialog");
-    ui_testing::Click(init->FindWindow(IDOK));
-  });
-  WhenDialog("Group numbers into ranges", [&](wxDialog* dialog) {
-    auto* list = Find<wxListCtrl>(dialog, CGroupIntoRangesDlg::IDC_RANGES);
-    ui_testing::PumpUntil([&] { return list->GetItemCount() == 6; }, 10000);
-    rows = list->GetItemCount();
-    ui_testing::Screenshot("group_into_ranges_dialog");
-    ui_testing::Click(dialog->FindWindow(IDOK));
-  });
-  EXPECT_EQ(RunModal(logic), IDOK);
-  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(RangesProposedOnceShown(logic), 6);
+  EXPECT_EQ(logic.m_arrRanges.GetSize(), 6);
+}
+
+// A dialog before it in the same process (as the mapping dialog's tests are) changes the
+// timing of the nested init dialog; the ranges dialog still ends with the proposal.
+TEST_F(TransformWindowsTest, RangesDialogProposesAfterAnotherDialog) {
+  COneToOneMappingDlg mapping;
+  mapping.m_strValuesFile = folder_.File("values.txt");
+  WriteValuesFile(mapping.m_strValuesFile, {u"F", u"M"});
+  WhenDialog("Transformation field", [](wxDialog* dialog) { ui_testing::Click(dialog->FindWindow(IDOK)); });
+  EXPECT_EQ(RunModal(mapping), IDOK);
+  CGroupIntoRangesDlg logic(1);
+  logic.m_strDecimalSymbol = u".";
+  EXPECT_EQ(RangesProposedOnceShown(logic), 6);
   EXPECT_EQ(logic.m_arrRanges.GetSize(), 6);
 }
 

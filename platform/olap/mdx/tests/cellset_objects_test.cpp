@@ -28,7 +28,6 @@ class CellsetObjects : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterOlapProvider();
-    script::RegisterScriptObjects();
     RegisterScriptObjects();
   }
   void SetUp() override {

@@ -152,6 +152,13 @@ TEST_F(SalesCube, CalculatedMembersAndFormats) {
   EXPECT_EQ(Cells(query), "66.7%|36|4|33.3%|18|2");
   const int rows_cell[] = {2, 0};
   EXPECT_EQ(query.Item(rows_cell)->value.Type(), core::VarType::I4);
+
+  // Members placed under different parents each keep their own.
+  const Cellset placed = Run(
+      "WITH MEMBER [Time].[1997].[Early] AS '1' MEMBER [Time].[1998].[Late] AS '2' MEMBER [Time].[1997].[Q1].[First] AS '3' "
+      "SELECT {[Time].[1997].[Early], [Time].[1998].[Late], [Time].[1997].[Q1].[First]} ON 0 FROM [Sales]");
+  EXPECT_EQ(UniqueNames(placed.Axes()[0]),
+            "[Time].[All Time].[1997].[Early], [Time].[All Time].[1998].[Late], [Time].[All Time].[1997].[Q1].[First]");
 }
 
 TEST_F(SalesCube, FormattedValuesUseTheLocaleSymbols) {

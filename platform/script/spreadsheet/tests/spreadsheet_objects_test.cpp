@@ -24,7 +24,6 @@ struct ScriptRun {
 };
 
 ScriptRun RunText(const std::string& text) {
-  pelmaris::script::RegisterScriptObjects();
   pelmaris::spreadsheet::RegisterScriptObjects();
   pelmaris::script::StringHost host;
   pelmaris::script::RunOptions options;

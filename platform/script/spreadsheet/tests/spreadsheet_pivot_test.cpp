@@ -52,7 +52,6 @@ void BuildCube(const std::string& path, std::vector<std::vector<std::u16string>>
 }
 
 int RunText(const std::string& text, std::string* err = nullptr) {
-  pelmaris::script::RegisterScriptObjects();
   pelmaris::spreadsheet::RegisterScriptObjects();
   pelmaris::script::StringHost host;
   pelmaris::script::RunOptions options;

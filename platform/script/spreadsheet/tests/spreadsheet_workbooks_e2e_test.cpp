@@ -15,6 +15,7 @@
 #include "platform/script/spreadsheet/tests/spreadsheet_test_support.h"
 #include "platform/script/spreadsheet/xlsx_package.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/core/tests/stub_opener.h"
 
 namespace {
 
@@ -287,13 +288,10 @@ TEST_F(SpreadsheetWorkbooks, ExportScriptsOfTheThreeViews) {
 // A visible workbook goes to the desktop's program whenever there is a display, //B or not.
 TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopInEveryMode) {
   TempFolder home;
-  const std::string bin = home.File("bin");
-  fs::create_directories(bin);
-  WriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> " + home.File("opened.txt") + "\n");
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const pelmaris::testing::StubOpener opener(home.File("bin"));
   WriteFile(home.File("show.vbs"), "Set xl = CreateObject(\"Excel.Application\")\r\nxl.Workbooks.Add\r\nxl.Cells(1,1) = 5\r\n"
                                    "xl.Visible = True\r\n");
-  const std::string path = bin + ":" + std::getenv("PATH");
+  const std::string path = std::getenv("PATH");
   struct Case {
     bool batch;
     const char* display;
@@ -304,12 +302,7 @@ TEST_F(SpreadsheetWorkbooks, VisibleWorkbookOpensWithTheDesktopInEveryMode) {
     const auto run = RunProgram("wscript", arguments, home.Path(), {{"PATH", path}, {"DISPLAY", test.display}});
     EXPECT_EQ(run.exit_code, 0) << run.output;
   }
-  // The stub creates the file before it writes the line: wait for the whole line.
-  auto written = [&] { return fs::exists(home.File("opened.txt")) && ReadFile(home.File("opened.txt")).ends_with('\n'); };
-  for (int wait = 0; wait < 100 && !written(); ++wait) ::usleep(100000);
-  auto both_written = [&] { return written() && Lines(ReadFile(home.File("opened.txt"))).size() == 2; };
-  for (int wait = 0; wait < 100 && !both_written(); ++wait) ::usleep(100000);
-  const auto opened = Lines(ReadFile(home.File("opened.txt")));
+  const auto opened = Lines(opener.Opened(2));
   ASSERT_EQ(opened.size(), 2u);
   for (const auto& file : opened) {
     EXPECT_EQ(fs::path(file).parent_path(), home.Path() / "data" / "Pelmaris" / "Temp");
