@@ -29,6 +29,7 @@
 namespace {
 
 using pelmaris::bench::Clock;
+using pelmaris::bench::Median;
 using pelmaris::bench::MillisecondsSince;
 
 constexpr int kReports = 60;
@@ -38,11 +39,6 @@ class BenchApp : public pelmaris::ui::CWinAppEx {
  public:
   bool InitInstance() override { return true; }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
 
 bool WriteDashboard(const CString& path) {
   CDashboardDoc doc;
@@ -151,6 +147,11 @@ int main(int argc, char** argv) {
     item_counts.clear();
     ours.push_back(SelectionMilliseconds(*view, doc, item_counts));
     peer.push_back(PlainGridMilliseconds(*plain, item_counts));
+  }
+  // Without a report to select there is no time, not a fast one.
+  if (item_counts.empty()) {
+    std::fprintf(stderr, "the tree shows no reports\n");
+    return 1;
   }
   std::printf("tree selection to filled grid: %.2f ms (target < 50); plain wxPropertyGrid, %zu to %zu text items: %.2f ms\n",
               Median(ours), *std::min_element(item_counts.begin(), item_counts.end()),

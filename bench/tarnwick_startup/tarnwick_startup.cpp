@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_support.h"
+
 namespace {
+
+using pelmaris::bench::Median;
 
 // The milliseconds the program prints with the probe on; negative when it printed none.
 // Settings and work folders go to home, so the user's recent projects stay as they are.
@@ -22,11 +26,6 @@ double Probe(const std::string& command, const std::filesystem::path& home) {
   if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
   pclose(pipe);
   return ms;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
 }
 
 }  // namespace

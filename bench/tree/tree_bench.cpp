@@ -17,11 +17,14 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
+#include "bench/common/bench_support.h"
 #include "designer/shell/ui/ProjectView.h"
 #include "designer/shell/ui/TableView.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
+
+using pelmaris::bench::Median;
 
 constexpr int kTables = 200;
 constexpr int kFieldsPerTable = 10;
@@ -31,11 +34,6 @@ double Millis(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void Settle(wxWindow* window) {

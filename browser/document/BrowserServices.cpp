@@ -16,13 +16,16 @@ void BlockUntilEnded(Waitable& handle, const CString&) {
 
 }  // namespace
 
-static_assert(pelmaris::core::HoldsServices<CBrowserServices>(3), "Missing() lists every service");
+static_assert(pelmaris::core::HoldsServices<CBrowserServices>(6), "Missing() lists every service");
 
 std::vector<std::string> CBrowserServices::Missing() const {
-  return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction);
+  return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction, chooseWorkbooks, showView,
+                                         setFavoritesButtonText);
 }
 
 void FillHeadlessBrowserServices(CBrowserServices& services) {
   services.waitUntilEnded = BlockUntilEnded;
   services.screenLogPixelsY = [] { return kDefaultLogPixelsY; };
+  services.showView = [](int) {};
+  services.setFavoritesButtonText = [](const CString&) {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the browser's document and views need from the running program: the wait while a query
-// or a script runs, the screen's resolution and the "Filter" dialog. The program fills it once
-// at start-up and it outlives every document.
+// or a script runs, the screen's resolution, the "Filter" dialog, the file dialog for
+// workbooks and the frame kept in step with the document. The program fills it once at
+// start-up and it outlives every document.
 #include <string>
 #include <vector>
 
@@ -18,10 +19,16 @@ class CBrowserServices {
   pelmaris::core::Service<int()> screenLogPixelsY{"screenLogPixelsY"};
   // Offers the top or bottom function and its argument; true on OK with the choice.
   pelmaris::core::Service<bool(CString& function, CString& argument)> chooseTopFunction{"chooseTopFunction"};
+  // Excel workbooks to add, asked from the starting folder; none on Cancel.
+  pelmaris::core::Service<std::vector<CString>(const CString& initial_folder)> chooseWorkbooks{"chooseWorkbooks"};
+  // Brings the result view of the view type (1 table, 2 pie, 3 columns) to the front.
+  pelmaris::core::Service<void(int view_type)> showView{"showView"};
+  // The label of the "Favorites" button: the current favorite's name.
+  pelmaris::core::Service<void(const CString& text)> setFavoritesButtonText{"setFavoritesButtonText"};
 
   std::vector<std::string> Missing() const;
 };
 
-// Without a window: the wait blocks, the screen is taken at 96 pixels per inch, and no dialog
-// can be asked.
+// Without a window: the wait blocks, the screen is taken at 96 pixels per inch, there is no
+// frame to keep in step, and no dialog can be asked.
 void FillHeadlessBrowserServices(CBrowserServices& services);

@@ -12,8 +12,8 @@
 #include "platform/core/locale.h"
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
-#include "platform/data/connection_string.h"
 #include "platform/olap/mdx/bracket_name.h"
+#include "platform/olap/mdx/open_cubes.h"
 
 using browser::TextOf;
 using pelmaris::core::DispatchError;
@@ -129,7 +129,7 @@ void CPelmarisReaderDoc::DeleteContents() {
 }
 
 CString CPelmarisReaderDoc::GetConnectionString(const CString& path) {
-  return u"Provider=MSOLAP.2;DATA SOURCE=" + CString(pelmaris::data::QuoteConnectionValue(path.Str()));
+  return pelmaris::olap::mdx::CubeConnectionString(path);
 }
 
 bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {

@@ -1,10 +1,9 @@
 #pragma once
 // The browser's document: the open cube's metadata, the pivot state with its history and
 // favorites, the MDX texts of the views, the Excel export script, the workbook list commands
-// and the dashboard hand-over record. No window: steps that need one go through the program's
-// services, and the frame's hooks keep its window in step (nothing happens without a frame).
+// and the dashboard hand-over record. No window: steps that need one, and keeping the frame in
+// step, go through the program's services.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -180,10 +179,6 @@ class CPelmarisReaderDoc : public CDocument {
   void OnAddToFavorites();
   void OnOrganizeFavorites();
   void OnApplyFavorite(UINT id);
-
-  // Hooks of the main frame.
-  std::function<void(int view_type)> m_showViewHook;
-  std::function<void(const CString& text)> m_favoritesButtonTextHook;
 
   // Members as the views and the features read them.
   CMapStringToPtr m_mapLeafQueried;

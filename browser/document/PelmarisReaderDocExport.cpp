@@ -118,8 +118,7 @@ void CPelmarisReaderDoc::OnExcel() {
 CString CPelmarisReaderDoc::GetOpenCubeScriptPath() {
   const CString folder = pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp";
   const int created = pelmaris::core::CreateDirectoryRecursive(folder);
-  if (created != pelmaris::core::ERROR_SUCCESS && created != pelmaris::core::ERROR_ALREADY_EXISTS &&
-      created != pelmaris::core::ERROR_FILE_EXISTS) {
+  if (!pelmaris::core::IsCreatedFolderResult(created)) {
     AfxMessageBox(u"Could not create the following temporary directory :\n" + folder);
     AfxThrowUserException();
   }
@@ -159,7 +158,7 @@ void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
 void CPelmarisReaderDoc::OnRefreshWorkbooks() {
   if (GetPathName().IsEmpty()) return;
   const CString list_path = GetWorkbookListPath();
-  CRefreshWorkbooksDlg dialog;
+  CRefreshWorkbooksDlg dialog(GetServices());
   // A list not read whole is shown but never written over.
   const bool whole = dialog.m_WorkbookList.Load(list_path);
   const int answer = RunModal(dialog);

@@ -171,7 +171,7 @@ void CPelmarisReaderDoc::PromoteSubrows() {
 void CPelmarisReaderDoc::ShowCurrentView() {
   const int view_type = GetViewType();
   if (view_type < 1 || view_type > 3) return;
-  if (m_showViewHook) m_showViewHook(view_type);
+  m_services.showView(view_type);
 }
 
 CString CPelmarisReaderDoc::GetFilterLabel() const {
@@ -348,7 +348,7 @@ void CPelmarisReaderDoc::RegisterCommands() {
   ON_UPDATE_COMMAND_UI(ID_FILTER, UpdateHandler([this](CCmdUI& ui) {
                          ui.SetText(GetFilterLabel());
                          ui.SetCheck(GetCommandState(ID_FILTER)->checked);
-                         if (m_favoritesButtonTextHook) m_favoritesButtonTextHook(GetFavoritesButtonText());
+                         m_services.setFavoritesButtonText(GetFavoritesButtonText());
                        }));
   // Checks the current favorite and never unchecks (the drop-down is rebuilt each time it opens).
   ON_UPDATE_COMMAND_UI_RANGE(ID_FAVORITE_FIRST, ID_FAVORITE_LAST, UpdateHandler([this](CCmdUI& ui) {

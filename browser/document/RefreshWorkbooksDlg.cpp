@@ -18,8 +18,7 @@ void CRefreshWorkbooksDlg::UpdateButtons() {
 }
 
 void CRefreshWorkbooksDlg::OnAdd() {
-  if (!m_chooseFiles) return;
-  AddPaths(m_chooseFiles(pelmaris::core::GetProfileString(u"Settings", u"WorkbooksDefaultDirectory")));
+  AddPaths(m_services.chooseWorkbooks(pelmaris::core::GetProfileString(u"Settings", u"WorkbooksDefaultDirectory")));
 }
 
 void CRefreshWorkbooksDlg::AddPaths(const std::vector<CString>& paths) {

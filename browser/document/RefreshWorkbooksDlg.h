@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <vector>
 
+#include "browser/document/BrowserServices.h"
 #include "browser/document/WorkbookList.h"
 #include "platform/core/dialog_logic.h"
 
@@ -15,12 +15,13 @@ class CRefreshWorkbooksDlg : public CDialogLogic {
   static constexpr int IDC_REMOVE = 1025;
   static constexpr int IDC_REFRESH_ALL = 1026;
 
-  CRefreshWorkbooksDlg() : CDialogLogic(IDD) {}
+  // The services outlive the dialog.
+  explicit CRefreshWorkbooksDlg(const CBrowserServices& services) : CDialogLogic(IDD), m_services(services) {}
 
   bool OnInitDialog() override;
   // The dialog has no OK button: Refresh All ends it with IDOK.
   void OnRefreshAll() { EndDialog(IDOK); }
-  // Asks for files through m_chooseFiles, then adds them.
+  // Asks for workbooks from the last folder added from, then adds them.
   void OnAdd();
   // Adds chosen paths above the listed ones, in order; the first one's folder becomes the
   // next starting folder. Paths already listed (ignoring case) are skipped.
@@ -28,9 +29,6 @@ class CRefreshWorkbooksDlg : public CDialogLogic {
   // Removes every selected item from the list and the control.
   void OnRemove();
   void SetSelected(int item, bool selected);
-
-  // The Open dialog of the window layer: the starting folder in, the chosen paths out.
-  std::function<std::vector<CString>(const CString& initial_folder)> m_chooseFiles;
 
   CWorkbookList m_WorkbookList;
   bool m_bQuickRefresh = false;
@@ -40,4 +38,6 @@ class CRefreshWorkbooksDlg : public CDialogLogic {
 
  private:
   void UpdateButtons();
+
+  const CBrowserServices& m_services;
 };

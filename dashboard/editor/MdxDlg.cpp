@@ -57,7 +57,7 @@ std::vector<SCubeTreeItem> CMdxDlg::FillCubeTree() {
   std::error_code error;
   if (m_strCubePath.IsEmpty() || !std::filesystem::is_regular_file(m_strCubePath.ToUtf8(), error)) return tree;
   try {
-    m_cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(m_strCubePath));
+    m_cube = pelmaris::olap::mdx::OpenCubeOfConnection(pelmaris::olap::mdx::CubeConnectionString(m_strCubePath));
   } catch (const std::exception&) {
     return tree;  // a missing or damaged cube leaves the tree empty, as a refused connection does
   }

@@ -4,20 +4,15 @@
 
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
-#include "platform/data/connection_string.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/open_cubes.h"
 
 using pelmaris::core::VarType;
 
-CString CubeConnectionString(const CString& cube_path) {
-  return u"Provider=MSOLAP.2;DATA SOURCE=" + CString(pelmaris::data::QuoteConnectionValue(cube_path.Str()));
-}
-
 std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& variables) {
   const CString mdx = WithVariables(report.GetValue(IDS_MDX_QUERY), variables);
   try {
-    const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(report.GetValue(IDS_CUBE_PATH)));
+    const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(pelmaris::olap::mdx::CubeConnectionString(report.GetValue(IDS_CUBE_PATH)));
     return pelmaris::olap::mdx::ExecuteQuery(*cube, mdx.ToUtf8());
   } catch (const std::exception& error) {
     report.m_strError = error.what();

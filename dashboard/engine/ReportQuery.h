@@ -10,8 +10,6 @@
 using pelmaris::olap::mdx::Cellset;
 using pelmaris::olap::mdx::CellsetPosition;
 
-// The connection string of a cube file, the path quoted where it needs it.
-CString CubeConnectionString(const CString& cube_path);
 // The result of "General:MDX Query" (variables replaced) on "General:Cube Path"; nothing, with
 // the engine's message as the report's error text, when the query cannot be run.
 std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& variables);

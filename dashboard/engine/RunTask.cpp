@@ -1,8 +1,6 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/program_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,8 @@
 #include "dashboard/engine/Variable.h"
 #include "platform/core/file.h"
 #include "platform/core/percent_encoding.h"
+#include "platform/core/private_file.h"
+#include "platform/core/script_host_message.h"
 #include "platform/core/split_array.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
@@ -177,17 +177,14 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
 bool WriteScript(const CString& path, const CStringArray& lines) {
   std::string bytes = "\xFF\xFE";
   for (int i = 0; i < lines.GetSize(); ++i) bytes += pelmaris::core::Utf16ToUtf16LeBytes((lines[i] + u"\r\n").Str());
-  ::unlink(path.ToUtf8().c_str());
-  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = pelmaris::core::WriteAll(fd, bytes);
-  return ::close(fd) == 0 && written;
+  pelmaris::core::RemoveFileIfAny(path);
+  return pelmaris::core::WriteNewPrivateFile(path, bytes);
 }
 
-CString StripScriptError(CString text, const CString& scriptPath) {
-  if (text.Left(scriptPath.GetLength()) == scriptPath) text = text.Mid(scriptPath.GetLength());
-  const int close = text.Find(u')');
-  if (close >= 1 && close <= 12) text = text.Mid(close + 1);
+// The host's reason without the script's position; other output as it stands.
+CString StripScriptError(const CString& output, const CString& scriptPath) {
+  const auto message = pelmaris::core::ParseScriptHostMessage(output, scriptPath);
+  CString text = message && message->has_position ? message->text : output;
   text.Trim();
   // The user sent a mail; that a script ran underneath is no part of the reason.
   const CString runtime_error = u"VBScript runtime error:";

@@ -7,7 +7,6 @@
 #include "platform/core/guid.h"
 #include "platform/core/profile.h"
 #include "platform/core/split_array.h"
-#include "platform/core/version.h"
 #include "platform/data/stream.h"
 
 namespace {
@@ -98,10 +97,3 @@ CString FindKnownFile(const CString& name, const CStringArray& known_files) {
 }
 
 CString CreateGuidString() { return pelmaris::core::FormatGuidBare(pelmaris::core::NewGuid()); }
-
-CString GetProductVersion() {
-  CString version = pelmaris::kProductVersion;
-  version.Replace(u',', u'.');
-  version.Remove(u' ');
-  return version;
-}

@@ -2,6 +2,9 @@
 // File and text helpers shared by the dashboard program's parts.
 #include "platform/core/collections.h"
 #include "platform/core/cstring.h"
+#include "platform/core/product_version.h"
+
+using pelmaris::core::GetProductVersion;
 
 // <local data>/Pelmaris/Dashboard/Styles, created (0700) when missing.
 CString GetStylesFolder();
@@ -16,5 +19,3 @@ void CollectFileReferences(const CString& text, CStringArray& found);
 CString FindKnownFile(const CString& name, const CStringArray& known_files);
 // 32 lower-case hexadecimal digits of a new GUID.
 CString CreateGuidString();
-// The product version with "." separators ("1.0.0.0").
-CString GetProductVersion();

@@ -1,27 +1,25 @@
 #include "dashboard/engine/TaskRequest.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/core/private_file.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 
 namespace {
 
-bool Exists(const CString& path) { return !path.IsEmpty() && std::filesystem::exists(std::filesystem::path(path.ToUtf8())); }
-
 void FindProjectOf(CDashboardDoc* document, const CString& cube) {
   CString stored;
   if (document->m_mapCubeProjects.Lookup(cube, stored)) {
-    if (Exists(stored)) return;
+    if (pelmaris::core::FileExists(stored)) return;
     document->m_mapCubeProjects.RemoveKey(cube);
   }
   CString cubproj;
@@ -32,7 +30,7 @@ void FindProjectOf(CDashboardDoc* document, const CString& cube) {
     olap = cube.Left(dot) + u".olap";
   }
   for (const CString& candidate : {cubproj, olap}) {
-    if (Exists(candidate)) {
+    if (pelmaris::core::FileExists(candidate)) {
       document->m_mapCubeProjects.SetAt(cube, candidate);
       return;
     }
@@ -64,25 +62,19 @@ void FindCubeProjects(CDashboardDoc* document) {
 
 CString CreateTaskFile(CDashboardDoc* document, const TaskMap& task) {
   const CString path = document->m_strTempFolder + u"/" + CreateGuidString() + CString(kTaskRequestExtension);
+  CMemFile file;
+  CArchive ar(&file, CArchive::store, 4096);
+  ar << document->GetPathName();
+  FindCubeProjects(document);
+  ar << static_cast<std::int32_t>(document->m_mapCubeProjects.GetCount());
+  for (const auto& [cube, project] : document->m_mapCubeProjects) ar << project;
+  ar << static_cast<std::int32_t>(task.GetCount());
+  for (const auto& [key, value] : task) ar << key << value;
+  ar.Close();
   // Created private and exclusive: the request holds the task's password.
-  const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return CString();
-  ::close(fd);
-  try {
-    CFile file(path, CFile::modeReadWrite);
-    CArchive ar(&file, CArchive::store, 4096);
-    ar << document->GetPathName();
-    FindCubeProjects(document);
-    ar << static_cast<std::int32_t>(document->m_mapCubeProjects.GetCount());
-    for (const auto& [cube, project] : document->m_mapCubeProjects) ar << project;
-    ar << static_cast<std::int32_t>(task.GetCount());
-    for (const auto& [key, value] : task) ar << key << value;
-    ar.Close();
-  } catch (const CException&) {
-    ::unlink(path.ToUtf8().c_str());
-    return CString();
-  }
-  return path;
+  const std::vector<std::uint8_t>& bytes = file.Bytes();
+  const std::string_view request(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return pelmaris::core::WriteNewPrivateFile(path, request) ? path : CString();
 }
 
 void CreateTaskRequest(CDashboardDoc* document, const TaskMap& task) {

@@ -6,24 +6,21 @@
 #include <iterator>
 
 #include "dashboard/engine/SharedHelpers.h"
+#include "platform/core/date_serial.h"
 #include "platform/core/folders.h"
 #include "platform/core/ole_date_time.h"
 #include "platform/core/private_file.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
 
+using pelmaris::core::DaysInMonth;
+
 constexpr int kMaxFormattedLength = 255;  // what the formatting buffer holds
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 COleDateTime InvalidDate() {
   COleDateTime date;
@@ -69,25 +66,11 @@ COleDateTime ApplyOffset(const COleDateTime& start, const CString& reference, co
   return start;
 }
 
-CString VbsStringLiteral(const CString& text) {
-  CString literal = u"\"";
-  for (int pos = 0; pos < text.GetLength(); ++pos) {
-    switch (const char16_t ch = text[pos]) {
-      case u'"': literal += u"\"\""; break;
-      case u'\r': literal += u"\" & vbCr & \""; break;
-      case u'\n': literal += u"\" & vbLf & \""; break;
-      case u'\t': literal += u"\" & vbTab & \""; break;
-      default: literal += ch; break;
-    }
-  }
-  return literal + u"\"";
-}
-
 CString ScriptText(const CVariable& variable) {
   CString script = variable.m_nKind == kVariableScript
                        ? variable.m_strCode
                        : u"Set Wshshell = createobject(\"wscript.Shell\")\r\nWscript.Echo wshshell.RegRead(" +
-                             VbsStringLiteral(variable.m_strRegistryPath) + u")";
+                             pelmaris::core::QuotedLiteral(variable.m_strRegistryPath) + u")";
   return script + u"\r\nWScript.Echo value";
 }
 

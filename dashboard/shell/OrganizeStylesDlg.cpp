@@ -15,6 +15,8 @@
 
 namespace {
 
+// Anything at the path, a folder too: a folder that took a style's place is reported when it
+// cannot be deleted or renamed, not passed over as a missing file.
 bool Exists(const CString& path) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::path(path.ToUtf8()), error);

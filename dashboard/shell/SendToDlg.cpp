@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/core/file.h"
 #include "platform/core/process.h"
 #include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
@@ -17,8 +18,6 @@ CString Join(const CStringArray& parts, const CString& separator) {
   for (int i = 0; i < parts.GetSize(); ++i) out += (i ? separator : CString()) + parts[i];
   return out;
 }
-
-bool Exists(const CString& path) { return std::filesystem::exists(std::filesystem::path(path.ToUtf8())); }
 
 // An empty file of this user's for the editor to start on (there is no editor without a file
 // to hand to the desktop); empty when it cannot be made.
@@ -85,7 +84,7 @@ void CSendToDlg::OnEdit() {
   if (file.IsEmpty()) {
     if (AfxMessageBox(u"The path is empty.\r\n\r\nWould you like to open the text editor?", MB_YESNO) != IDYES) return;
     file = NewScratchFile();
-  } else if (!Exists(file)) {
+  } else if (!pelmaris::core::FileExists(file)) {
     if (AfxMessageBox(u"Could not find this file:\r\n" + file + u"\r\n\r\nWould you like to create it?", MB_YESNO) != IDYES) return;
     const int fd = ::open(file.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -99,7 +98,7 @@ void CSendToDlg::OnEdit() {
 
 bool CSendToDlg::OnOK() {
   if (m_nMode == kFile) {
-    if (!Exists(m_strFile)) {
+    if (!pelmaris::core::FileExists(m_strFile)) {
       AfxMessageBox(u"Could not find this file:\r\n" + m_strFile);
       return false;
     }

@@ -23,8 +23,7 @@ class CVariableMenuDlg : public CDialogLogic {
   // A menu command: the tag replaces the target's selection; false when the id names no variable.
   bool OnInsertVariable(UINT id);
 
-  // The edit the tags go into, and its selection (the caret when both are equal), which the
-  // window moves in and out around each insertion.
+  // The edit the tags go into, and its selection (the caret when both are equal).
   virtual CString& VariableTarget() = 0;
   int m_nSelStart = 0;
   int m_nSelEnd = 0;

@@ -1,5 +1,7 @@
 #include "designer/app/MyCommandLineInfo.h"
 
+#include "platform/core/ascii.h"
+
 namespace {
 
 // The log switch takes effect only written "log" exactly; one separator character follows.
@@ -10,8 +12,7 @@ bool IsLogSwitch(const CString& name) { return name.Left(3) == u"log"; }
 bool LooksLikeLogSwitch(const CString& name) {
   if (name.GetLength() < 4 || name.Left(3).CompareNoCase(u"log") != 0) return false;
   const char16_t separator = name[3];
-  const bool letter_or_digit = (separator >= u'a' && separator <= u'z') || (separator >= u'A' && separator <= u'Z') ||
-                               (separator >= u'0' && separator <= u'9');
+  const bool letter_or_digit = pelmaris::core::IsAsciiLetter(separator) || pelmaris::core::IsAsciiDigit(separator);
   return !letter_or_digit && separator != u'/';
 }
 

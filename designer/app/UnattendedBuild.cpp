@@ -4,6 +4,7 @@
 
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/shell/HeadlessDesignerServices.h"
+#include "designer/sources/PathParts.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 
@@ -14,8 +15,6 @@ CString AbsolutePath(const CString& path) {
   const auto absolute = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), error);
   return error ? path : CString(absolute.lexically_normal().string());
 }
-
-CString FileTitle(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
 
 }  // namespace
 
@@ -34,7 +33,7 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   const CString project = AbsolutePath(info.m_strFileName);
   if (info.m_strFileName.IsEmpty() || !doc.LoadProjectFile(project)) return kUnattendedFailure;
   doc.SetPathName(project);
-  doc.SetTitle(FileTitle(project));
+  doc.SetTitle(FileNamePart(project));
   doc.m_strBuildLogPath = info.m_strLogFile;
   try {
     const CString folder = doc.CreateWorkFolder();

@@ -2,7 +2,6 @@
 
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
-#include "platform/core/version.h"
 
 namespace {
 
@@ -17,13 +16,6 @@ int GetExcelVersion() {
   if (!value || value->type != REG_SZ) return 0;
   if (value->text.Left(kExcelPrefixLength).CompareNoCase(kExcelPrefix) != 0) return 0;
   return _wtoi(value->text.Mid(kExcelPrefixLength));
-}
-
-CString GetProductVersion() {
-  CString version = pelmaris::kProductVersion;
-  version.Replace(u',', u'.');
-  version.Remove(u' ');
-  return version;
 }
 
 void TerminateChildScripts(pid_t process_id) {

@@ -3,12 +3,13 @@
 #include <sys/types.h>
 
 #include "platform/core/cstring.h"
+#include "platform/core/product_version.h"
+
+using pelmaris::core::GetProductVersion;
 
 // The major version of the installed spreadsheet program (HKCR\Excel.Application\CurVer);
 // 0 when there is none or the value has another form.
 int GetExcelVersion();
-// The product version with points between its parts and no blanks ("1.0.0.0").
-CString GetProductVersion();
 // Ends the script host of a build: the first child of the process named "cscript", or the
 // process itself when it is the host; waits until it has ended. Nothing for process id 0.
 void TerminateChildScripts(pid_t process_id);

@@ -11,6 +11,7 @@
 #include "platform/core/split_array.h"
 #include "designer/model/Table.h"
 #include "platform/core/archive.h"
+#include "platform/core/ascii.h"
 #include "platform/core/exceptions.h"
 
 namespace {
@@ -52,12 +53,10 @@ CString PatternText(CString text, SourceDialect dialect) {
   return text;
 }
 
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-
 // Advances position past a run of digits; true when there was at least one.
 bool SkipDigits(const CString& text, int& position) {
   const int start = position;
-  while (position < text.GetLength() && IsDigit(text[position])) ++position;
+  while (position < text.GetLength() && pelmaris::core::IsAsciiDigit(text[position])) ++position;
   return position > start;
 }
 

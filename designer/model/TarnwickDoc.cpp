@@ -193,15 +193,10 @@ bool CTarnwickDoc::IsUsedInCriteria(const CQuery* query, const CString& text) co
   return false;
 }
 
-bool CTarnwickDoc::IsCreatedFolderResult(int result) {
-  using namespace pelmaris::core;
-  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
-}
-
 CString CTarnwickDoc::GetTempFolder() {
   const CString path = pelmaris::core::GetProductFolder() + u"/Temp";
   const int result = pelmaris::core::CreateDirectoryRecursive(path);
-  if (!IsCreatedFolderResult(result)) ReportFolderFailure(path);
+  if (!pelmaris::core::IsCreatedFolderResult(result)) ReportFolderFailure(path);
   return path;
 }
 

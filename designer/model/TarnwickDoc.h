@@ -92,9 +92,6 @@ class CTarnwickDoc : public CDocument {
 
   // Folders of the product; these throw CUserException after telling the user.
   CString GetTempFolder();
-  // Whether the temporary folders take a result of CreateDirectoryRecursive as success:
-  // created, already there, or a file at the path (which the next write then reports).
-  static bool IsCreatedFolderResult(int result);
   CString CreateWorkFolder();
   CString GetCubePath();
   CString GetCubeName();

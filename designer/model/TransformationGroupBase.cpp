@@ -46,35 +46,27 @@ std::unique_ptr<CTransformationGroupBase> CTransformationGroupBase::Create(int t
   }
 }
 
+// QuotedLiteral would also quote the empty runs around a control character ("" & vbTab & "");
+// the generated scripts leave them out.
 CString ScriptStringLiteral(const CString& text) {
   CString result;
-  CString piece;
-  bool open_piece = false;  // piece holds characters of a quoted run
-  auto flush = [&]() {
-    if (!open_piece) return;
+  CString run;  // characters since the last control character
+  auto join = [&](const CString& piece) {
     if (!result.IsEmpty()) result += u" & ";
-    result += u"\"" + piece + u"\"";
-    piece.Empty();
-    open_piece = false;
-  };
-  auto add_constant = [&](const char16_t* name) {
-    flush();
-    if (!result.IsEmpty()) result += u" & ";
-    result += name;
+    result += piece;
   };
   for (int pos = 0; pos < text.GetLength(); ++pos) {
-    if (const char16_t* constant = ScriptControlConstant(text, pos)) {
-      add_constant(constant);
+    if (const char16_t* constant = pelmaris::core::ScriptControlConstant(text, pos)) {
+      if (!run.IsEmpty()) join(pelmaris::core::QuotedLiteral(run));
+      run.Empty();
+      join(constant);
       continue;
     }
-    piece += text[pos];
-    if (text[pos] == u'"') piece += text[pos];
-    open_piece = true;
+    run += text[pos];
   }
-  flush();
-  return result.IsEmpty() ? CString(u"\"\"") : result;
+  if (!run.IsEmpty() || result.IsEmpty()) join(pelmaris::core::QuotedLiteral(run));
+  return result;
 }
-
 
 CString ScriptComparisonMode(bool match_case) {
   return match_case ? CString(u"vbBinaryCompare") : CString(u"vbTextCompare");

@@ -40,6 +40,5 @@ class CTransformationGroupBase {
 // A VBScript string expression for text: quotes doubled, and CR, LF and TAB written as
 // vbCr / vbLf / vbCrLf / vbTab pieces joined with &, since a literal cannot hold them.
 CString ScriptStringLiteral(const CString& text);
-using pelmaris::core::ScriptControlConstant;
 // "vbBinaryCompare" when case matters, else "vbTextCompare".
 CString ScriptComparisonMode(bool match_case);

@@ -5,6 +5,7 @@
 #include "designer/model/ScriptHost.h"
 #include "designer/shell/ActionDlg.h"
 #include "designer/shell/ShellIds.h"
+#include "designer/sources/NoCaseList.h"
 #include "designer/sources/QueryDialogs.h"
 #include "platform/core/percent_encoding.h"
 
@@ -49,10 +50,6 @@ constexpr PagePreview kPreviewLinks[] = {
     {u"hidepreview.htm", ContentsLinkKind::HidePreview},   {u"showpreview.htm", ContentsLinkKind::ShowPreview},
     {u"refreshcube.htm", ContentsLinkKind::RefreshCube},   {u"sqlquery.htm", ContentsLinkKind::SqlQuery},
 };
-
-bool StartsWithNoCase(const CString& text, const CString& prefix) {
-  return text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
-}
 
 // "name=value" with the name compared ignoring case; nullopt for another form.
 std::optional<CString> Value(const CString& piece, const CString& name) {

@@ -133,7 +133,7 @@ void CContentsPreview::PreviewCube(bool force) {
 CContentsPreview::ProcessPtr CContentsPreview::StartCubePreview() {
   const CString folder = m_strWorkFolder + u"/query";
   try {
-    if (!CTarnwickDoc::IsCreatedFolderResult(pelmaris::core::CreateDirectoryRecursive(folder))) {
+    if (!pelmaris::core::IsCreatedFolderResult(pelmaris::core::CreateDirectoryRecursive(folder))) {
       AfxMessageBox(u"Could not create the following temporary directory :\n" + folder, MB_OK);
       return nullptr;
     }

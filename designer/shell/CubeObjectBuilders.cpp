@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kMeasureNameLength = 60;
-// The aggregates a field action names by code, from 1.
-constexpr std::array<const char16_t*, 4> kAggregatesByCode{u"Count", u"Sum", u"Max", u"Min"};
 constexpr const char16_t* kOrdering = u"Ordering";
 
 #define PROLOGUE                                                          \

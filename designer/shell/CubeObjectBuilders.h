@@ -2,6 +2,7 @@
 // The model half of turning a table field into cube objects: dimensions, levels, time levels
 // and stored measures, with their expressions for the current query. The project tree puts
 // the objects these return at their place.
+#include <array>
 #include <optional>
 
 #include "designer/model/TarnwickDoc.h"
@@ -24,8 +25,10 @@ std::optional<CTimeLevelTemplate> FindTimeLevelTemplate(const CString& keyword);
 // The template's text with the field reference in place of "@".
 CString ExpandTimeLevelText(const char16_t* text, const CString& reference);
 
-// The aggregate codes of field actions: 1 "Count", 2 "Sum", 3 "Max", 4 "Min". The code of a
-// text, 0 for any other; the text of a code, 0 giving "Sum" for a numeric field, else "Count".
+// The aggregates a measure offers, by the code a field action names them with, from 1.
+inline constexpr std::array<const char16_t*, 4> kAggregatesByCode{u"Count", u"Sum", u"Max", u"Min"};
+// The code of a text, 0 for any other; the text of a code, 0 giving "Sum" for a numeric
+// field, else "Count".
 int AggregateCodeForText(const CString& aggregate);
 CString AggregateTextForCode(int code, const CField& field);
 // "#{table}.{field}#": the sort code of a range-grouped field.

@@ -1,5 +1,6 @@
 #include "designer/shell/DialogChecks.h"
 
+#include "designer/sources/NoCaseList.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 
@@ -8,10 +9,6 @@ namespace {
 bool Refuse(const CString& message) {
   AfxMessageBox(message);
   return false;
-}
-
-bool BeginsWithNoCase(const CString& item, const CString& text) {
-  return item.GetLength() >= text.GetLength() && item.Left(text.GetLength()).CompareNoCase(text) == 0;
 }
 
 }  // namespace
@@ -68,7 +65,7 @@ int FindItemBeginningWith(const std::vector<CString>& items, const CString& text
   const int count = static_cast<int>(items.size());
   for (int step = 1; step <= count; ++step) {
     const int item_idx = step % count;
-    if (BeginsWithNoCase(items[item_idx], text)) return item_idx;
+    if (StartsWithNoCase(items[item_idx], text)) return item_idx;
   }
   return -1;
 }
@@ -76,7 +73,7 @@ int FindItemBeginningWith(const std::vector<CString>& items, const CString& text
 int FindFirstItemBeginningWith(const std::vector<CString>& items, const CString& text) {
   if (text.IsEmpty()) return -1;
   for (int item_idx = 0; item_idx < static_cast<int>(items.size()); ++item_idx) {
-    if (BeginsWithNoCase(items[item_idx], text)) return item_idx;
+    if (StartsWithNoCase(items[item_idx], text)) return item_idx;
   }
   return -1;
 }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-int CTextDialogEdit::LineIndex(int line) const {
+int CDialogEdit::LineIndex(int line) const {
+  const CString text = GetText();
   int index = 0;
   for (int line_idx = 0; line_idx < line; ++line_idx) {
-    const int end = text_.Find(u"\r\n", index);
+    const int end = text.Find(u"\r\n", index);
     if (end < 0) return -1;
     index = end + 2;
   }

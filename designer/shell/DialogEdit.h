@@ -6,6 +6,9 @@
 
 class CDialogEdit : public CExpressionEditControl {
  public:
+  // Counted in GetText's text; -1 past the last line.
+  int LineIndex(int line) const override;
+  // The text with its lines ended by CR LF, whatever the control holds.
   virtual CString GetText() const = 0;
   // Replaces the selection (or inserts at the caret) and puts the caret after the text.
   virtual void ReplaceSel(const CString& text) = 0;
@@ -16,7 +19,6 @@ class CTextDialogEdit final : public CDialogEdit {
  public:
   explicit CTextDialogEdit(CString& text) : text_(text) {}
 
-  int LineIndex(int line) const override;
   void SetSel(int start, int end) override;
   void SetFocus() override {}
   void ScrollCaret() override {}

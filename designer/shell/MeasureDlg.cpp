@@ -1,14 +1,20 @@
 #include "designer/shell/MeasureDlg.h"
 
+#include "designer/shell/CubeObjectBuilders.h"
 #include "designer/shell/DialogChecks.h"
 #include "designer/shell/FieldMenu.h"
 #include "designer/shell/LevelPropertyDlg.h"
+#include "designer/shell/SortedItems.h"
 #include "platform/core/ui_services.h"
 
 CMeasureDlg::CMeasureDlg(CMeasure* measure) : CDialogLogic(IDD), m_pMeasure(measure) { m_strCaption = u"Measure"; }
 
 const std::vector<CString>& CMeasureDlg::GetAggregates() {
-  static const std::vector<CString> aggregates{u"Count", u"Max", u"Min", u"Sum"};  // the list is sorted
+  static const std::vector<CString> aggregates = [] {
+    std::vector<CString> names(kAggregatesByCode.begin(), kAggregatesByCode.end());
+    SortTexts(names);  // the combo is sorted
+    return names;
+  }();
   return aggregates;
 }
 

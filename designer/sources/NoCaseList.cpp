@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+bool StartsWithNoCase(const CString& text, const CString& prefix) {
+  return text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
+}
+
 int FindByPrefix(const CStringArray& items, const CString& prefix) {
   for (int item_idx = 0; item_idx < items.GetSize(); ++item_idx) {
-    if (items[item_idx].Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return item_idx;
+    if (StartsWithNoCase(items[item_idx], prefix)) return item_idx;
   }
   return -1;
 }

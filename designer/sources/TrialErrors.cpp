@@ -1,10 +1,11 @@
 #include "designer/sources/TrialErrors.h"
 
-namespace {
+#include "platform/core/ascii.h"
 
-bool IsAsciiAlnum(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
+using pelmaris::core::IsAsciiDigit;
+using pelmaris::core::IsAsciiLetter;
+
+namespace {
 
 // Beyond ASCII no character can end a statement or a name, so all but controls and blanks
 // count as letters.
@@ -28,7 +29,7 @@ bool IsPlainIdentifier(const CString& name) {
   for (int char_idx = 0; char_idx < name.GetLength(); ++char_idx) {
     const char16_t c = name.GetAt(char_idx);
     if (c == u'_' || c == u'$' || c == u'#' || c == u'@') continue;
-    if (IsAsciiAlnum(c) || IsWordCharBeyondAscii(c)) continue;
+    if (IsAsciiLetter(c) || IsAsciiDigit(c) || IsWordCharBeyondAscii(c)) continue;
     return false;
   }
   return true;

@@ -20,6 +20,10 @@ struct OleDateParts {
   int64_t second_of_day;
 };
 
+// Gregorian leap years, also before the calendar's introduction.
+bool IsLeapYear(int year);
+// Days of a month 1..12 of a year.
+int DaysInMonth(int year, int month);
 // Years 100..9999, months 1..12, days within their month.
 bool IsValidCalendarDate(int year, int month, int day);
 // A serial from 1 January 100 00:00 up to 31 December 9999 23:59:59.999; NaN and infinities fail.

@@ -139,6 +139,10 @@ int CreateDirectoryRecursive(const CString& path) {
   return status == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : status == -1 ? ERROR_PATH_NOT_FOUND : status;
 }
 
+bool IsCreatedFolderResult(int result) {
+  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+}
+
 bool DeleteDirectoryRecursive(const CString& path) {
   std::string target = path.ToUtf8();
   if (target.empty()) return false;

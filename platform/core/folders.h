@@ -42,6 +42,9 @@ CString GetProductFolder();
 // created, ERROR_ALREADY_EXISTS when the folder exists, ERROR_FILE_EXISTS when a file stands at
 // the path, ERROR_BAD_PATHNAME for a relative or empty path, else a code from errno.
 int CreateDirectoryRecursive(const CString& path);
+// Whether the temporary folders of the programs take a result of CreateDirectoryRecursive as
+// success: created, already there, or a file at the path (which the next write then reports).
+bool IsCreatedFolderResult(int result);
 // Deletes the folder with its contents (links are removed, never followed). True when the
 // folder is gone afterwards.
 bool DeleteDirectoryRecursive(const CString& path);

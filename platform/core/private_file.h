@@ -13,5 +13,9 @@ namespace pelmaris::core {
 bool WritePrivateFile(const CString& path, std::string_view bytes);
 // The same, throwing CFileException naming the path and the system's reason on failure.
 void WritePrivateFileOrThrow(const CString& path, std::string_view bytes);
+// Creates a new file at path with bytes, owner read and write only. Fails with EEXIST when
+// anything is at path already, a link included: a name in a shared folder must never lead
+// into a file someone else put there. A new file that cannot be written whole is removed.
+bool WriteNewPrivateFile(const CString& path, std::string_view bytes);
 
 }  // namespace pelmaris::core

@@ -52,8 +52,8 @@ std::vector<std::string> MissingServices(const Services&... services) {
 }
 
 // Whether a services class holds exactly count services and nothing else. Asserted beside each
-// class's list of its services, it stops the build when a service is added to the class but
-// not to the list.
+// class's list of its services with the count that list names, it stops the build when a
+// service is added to the class and the count is not raised with the list.
 template <class Holder>
 constexpr bool HoldsServices(std::size_t count) {
   return sizeof(Holder) == count * sizeof(Service<void()>);

@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -368,6 +369,9 @@ bool CellsOfBlock(const ScanPlan& plan, const std::vector<MemberLookup>& lookups
                   std::uint32_t* cells) {
   return LookUpBlock(lookups, base, length, plan.grid_size, cells);
 }
+
+// Position axes come from the fact level index, so there are never more of them than it indexes.
+static_assert(FactLevelIndex::kMaxLevels == 4, "CellsOfBlock multiplies up to four position axes");
 
 bool CellsOfBlock(const ScanPlan& plan, const std::vector<PositionLookup>& axes, std::size_t base, std::size_t length,
                   std::uint32_t* cells) {

@@ -145,9 +145,9 @@ TEST_F(CubeStateTest, SortAndTopCommands) {
   EXPECT_EQ(doc_->GetCommandState(ID_TOP_MORE)->checked, 1);
 }
 
-// Without a window only the "Filter" dialog is missing; asking it is an error that names it.
+// Without a window only the dialogs are missing; asking one is an error that names it.
 TEST_F(CubeStateTest, MoreWithoutAWindowIsAnErrorNamingTheDialog) {
-  EXPECT_EQ(services_.Missing(), std::vector<std::string>{"chooseTopFunction"});
+  EXPECT_EQ(services_.Missing(), (std::vector<std::string>{"chooseTopFunction", "chooseWorkbooks"}));
   try {
     doc_->OnTopMore();
     ADD_FAILURE() << "no error";
@@ -214,7 +214,7 @@ TEST_F(CubeStateTest, FilterLabels) {
     EXPECT_EQ(doc_->GetFilterLabel(), CString(label));
   }
   CString favorites_text;
-  doc_->m_favoritesButtonTextHook = [&favorites_text](const CString& text) { favorites_text = text; };
+  services_.setFavoritesButtonText = [&favorites_text](const CString& text) { favorites_text = text; };
   doc_->SetStateName(u"Mine");
   RecordedCmdUI ui(ID_FILTER);
   doc_->OnUpdateCommand(ui);
@@ -246,7 +246,7 @@ TEST_F(CubeStateTest, LayoutHelpers) {
   EXPECT_EQ(doc_->GetSubrowsAxis(), CString(u"##empty##"));
 
   int shown = 0;
-  doc_->m_showViewHook = [&shown](int view_type) { shown = view_type; };
+  services_.showView = [&shown](int view_type) { shown = view_type; };
   doc_->OnCommand(ID_VIEW_COLUMNS);
   EXPECT_EQ(shown, 3);
   doc_->SetViewType(9, false);

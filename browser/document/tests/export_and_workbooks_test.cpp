@@ -128,16 +128,22 @@ TEST_F(ExportTest, WorkbookListFile) {
 }
 
 TEST_F(ExportTest, RefreshDialogLogic) {
-  CRefreshWorkbooksDlg dialog;
+  CRefreshWorkbooksDlg dialog(services_);
   dialog.m_WorkbookList.Add(u"/old.xlsx", WorkbookAddedTime());
   dialog.OnInitDialog();
   EXPECT_FALSE(dialog.IsControlEnabled(CRefreshWorkbooksDlg::IDC_REMOVE));
-  dialog.m_chooseFiles = [](const CString&) {
-    return std::vector<CString>{u"/books/a.xlsx", u"/OLD.xlsx", u"/books/b.xls"};
+  std::vector<CString> asked_in;
+  services_.chooseWorkbooks = [&asked_in](const CString& initial_folder) {
+    asked_in.push_back(initial_folder);
+    return asked_in.size() == 1 ? std::vector<CString>{u"/books/a.xlsx", u"/OLD.xlsx", u"/books/b.xls"}
+                                : std::vector<CString>{};
   };
   dialog.OnAdd();
   EXPECT_EQ(dialog.m_Items, (std::vector<CString>{u"/books/a.xlsx", u"/books/b.xls", u"/old.xlsx"}));
   EXPECT_EQ(pelmaris::core::GetProfileString(u"Settings", u"WorkbooksDefaultDirectory"), CString(u"/books/"));
+  dialog.OnAdd();  // from the folder added from last; Cancel adds nothing
+  EXPECT_EQ(asked_in.back(), CString(u"/books/"));
+  EXPECT_EQ(dialog.m_Items.size(), 3u);
   dialog.SetSelected(0, true);
   dialog.SetSelected(2, true);
   EXPECT_TRUE(dialog.IsControlEnabled(CRefreshWorkbooksDlg::IDC_REMOVE));

@@ -135,7 +135,7 @@ TEST_F(FavoritesTest, ApplyFavoriteCommand) {
   Add(u"products");
   doc_->SetRowsAxis(u"[Store].[All Stores]", true);
   int shown = 0;
-  doc_->m_showViewHook = [&shown](int view_type) { shown = view_type; };
+  services_.showView = [&shown](int view_type) { shown = view_type; };
   const int entries = doc_->GetHistoryCount();
   doc_->OnCommand(ID_FAVORITE_FIRST + 1);  // none there
   EXPECT_EQ(doc_->GetRowsAxis(), CString(u"[Store].[All Stores]"));

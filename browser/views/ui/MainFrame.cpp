@@ -77,8 +77,6 @@ CMainFrame::CMainFrame(CPelmarisReaderDoc& doc)
   ON_COMMAND(ID_PREV_PANE, [this] { CyclePane(); });
   ON_COMMAND(ID_EXPORT_TO_DASHBOARD, &CMainFrame::OnExportToDashboard);
 
-  m_doc.m_showViewHook = [this](int view_type) { ShowView(view_type); };
-  m_doc.m_favoritesButtonTextHook = [this](const CString& text) { SetFavoritesButtonText(text); };
   m_pProjectView->GetPane().SetLoadedHandler([this] { m_probe.MarkLoaded(); });
   DragAcceptFiles(true);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
@@ -96,8 +94,6 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
 
 CMainFrame::~CMainFrame() {
   m_pProjectView->GetPane().SetLoadedHandler(nullptr);
-  m_doc.m_showViewHook = nullptr;
-  m_doc.m_favoritesButtonTextHook = nullptr;
 }
 
 // The field list starts 250 px wide on the right and keeps its width: the result side takes

@@ -1,6 +1,5 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -51,24 +50,9 @@ class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
                             m_wndList->GetItemState(event.GetIndex(), wxLIST_STATE_SELECTED) != 0);
       });
     }
-    m_logic.m_chooseFiles = [this](const CString& folder) { return ChooseFiles(folder); };
   }
-
- ~CRefreshWorkbooksDlgWindow() override { m_logic.m_chooseFiles = nullptr; }
 
  private:
-  std::vector<CString> ChooseFiles(const CString& folder) {
-    wxFileDialog dialog(this, "Add workbooks", pelmaris::ui::ToWx(folder), wxString(),
-                        "Excel files (*.xls; *.xlsx)|*.xls;*.xlsx|All files (*.*)|*.*",
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-    std::vector<CString> chosen;
-    if (dialog.ShowModal() != wxID_OK) return chosen;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
-    for (const wxString& path : paths) chosen.emplace_back(path.utf8_string());
-    return chosen;
-  }
-
   void TransferIn() override { m_wndQuick->SetValue(m_logic.m_bQuickRefresh); }
   void TransferOut() override { m_logic.m_bQuickRefresh = m_wndQuick->GetValue(); }
 

@@ -240,7 +240,7 @@ TEST_F(FoodMartDashboard, SavedDashboardOpensAndRendersEveryReport) {
   EXPECT_TRUE(std::filesystem::exists(doc.m_arrReports[0]->m_strPagePath.ToUtf8()));
 
   // The table's figures are the engine's own for the same query.
-  const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(cube_));
+  const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(pelmaris::olap::mdx::CubeConnectionString(cube_));
   const auto direct = pelmaris::olap::mdx::ExecuteQuery(
       *cube, "SELECT {[Time].[All Time].[1997]} ON COLUMNS, {[Store].[All Store].Children} ON ROWS FROM [sales] WHERE "
              "([Measures].[Store Sales])");

@@ -39,6 +39,10 @@ TEST(SendToDlg, FileModeNeedsAnExistingFile) {
   EXPECT_FALSE(dlg.OnOK());
   ASSERT_EQ(headless.GetMessages().size(), 1u);
   EXPECT_EQ(headless.GetMessages()[0].text, CString(u"Could not find this file:\r\n/nonexistent/list.txt"));
+  // A folder holds no recipients.
+  dlg.m_strFile = CString(std::filesystem::temp_directory_path().string());
+  EXPECT_FALSE(dlg.OnOK());
+  EXPECT_EQ(headless.GetMessages().size(), 2u);
   const auto path = std::filesystem::temp_directory_path() / ("pelmaris-rcpt-" + std::to_string(::getpid()) + ".txt");
   std::ofstream(path) << "a@x\n";
   dlg.m_strFile = CString(path.string());

@@ -11,6 +11,7 @@
 #include "designer/model/ScriptHost.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/registry.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/core/ui_services.h"
 #include "samples/foodmart/foodmart_project.h"
 
@@ -47,7 +48,7 @@ TEST_F(BuildCommandTest, RefusesProjectsWithoutTwoDimensionsAndAMeasure) {
 // Two dimensions and only a calculated member pass the first check; without the provider
 // and with Cancel nothing else happens.
 TEST_F(BuildCommandTest, MissingProviderAndCancelMakesNoFolder) {
-  if (IsOlapProviderInstalled()) GTEST_SKIP() << "the provider is registered in this process";
+  if (IsOlapProviderInstalled()) PELMARIS_MISSING_PEER("a process without the OLAP provider registered");
   auto doc = MakeFoodMartProject(home_.Str());
   doc->m_arrDimensions.RemoveAt(0);
   doc->m_arrDimensions.RemoveAt(0);

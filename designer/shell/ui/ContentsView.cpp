@@ -6,13 +6,14 @@
 #include "designer/shell/ShellIds.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/res_scheme.h"
+#include "platform/ui/wx_text.h"
 #include "tarnwick_shell_ui_resources.h"
+
+using pelmaris::ui::ToWx;
 
 namespace {
 
 constexpr const char* kProgram = "tarnwick";
-
-wxString ToWx(const CString& text) { return wxString::FromUTF8(text.ToUtf8()); }
 
 }  // namespace
 

@@ -17,17 +17,6 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-// Character index of a 0-based line of a CR LF text; -1 past the last line.
-int LineStart(const CString& text, int line) {
-  int index = 0;
-  for (int line_idx = 0; line_idx < line; ++line_idx) {
-    const int end = text.Find(u"\r\n", index);
-    if (end < 0) return -1;
-    index = end + 2;
-  }
-  return index;
-}
-
 void AppendItems(wxMenu& menu, const CPopupMenu& items) {
   for (const CPopupMenuItem& item : items) {
     if (item.submenu) {
@@ -93,8 +82,6 @@ wxSizer* LabeledRow(wxWindow* parent, const wxString& label, wxWindow* control, 
   return row;
 }
 
-int CStcDialogEdit::LineIndex(int line) const { return LineStart(GetText(), line); }
-
 int CStcDialogEdit::Position(int index) const {
   const CString text = GetText();
   if (index < 0) index = 0;
@@ -106,8 +93,6 @@ void CStcDialogEdit::SetSel(int start, int end) { editor_.SetSelection(Position(
 CString CStcDialogEdit::GetText() const { return ToCString(editor_.GetText()); }
 
 void CStcDialogEdit::ReplaceSel(const CString& text) { editor_.ReplaceSelection(ToWx(text)); }
-
-int CTextCtrlDialogEdit::LineIndex(int line) const { return LineStart(GetText(), line); }
 
 long CTextCtrlDialogEdit::Position(int index) const {
   const CString before = GetText().Left(std::max(index, 0));

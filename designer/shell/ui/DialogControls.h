@@ -35,7 +35,6 @@ wxSizer* LabeledRow(wxWindow* parent, const wxString& label, wxWindow* control, 
 class CStcDialogEdit final : public CDialogEdit {
  public:
   explicit CStcDialogEdit(wxStyledTextCtrl& editor) : editor_(editor) {}
-  int LineIndex(int line) const override;
   void SetSel(int start, int end) override;
   void SetFocus() override { editor_.SetFocus(); }
   void ScrollCaret() override { editor_.EnsureCaretVisible(); }
@@ -51,7 +50,6 @@ class CStcDialogEdit final : public CDialogEdit {
 class CTextCtrlDialogEdit final : public CDialogEdit {
  public:
   explicit CTextCtrlDialogEdit(wxTextCtrl& edit) : edit_(edit) {}
-  int LineIndex(int line) const override;
   void SetSel(int start, int end) override;
   void SetFocus() override { edit_.SetFocus(); }
   void ScrollCaret() override { edit_.ShowPosition(edit_.GetInsertionPoint()); }

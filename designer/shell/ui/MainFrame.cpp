@@ -1,6 +1,5 @@
 #include "designer/shell/ui/MainFrame.h"
 
-#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -10,6 +9,7 @@
 #include "designer/shell/ShellIds.h"
 #include "designer/shell/ShellStrings.h"
 #include "platform/core/profile.h"
+#include "platform/ui/default_frame_rect.h"
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/open_help_page.h"
 #include "platform/ui/window_placement.h"
@@ -34,11 +34,6 @@ constexpr int kRecentPlaceholder = 33136;
 constexpr UINT kQueriesButton = 33137;
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {kSizeSection, u"MainWindow"}; }
-
-wxRect DefaultRect() {
-  const wxRect area = wxDisplay(0u).GetClientArea();
-  return {area.x + area.width / 10, area.y + area.height / 10, area.width * 4 / 5, area.height * 4 / 5};
-}
 
 // A stored size that does not fit the room it divides gives the default.
 int ProfileSize(const char16_t* entry, int room, double default_share) {
@@ -70,7 +65,7 @@ void BuildHelpMenu(wxMenu& menu) {
 }  // namespace
 
 CMainFrame::CMainFrame(CTarnwickDoc& doc)
-    : CFrameWndEx("Pelmaris Writer", MainWindowPlacement().LoadOr(DefaultRect())),
+    : CFrameWndEx("Pelmaris Writer", MainWindowPlacement().LoadOr(pelmaris::ui::DefaultFrameRect())),
       m_doc(doc),
       m_btnRecent("Recent Projects", kRecentButton, RibbonImage{wxART_FILE_OPEN, {}}, kRecentPlaceholder, "Recent Projects") {
   m_bContentsEnabled = pelmaris::core::GetProfileInt(kSettingsSection, u"ViewContents", 1) == 1;

@@ -123,9 +123,11 @@ TEST(OracleDialogs, SavedServiceByPrefixAndHomeChoice) {
 // The command with one home from ORACLE_HOME (the machine registry is the system's).
 class OracleCommand : public ::testing::Test {
  protected:
+  // The homes a test gives through ORACLE_HOME must be the only ones.
   void SetUp() override {
     unsetenv("TNS_ADMIN");
     GetHeadlessModalRunner().Clear();
+    if (MachineHasOracleHomes()) PELMARIS_MISSING_PEER("a machine registry without Oracle homes");
   }
   void TearDown() override {
     unsetenv("ORACLE_HOME");
@@ -146,7 +148,6 @@ class OracleCommand : public ::testing::Test {
 };
 
 TEST_F(OracleCommand, ExpressHomeWithoutTnsnamesBuildsTheEasyConnectString) {
-  if (MachineHasOracleHomes()) GTEST_SKIP() << "this machine's registry names Oracle homes";
   UseHome("XEClient", false);
   SourcesDoc d;
   CString shown_in_database_dialog;
@@ -170,7 +171,6 @@ TEST_F(OracleCommand, ExpressHomeWithoutTnsnamesBuildsTheEasyConnectString) {
 }
 
 TEST_F(OracleCommand, HomeWithTnsnamesOpensTheServiceDialogAndSavesItsChoice) {
-  if (MachineHasOracleHomes()) GTEST_SKIP() << "this machine's registry names Oracle homes";
   UseHome("XE", true);
   SourcesDoc d;
   std::vector<CString> listed;
@@ -190,7 +190,6 @@ TEST_F(OracleCommand, HomeWithTnsnamesOpensTheServiceDialogAndSavesItsChoice) {
 }
 
 TEST_F(OracleCommand, OtherHomeWithoutTnsnamesAsksAndNoAbandons) {
-  if (MachineHasOracleHomes()) GTEST_SKIP() << "this machine's registry names Oracle homes";
   UseHome("OraClient11g", false);
   SourcesDoc d;
   pelmaris::core::GetHeadlessUiServices().QueueAnswer(IDNO);
@@ -202,7 +201,6 @@ TEST_F(OracleCommand, OtherHomeWithoutTnsnamesAsksAndNoAbandons) {
 }
 
 TEST_F(OracleCommand, NoHomeAbandonsWithItsMessage) {
-  if (MachineHasOracleHomes()) GTEST_SKIP() << "this machine's registry names Oracle homes";
   SourcesDoc d;
   EXPECT_THROW(d.doc.OnLinkOracle(), CUserException);
   EXPECT_EQ(Messages(), std::vector<CString>{u"Could not locate your ORACLE home directory"});

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "designer/sources/SourcesIds.h"
+#include "designer/sources/ui/FormGrid.h"
 #include "platform/core/folders.h"
 #include "platform/ui/wx_text.h"
 
@@ -40,17 +41,11 @@ void CDatabaseDlgWindow::TransferOut() { m_logic.m_strConnection = ToCString(m_c
 
 CConnectDlgWindow::CConnectDlgWindow(wxWindow* parent, CConnectDlg& logic)
     : DialogWindow(parent, logic, "Connect"), m_logic(logic) {
-  auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
-  grid->AddGrowableCol(1);
-  const auto add_row = [&](const wxString& label, int id, long style) {
-    grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    auto* edit = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(220, -1), style);
-    grid->Add(edit, 1, wxEXPAND);
-    return edit;
-  };
-  m_dsn = add_row("DSN :", IDC_CONNECT_DSN, 0);
-  m_user = add_row("User Name :", IDC_CONNECT_USER, 0);
-  m_password = add_row("Password :", IDC_CONNECT_PASSWORD, wxTE_PASSWORD);
+  constexpr int kEditWidth = 220;
+  auto* grid = MakeFormGrid();
+  m_dsn = AddEditRow(this, grid, "DSN :", IDC_CONNECT_DSN, kEditWidth);
+  m_user = AddEditRow(this, grid, "User Name :", IDC_CONNECT_USER, kEditWidth);
+  m_password = AddEditRow(this, grid, "Password :", IDC_CONNECT_PASSWORD, kEditWidth, wxTE_PASSWORD);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);
   sizer->Add(MakeButtons(true, true), 0, wxALL | wxEXPAND, 6);

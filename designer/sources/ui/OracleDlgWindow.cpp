@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "designer/sources/SourcesIds.h"
+#include "designer/sources/ui/FormGrid.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToCString;
@@ -12,30 +13,20 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-wxFlexGridSizer* MakeGrid() {
-  auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
-  grid->AddGrowableCol(1);
-  return grid;
-}
-
-wxTextCtrl* AddEdit(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int id, long style = 0) {
-  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(240, -1), style);
-  grid->Add(edit, 1, wxEXPAND);
-  return edit;
-}
+constexpr int kEditWidth = 240;
 
 }  // namespace
 
 COracleDlgWindow::COracleDlgWindow(wxWindow* parent, COracleDlg& logic)
     : DialogWindow(parent, logic, "Connect to Oracle"), m_logic(logic) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = MakeGrid();
+  auto* grid = MakeFormGrid();
   grid->Add(new wxStaticText(this, wxID_ANY, "Service name:"), 0, wxALIGN_CENTER_VERTICAL);
-  m_service = new wxComboBox(this, IDC_ORACLE_SERVICE, "", wxDefaultPosition, wxSize(240, -1), 0, nullptr, wxCB_DROPDOWN);
+  m_service = new wxComboBox(this, IDC_ORACLE_SERVICE, "", wxDefaultPosition, wxSize(kEditWidth, -1), 0, nullptr,
+                             wxCB_DROPDOWN);
   grid->Add(m_service, 1, wxEXPAND);
-  m_user = AddEdit(this, grid, "Username:", IDC_ORACLE_USER);
-  m_password = AddEdit(this, grid, "Password:", IDC_ORACLE_PASSWORD, wxTE_PASSWORD);
+  m_user = AddEditRow(this, grid, "Username:", IDC_ORACLE_USER, kEditWidth);
+  m_password = AddEditRow(this, grid, "Password:", IDC_ORACLE_PASSWORD, kEditWidth, wxTE_PASSWORD);
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);
   auto* provider = new wxStaticBoxSizer(wxVERTICAL, this, "Provider");
   m_microsoft = new wxRadioButton(provider->GetStaticBox(), IDC_ORACLE_MICROSOFT, "Microsoft OLE DB Provider for Oracle",
@@ -74,12 +65,12 @@ void COracleDlgWindow::RefreshFromLogic() {
 COracleExpressDlgWindow::COracleExpressDlgWindow(wxWindow* parent, COracleExpressDlg& logic)
     : DialogWindow(parent, logic, "Oracle Express - Connection"), m_logic(logic) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = MakeGrid();
-  m_server = AddEdit(this, grid, "Server:", IDC_EXPRESS_SERVER);
-  m_user = AddEdit(this, grid, "Username:", IDC_ORACLE_USER);
-  m_password = AddEdit(this, grid, "Password:", IDC_ORACLE_PASSWORD, wxTE_PASSWORD);
-  m_port = AddEdit(this, grid, "Port:", IDC_EXPRESS_PORT);
-  m_database = AddEdit(this, grid, "Database:", IDC_EXPRESS_DATABASE);
+  auto* grid = MakeFormGrid();
+  m_server = AddEditRow(this, grid, "Server:", IDC_EXPRESS_SERVER, kEditWidth);
+  m_user = AddEditRow(this, grid, "Username:", IDC_ORACLE_USER, kEditWidth);
+  m_password = AddEditRow(this, grid, "Password:", IDC_ORACLE_PASSWORD, kEditWidth, wxTE_PASSWORD);
+  m_port = AddEditRow(this, grid, "Port:", IDC_EXPRESS_PORT, kEditWidth);
+  m_database = AddEditRow(this, grid, "Database:", IDC_EXPRESS_DATABASE, kEditWidth);
   m_port->SetHint(" <Leave blank if default>");
   m_database->SetHint(" <Leave blank if default>");
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);

@@ -6,6 +6,7 @@
 
 #include "designer/sources/DottedSourceName.h"
 #include "designer/sources/SourcesIds.h"
+#include "designer/sources/ui/FormGrid.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToWx;
@@ -14,20 +15,6 @@ namespace {
 
 constexpr int kNameWidth = 300;
 constexpr int kTypeWidth = 110;
-
-// A label and a read-only edit on one row of a two-column grid.
-wxTextCtrl* AddReadOnlyRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int id) {
-  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-  grid->Add(edit, 1, wxEXPAND);
-  return edit;
-}
-
-wxFlexGridSizer* MakeGrid() {
-  auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
-  grid->AddGrowableCol(1);
-  return grid;
-}
 
 // Keeps the logic's selected row in step with the list.
 template <class Logic>
@@ -47,9 +34,9 @@ CRefreshTableDlgWindow::CRefreshTableDlgWindow(wxWindow* parent, CRefreshTableDl
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, "The following table does not exist in the current database."), 0,
              wxLEFT | wxRIGHT | wxTOP, 10);
-  auto* grid = MakeGrid();
-  m_tableName = AddReadOnlyRow(this, grid, "Table name :", IDC_TABLE_NAME);
-  m_originalName = AddReadOnlyRow(this, grid, "Original Name :", IDC_ORIGINAL_NAME);
+  auto* grid = MakeFormGrid();
+  m_tableName = AddEditRow(this, grid, "Table name :", IDC_TABLE_NAME, wxDefaultCoord, wxTE_READONLY);
+  m_originalName = AddEditRow(this, grid, "Original Name :", IDC_ORIGINAL_NAME, wxDefaultCoord, wxTE_READONLY);
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);
   sizer->Add(new wxStaticText(this, wxID_ANY, "If this table has been renamed, please select the new table:"), 0,
              wxLEFT | wxRIGHT, 10);
@@ -86,8 +73,8 @@ void CRefreshTableDlgWindow::RefreshFromLogic() {
 CListOfTablesDlgWindow::CListOfTablesDlgWindow(wxWindow* parent, CListOfTablesDlg& logic)
     : DialogWindow(parent, logic, "Select the new table"), m_logic(logic) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = MakeGrid();
-  m_originalName = AddReadOnlyRow(this, grid, "Original Name :", IDC_ORIGINAL_NAME);
+  auto* grid = MakeFormGrid();
+  m_originalName = AddEditRow(this, grid, "Original Name :", IDC_ORIGINAL_NAME, wxDefaultCoord, wxTE_READONLY);
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);
   sizer->Add(new wxStaticText(this, wxID_ANY, "Select the new table in this list:"), 0, wxLEFT | wxRIGHT, 10);
   m_list = new CTableListCtrl(this, IDC_TABLE_LIST, false, true, kNameWidth, kTypeWidth);

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "designer/sources/SourcesIds.h"
+#include "designer/sources/ui/FormGrid.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToCString;
@@ -15,14 +16,6 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kEditWidth = 260;
-
-wxTextCtrl* AddEdit(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int id, long style = 0,
-                    int label_id = wxID_ANY) {
-  grid->Add(new wxStaticText(parent, label_id, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(kEditWidth, -1), style);
-  grid->Add(edit, 1, wxEXPAND);
-  return edit;
-}
 
 // The combo box sorts in its own order, so the items are compared as a set.
 bool ShowsItems(const wxComboBox* combo, const CStringArray& items) {
@@ -44,21 +37,20 @@ void ShowItems(wxComboBox* combo, const CStringArray& items) {
 CSQLServerDlgWindow::CSQLServerDlgWindow(wxWindow* parent, CSQLServerDlg& logic)
     : DialogWindow(parent, logic, "Connect to SQL Server"), m_logic(logic) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
-  grid->AddGrowableCol(1);
+  auto* grid = MakeFormGrid();
   grid->Add(new wxStaticText(this, wxID_ANY, "Server:"), 0, wxALIGN_CENTER_VERTICAL);
   m_server = new wxComboBox(this, IDC_SQL_SERVER, "", wxDefaultPosition, wxSize(kEditWidth, -1), 0, nullptr,
                             wxCB_DROPDOWN | wxCB_SORT);
   grid->Add(m_server, 1, wxEXPAND);
-  m_user = AddEdit(this, grid, "Username:", IDC_SQL_USER);
-  m_password = AddEdit(this, grid, "Password:", IDC_SQL_PASSWORD, wxTE_PASSWORD);
+  m_user = AddEditRow(this, grid, "Username:", IDC_SQL_USER, kEditWidth);
+  m_password = AddEditRow(this, grid, "Password:", IDC_SQL_PASSWORD, kEditWidth, wxTE_PASSWORD);
   sizer->Add(grid, 0, wxALL | wxEXPAND, 10);
   m_trusted = new wxCheckBox(this, IDC_SQL_TRUSTED, "Use trusted connection");
   m_tcpIp = new wxCheckBox(this, IDC_SQL_TCPIP, "Use TCP/IP (instead of named pipes)");
   sizer->Add(m_trusted, 0, wxLEFT | wxRIGHT, 10);
   sizer->Add(m_tcpIp, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* port_row = new wxFlexGridSizer(2, wxSize(8, 6));
-  m_port = AddEdit(this, port_row, "Port number:", IDC_SQL_PORT, 0, IDC_SQL_PORT_LABEL);
+  m_port = AddEditRow(this, port_row, "Port number:", IDC_SQL_PORT, kEditWidth, 0, IDC_SQL_PORT_LABEL);
   m_port->SetHint("<Leave blank if default>");
   sizer->Add(port_row, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* version = new wxStaticBoxSizer(wxVERTICAL, this, "Version");

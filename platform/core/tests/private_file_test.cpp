@@ -63,4 +63,30 @@ TEST_F(PrivateFileTest, FailuresReturnFalseWithTheCause) {
   EXPECT_EQ(errno, EISDIR);
 }
 
+TEST_F(PrivateFileTest, NewFileIsCreatedPrivateButNothingAlreadyThereIsFollowedOrTouched) {
+  const std::string fresh = PathOf("task.vbs");
+  ASSERT_TRUE(pelmaris::core::WriteNewPrivateFile(CString(fresh), "script"));
+  EXPECT_EQ(Read(fresh), "script");
+  EXPECT_EQ(ModeOf(fresh), 0600u);
+
+  const std::string older = PathOf("older.txt");
+  std::ofstream(older, std::ios::binary) << "someone else's";
+  ::chmod(older.c_str(), 0644);
+  // A link planted under the name, to an existing file and to one not yet there.
+  const std::string to_older = PathOf("to_older.vbs");
+  const std::string dangling = PathOf("dangling.vbs");
+  fs::create_symlink(older, to_older);
+  fs::create_symlink(PathOf("planted.txt"), dangling);
+  for (const std::string& taken : {fresh, older, to_older, dangling}) {
+    SCOPED_TRACE(taken);
+    errno = 0;
+    EXPECT_FALSE(pelmaris::core::WriteNewPrivateFile(CString(taken), "new"));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(Read(fresh), "script");
+  EXPECT_EQ(Read(older), "someone else's");
+  EXPECT_EQ(ModeOf(older), 0644u);
+  EXPECT_FALSE(fs::exists(PathOf("planted.txt")));
+}
+
 }  // namespace

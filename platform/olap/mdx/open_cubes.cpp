@@ -55,6 +55,10 @@ class OpenCubes {
 
 }  // namespace
 
+CString CubeConnectionString(const CString& cube_path) {
+  return u"Provider=MSOLAP.2;DATA SOURCE=" + CString(data::QuoteConnectionValue(cube_path.Str()));
+}
+
 std::shared_ptr<const Cube> OpenCubeOfConnection(const CString& connection_string) {
   static OpenCubes open_cubes;
   const OlapConnectionSettings settings =

@@ -98,7 +98,7 @@ TEST_F(EditorDashboardE2E, MdxButtonEditsTheQueryThatRefreshSaveAndReopenKeep) {
   EXPECT_EQ(MdxItem()->GetValueAsString(), ToWx(query));
   EXPECT_TRUE(Doc().IsModified());
 
-  const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(CubeConnectionString(cube_));
+  const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(pelmaris::olap::mdx::CubeConnectionString(cube_));
   const auto cellset = pelmaris::olap::mdx::ExecuteQuery(*cube, query.ToUtf8());
   ASSERT_EQ(cellset.Axes().size(), 2u);
   ASSERT_EQ(cellset.Axes()[1].positions.size(), 4u);
