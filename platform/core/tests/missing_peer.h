@@ -17,11 +17,11 @@ inline bool SkipsAllowed() {
 }  // namespace pelmaris::testing
 
 // Ends the test (or its SetUp), as GTEST_SKIP does; `what` names the missing peer.
-#define PELMARIS_MISSING_PEER(what)                        \
-  do {                                                     \
-    if (::pelmaris::testing::SkipsAllowed()) {             \
-      GTEST_SKIP() << "missing peer: " << (what);          \
-    } else {                                               \
-      FAIL() << "missing peer: " << (what);                \
-    }                                                      \
+#define PELMARIS_MISSING_PEER(what)                                 \
+  do {                                                              \
+    if (::pelmaris::testing::SkipsAllowed()) {                      \
+      GTEST_SKIP() << "allowed skip, missing peer: " << (what);    \
+    } else {                                                        \
+      FAIL() << "missing peer: " << (what);                         \
+    }                                                               \
   } while (false)
