@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "platform/core/cstring.h"
 #include "platform/olap/cube_model.h"
+#include "platform/olap/mdx/bracket_name.h"
 #include "platform/olap/mdx/execute_query.h"
 
 namespace pelmaris::fuzz {
@@ -21,13 +22,11 @@ void FuzzCubeFile(Input input) {
   }
   try {
     const auto cube = olap::Cube::Open(path);
-    CString name(cube->Name());
-    name.Replace(u"]", u"]]");
     std::string query = "SELECT {[Measures].Members} ON 0";
     if (cube->DimensionCount() > 0) {
       query += ", {" + CString(cube->GetDimension(0).UniqueName()).ToUtf8() + ".Members} ON 1";
     }
-    olap::mdx::ExecuteQuery(*cube, query + " FROM [" + name.ToUtf8() + "]", olap::mdx::NumberSymbols{});
+    olap::mdx::ExecuteQuery(*cube, query + " FROM " + olap::mdx::BracketName(CString(cube->Name())).ToUtf8(), olap::mdx::NumberSymbols{});
   } catch (const olap::CubeError&) {
     // A damaged file, or names the query cannot reach.
   }

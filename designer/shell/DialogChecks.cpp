@@ -72,8 +72,5 @@ int FindItemBeginningWith(const std::vector<CString>& items, const CString& text
 
 int FindFirstItemBeginningWith(const std::vector<CString>& items, const CString& text) {
   if (text.IsEmpty()) return -1;
-  for (int item_idx = 0; item_idx < static_cast<int>(items.size()); ++item_idx) {
-    if (StartsWithNoCase(items[item_idx], text)) return item_idx;
-  }
-  return -1;
+  return FindByPrefix(items, text);
 }

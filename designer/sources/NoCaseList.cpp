@@ -7,13 +7,6 @@ bool StartsWithNoCase(const CString& text, const CString& prefix) {
   return text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
 
-int FindByPrefix(const CStringArray& items, const CString& prefix) {
-  for (int item_idx = 0; item_idx < items.GetSize(); ++item_idx) {
-    if (StartsWithNoCase(items[item_idx], prefix)) return item_idx;
-  }
-  return -1;
-}
-
 void SortNoCase(CStringArray& items) {
   std::vector<CString> sorted(items.begin(), items.end());
   std::stable_sort(sorted.begin(), sorted.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
