@@ -114,7 +114,7 @@ Function ConvertToNumber(strnumber, decimalSymbol, localSymbol)
   kept = ""
   For i = 1 To Len(strnumber)
     c = Mid(strnumber, i, 1)
-    If ConvertToDateInRange(c, "0", "9") Or c = "-" Or c = decimalSymbol Then kept = kept & c
+    If (c >= "0" And c <= "9") Or c = "-" Or c = decimalSymbol Then kept = kept & c
   Next
   If decimalSymbol <> "" Then kept = Replace(kept, decimalSymbol, localSymbol)
   ConvertToNumber = CDbl(kept)

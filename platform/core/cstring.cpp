@@ -53,6 +53,17 @@ std::pair<int, int> ClampRange(int length, long long first, long long count) {
   return {static_cast<int>(first), static_cast<int>(count)};
 }
 
+// Folds to lower case before comparing, so "_" sorts before letters as in MFC.
+int CompareFolded(std::u16string_view lhs, std::u16string_view rhs) {
+  const std::size_t common = std::min(lhs.size(), rhs.size());
+  for (std::size_t idx = 0; idx < common; ++idx) {
+    const char16_t left = ToLower(lhs[idx]);
+    const char16_t right = ToLower(rhs[idx]);
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return Sign(static_cast<int>(lhs.size()) - static_cast<int>(rhs.size()));
+}
+
 }  // namespace
 
 CString::CString(const char16_t* text) : text_(View(text)) {}
@@ -122,17 +133,11 @@ CString operator+(char16_t a, const CString& b) { return CString(a + b.text_); }
 
 int CString::Compare(const char16_t* other) const { return Sign(std::u16string_view(text_).compare(View(other))); }
 
-// Folds to lower case before comparing, so "_" sorts before letters as in MFC.
-int CString::CompareNoCase(const char16_t* other) const {
-  const std::u16string_view rhs = View(other);
-  const std::size_t common = std::min(text_.size(), rhs.size());
-  for (std::size_t idx = 0; idx < common; ++idx) {
-    const char16_t left = ToLower(text_[idx]);
-    const char16_t right = ToLower(rhs[idx]);
-    if (left != right) return left < right ? -1 : 1;
-  }
-  return Sign(static_cast<int>(text_.size()) - static_cast<int>(rhs.size()));
-}
+int CString::Compare(const CString& other) const { return Sign(std::u16string_view(text_).compare(other.text_)); }
+
+int CString::CompareNoCase(const char16_t* other) const { return CompareFolded(text_, View(other)); }
+
+int CString::CompareNoCase(const CString& other) const { return CompareFolded(text_, other.text_); }
 
 int CString::Find(char16_t ch, int start) const {
   if (start < 0 || start >= GetLength()) return -1;

@@ -56,6 +56,9 @@ class CString {
   // Ordinal comparison (<0, 0, >0); NoCase folds with simple case mapping.
   int Compare(const char16_t* other) const;
   int CompareNoCase(const char16_t* other) const;
+  // The whole texts, a NUL inside included, without measuring the other text first.
+  int Compare(const CString& other) const;
+  int CompareNoCase(const CString& other) const;
 
   int Find(char16_t ch, int start = 0) const;
   int Find(const char16_t* sub, int start = 0) const;

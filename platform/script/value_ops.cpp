@@ -659,6 +659,8 @@ int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
                            bool right_literal) {
+  // Two texts need nothing read from an object: the common case of a loop over characters.
+  if (left_in.IsString() && right_in.IsString()) return CompareText(left_in.GetString(), right_in.GetString(), text_compare);
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
