@@ -96,12 +96,12 @@ void ForEachCodePoint(std::u16string_view text, Visit visit) {
 }
 
 std::u16string BytesToUtf16(std::string_view bytes, bool big_endian) {
-  std::u16string out;
-  out.reserve(bytes.size() / 2);
-  for (std::size_t idx = 0; idx + 1 < bytes.size(); idx += 2) {
-    const auto first = static_cast<unsigned char>(bytes[idx]);
-    const auto second = static_cast<unsigned char>(bytes[idx + 1]);
-    out.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first));
+  // Sized once and filled by index: the loop then compiles to vector code.
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (std::size_t idx = 0; idx < out.size(); ++idx) {
+    const auto first = static_cast<unsigned char>(bytes[2 * idx]);
+    const auto second = static_cast<unsigned char>(bytes[2 * idx + 1]);
+    out[idx] = static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
   }
   return out;
 }

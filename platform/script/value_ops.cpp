@@ -587,6 +587,10 @@ Variant BitsResult(std::int64_t bits, VarType type) {
 }  // namespace
 
 Variant Logical(BinaryOp op, const Variant& left_in, const Variant& right_in) {
+  // Two Booleans, the usual operands of a condition, need no object read and no kinds.
+  if (left_in.Type() == VarType::Bool && right_in.Type() == VarType::Bool) {
+    return Variant(ApplyBits(op, Bits(left_in), Bits(right_in)) != 0);
+  }
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
@@ -659,8 +663,6 @@ int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
                            bool right_literal) {
-  // Two texts need nothing read from an object: the common case of a loop over characters.
-  if (left_in.IsString() && right_in.IsString()) return CompareText(left_in.GetString(), right_in.GetString(), text_compare);
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
@@ -698,7 +700,9 @@ std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool
 }
 
 Variant Comparison(BinaryOp op, const Variant& left, const Variant& right, bool left_literal, bool right_literal) {
-  std::optional<int> result = Compare(left, right, false, left_literal, right_literal);
+  // Two texts, the common case of a loop over characters, need no object read and no kinds.
+  std::optional<int> result = left.IsString() && right.IsString() ? left.GetString().Compare(right.GetString())
+                                                                  : Compare(left, right, false, left_literal, right_literal);
   if (!result) return Variant::Null();
   switch (op) {
     case BinaryOp::Eq: return Variant(*result == 0);

@@ -32,6 +32,10 @@ TEST(LanguageTest, LiteralsAndOperators) {
       {"WScript.Echo 1 >< 2, 1 >< 1", "True False"},
       // Comparisons across kinds follow the language's ordering instead of failing.
       {"s = \"abc\" : WScript.Echo s = True, s <> True, \"1\" = 1, s > 5", "False True True True"},
+      // A text holding Chr(0) compares whole, not up to its first Chr(0).
+      {"s = \"x\" & Chr(0) & \"b\" : t = \"x\" & Chr(0) & \"C\"\n"
+       "WScript.Echo s = s, s = t, s > \"x\", StrComp(s, t, vbTextCompare), StrComp(s, t, vbBinaryCompare)",
+       "True False True -1 1"},
       {"Select Case 3\n Case \"x\" : WScript.Echo \"x\"\n Case 3 : WScript.Echo \"three\"\nEnd Select", "three"},
   });
 }
