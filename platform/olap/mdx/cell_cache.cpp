@@ -63,12 +63,6 @@ bool CellCache::Pack(const CellKey& key) const {
   return true;
 }
 
-MemberId CellCache::Unpack(std::uint32_t group, std::size_t dimension) const {
-  const Field& field = fields_[dimension];
-  const std::uint64_t mask = (std::uint64_t{1} << field.bits) - 1;
-  return static_cast<MemberId>(((KeyOf(group)[field.word] >> field.shift) & mask) - 1);
-}
-
 std::uint32_t CellCache::Lookup() const {
   if (slots_.empty()) return kNoGroup;
   const std::size_t mask = slots_.size() - 1;
@@ -152,27 +146,22 @@ const CellGroup& CellCache::Get(const CellKey& key, int measure) {
   return groups_[group];
 }
 
-void CellCache::Request(const CellKey& key, int measure) {
+const CellGroup* CellCache::Request(const CellKey& key, int measure) {
   if (measure < 0 || static_cast<std::size_t>(measure) >= measure_count_ || !Pack(key)) NotInCube(cube_, key, measure);
   const std::uint32_t group = Insert();
   State& state = StateOf(group, measure);
-  if (state != State::kMissing) return;
-  state = State::kPending;
-  pending_.push_back({group, measure});
+  if (state == State::kKnown) return &groups_[group];
+  if (state == State::kMissing) {
+    state = State::kPending;
+    pending_.push_back({group, measure});
+  }
+  return nullptr;
 }
 
 void CellCache::FetchPending() {
   std::vector<Wanted> wanted;
   wanted.swap(pending_);
   Fetch(std::move(wanted));
-}
-
-bool CellCache::Before(const Wanted& a, const Wanted& b) const {
-  for (std::size_t d = 0; d < fields_.size(); ++d) {
-    const MemberId x = Unpack(a.group, d), y = Unpack(b.group, d);
-    if (x != y) return x < y;
-  }
-  return a.measure < b.measure;
 }
 
 void CellCache::Fetch(std::vector<Wanted> wanted) {
@@ -182,51 +171,62 @@ void CellCache::Fetch(std::vector<Wanted> wanted) {
     if (state == State::kPending) state = State::kMissing;
     return state == State::kKnown;
   });
-  // Coordinates that leave different dimensions unconstrained cannot share one grid.
-  std::map<std::vector<bool>, std::vector<Wanted>> by_shape;
-  std::vector<bool> shape(fields_.size()), last_shape;
-  std::vector<Wanted>* last = nullptr;
-  for (const Wanted& w : wanted) {
-    for (std::size_t d = 0; d < fields_.size(); ++d) shape[d] = Unpack(w.group, d) == kNoMember;
+  Batch batch{std::move(wanted), {}, fields_.size()};
+  batch.ids.resize(batch.wanted.size() * batch.dimensions);
+  for (std::size_t k = 0; k < batch.wanted.size(); ++k) {
+    const std::uint64_t* key = KeyOf(batch.wanted[k].group);
+    MemberId* row = batch.ids.data() + k * batch.dimensions;
+    for (const Field& field : fields_) *row++ = Unpack(key, field);
+  }
+  // Coordinates that leave different dimensions unconstrained cannot share one grid. A shape
+  // holds a character per dimension: 1 where it is unconstrained.
+  std::map<std::string, std::vector<std::uint32_t>> by_shape;
+  std::string shape(batch.dimensions, '0'), last_shape;
+  std::vector<std::uint32_t>* last = nullptr;
+  for (std::uint32_t cell = 0; cell < batch.wanted.size(); ++cell) {
+    const MemberId* row = batch.Row(cell);
+    for (std::size_t d = 0; d < batch.dimensions; ++d) shape[d] = row[d] == kNoMember ? '1' : '0';
     if (!last || shape != last_shape) {
       last = &by_shape[shape];
       last_shape = shape;
     }
-    last->push_back(w);
+    last->push_back(cell);
   }
-  for (auto& [unconstrained, group] : by_shape) FetchGroup(group, 0, group.size(), false);
+  for (auto& [unconstrained, cells] : by_shape) FetchGroup(batch, cells, 0, cells.size(), false);
 }
 
-std::vector<MemberId> CellCache::DistinctMembers(const std::vector<Wanted>& wanted, std::size_t begin, std::size_t end,
-                                                 std::size_t dimension) {
-  const MemberId first = Unpack(wanted[begin].group, dimension);
+std::vector<MemberId> CellCache::DistinctMembers(const Batch& batch, const std::vector<std::uint32_t>& cells,
+                                                 std::size_t begin, std::size_t end, std::size_t dimension) {
+  auto id = [&](std::size_t k) { return batch.Row(cells[k])[dimension]; };
+  const MemberId first = id(begin);
   std::size_t k = begin + 1;
-  while (k < end && Unpack(wanted[k].group, dimension) == first) ++k;
+  while (k < end && id(k) == first) ++k;
   if (k == end) return {first};
   // Within a batch a dimension is unconstrained everywhere or nowhere: every id is a member.
   std::vector<MemberId> members;
   const Dimension& dim = cube_.GetDimension(static_cast<int>(dimension));
   if (!UsesMemberTable(dim, end - begin)) {
-    for (k = begin; k < end; ++k) members.push_back(Unpack(wanted[k].group, dimension));
+    for (k = begin; k < end; ++k) members.push_back(id(k));
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
     return members;
   }
   marks_.assign(dim.MemberCount(), 0);
-  for (k = begin; k < end; ++k) marks_[Unpack(wanted[k].group, dimension)] = 1;
-  for (MemberId id = 0; id < marks_.size(); ++id) {
-    if (marks_[id]) members.push_back(id);
+  for (k = begin; k < end; ++k) marks_[id(k)] = 1;
+  for (MemberId member = 0; member < marks_.size(); ++member) {
+    if (marks_[member]) members.push_back(member);
   }
   return members;
 }
 
-void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::size_t end, bool sorted) {
+void CellCache::FetchGroup(const Batch& batch, std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end,
+                           bool sorted) {
   if (begin == end) return;
   AggregateRequest request;
   std::vector<std::size_t> axis_dims;
   std::size_t grid = 1;
   for (std::size_t d = 0; d < fields_.size(); ++d) {
-    std::vector<MemberId> members = DistinctMembers(wanted, begin, end, d);
+    std::vector<MemberId> members = DistinctMembers(batch, cells, begin, end, d);
     const Dimension& dimension = cube_.GetDimension(static_cast<int>(d));
     if (members.size() == 1) {
       if (members[0] != kNoMember && members[0] != dimension.AllMember()) {
@@ -239,7 +239,7 @@ void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::
     request.axes.push_back({static_cast<int>(d), std::move(members)});
   }
   std::vector<bool> asked(measure_count_, false);
-  for (std::size_t k = begin; k < end; ++k) asked[wanted[k].measure] = true;
+  for (std::size_t k = begin; k < end; ++k) asked[batch.wanted[cells[k]].measure] = true;
   for (std::size_t m = 0; m < measure_count_; ++m) {
     if (asked[m]) request.measures.push_back(static_cast<int>(m));
   }
@@ -247,16 +247,21 @@ void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::
     // Halves in coordinate order, so that a cell's batch, and so its sum, never depends on the
     // order the cells were asked in.
     if (!sorted) {
-      std::sort(wanted.begin() + begin, wanted.begin() + end, [this](const Wanted& a, const Wanted& b) { return Before(a, b); });
+      std::sort(cells.begin() + begin, cells.begin() + end, [&](std::uint32_t a, std::uint32_t b) {
+        const MemberId *x = batch.Row(a), *y = batch.Row(b);
+        const auto [at_x, at_y] = std::mismatch(x, x + batch.dimensions, y);
+        if (at_x != x + batch.dimensions) return *at_x < *at_y;
+        return batch.wanted[a].measure < batch.wanted[b].measure;
+      });
     }
     const std::size_t middle = begin + (end - begin) / 2;
-    FetchGroup(wanted, begin, middle, true);
-    FetchGroup(wanted, middle, end, true);
+    FetchGroup(batch, cells, begin, middle, true);
+    FetchGroup(batch, cells, middle, end, true);
     return;
   }
   const AggregateResult result = cube_.Aggregate(request);
   ++scans_;
-  std::vector<std::size_t> cells(end - begin, 0);
+  std::vector<std::size_t> result_cells(end - begin, 0);
   for (std::size_t a = 0; a < axis_dims.size(); ++a) {
     const std::vector<MemberId>& members = request.axes[a].members;
     const Dimension& dimension = cube_.GetDimension(static_cast<int>(axis_dims[a]));
@@ -266,15 +271,15 @@ void CellCache::FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::
       for (std::uint32_t slot = 0; slot < members.size(); ++slot) marks_[members[slot]] = slot;
     }
     for (std::size_t k = begin; k < end; ++k) {
-      const MemberId id = Unpack(wanted[k].group, axis_dims[a]);
+      const MemberId id = batch.Row(cells[k])[axis_dims[a]];
       const std::size_t slot =
           table ? marks_[id] : static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), id) - members.begin());
-      cells[k - begin] = cells[k - begin] * members.size() + slot;
+      result_cells[k - begin] = result_cells[k - begin] * members.size() + slot;
     }
   }
   for (std::size_t k = begin; k < end; ++k) {
-    const std::uint32_t group = wanted[k].group;
-    const std::size_t cell = cells[k - begin];
+    const std::uint32_t group = batch.wanted[cells[k]].group;
+    const std::size_t cell = result_cells[k - begin];
     groups_[group].fact_count = result.fact_counts[cell];
     double* values = ValuesOf(group);
     for (std::size_t m = 0; m < request.measures.size(); ++m) {

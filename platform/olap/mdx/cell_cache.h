@@ -31,8 +31,9 @@ class CellCache {
   const CellGroup* Find(const CellKey& key, int measure) const;
   // Fetches the measure at the coordinate on its own when it is missing.
   const CellGroup& Get(const CellKey& key, int measure);
-  // Remembers a measure at a coordinate for the next FetchPending.
-  void Request(const CellKey& key, int measure);
+  // The measure at the coordinate when it is known; else null, and the measure is remembered
+  // for the next FetchPending.
+  const CellGroup* Request(const CellKey& key, int measure);
   void FetchPending();
 
   std::size_t ScanCount() const { return scans_; }
@@ -52,24 +53,33 @@ class CellCache {
     int measure;
   };
   static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+  // Cells being fetched, each coordinate unpacked once: a row of member ids per cell.
+  struct Batch {
+    std::vector<Wanted> wanted;
+    std::vector<MemberId> ids;
+    std::size_t dimensions;
+    const MemberId* Row(std::uint32_t cell) const { return ids.data() + cell * dimensions; }
+  };
 
   // Packs the key into packed_; false when an id cannot be a member of its dimension.
   bool Pack(const CellKey& key) const;
   std::uint32_t Lookup() const;  // the group of packed_, or kNoGroup
   std::uint32_t Insert();        // the group of packed_, added when new
   void Grow(std::size_t slots);
-  MemberId Unpack(std::uint32_t group, std::size_t dimension) const;
+  static MemberId Unpack(const std::uint64_t* key, const Field& field) {
+    return static_cast<MemberId>(((key[field.word] >> field.shift) & ((std::uint64_t{1} << field.bits) - 1)) - 1);
+  }
   const std::uint64_t* KeyOf(std::uint32_t group) const { return keys_.data() + group * words_; }
   State& StateOf(std::uint32_t group, int measure);
   State StateOf(std::uint32_t group, int measure) const;
   double* ValuesOf(std::uint32_t group);
-  bool Before(const Wanted& a, const Wanted& b) const;  // coordinate, then measure
 
   void Fetch(std::vector<Wanted> wanted);
-  void FetchGroup(std::vector<Wanted>& wanted, std::size_t begin, std::size_t end, bool sorted);
-  // The distinct members of one dimension among wanted[begin, end), in id order.
-  std::vector<MemberId> DistinctMembers(const std::vector<Wanted>& wanted, std::size_t begin, std::size_t end,
-                                        std::size_t dimension);
+  // Fetches the batch's cells cells[begin, end), which constrain the same dimensions.
+  void FetchGroup(const Batch& batch, std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end, bool sorted);
+  // The distinct members of one dimension among those cells, in id order.
+  std::vector<MemberId> DistinctMembers(const Batch& batch, const std::vector<std::uint32_t>& cells, std::size_t begin,
+                                        std::size_t end, std::size_t dimension);
 
   const Cube& cube_;
   std::size_t measure_count_;

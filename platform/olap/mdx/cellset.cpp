@@ -2,8 +2,12 @@
 
 namespace pelmaris::olap::mdx {
 
-Cellset::Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties)
-    : axes_(std::move(axes)), cells_(std::move(cells)), cell_properties_(std::move(cell_properties)) {}
+Cellset::Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties,
+                 std::vector<CString> formats)
+    : axes_(std::move(axes)),
+      cells_(std::move(cells)),
+      cell_properties_(std::move(cell_properties)),
+      formats_(std::move(formats)) {}
 
 const CellsetCell* Cellset::Item(std::span<const int> positions) const {
   if (positions.size() != axes_.size()) return nullptr;
@@ -21,6 +25,11 @@ const CellsetCell* Cellset::Item(std::span<const int> positions) const {
 const CellsetCell* Cellset::Item(int ordinal) const {
   if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= cells_.size()) return nullptr;
   return &cells_[ordinal];
+}
+
+const CString& Cellset::FormatString(const CellsetCell& cell) const {
+  static const CString kNone;
+  return cell.format < formats_.size() ? formats_[cell.format] : kNone;
 }
 
 }  // namespace pelmaris::olap::mdx

@@ -43,13 +43,17 @@ struct CellsetCell {
   // calculation such as a division by zero.
   core::Variant value;
   CString formatted_value;
-  CString format_string;  // the format that made formatted_value; empty when none applies
+  // The format that made formatted_value, in Cellset::FormatString; a result's cells share a
+  // few of them.
+  std::uint32_t format = kNoFormat;
+  static constexpr std::uint32_t kNoFormat = 0xFFFFFFFFu;
 };
 
 class Cellset {
  public:
   Cellset() = default;
-  Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties = {});
+  Cellset(std::vector<CellsetAxis> axes, std::vector<CellsetCell> cells, std::vector<CString> cell_properties = {},
+          std::vector<CString> formats = {});
 
   const std::vector<CellsetAxis>& Axes() const { return axes_; }
   // The CELL PROPERTIES of the query (VALUE, FORMATTED_VALUE, FORMAT_STRING, CELL_ORDINAL);
@@ -59,11 +63,14 @@ class Cellset {
   // The cell at one position per axis; nullptr when the count or a position is out of range.
   const CellsetCell* Item(std::span<const int> positions) const;
   const CellsetCell* Item(int ordinal) const;
+  // The format string of a cell; empty when none applies.
+  const CString& FormatString(const CellsetCell& cell) const;
 
  private:
   std::vector<CellsetAxis> axes_;
   std::vector<CellsetCell> cells_;
   std::vector<CString> cell_properties_;
+  std::vector<CString> formats_;
 };
 
 }  // namespace pelmaris::olap::mdx

@@ -208,7 +208,7 @@ class CellObject : public core::DispatchObject<CellObject> {
   PropertyList PropertyValues() const {
     return {{u"VALUE", cell_.value},
             {u"FORMATTED_VALUE", Variant(cell_.formatted_value)},
-            {u"FORMAT_STRING", Variant(cell_.format_string)},
+            {u"FORMAT_STRING", Variant(cellset_->FormatString(cell_))},
             {u"CELL_ORDINAL", Variant(cell_.ordinal)}};
   }
   CellsetPtr cellset_;

@@ -568,13 +568,11 @@ CellResult Evaluator::EvaluateCell(const Coordinate& coordinate) {
   std::transform(coordinate.begin(), coordinate.begin() + measures, cell_key_.begin(),
                  [](const Member& member) { return member.id; });
   const int measure_index = static_cast<int>(measure.id);
-  const CellGroup* group = cache_.Find(cell_key_, measure_index);
-  if (!group && recording_) {
-    cache_.Request(cell_key_, measure_index);
+  const CellGroup* group = recording_ ? cache_.Request(cell_key_, measure_index) : &cache_.Get(cell_key_, measure_index);
+  if (!group) {
     ++misses_;
     return {};
   }
-  if (!group) group = &cache_.Get(cell_key_, measure_index);
   if (group->fact_count == 0) return {{}, measure_format};
   const Measure& stored = cube_.Measures()[measure.id];
   return {Scalar::Number(group->values[measure.id], stored.type == MeasureType::kI4), measure_format};

@@ -186,7 +186,8 @@ class QueryRun {
     info.child_count = static_cast<std::uint32_t>(evaluator_.ChildCount(member));
     info.calculated = member.IsCalculated();
     const Member parent = evaluator_.ParentOf(member);
-    if (!parent.IsNull() && !parent.IsRoot()) info.parent_unique_name = CString(evaluator_.MemberUniqueName(parent));
+    // Siblings share their parent's description: its name is made once.
+    if (!parent.IsNull() && !parent.IsRoot()) info.parent_unique_name = Describe(parent).unique_name;
     return members_.emplace(key, std::move(info)).first->second;
   }
 
@@ -208,6 +209,7 @@ class QueryRun {
       count *= kept[axis].size();
     }
     std::vector<CellsetCell> out(count);
+    const bool value = Wants("VALUE"), formatted_value = Wants("FORMATTED_VALUE"), format_string = Wants("FORMAT_STRING");
     for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
       std::size_t rest = ordinal, source = 0, stride = 1;
       for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
@@ -216,13 +218,13 @@ class QueryRun {
         stride *= sets_[axis].size();
       }
       out[ordinal].ordinal = static_cast<int>(ordinal);
-      if (Wants("VALUE")) out[ordinal].value = ToVariant(cells[source].value);
-      if (Wants("FORMATTED_VALUE")) out[ordinal].formatted_value = FormatCell(cells[source]);
-      if (Wants("FORMAT_STRING") && cells[source].format) out[ordinal].format_string = FormatOf(cells[source].format).text;
+      if (value) out[ordinal].value = ToVariant(cells[source].value);
+      if (formatted_value) out[ordinal].formatted_value = FormatCell(cells[source]);
+      if (format_string && cells[source].format) out[ordinal].format = FormatOf(cells[source].format).index;
     }
     std::vector<CString> cell_properties;
     for (const std::string& name : query_.cell_properties) cell_properties.emplace_back(name);
-    return Cellset(std::move(axes), std::move(out), std::move(cell_properties));
+    return Cellset(std::move(axes), std::move(out), std::move(cell_properties), std::move(format_texts_));
   }
 
   CString FormatCell(const CellResult& cell) {
@@ -234,10 +236,10 @@ class QueryRun {
     }
   }
 
-  // A format string as the cells show it, and read for formatting their values.
+  // A format string read for formatting values, and where the cellset keeps its text.
   struct CellFormat {
     NumberFormat format;
-    CString text;
+    std::uint32_t index;  // into format_texts_
   };
 
   // A result's cells share a few formats: each is read once.
@@ -245,7 +247,9 @@ class QueryRun {
     auto found = formats_.find(format);
     if (found == formats_.end()) {
       const std::string text = format ? *format : std::string();
-      found = formats_.emplace(format, CellFormat{NumberFormat(text, symbols_), CString(text)}).first;
+      const auto index = static_cast<std::uint32_t>(format_texts_.size());
+      format_texts_.emplace_back(text);
+      found = formats_.emplace(format, CellFormat{NumberFormat(text, symbols_), index}).first;
     }
     return found->second;
   }
@@ -263,6 +267,7 @@ class QueryRun {
   std::vector<std::vector<AxisProperty>> axis_properties_;
   std::map<std::tuple<int, MemberId, int>, CellsetMember> members_;
   std::map<const std::string*, CellFormat> formats_;  // by the format string they were read from
+  std::vector<CString> format_texts_;
 };
 
 }  // namespace

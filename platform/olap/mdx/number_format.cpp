@@ -1,8 +1,10 @@
 #include "platform/olap/mdx/number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -117,78 +119,127 @@ Section ParseSection(std::string_view text) {
   return section;
 }
 
-std::string GroupDigits(const std::string& digits, const std::string& separator) {
-  std::string out;
-  const size_t count = digits.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && (count - i) % 3 == 0) out += separator;
-    out += digits[i];
+// The 15 significant digits of a value in [1e-3, 1e15), correctly rounded (half to even, as
+// to_chars rounds), into `digits`; returns the decimal exponent of the first, or false when
+// the value is outside that range. The value times a power of ten is exact in 128 bits.
+bool SignificantDigitsExactly(double value, char (&digits)[15], int& exponent) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000};
+  if (!(value >= 1e-3 && value < 1e15)) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>(bits >> 52);  // value = mantissa / 2^shift
+  if (shift <= 0) return false;
+  // floor(log10(2) * binary exponent) is the decimal exponent or one below it.
+  int guess = (static_cast<int>(bits >> 52) - 1023) * 78913 >> 18;
+  if (guess + 1 < 15 && static_cast<double>(kPowers[guess + 1 + 3]) * 1e-3 <= value) ++guess;
+  for (int tries = 0; tries < 2; ++tries) {
+    const int scale = 14 - guess;
+    if (scale < 0 || scale > 17) return false;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowers[scale];
+    auto rounded = static_cast<std::uint64_t>(scaled >> shift);
+    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    if (rounded < kPowers[14]) {  // the guess was one too high
+      --guess;
+      continue;
+    }
+    if (rounded >= kPowers[15]) {
+      if (scaled >> shift >= kPowers[15]) {  // the guess was one too low
+        ++guess;
+        continue;
+      }
+      rounded = kPowers[14];  // 999...9.5 rounded up to the next power
+      ++guess;
+    }
+    // Two halves of the digits, each its own chain of divisions.
+    std::uint64_t high = rounded / kPowers[8], low = rounded % kPowers[8];
+    for (int at = 14; at >= 7; --at, low /= 10) digits[at] = static_cast<char>('0' + low % 10);
+    for (int at = 6; at >= 0; --at, high /= 10) digits[at] = static_cast<char>('0' + high % 10);
+    exponent = guess;
+    return true;
   }
-  return out;
+  return false;
 }
 
-// Digits of a non-negative value with the section's decimals: integer and fraction text.
-// Works on the value's 15 significant decimal digits and rounds half away from zero, so
-// 2.5 gives 3 and 1.005 gives 1.01 as users expect from a format, not as binary doubles round.
-void SplitDigits(double value, int decimals, std::string& int_part, std::string& fraction) {
-  // to_chars gives printf's digits, correctly rounded, without printf's cost; the digits are
-  // laid out in `fraction` and cut there, so a cell's number needs no allocation.
+// The 15 significant digits of a non-negative finite value, correctly rounded, into `digits`;
+// returns the decimal exponent of the first.
+int SignificantDigits(double value, char (&digits)[15]) {
+  int exponent = 0;
+  if (SignificantDigitsExactly(value, digits, exponent)) return exponent;
   char buffer[64];
   char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
   char* const exp_at = std::find(buffer, end, 'e');
-  int exponent = 0;
+  digits[0] = buffer[0];
+  std::copy(buffer + 2, exp_at, digits + 1);
   std::from_chars(exp_at + (exp_at[1] == '+' ? 2 : 1), end, exponent);
-  int point = exponent + 1;  // digits before the decimal point
-  std::string& digits = fraction;
-  digits.clear();
-  if (point < 0) {
-    digits.append(static_cast<size_t>(-point), '0');
-    point = 0;
-  }
-  digits += buffer[0];
-  digits.append(buffer + 2, exp_at);  // 15 digits in all
-  if (static_cast<int>(digits.size()) < point + decimals) digits.append(point + decimals - digits.size(), '0');
-  const size_t keep = static_cast<size_t>(point + decimals);
-  const bool round_up = keep < digits.size() && digits[keep] >= '5';
-  digits.resize(keep);
-  if (round_up) {
-    int at = static_cast<int>(keep) - 1;
-    while (at >= 0 && digits[at] == '9') digits[at--] = '0';
-    if (at >= 0) {
-      ++digits[at];
-    } else {
-      digits.insert(0, "1");
-      ++point;
-    }
-  }
-  const size_t first = std::min(digits.find_first_not_of('0'), static_cast<size_t>(point));
-  int_part.assign(digits, first, static_cast<size_t>(point) - first);
-  if (int_part.empty()) int_part = "0";
-  digits.erase(0, static_cast<size_t>(point));
+  return exponent;
 }
 
-std::string FormatMantissa(double value, const Section& section, const NumberSymbols& symbols,
-                           bool& all_zero) {
-  std::string int_part, fraction;
-  SplitDigits(value, section.decimals, int_part, fraction);
-  while (static_cast<int>(fraction.size()) > section.required_decimals && !fraction.empty() &&
-         fraction.back() == '0') {
-    fraction.pop_back();
+// Appends a non-negative value's digits as the section lays them out; `all_zero` tells whether
+// every digit shown is 0. Works on the value's 15 significant decimal digits and rounds half
+// away from zero, so 2.5 gives 3 and 1.005 gives 1.01 as users expect from a format, not as
+// binary doubles round.
+void AppendMantissa(double value, const Section& section, const NumberSymbols& symbols, bool& all_zero,
+                    std::string& out) {
+  char significant[15];
+  int point = SignificantDigits(value, significant) + 1;  // digits before the decimal point
+  const int zeros = std::max(0, -point);                 // after the point, before the first digit
+  point = std::max(point, 0);
+  const std::size_t keep = static_cast<std::size_t>(point + section.decimals);
+  // The digits laid out after a place for a carry: zeros, the significant ones, zeros up to
+  // the last one shown. A cell's number fits the buffer on the stack.
+  const std::size_t length = 1 + std::max<std::size_t>(keep, zeros + sizeof significant);
+  char small[64];
+  std::string large;
+  if (length > sizeof small) large.resize(length);
+  char* const digits = length > sizeof small ? large.data() : small;
+  std::fill(digits, digits + length, '0');
+  std::copy(std::begin(significant), std::end(significant), digits + 1 + zeros);
+  if (1 + keep < length && digits[1 + keep] >= '5') {
+    std::size_t at = keep;
+    while (digits[at] == '9') digits[at--] = '0';
+    ++digits[at];
   }
-  all_zero = int_part.find_first_not_of('0') == std::string::npos &&
-             fraction.find_first_not_of('0') == std::string::npos;
-  if (int_part == "0" && section.min_int_digits == 0) int_part.clear();
-  while (static_cast<int>(int_part.size()) < section.min_int_digits) int_part.insert(0, "0");
-  std::string out = section.group ? GroupDigits(int_part, symbols.thousands) : int_part;
+  const char* const int_end = digits + 1 + point;
+  const char* const int_begin = std::find_if(static_cast<const char*>(digits), int_end, [](char ch) { return ch != '0'; });
+  const std::string_view int_part(int_begin, static_cast<std::size_t>(int_end - int_begin));  // no leading zeros
+  std::string_view fraction(int_end, static_cast<std::size_t>(section.decimals));
+  while (fraction.size() > static_cast<std::size_t>(section.required_decimals) && fraction.back() == '0') {
+    fraction.remove_suffix(1);
+  }
+  all_zero = int_part.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
+  const std::size_t padding = static_cast<std::size_t>(std::max(0, section.min_int_digits - static_cast<int>(int_part.size())));
+  const std::size_t shown = padding + int_part.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (section.group && i > 0 && (shown - i) % 3 == 0) out += symbols.thousands;
+    out += i < padding ? '0' : int_part[i - padding];
+  }
   if (section.has_point) {
     out += symbols.decimal;
     out += fraction;
   }
-  return out;
 }
 
-std::string FormatScientific(double value, const Section& section, const NumberSymbols& symbols,
-                             bool& all_zero) {
+void AppendScientific(double value, const Section& section, const NumberSymbols& symbols, bool& all_zero,
+                      std::string& out) {
   int exponent = 0;
   if (value != 0) {
     exponent = static_cast<int>(std::floor(std::log10(value)));
@@ -201,29 +252,36 @@ std::string FormatScientific(double value, const Section& section, const NumberS
       ++exponent;
     }
   }
-  std::string out = FormatMantissa(value, section, symbols, all_zero);
+  AppendMantissa(value, section, symbols, all_zero, out);
   std::string digits = std::to_string(std::abs(exponent));
-  while (static_cast<int>(digits.size()) < section.exponent_digits) digits.insert(0, "0");
+  if (static_cast<int>(digits.size()) < section.exponent_digits) digits.insert(0, section.exponent_digits - digits.size(), '0');
   out += "E";
   if (exponent < 0) {
     out += "-";
   } else if (section.exponent_plus) {
     out += "+";
   }
-  return out + digits;
+  out += digits;
 }
 
 std::string FormatWithSection(double value, const Section& section, const NumberSymbols& symbols,
                               bool minus) {
-  if (!section.has_digits) return (minus ? "-" : "") + section.prefix + section.suffix;
-  double scaled = std::fabs(value);
-  if (section.percent) scaled *= 100;
-  for (int i = 0; i < section.scale_thousands; ++i) scaled /= 1000;
-  bool all_zero = false;
-  const std::string number = section.scientific ? FormatScientific(scaled, section, symbols, all_zero)
-                                                : FormatMantissa(scaled, section, symbols, all_zero);
-  // A value that rounds to zero shows no minus sign.
-  return (minus && !all_zero ? "-" : "") + section.prefix + number + section.suffix;
+  std::string out(minus ? "-" : "");
+  out += section.prefix;
+  if (section.has_digits) {
+    double scaled = std::fabs(value);
+    if (section.percent) scaled *= 100;
+    for (int i = 0; i < section.scale_thousands; ++i) scaled /= 1000;
+    bool all_zero = false;
+    if (section.scientific) {
+      AppendScientific(scaled, section, symbols, all_zero, out);
+    } else {
+      AppendMantissa(scaled, section, symbols, all_zero, out);
+    }
+    if (minus && all_zero) out.erase(0, 1);  // a value that rounds to zero shows no minus sign
+  }
+  out += section.suffix;
+  return out;
 }
 
 std::string FormatGeneral(double value, const NumberSymbols& symbols) {

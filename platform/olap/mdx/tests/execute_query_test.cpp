@@ -562,7 +562,7 @@ TEST_F(SalesCube, QueryClauses) {
   ASSERT_EQ(cells.CellCount(), 1u);
   EXPECT_DOUBLE_EQ(cells.Item(0)->value.GetR8(), 270);
   EXPECT_EQ(cells.Item(0)->formatted_value.ToUtf8(), "");
-  EXPECT_EQ(cells.Item(0)->format_string.ToUtf8(), "#,##0.00");
+  EXPECT_EQ(cells.FormatString(*cells.Item(0)).ToUtf8(), "#,##0.00");
   ASSERT_EQ(cells.CellProperties().size(), 2u);
   EXPECT_EQ(cells.CellProperties()[1].ToUtf8(), "FORMAT_STRING");
   const Cellset plain =
