@@ -92,14 +92,20 @@ std::size_t Dimension::ChildCount(MemberId id) const {
 }
 
 std::u16string Dimension::MemberUniqueName(MemberId id) const {
-  std::vector<MemberId> path;
-  for (MemberId at = id; at != kNoMember; at = parent_[at]) path.push_back(at);
-  std::u16string out = Bracket(name_);
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    out += u'.';
-    out += Bracket(name_of_[*it]);
-  }
+  std::size_t length = name_.size() + 2;
+  for (MemberId at = id; at != kNoMember; at = parent_[at]) length += name_of_[at].size() + 3;
+  std::u16string out;
+  out.reserve(length);  // a "]" in a name makes it grow once more
+  AppendMemberUniqueName(id, out);
   return out;
+}
+
+// The dimension, then each ancestor from the top: as deep as the levels, built in one string.
+void Dimension::AppendMemberUniqueName(MemberId id, std::u16string& out) const {
+  if (id == kNoMember) return AppendBracketed(name_, out);
+  AppendMemberUniqueName(parent_[id], out);
+  out += u'.';
+  AppendBracketed(name_of_[id], out);
 }
 
 std::u16string_view Dimension::PropertyValue(MemberId id, int index) const {

@@ -154,6 +154,7 @@ class Dimension {
   MemberId FindMemberByUniqueName(std::u16string_view unique_name) const;
 
  private:
+  void AppendMemberUniqueName(MemberId id, std::u16string& out) const;
   friend class CubeFileReader;
   void BuildNameIndex() const;
 

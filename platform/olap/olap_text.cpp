@@ -33,13 +33,18 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::u16string Bracket(std::u16string_view name) {
-  std::u16string out = u"[";
+  std::u16string out;
+  AppendBracketed(name, out);
+  return out;
+}
+
+void AppendBracketed(std::u16string_view name, std::u16string& out) {
+  out += u'[';
   for (char16_t ch : name) {
     out += ch;
     if (ch == u']') out += u']';
   }
   out += u']';
-  return out;
 }
 
 }  // namespace pelmaris::olap

@@ -15,5 +15,6 @@ std::u16string FoldCase(std::u16string_view text);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // "[" + name with every "]" doubled + "]".
 std::u16string Bracket(std::u16string_view name);
+void AppendBracketed(std::u16string_view name, std::u16string& out);
 
 }  // namespace pelmaris::olap

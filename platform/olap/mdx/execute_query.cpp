@@ -32,6 +32,14 @@ core::Variant ToVariant(const Scalar& scalar) {
   return {};
 }
 
+// Advances `at`, a position per axis, to the next cell in ordinal order (the first axis
+// fastest, wrapping after the last cell); returns how many axes, from the first, moved.
+std::size_t NextCell(std::vector<std::size_t>& at, const std::vector<std::size_t>& sizes) {
+  std::size_t axis = 0;
+  while (axis < at.size() && ++at[axis] == sizes[axis]) at[axis++] = 0;
+  return std::min(axis + 1, at.size());
+}
+
 class QueryRun {
  public:
   QueryRun(const Cube& cube, const Query& query, const NumberSymbols& symbols)
@@ -46,10 +54,16 @@ class QueryRun {
     std::vector<CellResult> cells(count);
     evaluator_.Cache().Reserve(count);
     Coordinate coordinate;
+    const std::vector<std::size_t> sizes = SetSizes();
     auto pass = [&] {
+      if (count == 0) return;
+      std::vector<std::size_t> at(sets_.size(), 0);
+      coordinate = base;
+      for (std::size_t axis = 0; axis < sets_.size(); ++axis) Place(axis, 0, coordinate);
       for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
-        SetCoordinate(base, ordinal, coordinate);
         cells[ordinal] = evaluator_.EvaluateCell(coordinate);
+        const std::size_t moved = NextCell(at, sizes);
+        for (std::size_t axis = 0; axis < moved; ++axis) Place(axis, at[axis], coordinate);
       }
     };
     if (!evaluator_.Prefetch(pass)) pass();
@@ -142,26 +156,27 @@ class QueryRun {
     return count;
   }
 
-  // Into a coordinate kept from cell to cell: no allocation per cell.
-  void SetCoordinate(const Coordinate& base, std::size_t ordinal, Coordinate& coordinate) const {
-    coordinate.assign(base.begin(), base.end());
-    for (const Set& set : sets_) {
-      for (const Member& member : set[ordinal % set.size()]) coordinate[member.dimension] = member;
-      ordinal /= set.size();
-    }
+  std::vector<std::size_t> SetSizes() const {
+    std::vector<std::size_t> sizes;
+    for (const Set& set : sets_) sizes.push_back(set.size());
+    return sizes;
+  }
+
+  // Moves one axis of a coordinate kept from cell to cell to another position. An axis's
+  // tuples all name the same dimensions, and no other axis names them.
+  void Place(std::size_t axis, std::size_t position, Coordinate& coordinate) const {
+    for (const Member& member : sets_[axis][position]) coordinate[member.dimension] = member;
   }
 
   // Positions kept on each axis: all, or for NON EMPTY those with a non-empty cell.
   std::vector<std::vector<std::size_t>> KeptPositions(const std::vector<CellResult>& cells) const {
     std::vector<std::vector<bool>> used(sets_.size());
     for (std::size_t axis = 0; axis < sets_.size(); ++axis) used[axis].assign(sets_[axis].size(), false);
-    for (std::size_t ordinal = 0; ordinal < cells.size(); ++ordinal) {
+    const std::vector<std::size_t> sizes = SetSizes();
+    std::vector<std::size_t> at(sets_.size(), 0);
+    for (std::size_t ordinal = 0; ordinal < cells.size(); ++ordinal, NextCell(at, sizes)) {
       if (cells[ordinal].value.IsEmpty()) continue;
-      std::size_t rest = ordinal;
-      for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
-        used[axis][rest % sets_[axis].size()] = true;
-        rest /= sets_[axis].size();
-      }
+      for (std::size_t axis = 0; axis < sets_.size(); ++axis) used[axis][at[axis]] = true;
     }
     std::vector<std::vector<std::size_t>> kept(sets_.size());
     for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
@@ -172,10 +187,13 @@ class QueryRun {
     return kept;
   }
 
-  const CellsetMember& Describe(const Member& member) {
-    const auto key = std::make_tuple(member.dimension, member.id, member.calc);
+  using MemberKey = std::tuple<int, MemberId, int>;
+  static MemberKey KeyOf(const Member& member) { return {member.dimension, member.id, member.calc}; }
+
+  CellsetMember& Describe(const Member& member) {
+    const MemberKey key = KeyOf(member);
     auto found = members_.find(key);
-    if (found != members_.end()) return found->second;
+    if (found != members_.end()) return found->second.info;
     CellsetMember info;
     info.name = CString(evaluator_.MemberName(member));
     info.caption = info.name;
@@ -188,20 +206,37 @@ class QueryRun {
     const Member parent = evaluator_.ParentOf(member);
     // Siblings share their parent's description: its name is made once.
     if (!parent.IsNull() && !parent.IsRoot()) info.parent_unique_name = Describe(parent).unique_name;
-    return members_.emplace(key, std::move(info)).first->second;
+    return members_.emplace(key, Described{std::move(info)}).first->second.info;
   }
 
   Cellset Build(const std::vector<CellResult>& cells) {
     const std::vector<std::vector<std::size_t>> kept = KeptPositions(cells);
+    // Every member is described before any goes to a position, so that its description can
+    // move into the last position that shows it.
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+      for (std::size_t p : kept[axis]) {
+        for (const Member& member : sets_[axis][p]) {
+          Describe(member);
+          ++members_.at(KeyOf(member)).uses;
+        }
+      }
+    }
     std::vector<CellsetAxis> axes(sets_.size());
     std::size_t count = 1;
     for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
       axes[axis].name = CString("Axis(" + std::to_string(axis) + ")");
+      axes[axis].positions.reserve(kept[axis].size());
       for (std::size_t p : kept[axis]) {
         CellsetPosition position;
         position.ordinal = static_cast<int>(axes[axis].positions.size());
+        position.members.reserve(sets_[axis][p].size());
         for (const Member& member : sets_[axis][p]) {
-          position.members.push_back(Describe(member));
+          Described& described = members_.at(KeyOf(member));
+          if (--described.uses == 0) {
+            position.members.push_back(std::move(described.info));
+          } else {
+            position.members.push_back(described.info);
+          }
           AddProperties(member, axis_properties_[axis], position.members.back());
         }
         axes[axis].positions.push_back(std::move(position));
@@ -210,13 +245,15 @@ class QueryRun {
     }
     std::vector<CellsetCell> out(count);
     const bool value = Wants("VALUE"), formatted_value = Wants("FORMATTED_VALUE"), format_string = Wants("FORMAT_STRING");
-    for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
-      std::size_t rest = ordinal, source = 0, stride = 1;
-      for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
-        source += kept[axis][rest % kept[axis].size()] * stride;
-        rest /= kept[axis].size();
-        stride *= sets_[axis].size();
-      }
+    std::vector<std::size_t> kept_sizes, strides;
+    for (std::size_t axis = 0; axis < sets_.size(); ++axis) {
+      kept_sizes.push_back(kept[axis].size());
+      strides.push_back(axis == 0 ? 1 : strides.back() * sets_[axis - 1].size());
+    }
+    std::vector<std::size_t> at(sets_.size(), 0);
+    for (std::size_t ordinal = 0; ordinal < count; ++ordinal, NextCell(at, kept_sizes)) {
+      std::size_t source = 0;
+      for (std::size_t axis = 0; axis < sets_.size(); ++axis) source += kept[axis][at[axis]] * strides[axis];
       out[ordinal].ordinal = static_cast<int>(ordinal);
       if (value) out[ordinal].value = ToVariant(cells[source].value);
       if (formatted_value) out[ordinal].formatted_value = FormatCell(cells[source]);
@@ -265,7 +302,11 @@ class QueryRun {
   const NumberSymbols& symbols_;
   std::vector<Set> sets_;
   std::vector<std::vector<AxisProperty>> axis_properties_;
-  std::map<std::tuple<int, MemberId, int>, CellsetMember> members_;
+  struct Described {
+    CellsetMember info;
+    std::size_t uses = 0;  // positions still to show it
+  };
+  std::map<MemberKey, Described> members_;
   std::map<const std::string*, CellFormat> formats_;  // by the format string they were read from
   std::vector<CString> format_texts_;
 };
