@@ -1,6 +1,7 @@
 #include "platform/olap/mdx/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -123,24 +124,11 @@ Section ParseSection(std::string_view text) {
 // to_chars rounds), into `digits`; returns the decimal exponent of the first, or false when
 // the value is outside that range. The value times a power of ten is exact in 128 bits.
 bool SignificantDigitsExactly(double value, char (&digits)[15], int& exponent) {
-  static constexpr std::uint64_t kPowers[] = {1,
-                                              10,
-                                              100,
-                                              1000,
-                                              10000,
-                                              100000,
-                                              1000000,
-                                              10000000,
-                                              100000000,
-                                              1000000000,
-                                              10000000000,
-                                              100000000000,
-                                              1000000000000,
-                                              10000000000000,
-                                              100000000000000,
-                                              1000000000000000,
-                                              10000000000000000,
-                                              100000000000000000};
+  static constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 19> powers{1};
+    for (std::size_t at = 1; at < powers.size(); ++at) powers[at] = powers[at - 1] * 10;
+    return powers;
+  }();
   if (!(value >= 1e-3 && value < 1e15)) return false;
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
@@ -148,19 +136,14 @@ bool SignificantDigitsExactly(double value, char (&digits)[15], int& exponent) {
   if (shift <= 0) return false;
   // floor(log10(2) * binary exponent) is the decimal exponent or one below it.
   int guess = (static_cast<int>(bits >> 52) - 1023) * 78913 >> 18;
-  if (guess + 1 < 15 && static_cast<double>(kPowers[guess + 1 + 3]) * 1e-3 <= value) ++guess;
   for (int tries = 0; tries < 2; ++tries) {
-    const int scale = 14 - guess;
-    if (scale < 0 || scale > 17) return false;
+    const int scale = 14 - guess;  // 0 to 18 in the range above
+    if (scale < 0 || scale >= static_cast<int>(kPowers.size())) return false;
     const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowers[scale];
     auto rounded = static_cast<std::uint64_t>(scaled >> shift);
     const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
     if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-    if (rounded < kPowers[14]) {  // the guess was one too high
-      --guess;
-      continue;
-    }
     if (rounded >= kPowers[15]) {
       if (scaled >> shift >= kPowers[15]) {  // the guess was one too low
         ++guess;
