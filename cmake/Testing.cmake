@@ -8,7 +8,7 @@ function(pelmaris_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
-    PELMARIS_SHARED_DIR="${PELMARIS_SHARED_DIR}"
+    PELMARIS_FOODMART_DIR="${PELMARIS_FOODMART_DIR}"
     PELMARIS_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}

@@ -34,7 +34,7 @@ int RunProgram(const std::vector<CString>& argv, const std::string& home, const 
 TEST(TaskRunEndToEnd, BuildsTheFoodMartCubeAndRunsACommand) {
   char templ[] = "/tmp/pmtaske2e.XXXXXX";
   std::string home = ::mkdtemp(templ);
-  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   const std::string project = home + "/sales.cubproj";
   SaveProjectFile(*doc, CString(project));
 

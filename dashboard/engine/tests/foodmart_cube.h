@@ -17,7 +17,7 @@ inline CString FoodMartCubePath() {
   char pattern[256];
   std::snprintf(pattern, sizeof pattern, "%s/build-XXXXXX", folder.c_str());
   const std::filesystem::path work = ::mkdtemp(pattern);
-  auto project = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto project = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   SaveProjectFile(*project, CString((work / "sales.cubproj").string()));
   pelmaris::core::ProcessOptions options;
   options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", CString((work / "sales.cubproj").string()),

@@ -64,7 +64,7 @@ TEST_F(BuildCommandTest, MissingProviderAndCancelMakesNoFolder) {
 
 TEST_F(BuildCommandTest, BuildsAfterTheShellsChecks) {
   pelmaris::core::RegisterClassesRootKey(u"MSOLAP.2\\Clsid");
-  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   doc->SetPathName(home_.File("sales.cubproj"));
   EXPECT_FALSE(OnUpdateOpenCube(*doc));
   bool validated = false;

@@ -25,7 +25,7 @@ namespace {
 
 using pelmaris::data::testing::PostgresServer;
 
-CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
+CString FoodMartFolder() { return CString(PELMARIS_FOODMART_DIR); }
 
 // Whether the script host can create an object of this program id.
 bool HostHasObject(const std::string& prog_id) {

@@ -88,7 +88,7 @@ TEST(UnattendedBuild, ProjectsThatCannotBuildSayWhy) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     TempFolder home;
-    auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
     each.damage(*doc);
     SaveProjectFile(*doc, home.File("sales.cubproj"));
     const RunResult run = RunTarnwick(home, {u"/build", home.File("sales.cubproj"), u"/log:" + home.File("run.log")},
@@ -103,7 +103,7 @@ TEST(UnattendedBuild, ProjectsThatCannotBuildSayWhy) {
 // (102: it ran to its end) is the program's.
 TEST(UnattendedBuild, ScriptOutputIsAppendedToTheLog) {
   TempFolder home;
-  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   SaveProjectFile(*doc, home.File("sales.cubproj"));
   WriteBytes(home.File("run.log"), "earlier run\r\n");
   const RunResult run = RunTarnwick(home, {u"/build", home.File("sales.cubproj"), u"/log:" + home.File("run.log")},

@@ -14,7 +14,7 @@
 // The text provider obeys a schema.ini beside the files, and linking a file of the shared
 // folder elsewhere would write one there.
 inline void CopyFoodMartFiles(const TempFolder& folder) {
-  const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
+  const std::filesystem::path shared = std::filesystem::path(PELMARIS_FOODMART_DIR);
   for (const auto& entry : std::filesystem::directory_iterator(shared)) {
     if (entry.path().extension() == ".csv") std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
   }

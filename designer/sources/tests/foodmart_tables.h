@@ -17,7 +17,7 @@ namespace foodmart_tables {
 
 using pelmaris::core::GetHeadlessModalRunner;
 
-inline CString FoodMartFolder() { return CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"; }
+inline CString FoodMartFolder() { return CString(PELMARIS_FOODMART_DIR); }
 
 inline const char* const kTables[] = {"product_class", "product", "time_by_day", "store", "customer", "sales_fact_1997"};
 

@@ -67,7 +67,7 @@ class TextLinkEndToEnd : public ::testing::Test {
 TEST_F(TextLinkEndToEnd, FoodMartSalesFromOneFileAndFromTwoHalves) {
   // A copy: linking writes schema.ini beside the file, and the shared data stays as it is.
   const CString sales = folder_.File("sales_fact_1997.csv");
-  WriteBytes(sales, ReadBytes(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv"));
+  WriteBytes(sales, ReadBytes(CString(PELMARIS_FOODMART_DIR) + u"/sales_fact_1997.csv"));
   Link({sales});
   EXPECT_EQ(detected_, u',');
   CTable* table = query_->m_arrTables[0];

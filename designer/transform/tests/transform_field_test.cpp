@@ -213,7 +213,7 @@ class MappingStepTest : public TransformTest {
  protected:
   void SetUp() override {
     TransformTest::SetUp();
-    doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    doc_ = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
     doc_->UseServices(services_);
     CField* source = LinkCustomerColumn(*doc_, u"marital_status");
     ASSERT_NE(source, nullptr);
@@ -286,7 +286,7 @@ TEST_F(MappingStepTest, AFailedFetchChangesNothing) {
 // The diagram's commands reach the dialog through the services: a new field named like another
 // field of the table is refused, while the field being modified keeps its own name.
 TEST_F(TransformFieldTest, DiagramCommandsOpenTheDialogAndTakeItsChain) {
-  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   doc->UseServices(services_);
   CField* plain = FindFoodMartField(*doc, u"customer", u"gender");
   ASSERT_NE(plain, nullptr);

@@ -18,7 +18,7 @@ using core::Variant;
 using testing::TempFolder;
 using Names = std::vector<std::u16string>;
 
-const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
+const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_FOODMART_DIR);
 
 // Property get or method call by name, as a script does it.
 Variant Get(const Variant& object, std::u16string_view name, std::vector<Variant> args = {}) {

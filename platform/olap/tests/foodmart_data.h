@@ -15,7 +15,7 @@
 
 namespace pelmaris::olap::testing {
 
-inline const std::filesystem::path kFoodMartFolder = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
+inline const std::filesystem::path kFoodMartFolder = std::filesystem::path(PELMARIS_FOODMART_DIR);
 
 inline Csv ReadFoodMartCsv(const std::string& table) { return ReadCsv(kFoodMartFolder / (table + ".csv")); }
 

@@ -16,7 +16,7 @@ namespace {
 
 using testing::TempFolder;
 
-const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
+const std::filesystem::path kFoodMart = std::filesystem::path(PELMARIS_FOODMART_DIR);
 const std::filesystem::path kScriptHost = std::filesystem::path(PELMARIS_BIN_DIR) / "cscript";
 
 // The script lines of the walk and of BrowseMembers, as the generator writes them for the

@@ -42,7 +42,7 @@ void Choose(wxDialog* dialog, int id, const wxString& item) {
 class DesignerDialogWindowsMoreTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { RegisterDesignerDialogWindows(); }
-  void SetUp() override { doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart"); }
+  void SetUp() override { doc_ = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR)); }
 
   std::unique_ptr<CTarnwickDoc> doc_;
 };

@@ -49,7 +49,7 @@ class DialogWindowsTest : public ::testing::Test {
   }
   void SetUp() override {
     SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
-    doc_ = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    doc_ = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
     FillWindowedDesignerServices(services_);
     doc_->UseServices(services_);
   }

@@ -76,7 +76,7 @@ class ProjectTreeEndToEnd : public DesignerAppTest {
     StartDesigner();
     // The sample project over a copy of its CSV files: the text provider obeys a schema.ini
     // beside them, which the shared folder must not be given.
-    const std::filesystem::path shared = std::filesystem::path(PELMARIS_SHARED_DIR) / "data" / "foodmart";
+    const std::filesystem::path shared = std::filesystem::path(PELMARIS_FOODMART_DIR);
     for (const auto& entry : std::filesystem::directory_iterator(shared)) {
       if (entry.path().extension() == ".csv") std::filesystem::copy_file(entry.path(), folder_.Path() / entry.path().filename());
     }

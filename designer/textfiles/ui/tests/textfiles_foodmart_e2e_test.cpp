@@ -45,7 +45,7 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   // A copy: linking writes schema.ini beside the file, and the shared data stays as it is.
   TempFolder folder;
   const CString sales = folder.File("sales_fact_1997.csv");
-  WriteBytes(sales, ReadBytes(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart/sales_fact_1997.csv"));
+  WriteBytes(sales, ReadBytes(CString(PELMARIS_FOODMART_DIR) + u"/sales_fact_1997.csv"));
   CDesignerServices services;
   ChooseFiles(services, {sales});
   CTarnwickDoc doc;

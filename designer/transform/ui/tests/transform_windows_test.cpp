@@ -92,7 +92,7 @@ class TransformWindowsTest : public ::testing::Test {
 };
 
 TEST_F(TransformWindowsTest, TransformDialogAddsAStepFromThePopupAndMovesIt) {
-  auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
   CField* source = LinkCustomerColumn(*doc, u"yearly_income");
   ASSERT_NE(source, nullptr);
   CTransformFieldDlg logic(doc.get());

@@ -58,7 +58,7 @@ class FoodMartReports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
-    auto doc = MakeFoodMartProject(CString(PELMARIS_SHARED_DIR) + u"/data/foodmart");
+    auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
     AddCityProperties(*doc);
     SaveProjectFile(*doc, folder_->File("sales.cubproj"));
     const int exit_code =

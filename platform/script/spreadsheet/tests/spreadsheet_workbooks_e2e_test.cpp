@@ -22,7 +22,7 @@ namespace {
 using namespace spreadsheet_test;
 namespace fs = std::filesystem;
 
-const std::string kFoodMart = std::string(PELMARIS_SHARED_DIR) + "/data/foodmart";
+const std::string kFoodMart = std::string(PELMARIS_FOODMART_DIR);
 const std::string kOpenCube = std::string(PELMARIS_SOURCE_DIR) + "/platform/script/spreadsheet/tests/opencube.vbs";
 constexpr int kRuntimeError = 65;
 
