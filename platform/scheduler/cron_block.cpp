@@ -54,11 +54,70 @@ std::vector<LineSpan> Lines(const std::string& text) {
   return lines;
 }
 
-bool LineIs(const std::string& text, const LineSpan& line, const char* marker) {
+std::string_view LineText(const std::string& text, const LineSpan& line) {
   std::string_view view(text.data() + line.begin, line.end - line.begin);
   if (!view.empty() && view.back() == '\n') view.remove_suffix(1);
   if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
-  return view == marker;
+  return view;
+}
+
+// Line indexes of a block's BEGIN and END lines.
+struct BlockLines {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The block's lines: nothing inside the outer optional for a damaged block, an empty inner one
+// when the text has no such block.
+std::optional<std::optional<BlockLines>> FindBlock(const std::string& text, const std::vector<LineSpan>& lines,
+                                                   std::string_view begin_marker, std::string_view end_marker) {
+  std::optional<std::size_t> begin;
+  std::optional<std::size_t> end;
+  for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
+    const std::string_view line = LineText(text, lines[line_idx]);
+    if (line == begin_marker) {
+      if (begin) return std::nullopt;
+      begin = line_idx;
+    } else if (line == end_marker) {
+      if (!begin || end) return std::nullopt;
+      end = line_idx;
+    }
+  }
+  if (begin.has_value() != end.has_value()) return std::nullopt;
+  if (!begin) return std::optional<BlockLines>();
+  return std::optional<BlockLines>(BlockLines{*begin, *end});
+}
+
+// Whether a shared-block line runs through a lock file directly in the store's folder.
+bool RunsInStore(std::string_view line, const std::string& store) {
+  std::string quoted_folder = CronShellWord(store + "/");
+  quoted_folder.pop_back();  // the word goes on with the item's name
+  const std::string prefix = "flock '-n' " + quoted_folder;
+  const std::size_t found = line.find(prefix);
+  if (found == std::string_view::npos) return false;
+  const std::size_t name = found + prefix.size();
+  const std::size_t lock = line.find(".lock' ", name);
+  return lock != std::string_view::npos && line.substr(name, lock - name).find('/') == std::string_view::npos;
+}
+
+// The shared block without the store's lines, or "" when no item line is left. An item's
+// comment line stays only with lines of its own.
+std::string SharedBlockWithout(const std::string& text, const std::vector<LineSpan>& lines, const BlockLines& block,
+                               const std::string& store) {
+  std::string kept;
+  std::string comment;
+  for (std::size_t line_idx = block.begin + 1; line_idx < block.end; ++line_idx) {
+    const std::string_view line = LineText(text, lines[line_idx]);
+    if (line.starts_with("#")) {
+      comment = std::string(line) + "\n";
+      continue;
+    }
+    if (RunsInStore(line, store)) continue;
+    kept += comment + std::string(line) + "\n";
+    comment.clear();
+  }
+  if (kept.empty()) return {};
+  return std::string(kSharedCronBlockBegin) + "\n" + kept + kSharedCronBlockEnd + "\n";
 }
 
 }  // namespace
@@ -84,34 +143,41 @@ std::string CronShellWord(const std::string& word) {
   return out + "'";
 }
 
-std::string CronBlockText(const std::vector<CronItem>& items) {
+std::string CronBlockBegin(const std::string& store) {
+  return "# BEGIN Pelmaris work items of " + store + " (generated; edit them with the programs)";
+}
+
+std::string CronBlockEnd(const std::string& store) { return "# END Pelmaris work items of " + store; }
+
+std::string CronBlockText(const std::string& store, const std::vector<CronItem>& items) {
   if (items.empty()) return {};
-  std::string block = std::string(kCronBlockBegin) + "\n";
+  std::string block = CronBlockBegin(store) + "\n";
   for (const CronItem& item : items) {
     block += "# " + item.name + "\n";
     for (const std::string& line : item.lines) block += line + "\n";
   }
-  return block + kCronBlockEnd + "\n";
+  return block + CronBlockEnd(store) + "\n";
 }
 
-std::optional<std::string> MergeCronBlock(const std::string& crontab, const std::string& block) {
-  std::optional<LineSpan> begin_line;
-  std::optional<LineSpan> end_line;
-  for (const LineSpan& line : Lines(crontab)) {
-    if (LineIs(crontab, line, kCronBlockBegin)) {
-      if (begin_line) return std::nullopt;
-      begin_line = line;
-    } else if (LineIs(crontab, line, kCronBlockEnd)) {
-      if (!begin_line || end_line) return std::nullopt;
-      end_line = line;
+std::optional<std::string> MergeCronBlock(const std::string& crontab, const std::string& store, const std::string& block) {
+  const std::vector<LineSpan> lines = Lines(crontab);
+  const auto own = FindBlock(crontab, lines, CronBlockBegin(store), CronBlockEnd(store));
+  const auto shared = FindBlock(crontab, lines, kSharedCronBlockBegin, kSharedCronBlockEnd);
+  if (!own || !shared) return std::nullopt;
+  if (*own && *shared && (*own)->begin < (*shared)->end && (*shared)->begin < (*own)->end) return std::nullopt;
+  std::string merged;
+  for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
+    if (*own && line_idx == (*own)->begin) {
+      merged += block;
+      line_idx = (*own)->end;
+    } else if (*shared && line_idx == (*shared)->begin) {
+      merged += SharedBlockWithout(crontab, lines, **shared, store);
+      line_idx = (*shared)->end;
+    } else {
+      merged.append(crontab, lines[line_idx].begin, lines[line_idx].end - lines[line_idx].begin);
     }
   }
-  if (begin_line.has_value() != end_line.has_value()) return std::nullopt;
-  if (begin_line) {
-    return crontab.substr(0, begin_line->begin) + block + crontab.substr(end_line->end);
-  }
-  if (block.empty()) return crontab;
-  std::string merged = crontab;
+  if (*own || block.empty()) return merged;
   if (!merged.empty() && merged.back() != '\n') merged += '\n';
   return merged + block;
 }

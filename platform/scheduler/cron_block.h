@@ -1,6 +1,7 @@
 #pragma once
-// The text side of the crontab projection: work items become one marked block of lines, and the
-// block is merged into the user's crontab leaving every other byte where it was.
+// The text side of the crontab projection: a store's work items become one block of lines marked
+// with the store's folder, and the block is merged into the user's crontab leaving every other
+// byte where it was. One user may run several stores; each touches only its own block.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +10,14 @@
 
 namespace pelmaris::scheduler {
 
-inline constexpr char kCronBlockBegin[] = "# BEGIN Pelmaris work items (generated; edit them with the programs)";
-inline constexpr char kCronBlockEnd[] = "# END Pelmaris work items";
+// The markers of the block owned by the store in folder `store`.
+std::string CronBlockBegin(const std::string& store);
+std::string CronBlockEnd(const std::string& store);
+// The markers of the single shared block written before each store had its own. A store that
+// finds it takes out only its own lines (those that run through a lock file in its folder) and
+// leaves the others there for their store; the block goes once no line is left in it.
+inline constexpr char kSharedCronBlockBegin[] = "# BEGIN Pelmaris work items (generated; edit them with the programs)";
+inline constexpr char kSharedCronBlockEnd[] = "# END Pelmaris work items";
 
 // The five time fields ("M H dom mon dow") of a trigger, or nothing for a trigger cron cannot
 // express: other kinds, intervals above 1, no day or no month chosen. The begin date is not
@@ -18,19 +25,21 @@ inline constexpr char kCronBlockEnd[] = "# END Pelmaris work items";
 std::optional<std::string> CronTimeFields(const TASK_TRIGGER& trigger);
 
 // A word for /bin/sh inside a crontab line: single-quoted ("'" as '\''), and every "%" as "\%"
-// since cron turns a bare "%" into a line break.
+// since cron turns a bare "%" into a line break. A control character in the word would end the
+// line: callers refuse such words before they get here.
 std::string CronShellWord(const std::string& word);
 
 struct CronItem {
   std::string name;
   std::vector<std::string> lines;  // one per projectable trigger, without line ends
 };
-// The whole block with "\n" line ends, or "" when no item is given.
-std::string CronBlockText(const std::vector<CronItem>& items);
+// The store's whole block with "\n" line ends, or "" when no item is given.
+std::string CronBlockText(const std::string& store, const std::vector<CronItem>& items);
 
-// The crontab text with its block replaced by `block` (appended when absent, removed when
-// `block` is empty). Nothing when the text holds a damaged block (a second BEGIN, or a BEGIN
-// or END without its partner).
-std::optional<std::string> MergeCronBlock(const std::string& crontab, const std::string& block);
+// The crontab text with the store's block replaced by `block` (appended when absent, removed
+// when `block` is empty) and the store's lines taken out of the shared block. Nothing when the
+// text holds a damaged block (a second BEGIN, a BEGIN or END without its partner, or blocks
+// inside each other).
+std::optional<std::string> MergeCronBlock(const std::string& crontab, const std::string& store, const std::string& block);
 
 }  // namespace pelmaris::scheduler

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "platform/core/archive.h"
@@ -17,6 +18,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/text_escape.h"
 #include "platform/scheduler/cron_block.h"
 #include "platform/scheduler/next_run.h"
 
@@ -156,6 +158,30 @@ std::vector<CString> RecordedRun(const CString& item_base, const CString& applic
   return argv;
 }
 
+// The fields that become words of the item's crontab line, each with how a message names it.
+std::vector<std::pair<const char16_t*, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
+                                                           const CString& data_home, const CString& config_home) {
+  std::vector<std::pair<const char16_t*, CString>> words = {{u"program", item.application},
+                                                            {u"working folder", item.working_folder},
+                                                            {u"data folder (XDG_DATA_HOME)", data_home},
+                                                            {u"settings folder (XDG_CONFIG_HOME)", config_home}};
+  for (const CString& arg : args) words.emplace_back(u"parameters", arg);
+  return words;
+}
+
+// Why the item cannot have a crontab line: a word holding a line break or another control
+// character would end the line and start one of its own. Nothing when every word is fit.
+std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args, const CString& data_home,
+                                       const CString& config_home) {
+  for (const auto& [field, word] : CronWords(item, args, data_home, config_home)) {
+    if (HasControlCharacter(word)) {
+      return u"The " + CString(field) + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
+             pelmaris::core::LogValue(word) + u"); it cannot be scheduled.";
+    }
+  }
+  return std::nullopt;
+}
+
 std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const CString& data_home,
                         const CString& config_home) {
   std::string command;
@@ -178,13 +204,15 @@ std::vector<long long> RunRecord(const CString& path) {
 
 }  // namespace
 
+bool HasControlCharacter(const CString& text) {
+  return std::any_of(text.Str().begin(), text.Str().end(), [](char16_t ch) {
+    return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) || ch == 0x2028 || ch == 0x2029;
+  });
+}
+
 bool IsValidWorkItemName(const CString& name) {
   if (name.IsEmpty() || name.ToUtf8().size() > kMaxNameBytes) return false;
-  if (name.Find(u'/') >= 0 || name.Find(u"..") >= 0) return false;
-  for (char16_t ch : name.Str()) {
-    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) || ch == 0x2028 || ch == 0x2029) return false;
-  }
-  return true;
+  return name.Find(u'/') < 0 && name.Find(u"..") < 0 && !HasControlCharacter(name);
 }
 
 CString StripJobSuffix(const CString& name) {
@@ -268,6 +296,14 @@ bool IsCronRunning() {
     if (std::find(daemons.begin(), daemons.end(), info.name) != daemons.end()) return true;
   }
   return false;
+}
+
+void ProjectAtStartup() {
+  const Scheduler scheduler;
+  CFileStatus status;
+  if (!CFile::GetStatus(scheduler.GetStoreFolder(), status)) return;
+  const Result result = scheduler.Project();
+  if (!result.Succeeded()) std::cerr << result.text.ToUtf8() << '\n';
 }
 
 Scheduler::Scheduler(CString store_folder, CString crontab_user)
@@ -365,12 +401,16 @@ Result Scheduler::Project() const {
 
 // Called with the crontab lock held.
 Result Scheduler::ProjectLocked() const {
+  if (HasControlCharacter(store_folder_)) {
+    return Failure(E_INVALID_NAME, u"The scheduler folder " + pelmaris::core::LogValue(store_folder_) +
+                                       u" holds a line break or another control character; nothing can be scheduled from it.");
+  }
   std::vector<CronItem> items;
   for (const CString& name : Enum()) {
     WorkItem item;
     if (!Activate(name, item).Succeeded()) continue;  // a damaged item loses its lines, the others keep theirs
     std::optional<std::vector<CString>> args = SplitParameters(item.parameters);
-    if (!args) continue;
+    if (!args || UnfitForCrontab(item, *args, item.data_home_, item.config_home_)) continue;
     CronItem cron{name.ToUtf8(), {}};
     if (item.flags & TASK_FLAG_DISABLED) {
       items.push_back(std::move(cron));
@@ -386,7 +426,8 @@ Result Scheduler::ProjectLocked() const {
   CString error;
   std::optional<std::string> current = ReadCrontab(store_folder_, crontab_user_, error);
   if (!current) return Failure(E_FAIL, error);
-  std::optional<std::string> merged = MergeCronBlock(*current, CronBlockText(items));
+  const std::string store = store_folder_.ToUtf8();
+  std::optional<std::string> merged = MergeCronBlock(*current, store, CronBlockText(store, items));
   if (!merged) return Failure(E_BAD_FORMAT, kDamagedBlock);
   if (*merged == *current) return {};
   if (std::optional<CString> refused = WriteCrontab(store_folder_, crontab_user_, *merged)) return Failure(E_FAIL, *refused);
@@ -434,12 +475,14 @@ Result WorkItem::Run() const {
 }
 
 Result WorkItem::Save() {
-  if (!SplitParameters(parameters)) {
-    return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
-  }
+  const std::optional<std::vector<CString>> args = SplitParameters(parameters);
+  if (!args) return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
+  const CString data_home = CronEnv("XDG_DATA_HOME");
+  const CString config_home = CronEnv("XDG_CONFIG_HOME");
+  if (std::optional<CString> unfit = UnfitForCrontab(*this, *args, data_home, config_home)) return Failure(E_INVALID_NAME, *unfit);
   MakeStoreFolder(store_folder_);
-  data_home_ = CronEnv("XDG_DATA_HOME");
-  config_home_ = CronEnv("XDG_CONFIG_HOME");
+  data_home_ = data_home;
+  config_home_ = config_home;
   CString path = store_folder_ + u"/" + name_ + u".job";
   FdLock lock(store_folder_ + u"/crontab.lock");
   std::optional<std::string> old_bytes = ReadBytes(path);

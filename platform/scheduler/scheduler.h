@@ -1,7 +1,7 @@
 #pragma once
 // Scheduled work items of the user: a store of items (<data>/Pelmaris/Scheduler/<name>.job)
-// whose daily, weekly and monthly-date triggers are projected into one marked block of the
-// user's crontab. Work runs as the user who registered it; no account password exists here.
+// whose daily, weekly and monthly-date triggers are projected into the user's crontab, in a
+// block marked with the store's folder. Work runs as the user who registered it; no account password exists here.
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -31,6 +31,9 @@ struct Result {
   bool Succeeded() const { return code >= 0; }
 };
 
+// Whether the text holds a control character (C0, DEL, C1) or a Unicode line or paragraph
+// separator: none of them may reach a file name or a crontab line.
+bool HasControlCharacter(const CString& text);
 // Names become file names and crontab comment lines: not empty, at most 200 bytes (UTF-8), no
 // "/", no "..", no control characters.
 bool IsValidWorkItemName(const CString& name);
@@ -53,6 +56,11 @@ std::vector<CString> ScheduledTasksCommand();
 // Whether a cron daemon (a process named cron or crond) runs on this machine.
 // PELMARIS_CRON_DAEMONS replaces the names looked for.
 bool IsCronRunning();
+
+// At a program's start: rebuilds the crontab block of the running user's store, so that no
+// line outlives its item. A store folder that does not exist is left uncreated (it has no block
+// to rebuild). A failure is written to standard error; the program starts anyway.
+void ProjectAtStartup();
 
 class Scheduler;
 
@@ -82,7 +90,9 @@ class WorkItem {
   // item's lock; does nothing while the item runs.
   Result Run() const;
   // Writes the item (atomically, 0600) and projects the whole store into the crontab. When
-  // crontab refuses the new text, the old item file stays.
+  // crontab refuses the new text, the old item file stays. An item whose program, working
+  // folder, parameters or data folders hold a control character is refused before anything is
+  // written.
   Result Save();
 
  private:
@@ -109,8 +119,8 @@ class Scheduler {
   // Names of the stored items without ".job", in name order.
   std::vector<CString> Enum() const;
 
-  // Rewrites the marked block of the crontab from the whole store (at every change and when a
-  // program starts, so that no line outlives its item).
+  // Rewrites the store's block of the crontab from the whole store (at every change and when a
+  // program starts, so that no line outlives its item). Other stores' blocks stay as they are.
   Result Project() const;
 
  private:

@@ -78,11 +78,15 @@ TEST(CronShellWord, QuotesEveryWordAndEscapesPercent) {
 }
 
 TEST(MergeCronBlock, ReplacesAppendsAndRemovesOnlyTheBlock) {
-  const std::string block = CronBlockText({{"a", {"5 7 * * * cmd"}}});
-  const std::string begin = std::string(kCronBlockBegin) + "\n";
-  const std::string end = std::string(kCronBlockEnd) + "\n";
+  const std::string store = "/home/ann/.local/share/Pelmaris/Scheduler";
+  const std::string block = CronBlockText(store, {{"a", {"5 7 * * * cmd"}}});
+  const std::string begin = CronBlockBegin(store) + "\n";
+  const std::string end = CronBlockEnd(store) + "\n";
   ASSERT_EQ(block, begin + "# a\n5 7 * * * cmd\n" + end);
+  EXPECT_EQ(begin, "# BEGIN Pelmaris work items of " + store + " (generated; edit them with the programs)\n");
   const std::string foreign = "# mine\nMAILTO=\"\"\n0 1 * * * date +\\%T >> /tmp/x\n";
+  // Another store's block is foreign text to this one.
+  const std::string other = CronBlockText("/srv/other/Pelmaris/Scheduler", {{"b", {"0 3 * * * other"}}});
   struct Case {
     const char* what;
     std::string crontab;
@@ -97,15 +101,50 @@ TEST(MergeCronBlock, ReplacesAppendsAndRemovesOnlyTheBlock) {
       {"removed with the last item", foreign + begin + "# a\n" + end, "", foreign},
       {"removed from the middle", "x\n" + begin + end + "y\n", "", "x\ny\n"},
       {"nothing to remove", foreign, "", foreign},
+      {"another store's block stays", other + foreign, block, other + foreign + block},
+      {"another store's block stays when ours goes", other + begin + "# a\n" + end, "", other},
       {"two BEGIN lines", begin + begin + end, block, std::nullopt},
       {"BEGIN without END", foreign + begin, block, std::nullopt},
       {"END without BEGIN", end + foreign, block, std::nullopt},
       {"END before BEGIN", end + begin, block, std::nullopt},
       {"two blocks", begin + end + begin + end, "", std::nullopt},
+      {"blocks inside each other", begin + kSharedCronBlockBegin + "\n" + end + kSharedCronBlockEnd + "\n", "", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(MergeCronBlock(c.crontab, c.block), c.expected);
+    EXPECT_EQ(MergeCronBlock(c.crontab, store, c.block), c.expected);
+  }
+}
+
+// The single block of older versions held every store's lines. A store takes out only the lines
+// that run through its own folder; the rest waits there for its own store.
+TEST(MergeCronBlock, SharedBlockKeepsOtherStoresLines) {
+  const std::string mine = "/home/ann/.local/share/Pelmaris/Scheduler";
+  const std::string theirs = "/home/ann/work/Pelmaris/Scheduler";
+  const std::string nested = mine + "/x/Pelmaris/Scheduler";  // starts with our folder, is not ours
+  auto line = [](const std::string& store, const std::string& name) {
+    return "5 7 * * * flock '-n' '" + store + "/" + name + ".lock' '/bin/sh' '-c' 'x' '" + store + "/" + name + ".run' 'task'\n";
+  };
+  const std::string shared_begin = std::string(kSharedCronBlockBegin) + "\n";
+  const std::string shared_end = std::string(kSharedCronBlockEnd) + "\n";
+  const std::string block = CronBlockText(mine, {{"Mine", {"1 2 * * * new"}}});
+  struct Case {
+    const char* what;
+    std::string crontab;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"only our lines: the shared block goes", "A=1\n" + shared_begin + "# Mine\n" + line(mine, "Mine") + "# Off\n" + shared_end,
+       "A=1\n" + block},
+      {"their lines stay with their names",
+       shared_begin + "# Mine\n" + line(mine, "Mine") + "# It's 100%\n" + line(theirs, "It'\\''s 100\\%") +
+           "# Deep\n" + line(nested, "Deep") + shared_end,
+       shared_begin + "# It's 100%\n" + line(theirs, "It'\\''s 100\\%") + "# Deep\n" + line(nested, "Deep") + shared_end + block},
+      {"a damaged shared block changes nothing", shared_begin + line(mine, "Mine"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MergeCronBlock(c.crontab, mine, block), c.expected);
   }
 }
 

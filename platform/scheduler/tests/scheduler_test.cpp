@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -131,6 +132,61 @@ TEST(NextRunTime, Table) {
   }
 }
 
+WorkItem SaveDaily(const Scheduler& scheduler, const CString& name, int hour) {
+  WorkItem item;
+  EXPECT_TRUE(scheduler.NewWorkItem(name, item).Succeeded());
+  item.application = u"/opt/pelmaris/task";
+  item.parameters = u"/run";
+  item.triggers = {Daily(hour, 0)};
+  const Result saved = item.Save();
+  EXPECT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
+  return item;
+}
+
+std::string OldSharedLine(const std::string& store, const std::string& name) {
+  return "0 4 * * * flock '-n' '" + store + "/" + name + ".lock' '/bin/sh' '-c' 'x' '" + store + "/" + name + ".run' 'task'\n";
+}
+
+// Two stores of one user, each rebuilding its own block: neither removes the other's lines, a
+// store never used changes nothing, and the single block of older versions is shared out.
+void TwoStoresSideBySide(const std::string& folder, const CString& user, const std::function<std::string()>& crontab,
+                         const std::function<void(const std::string&)>& install) {
+  const std::string first_store = folder + "/first/Pelmaris/Scheduler";
+  const std::string second_store = folder + "/second/Pelmaris/Scheduler";
+  const Scheduler first(CString(first_store), user);
+  const Scheduler second(CString(second_store), user);
+  SaveDaily(first, u"Nightly", 1);
+  SaveDaily(first, u"Weekly Ø", 2);
+  SaveDaily(second, u"Morning", 6);
+  const std::string both = crontab();
+  EXPECT_NE(both.find(CronBlockBegin(first_store) + "\n# Nightly\n0 1 * * *"), std::string::npos) << both;
+  EXPECT_NE(both.find(CronBlockBegin(second_store) + "\n# Morning\n0 6 * * *"), std::string::npos) << both;
+
+  ASSERT_TRUE(Scheduler(CString(folder + "/empty/Pelmaris/Scheduler"), user).Project().Succeeded());
+  EXPECT_EQ(crontab(), both);
+  ASSERT_TRUE(second.Delete(u"Morning").Succeeded());
+  const std::string first_only = crontab();
+  EXPECT_EQ(first_only.find("Morning"), std::string::npos) << first_only;
+  EXPECT_NE(first_only.find("# Weekly Ø\n0 2 * * *"), std::string::npos) << first_only;
+  ASSERT_TRUE(first.Project().Succeeded());
+  EXPECT_EQ(crontab(), first_only);
+
+  const std::string shared = std::string(kSharedCronBlockBegin) + "\n# Old first\n" + OldSharedLine(first_store, "Old first") +
+                             "# Old second\n" + OldSharedLine(second_store, "Old second") + kSharedCronBlockEnd + "\n";
+  install("MAILTO=\"\"\n" + shared);
+  ASSERT_TRUE(first.Project().Succeeded());
+  std::string text = crontab();
+  EXPECT_EQ(text.find("Old first"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Old second\n" + OldSharedLine(second_store, "Old second")), std::string::npos) << text;
+  EXPECT_NE(text.find("# Nightly\n0 1 * * *"), std::string::npos) << text;
+  ASSERT_TRUE(second.Project().Succeeded());
+  text = crontab();
+  EXPECT_EQ(text.find(kSharedCronBlockBegin), std::string::npos) << text;
+  EXPECT_EQ(text.find("Old second"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Nightly\n0 1 * * *"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("MAILTO=\"\"\n", 0), 0u) << text;
+}
+
 // A real crontab: as root a throwaway user's, else the caller's own, restored afterwards.
 class CrontabTest : public ::testing::Test {
  protected:
@@ -216,7 +272,7 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
 }
 
 TEST_F(CrontabTest, DamagedBlockChangesNothing) {
-  const std::string damaged = std::string(kCronBlockBegin) + "\n0 1 * * * x\n";
+  const std::string damaged = CronBlockBegin(store_) + "\n0 1 * * * x\n";
   InstallCrontab(damaged);
   Scheduler scheduler = MakeScheduler();
   WorkItem item;
@@ -311,6 +367,102 @@ TEST_F(CrontabTest, ProjectionDropsLinesOfVanishedItems) {
   ASSERT_TRUE(MakeScheduler().Project().Succeeded());
   EXPECT_EQ(CrontabText().find("Gone"), std::string::npos) << CrontabText();
   EXPECT_NE(CrontabText().find("# Kept\n5 7 * * *"), std::string::npos);
+}
+
+TEST_F(CrontabTest, TwoStoresKeepEachOthersLines) {
+  TwoStoresSideBySide(folder_, CString(crontab_->Name()), [this] { return CrontabText(); },
+                      [this](const std::string& text) { InstallCrontab(text); });
+}
+
+// A crontab program that keeps the table in a file and records every table it is given.
+class StandInCrontabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/pmstandin.XXXXXX";
+    folder_ = ::mkdtemp(templ);
+    const std::string program = folder_ + "/bin/crontab";
+    Shell("mkdir -p '" + folder_ + "/bin'");
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "table='" + folder_ + "/table'\n"
+                              "[ \"$1\" = -u ] && shift 2\n"
+                              "if [ \"$1\" = -l ]; then\n"
+                              "  [ -f \"$table\" ] || { echo 'no crontab for stand-in' >&2; exit 1; }\n"
+                              "  exec cat \"$table\"\n"
+                              "fi\n"
+                              "cat \"$1\" >>'" + folder_ + "/installed' && cp \"$1\" \"$table\"\n";
+    ::chmod(program.c_str(), 0755);
+    saved_path_ = std::getenv("PATH");
+    ::setenv("PATH", (folder_ + "/bin:" + saved_path_).c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+    Shell("rm -rf '" + folder_ + "'");
+  }
+  std::string Table() const { return Slurp(folder_ + "/table"); }
+  // Every table crontab was ever given, one after another.
+  std::string Installed() const { return Slurp(folder_ + "/installed"); }
+
+  std::string folder_;
+  std::string saved_path_;
+};
+
+TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
+  TwoStoresSideBySide(folder_, {}, [this] { return Table(); },
+                      [this](const std::string& text) { std::ofstream(folder_ + "/table", std::ios::binary) << text; });
+}
+
+// A line break in anything that becomes a word of the crontab line would start a line of its
+// own, run every minute as the user: such items are refused, with a message naming the field.
+TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  SaveDaily(scheduler, u"Fine", 3);
+  const std::string before = Table();
+  ASSERT_NE(before.find("# Fine\n0 3 * * *"), std::string::npos) << before;
+  const CString hostile = u"x\n* * * * * touch PWNED #.cubproj";
+  struct Case {
+    const char* what;
+    CString application;
+    CString parameters;
+    CString working_folder;
+    const char* data_home;
+    const char16_t* field;
+  };
+  const Case cases[] = {
+      {"project path", u"/opt/tarnwick", u"/build " + QuoteParameter(hostile), u"", nullptr, u"parameters"},
+      {"carriage return", u"/opt/tarnwick", QuoteParameter(u"a\rb.cubproj"), u"", nullptr, u"parameters"},
+      {"line separator", u"/opt/tarnwick", QuoteParameter(u"a\u2028b.cubproj"), u"", nullptr, u"parameters"},
+      {"working folder", u"/opt/tarnwick", u"/build", u"/tmp/x\n* * * * * touch PWNED", nullptr, u"working folder"},
+      {"program", u"/opt/t\narn", u"", u"", nullptr, u"program"},
+      {"data folder", u"/opt/tarnwick", u"", u"", "/tmp/d\n* * * * * touch PWNED", u"data folder (XDG_DATA_HOME)"},
+  };
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  const std::string saved_data_home = data_home ? data_home : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.data_home) ::setenv("XDG_DATA_HOME", c.data_home, 1);
+    WorkItem item;
+    ASSERT_TRUE(scheduler.NewWorkItem(u"Hostile", item).Succeeded());
+    item.application = c.application;
+    item.parameters = c.parameters;
+    item.working_folder = c.working_folder;
+    item.triggers = {Daily(4, 0)};
+    const Result saved = item.Save();
+    if (data_home) ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(saved.code, E_INVALID_NAME);
+    EXPECT_NE(saved.text.Find(u"The " + CString(c.field) + u" of 'Hostile' holds a line break or another control character"), -1)
+        << saved.text.ToUtf8();
+    EXPECT_EQ(saved.text.Find(u'\n'), -1);
+    EXPECT_EQ(Table(), before);
+    EXPECT_EQ(Installed().find("PWNED"), std::string::npos);
+    EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Fine"});
+  }
+  WorkItem any;
+  ASSERT_TRUE(Scheduler(CString(folder_ + "/a\nb")).NewWorkItem(u"Any", any).Succeeded());
+  any.application = u"/bin/true";
+  const Result refused = any.Save();
+  EXPECT_NE(refused.text.Find(u"The scheduler folder"), -1) << refused.text.ToUtf8();
+  EXPECT_EQ(Table(), before);
 }
 
 }  // namespace
