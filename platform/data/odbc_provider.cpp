@@ -1,13 +1,18 @@
 #include "platform/data/odbc_provider.h"
 
+#include <dlfcn.h>
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
 #include "platform/data/ole_date.h"
@@ -23,19 +28,70 @@ SQLWCHAR* Wide(const std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(
 
 std::u16string Utf16(const char* text) { return CString(text).Str(); }
 
+SQLCHAR* Bytes(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
+
+// A name or message up to its terminator: MariaDB's driver reports the length of a text short
+// by one unit for each of U+00D8 to U+00DB, whose low byte it takes for a high surrogate.
+template <class Char>
+std::basic_string<Char> UpToTerminator(const Char* text, size_t capacity) {
+  return std::basic_string<Char>(text, std::find(text, text + capacity, Char{}) - text);
+}
+
+std::u16string Decoded(const std::u16string& text) { return text; }
+std::u16string Decoded(const std::string& utf8) { return core::Utf8ToUtf16(utf8); }
+
 // The first diagnostic of a handle: ODBC's message carries the driver's own bracketed origin.
+template <class Char>
 std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
-  SQLWCHAR state[6] = {};
+  Char state[6] = {};
   SQLINTEGER native = 0;
-  std::vector<SQLWCHAR> message(2048);
+  Char message[2048] = {};
   SQLSMALLINT length = 0;
-  const SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, 1, state, &native, message.data(),
-                                      static_cast<SQLSMALLINT>(message.size()), &length);
+  SQLRETURN rc;
+  if constexpr (sizeof(Char) == 1) {
+    rc = SQLGetDiagRec(handle_type, handle, 1, reinterpret_cast<SQLCHAR*>(state), &native,
+                       reinterpret_cast<SQLCHAR*>(message), 2048, &length);
+  } else {
+    rc = SQLGetDiagRecW(handle_type, handle, 1, reinterpret_cast<SQLWCHAR*>(state), &native,
+                        reinterpret_cast<SQLWCHAR*>(message), 2048, &length);
+  }
   if (!SQL_SUCCEEDED(rc)) return u"The ODBC driver reported an error without a description.";
-  std::u16string text(reinterpret_cast<const char16_t*>(message.data()),
-                      std::min<size_t>(length, message.size() - 1));
+  auto text = Decoded(UpToTerminator(message, 2048));
   while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
   return text;
+}
+
+std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle, bool wide) {
+  return wide ? Diagnostic<char16_t>(handle_type, handle) : Diagnostic<char>(handle_type, handle);
+}
+
+// A driver library named without a folder is looked for where unixODBC looks: the loader's
+// path, then the "odbc" folder beside the driver manager.
+void* OpenDriverLibrary(const std::string& library) {
+  if (void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL)) return handle;
+  Dl_info manager{};
+  if (library.find('/') != std::string::npos ||
+      !dladdr(reinterpret_cast<void*>(&SQLAllocHandle), &manager) || !manager.dli_fname) {
+    return nullptr;
+  }
+  const auto beside = std::filesystem::path(manager.dli_fname).parent_path() / "odbc" / library;
+  return dlopen(beside.c_str(), RTLD_LAZY | RTLD_LOCAL);
+}
+
+// Whether the driver has wide entry points. For one without, unixODBC converts between UTF-16
+// and the driver's bytes through the process's locale and UCS-2, which garbles everything
+// beyond ASCII in the C locale and beyond the Basic Multilingual Plane in any: such a driver
+// (SQLite3's, PostgreSQL ANSI) is spoken to in UTF-8 directly.
+bool DriverTakesUtf16(const std::u16string& driver) {
+  if (driver.empty()) return true;
+  const auto name = CString(driver).ToUtf8();
+  char library[1024] = {};
+  SQLGetPrivateProfileString(name.c_str(), "Driver", "", library, sizeof library, "odbcinst.ini");
+  void* handle = OpenDriverLibrary(library[0] ? library : name);
+  if (!handle) return true;
+  const bool wide = dlsym(handle, "SQLExecDirectW") != nullptr;
+  dlclose(handle);
+  return wide;
 }
 
 // Frees an environment or connection handle, also when a constructor using it throws.
@@ -64,13 +120,20 @@ class OdbcHandle {
 // Shared by a connection and the statements it runs, so a recordset outlives nothing it uses.
 class OdbcConnection {
  public:
-  OdbcConnection(const std::u16string& connection_text, const std::u16string& secret) : secret_(secret) {
+  OdbcConnection(const std::u16string& connection_text, const std::u16string& secret, bool wide)
+      : secret_(secret), wide_(wide) {
     if (!dbc()) ThrowDataError(u"The ODBC driver manager could not start.");
-    SQLWCHAR out[1024];
     SQLSMALLINT out_length = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc(), nullptr, Wide(connection_text), SQL_NTS, out, 1024, &out_length,
-                                           SQL_DRIVER_NOPROMPT);
+    const auto narrow = core::Utf16ToUtf8(connection_text);
+    const SQLRETURN rc =
+        wide_ ? SQLDriverConnectW(dbc(), nullptr, Wide(connection_text), SQL_NTS, nullptr, 0, &out_length,
+                                  SQL_DRIVER_NOPROMPT)
+              : SQLDriverConnect(dbc(), nullptr, Bytes(narrow), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, dbc());
+    // MariaDB's driver takes a UTF-16 unit whose low byte is D8 to DB (Ø Ù Ú Û) for a high
+    // surrogate: it reports such a text one unit short per character and cuts a long one at
+    // that length. Its UTF-8 is counted right.
+    values_in_utf8_ = !wide_ || ToLowerAscii(Info(SQL_DRIVER_NAME)).find(u"maodbc") != std::u16string::npos;
   }
   // Runs only for a connection that opened; the handles free themselves either way.
   ~OdbcConnection() { SQLDisconnect(dbc()); }
@@ -78,11 +141,32 @@ class OdbcConnection {
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
   SQLHDBC dbc() const { return dbc_.get(); }
+  // True when text goes to the driver as UTF-16, false when as UTF-8.
+  bool wide() const { return wide_; }
+  // True when values are fetched as UTF-8.
+  bool values_in_utf8() const { return values_in_utf8_; }
+  // A text answer of SQLGetInfo; empty when the driver has none.
+  std::u16string Info(SQLUSMALLINT what) const {
+    char16_t wide_answer[256] = {};
+    char narrow_answer[256] = {};
+    SQLSMALLINT length = 0;
+    if (wide_) {
+      if (!SQL_SUCCEEDED(SQLGetInfoW(dbc(), what, wide_answer, sizeof wide_answer, &length))) return {};
+      return UpToTerminator(wide_answer, 256);
+    }
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc(), what, narrow_answer, sizeof narrow_answer, &length))) return {};
+    return Decoded(UpToTerminator(narrow_answer, 256));
+  }
+  std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) const {
+    return data::Diagnostic(handle_type, handle, wide_);
+  }
   [[noreturn]] void Fail(SQLSMALLINT handle_type, SQLHANDLE handle) const { Throw(Diagnostic(handle_type, handle)); }
   [[noreturn]] void Throw(std::u16string diagnostic) const { ThrowDataError(HideSecret(std::move(diagnostic), secret_)); }
 
  private:
   std::u16string secret_;
+  bool wide_;
+  bool values_in_utf8_ = false;
   OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
   OdbcHandle dbc_{SQL_HANDLE_DBC, env_.get()};  // after env_: made from it, freed before it
 };
@@ -151,14 +235,13 @@ class OdbcRowSource : public RowSource {
     SQLSMALLINT count = 0;
     SQLNumResultCols(statement_, &count);
     for (SQLSMALLINT i = 1; i <= count; ++i) {
-      SQLWCHAR name[512];
-      SQLSMALLINT name_length = 0, odbc_type = 0, digits = 0, nullable = 0;
+      SQLSMALLINT odbc_type = 0;
       SQLULEN size = 0;
-      SQLDescribeColW(statement_, i, name, 512, &name_length, &odbc_type, &size, &digits, &nullable);
+      ColumnInfo column;
+      column.name = connection_->wide() ? DescribeColumn<char16_t>(i, odbc_type, size)
+                                        : DescribeColumn<char>(i, odbc_type, size);
       SQLLEN is_unsigned = SQL_FALSE;
       SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
-      ColumnInfo column;
-      column.name.assign(reinterpret_cast<const char16_t*>(name), std::min<SQLSMALLINT>(name_length, 511));
       column.type = AdoTypeFromOdbc(odbc_type, is_unsigned == SQL_TRUE);
       column.defined_size = static_cast<long>(std::min<SQLULEN>(size, 0x7FFFFFFF));
       columns_.push_back(std::move(column));
@@ -181,8 +264,24 @@ class OdbcRowSource : public RowSource {
   const core::Variant& Value(size_t column) const override { return values_[column]; }
 
  private:
+  static constexpr size_t kChunk = 2048;  // characters of one SQLGetData call
+
   void Check(SQLRETURN rc) {
     if (!SQL_SUCCEEDED(rc)) connection_->Fail(SQL_HANDLE_STMT, statement_);
+  }
+
+  template <class Char>
+  std::u16string DescribeColumn(SQLSMALLINT column, SQLSMALLINT& odbc_type, SQLULEN& size) {
+    Char name[512] = {};
+    SQLSMALLINT name_length = 0, digits = 0, nullable = 0;
+    if constexpr (sizeof(Char) == 1) {
+      SQLDescribeCol(statement_, column, reinterpret_cast<SQLCHAR*>(name), 512, &name_length, &odbc_type, &size,
+                     &digits, &nullable);
+    } else {
+      SQLDescribeColW(statement_, column, reinterpret_cast<SQLWCHAR*>(name), 512, &name_length, &odbc_type, &size,
+                      &digits, &nullable);
+    }
+    return Decoded(UpToTerminator(name, 512));
   }
 
   void ReadValue(SQLUSMALLINT column, int type, core::Variant& out) {
@@ -231,19 +330,31 @@ class OdbcRowSource : public RowSource {
     if (indicator == SQL_NULL_DATA) out = core::Variant::Null();
   }
 
-  void ReadText(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
-    text_.clear();
-    char16_t chunk[2048];
+  // The whole text in chunks, each but the last full up to its terminator; false for a null.
+  template <class Char>
+  bool ReadChunks(SQLUSMALLINT column, std::basic_string<Char>& text, SQLLEN& indicator) {
+    const SQLSMALLINT c_type = sizeof(Char) == 1 ? SQL_C_CHAR : SQL_C_WCHAR;
+    Char chunk[kChunk];
     for (;;) {
-      const SQLRETURN rc = SQLGetData(statement_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+      const SQLRETURN rc = SQLGetData(statement_, column, c_type, chunk, sizeof chunk, &indicator);
       if (rc == SQL_NO_DATA) break;
       Check(rc);
-      if (indicator == SQL_NULL_DATA) return;
-      const size_t available = (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk))
-                                   ? sizeof chunk / 2 - 1
-                                   : static_cast<size_t>(indicator) / 2;
-      text_.append(chunk, available);
+      if (indicator == SQL_NULL_DATA) return false;
+      const bool whole = indicator != SQL_NO_TOTAL && indicator < static_cast<SQLLEN>(sizeof chunk);
+      text.append(chunk, whole ? static_cast<size_t>(indicator) / sizeof(Char) : kChunk - 1);
       if (rc == SQL_SUCCESS) break;
+    }
+    return true;
+  }
+
+  void ReadText(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
+    text_.clear();
+    if (!connection_->values_in_utf8()) {
+      if (!ReadChunks(column, text_, indicator)) return;
+    } else {
+      bytes_.clear();
+      if (!ReadChunks(column, bytes_, indicator)) return;
+      text_ = core::Utf8ToUtf16(bytes_);
     }
     if (out.IsString()) {
       out.GetString().Str().assign(text_);
@@ -274,13 +385,16 @@ class OdbcRowSource : public RowSource {
   std::vector<ColumnInfo> columns_;
   std::vector<core::Variant> values_;
   std::u16string text_;
+  std::string bytes_;
 };
 
 // A catalog argument of ODBC: null when the restriction is not given.
 struct CatalogArgument {
   std::u16string text;
   bool given = false;
+  std::string utf8 = core::Utf16ToUtf8(text);
   SQLWCHAR* Pointer() { return given ? Wide(text) : nullptr; }
+  SQLCHAR* NarrowPointer() { return given ? Bytes(utf8) : nullptr; }
   SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
 };
 
@@ -290,6 +404,8 @@ CatalogArgument Restriction(const std::vector<core::Variant>& restrictions, size
   }
   return {restrictions[index].GetString().Str(), true};
 }
+
+CatalogArgument Given(std::u16string text) { return {std::move(text), true}; }
 
 core::Variant RuleText(const core::Variant& rule) {
   if (!rule.IsIntegral()) return core::Variant::Null();
@@ -307,7 +423,9 @@ class OdbcSession : public ProviderSession {
 
   std::unique_ptr<RowSource> Execute(const std::u16string& sql) override {
     SQLHSTMT statement = NewStatement();
-    const SQLRETURN rc = SQLExecDirectW(statement, Wide(sql), SQL_NTS);
+    const auto narrow = connection_->wide() ? std::string() : core::Utf16ToUtf8(sql);
+    const SQLRETURN rc = connection_->wide() ? SQLExecDirectW(statement, Wide(sql), SQL_NTS)
+                                             : SQLExecDirect(statement, Bytes(narrow), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailAndFree(statement);
     return std::make_unique<OdbcRowSource>(connection_, statement);
   }
@@ -364,7 +482,7 @@ class OdbcSession : public ProviderSession {
   }
 
   [[noreturn]] void FailAndFree(SQLHSTMT statement) {
-    const auto text = Diagnostic(SQL_HANDLE_STMT, statement);
+    const auto text = connection_->Diagnostic(SQL_HANDLE_STMT, statement);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     connection_->Throw(text);
   }
@@ -380,10 +498,7 @@ class OdbcSession : public ProviderSession {
   std::unique_ptr<RowSource> Tables(const std::vector<core::Variant>& restrictions) {
     auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
     auto table = Restriction(restrictions, 2), type = Restriction(restrictions, 3);
-    auto rows = Catalog([&](SQLHSTMT statement) {
-      return SQLTablesW(statement, catalog.Pointer(), catalog.Length(), schema.Pointer(), schema.Length(),
-                        table.Pointer(), table.Length(), type.Pointer(), type.Length());
-    });
+    auto rows = TablesOf(catalog, schema, table, type);
     auto rowset = NewTablesRowset();
     while (rows->Next()) {
       rowset->AddRow({rows->Value(0), rows->Value(1), rows->Value(2), rows->Value(3), rows->Value(4)});
@@ -395,6 +510,11 @@ class OdbcSession : public ProviderSession {
     auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
     auto table = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
     auto rows = Catalog([&](SQLHSTMT statement) {
+      if (!connection_->wide()) {
+        return SQLColumns(statement, catalog.NarrowPointer(), catalog.Length(), schema.NarrowPointer(),
+                          schema.Length(), table.NarrowPointer(), table.Length(), column.NarrowPointer(),
+                          column.Length());
+      }
       return SQLColumnsW(statement, catalog.Pointer(), catalog.Length(), schema.Pointer(), schema.Length(),
                          table.Pointer(), table.Length(), column.Pointer(), column.Length());
     });
@@ -415,6 +535,12 @@ class OdbcSession : public ProviderSession {
     CatalogArgument args[6];
     for (size_t i = 0; i < 6; ++i) args[i] = Restriction(restrictions, i);
     auto rows = Catalog([&](SQLHSTMT statement) {
+      if (!connection_->wide()) {
+        return SQLForeignKeys(statement, args[0].NarrowPointer(), args[0].Length(), args[1].NarrowPointer(),
+                              args[1].Length(), args[2].NarrowPointer(), args[2].Length(), args[3].NarrowPointer(),
+                              args[3].Length(), args[4].NarrowPointer(), args[4].Length(), args[5].NarrowPointer(),
+                              args[5].Length());
+      }
       return SQLForeignKeysW(statement, args[0].Pointer(), args[0].Length(), args[1].Pointer(), args[1].Length(),
                              args[2].Pointer(), args[2].Length(), args[3].Pointer(), args[3].Length(),
                              args[4].Pointer(), args[4].Length(), args[5].Pointer(), args[5].Length());
@@ -430,11 +556,21 @@ class OdbcSession : public ProviderSession {
     return rowset;
   }
 
-  std::unique_ptr<RowSource> Catalogs() {
-    std::u16string all = u"%", none;
-    auto rows = Catalog([&](SQLHSTMT statement) {
-      return SQLTablesW(statement, Wide(all), SQL_NTS, Wide(none), SQL_NTS, Wide(none), SQL_NTS, nullptr, 0);
+  std::unique_ptr<RowSource> TablesOf(CatalogArgument& catalog, CatalogArgument& schema, CatalogArgument& table,
+                                      CatalogArgument& type) {
+    return Catalog([&](SQLHSTMT statement) {
+      if (!connection_->wide()) {
+        return SQLTables(statement, catalog.NarrowPointer(), catalog.Length(), schema.NarrowPointer(), schema.Length(),
+                         table.NarrowPointer(), table.Length(), type.NarrowPointer(), type.Length());
+      }
+      return SQLTablesW(statement, catalog.Pointer(), catalog.Length(), schema.Pointer(), schema.Length(),
+                        table.Pointer(), table.Length(), type.Pointer(), type.Length());
     });
+  }
+
+  std::unique_ptr<RowSource> Catalogs() {
+    auto all = Given(u"%"), none = Given(u""), any_type = CatalogArgument{};
+    auto rows = TablesOf(all, none, none, any_type);
     auto rowset = NewCatalogsRowset();
     while (rows->Next()) rowset->AddRow({rows->Value(0), core::Variant::Null()});
     return rowset;
@@ -455,6 +591,11 @@ std::u16string DriverOfDsn(const std::u16string& dsn) {
   char driver[512] = {};
   SQLGetPrivateProfileString(CString(dsn).ToUtf8().c_str(), "Driver", "", driver, sizeof driver, "odbc.ini");
   return Utf16(driver);
+}
+
+// The driver a connection string names, or the one its data source names.
+std::u16string DriverOf(const ConnectionString& odbc) {
+  return odbc.Has(u"Driver") ? StripBraces(odbc.GetOr(u"Driver")) : DriverOfDsn(odbc.GetOr(u"DSN"));
 }
 
 bool IsSqlite3Driver(const std::u16string& driver) {
@@ -479,7 +620,7 @@ void AskForBatches(const std::u16string& driver, ConnectionString& odbc) {
 
 std::unique_ptr<ProviderSession> Connect(const ConnectionString& odbc) {
   const auto text = OdbcConnectionText(odbc);
-  auto connection = std::make_shared<OdbcConnection>(text, odbc.GetOr(u"PWD"));
+  auto connection = std::make_shared<OdbcConnection>(text, odbc.GetOr(u"PWD"), DriverTakesUtf16(DriverOf(odbc)));
   return std::make_unique<OdbcSession>(std::move(connection));
 }
 
@@ -558,7 +699,7 @@ ConnectionString OdbcSettings(const ConnectionString& settings, const std::u16st
   }
   if (!user.empty()) odbc.Set(u"UID", user);
   if (!password.empty()) odbc.Set(u"PWD", password);
-  const auto driver = odbc.Has(u"Driver") ? StripBraces(odbc.GetOr(u"Driver")) : DriverOfDsn(odbc.GetOr(u"DSN"));
+  const auto driver = DriverOf(odbc);
   // SQLite enforces foreign keys only when asked to.
   if (IsSqlite3Driver(driver) && !odbc.Has(u"FKSupport")) odbc.Set(u"FKSupport", u"1");
   AskForBatches(driver, odbc);

@@ -38,6 +38,8 @@ class PostgresServer {
     if (started_) Run("pg_ctl -D " + Root() + "/data -m immediate -w stop");
   }
 
+  int Port() const { return port_; }
+
   // The server's folder: files put here can be read by the server (COPY ... FROM).
   const std::filesystem::path& Folder() const { return folder_.path(); }
 
@@ -50,8 +52,9 @@ class PostgresServer {
   }
 
   // Through the socket as the superuser (trusted).
-  std::u16string SocketConnectionString(const std::string& database = "postgres") const {
-    return Utf16("Provider=MSDASQL;Driver={PostgreSQL Unicode};Servername=" + Root() + ";Port=" +
+  std::u16string SocketConnectionString(const std::string& database = "postgres",
+                                        const std::string& driver = "PostgreSQL Unicode") const {
+    return Utf16("Provider=MSDASQL;Driver={" + driver + "};Servername=" + Root() + ";Port=" +
                  std::to_string(port_) + ";Database=" + database + ";UID=postgres;");
   }
   // Over TCP, where the password is checked.
