@@ -45,11 +45,9 @@ void FindProjectOf(CDashboardDoc* document, const CString& cube) {
 }
 
 void StartSibling(const CString& name, const std::vector<CString>& arguments) {
-  pelmaris::core::ProcessOptions options;
-  options.argv = {pelmaris::core::GetSiblingProgramPath(name)};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  pelmaris::core::Process process;
-  process.Start(options);  // a failed start is silent; the child runs on by itself
+  std::vector<CString> argv = {pelmaris::core::GetSiblingProgramPath(name)};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  pelmaris::core::StartDetached(argv);  // a failed start is silent; the program runs on by itself
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -53,62 +56,148 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Owns the spawn attribute objects for one start.
-class SpawnSetup {
+// A file descriptor closed when it goes.
+class OwnedFd {
  public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
+  OwnedFd() = default;
+  ~OwnedFd() { Close(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
   }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-    if (stdin_read_ >= 0) ::close(stdin_read_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t* Actions() { return &actions_; }
-  posix_spawnattr_t* Attributes() { return &attributes_; }
-
-  // Returns an errno value, 0 on success.
-  int FeedStdin(const std::string& text) {
-    if (text.size() > kMaxStdinText) return E2BIG;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-    stdin_read_ = fds[0];
-    // A user over the kernel's pipe quota gets smaller pipes: never block here, fail instead.
-    ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kMaxStdinText));
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    size_t done = 0;
-    int error = 0;
-    while (done < text.size()) {
-      ssize_t written = ::write(fds[1], text.data() + done, text.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        error = errno == EAGAIN ? E2BIG : errno;
-        break;
-      }
-      done += static_cast<size_t>(written);
-    }
-    ::close(fds[1]);
-    if (error != 0) return error;
-    return posix_spawn_file_actions_adddup2(&actions_, stdin_read_, 0);
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
 
  private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-  int stdin_read_ = -1;
+  int fd_ = -1;
 };
 
-int AddOutput(posix_spawn_file_actions_t* actions, int fd, const CString& path, bool append) {
-  // No O_CLOEXEC: the opened file may land directly on fd 1 or 2 and must survive exec.
-  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-  return posix_spawn_file_actions_addopen(actions, fd, path.ToUtf8().c_str(), flags, 0600);
+// The read end of a pipe already holding the text, or an errno value.
+int PipeHolding(const std::string& text, OwnedFd& read_end) {
+  if (text.size() > kMaxStdinText) return E2BIG;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  read_end.Reset(fds[0]);
+  OwnedFd write_end;
+  write_end.Reset(fds[1]);
+  // A user over the kernel's pipe quota gets smaller pipes: never block here, fail instead.
+  ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kMaxStdinText));
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = ::write(fds[1], text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return errno == EAGAIN ? E2BIG : errno;
+    done += static_cast<size_t>(written);
+  }
+  return 0;
 }
 
-// Starts the child; returns its pid, or -1 with `error` set.
+// The program file for a bare name, found in the caller's PATH as execvp would find it; the
+// name itself when it holds a folder or is found nowhere (exec then reports it missing).
+std::string ResolveProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";
+  size_t pos = 0;
+  while (pos <= folders.size()) {
+    size_t colon = folders.find(':', pos);
+    if (colon == std::string::npos) colon = folders.size();
+    std::string folder = folders.substr(pos, colon - pos);
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat info{};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    pos = colon + 1;
+  }
+  return name;
+}
+
+// All a child needs, made before the fork: in a process with other threads the child may only
+// make system calls until it runs its program.
+struct ChildPlan {
+  std::string program;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string stdout_file;
+  int stdout_flags = 0;
+  std::string stderr_file;
+  int stderr_flags = 0;
+  bool stderr_to_stdout = false;
+  std::string working_folder;
+  int stdin_fd = -1;
+  bool new_session = false;
+  pid_t parent = 0;
+};
+
+int OutputFlags(bool append) {
+  // No O_CLOEXEC: the opened file lands on fd 1 or 2 and must survive exec.
+  return O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+}
+
+// In the child: false with errno set when a step failed.
+bool Redirect(const std::string& path, int flags, int target) {
+  const int fd = ::open(path.c_str(), flags, 0600);
+  if (fd < 0) return false;
+  if (fd == target) return true;
+  const bool moved = ::dup2(fd, target) >= 0;
+  ::close(fd);
+  return moved;
+}
+
+bool PrepareChild(const ChildPlan& plan) {
+  if (plan.new_session) {
+    if (::setsid() < 0) return false;
+  } else {
+    // Its own group, so Terminate ends what it starts; and it ends with its parent, however
+    // the parent ends (a parent killed before this line is caught by the check after it).
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+    if (::getppid() != plan.parent) ::_exit(kUnknownExitCode);
+  }
+  if (plan.stdin_fd >= 0 && ::dup2(plan.stdin_fd, 0) < 0) return false;
+  // Output files open before the folder changes, so relative names mean the caller's folder.
+  if (!plan.stdout_file.empty() && !Redirect(plan.stdout_file, plan.stdout_flags, 1)) return false;
+  if (plan.stderr_to_stdout) {
+    if (::dup2(1, 2) < 0) return false;
+  } else if (!plan.stderr_file.empty() && !Redirect(plan.stderr_file, plan.stderr_flags, 2)) {
+    return false;
+  }
+  if (!plan.working_folder.empty() && ::chdir(plan.working_folder.c_str()) != 0) return false;
+  // Only the three standard descriptors reach the program (the error pipe closes at exec).
+  if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) return false;
+  // The child starts with default signal handling, whatever the caller set up for itself.
+  struct sigaction default_action{};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) ::sigaction(signal_number, &default_action, nullptr);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  return ::sigprocmask(SIG_SETMASK, &no_signals, nullptr) == 0;
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan, int error_pipe) {
+  if (PrepareChild(plan)) ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+  const int error = errno;
+  ssize_t ignored = ::write(error_pipe, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+// The errno value the child sent before it could run its program, or 0 once it runs it.
+int ChildStartError(int error_pipe) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(error_pipe, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+// Starts the child; returns its pid, or -1 with `error` set. A child outside a new session ends
+// with the thread that started it (and so with the program).
 pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
   if (options.argv.empty() || options.argv[0].IsEmpty()) {
     error = u"No program to start.";
@@ -116,44 +205,49 @@ pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
   }
   // A child that shares our standard output prints after what we have written so far.
   std::fflush(stdout);
-  SpawnSetup setup;
-  posix_spawn_file_actions_t* actions = setup.Actions();
-  int rc = 0;
-  if (options.stdin_text) rc = setup.FeedStdin(*options.stdin_text);
-  // Output files open before the folder changes, so relative names mean the caller's folder.
-  if (rc == 0 && !options.stdout_file.IsEmpty()) rc = AddOutput(actions, 1, options.stdout_file, options.stdout_append);
-  if (rc == 0 && options.stderr_to_stdout) {
-    rc = posix_spawn_file_actions_adddup2(actions, 1, 2);
-  } else if (rc == 0 && !options.stderr_file.IsEmpty()) {
-    rc = AddOutput(actions, 2, options.stderr_file, options.stderr_append);
-  }
-  if (rc == 0 && !options.working_folder.IsEmpty()) {
-    rc = posix_spawn_file_actions_addchdir_np(actions, options.working_folder.ToUtf8().c_str());
-  }
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions, 3);
-
-  posix_spawnattr_t* attributes = setup.Attributes();
-  sigset_t no_signals;
-  sigset_t all_signals;
-  sigemptyset(&no_signals);
-  sigfillset(&all_signals);
-  // The child starts with default signal handling, whatever the caller set up for itself.
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | (new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
-  if (rc == 0) rc = posix_spawnattr_setflags(attributes, flags);
-  if (rc == 0) rc = posix_spawnattr_setsigmask(attributes, &no_signals);
-  if (rc == 0) rc = posix_spawnattr_setsigdefault(attributes, &all_signals);
-  if (rc == 0 && !new_session) rc = posix_spawnattr_setpgroup(attributes, 0);
-
   std::vector<std::string> arguments;
   for (const CString& argument : options.argv) arguments.push_back(argument.ToUtf8());
   std::vector<std::string> environment = BuildEnvironment(options.environment);
-  std::vector<char*> argv = PointersTo(arguments);
-  std::vector<char*> envp = PointersTo(environment);
+  ChildPlan plan;
+  plan.program = ResolveProgram(arguments[0]);
+  plan.argv = PointersTo(arguments);
+  plan.envp = PointersTo(environment);
+  plan.stdout_file = options.stdout_file.ToUtf8();
+  plan.stdout_flags = OutputFlags(options.stdout_append);
+  plan.stderr_file = options.stderr_file.ToUtf8();
+  plan.stderr_flags = OutputFlags(options.stderr_append);
+  plan.stderr_to_stdout = options.stderr_to_stdout;
+  plan.working_folder = options.working_folder.ToUtf8();
+  plan.new_session = new_session;
+  plan.parent = ::getpid();
+  OwnedFd input;
+  int rc = options.stdin_text ? PipeHolding(*options.stdin_text, input) : 0;
+  plan.stdin_fd = input.Get();
+  int error_fds[2] = {-1, -1};
+  if (rc == 0 && ::pipe2(error_fds, O_CLOEXEC) != 0) rc = errno;
+  OwnedFd error_read;
+  OwnedFd error_write;
+  error_read.Reset(error_fds[0]);
+  error_write.Reset(error_fds[1]);
   pid_t pid = -1;
   if (rc == 0) {
-    bool has_folder = arguments[0].find('/') != std::string::npos;
-    rc = has_folder ? posix_spawn(&pid, argv[0], actions, attributes, argv.data(), envp.data())
-                    : posix_spawnp(&pid, argv[0], actions, attributes, argv.data(), envp.data());
+    // No handler of ours may run in the child before it has reset them all.
+    sigset_t all_signals;
+    sigset_t caller_signals;
+    sigfillset(&all_signals);
+    ::pthread_sigmask(SIG_SETMASK, &all_signals, &caller_signals);
+    pid = ::fork();
+    if (pid == 0) RunChild(plan, error_fds[1]);
+    if (pid < 0) rc = errno;
+    ::pthread_sigmask(SIG_SETMASK, &caller_signals, nullptr);
+  }
+  if (pid > 0) {
+    error_write.Close();
+    rc = ChildStartError(error_read.Get());
+    if (rc != 0) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
   }
   if (rc != 0) {
     error = CString("Cannot start " + arguments[0] + ": " + std::strerror(rc));

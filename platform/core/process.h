@@ -1,6 +1,9 @@
 #pragma once
 // Child processes started by argv (never through a shell), with their output redirected to
-// files. Each child leads its own process group, so Terminate also ends what it started.
+// files. Each child leads its own process group, so Terminate also ends what it started, and
+// each ends with its parent: a killed program leaves no child working on. (The kernel ties this
+// to the thread that started the child: a thread that starts a child must outlive it.) Only
+// StartDetached starts programs that live on by themselves.
 #include <sys/types.h>
 
 #include <chrono>

@@ -146,6 +146,9 @@ Variant FnRound(Frame&, BuiltinArgs args) {
   double number = ToDouble(value);
   double scale = std::pow(10.0, digits);
   double scaled = number * scale;
+  // Past 2^52 a double has no fraction left to round: so many places change nothing (and a
+  // scale beyond the double range would turn the number into NaN).
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p52) return value;
   // Undo binary noise (2.675 * 100 = 267.49999...) before rounding half to even.
   double nearest = std::round(scaled * 1e6) / 1e6;
   double result = RoundHalfEven(std::fabs(nearest - scaled) < 1e-9 * std::max(1.0, std::fabs(scaled)) ? nearest : scaled) / scale;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -127,6 +128,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 std::optional<std::string> ReadScriptFile(const std::string& path) {
   auto read = [](const std::string& name) -> std::optional<std::string> {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return std::nullopt;  // a folder opens, and reads as nothing
     std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
     std::ostringstream bytes;

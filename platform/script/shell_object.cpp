@@ -65,9 +65,14 @@ const core::MemberTable<EnvironmentObject>& EnvironmentObject::Members() {
 Variant RunCommand(Args args) {
   core::RequireArgs(args, 1, 3);
   bool wait = args.size() > 2 && !args[2].IsMissing() && ToBool(args[2]);
+  if (!wait) {
+    // Not waited for, the program lives on after the script, as a started program does.
+    const std::vector<CString> argv = CommandLineArguments(ToStr(args[0]));
+    if (!core::StartDetached(argv)) throw ScriptError(kFileNotFoundHresult, u"The system cannot find the file specified. (" + argv[0] + u")");
+    return Variant(0);
+  }
   core::Process process;
   StartCommandLine(process, ToStr(args[0]));
-  if (!wait) return Variant(0);
   return Variant(process.Wait());
 }
 
@@ -150,9 +155,14 @@ Variant RegRead(const CString& name) {
 
 }  // namespace
 
+std::vector<CString> CommandLineArguments(const CString& command_line) {
+  std::vector<CString> argv = SplitCommandLine(ExpandEnvironment(command_line));
+  if (argv.empty()) Throw(errors::kInvalidCall);
+  return argv;
+}
+
 void StartCommandLine(core::Process& process, const CString& command_line, core::ProcessOptions options) {
-  options.argv = SplitCommandLine(ExpandEnvironment(command_line));
-  if (options.argv.empty()) Throw(errors::kInvalidCall);
+  options.argv = CommandLineArguments(command_line);
   if (!process.Start(options)) {
     throw ScriptError(kFileNotFoundHresult, u"The system cannot find the file specified. (" + process.GetError() + u")");
   }

@@ -15,8 +15,11 @@ class ShellObject : public core::DispatchObject<ShellObject> {
 // quotes group, two quotes inside quotes stand for one.
 std::vector<CString> SplitCommandLine(const CString& command_line);
 
-// Starts a command line as Run and Exec do: variables expanded, then split as above. Throws
-// the shell's "file not found" error when the program cannot be started.
+// A command line's program and arguments as Run and Exec take them: variables expanded, then
+// split as above. Throws "Invalid procedure call" for a blank line.
+std::vector<CString> CommandLineArguments(const CString& command_line);
+// Starts a command line (as above) that the script waits for; the program ends with the script
+// host. Throws the shell's "file not found" error when the program cannot be started.
 void StartCommandLine(core::Process& process, const CString& command_line, core::ProcessOptions options = {});
 
 // %NAME% replaced by the variable's value; unknown names stay as written.

@@ -1,6 +1,7 @@
 #include "platform/core/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -186,6 +187,51 @@ TEST_F(ProcessTest, DetachedStartReportsAMissingProgram) {
   ASSERT_TRUE(StartDetached({u"/bin/sh", u"-c", CString("touch '" + marker.string() + "'")}));
   for (int tries = 0; tries < 500 && !fs::exists(marker); ++tries) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(fs::exists(marker));
+}
+
+// The process id written to the file, once it is there.
+pid_t AwaitPid(const fs::path& file) {
+  for (int tries = 0; tries < 1000 && !fs::exists(file); ++tries) std::this_thread::sleep_for(10ms);
+  pid_t pid = 0;
+  std::ifstream(file) >> pid;
+  return pid;
+}
+
+// Gone, or ended and awaiting a parent that is not ours to wait for.
+bool HasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
+bool EndsWithin(pid_t pid, std::chrono::milliseconds time) {
+  for (auto waited = 0ms; waited < time && !HasEnded(pid); waited += 10ms) std::this_thread::sleep_for(10ms);
+  return HasEnded(pid);
+}
+
+// However a program ends, a child it started and waits for ends with it; a detached start lives
+// on by itself.
+TEST_F(ProcessTest, ChildrenEndWithTheirParentDetachedOnesLiveOn) {
+  for (const int signal_number : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const fs::path waited_file = folder_ / ("waited" + std::to_string(signal_number));
+    const fs::path detached_file = folder_ / ("detached" + std::to_string(signal_number));
+    Process parent;
+    ASSERT_TRUE(parent.Start(Child({u"child", CString(waited_file.string()), u"detached", CString(detached_file.string()),
+                                    u"sleep", u"60000"})));
+    const pid_t waited = AwaitPid(waited_file);
+    const pid_t detached = AwaitPid(detached_file);
+    ASSERT_GT(waited, 0);
+    ASSERT_GT(detached, 0);
+    ASSERT_EQ(::kill(parent.GetId(), signal_number), 0);
+    parent.Wait();
+    EXPECT_TRUE(EndsWithin(waited, 5000ms));
+    EXPECT_FALSE(EndsWithin(detached, 300ms));
+    KillProcessAndWait(waited);
+    KillProcessAndWait(detached);
+  }
 }
 
 }  // namespace

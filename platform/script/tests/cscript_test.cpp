@@ -78,8 +78,15 @@ TEST_F(CscriptTest, ExitCodesTellTheOutcome) {
     Write("s.vbs", row.script);
     EXPECT_EQ(Cscript("//nologo s.vbs"), row.exit_code);
   }
-  EXPECT_EQ(Cscript("//nologo missing.vbs"), 66);
-  EXPECT_NE(err.find("missing.vbs"), std::string::npos);
+  // A folder, or a link to one, is no script file: it must not pass for an empty script that
+  // succeeded.
+  fs::create_directory(folder_ / "folder.vbs");
+  fs::create_directory_symlink(folder_ / "folder.vbs", folder_ / "link.vbs");
+  for (const char* missing : {"missing.vbs", "folder.vbs", "link.vbs"}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(Cscript(std::string("//nologo ") + missing), 66);
+    EXPECT_EQ(err, std::string("Input Error: Can not find script file \"") + missing + "\".\r\n");
+  }
 }
 
 TEST_F(CscriptTest, MessagesNameThePathAsGiven) {
@@ -96,6 +103,17 @@ TEST_F(CscriptTest, Utf16ScriptRunsAndUnicodeSwitchWritesUtf16) {
   Write("e.vbs", "x = 1 / 0");
   EXPECT_EQ(Cscript("//U //nologo e.vbs"), 65);
   EXPECT_EQ(err, Utf16Le("e.vbs(1, 1) VBScript runtime error: Division by zero\r\n"));
+}
+
+// A program the script waits for ends with the script host; one it does not wait for was
+// started to live on, as it would from the shell.
+TEST_F(CscriptTest, AProgramRunWithoutWaitingOutlivesTheScript) {
+  Write("r.vbs", "CreateObject(\"WScript.Shell\").Run \"/bin/sh -c \"\"sleep 0.5; touch later.txt\"\"\", 0, False\r\n");
+  ASSERT_EQ(Cscript("//nologo r.vbs"), 0) << err;
+  for (int tries = 0; tries < 500 && !fs::exists(folder_ / "later.txt"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fs::exists(folder_ / "later.txt"));
 }
 
 // Output goes out in blocks, yet keeps its place before an error message and before what a

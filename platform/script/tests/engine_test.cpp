@@ -28,6 +28,9 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       {"WScript.Echo Empty = 0, Empty = \"\", IsEmpty(x), TypeName(Empty + 1)", "True True True Integer"},
       {"WScript.Echo 7 \\ 2, -7 \\ 2, 7 Mod -3, 2 ^ 10, -2 ^ 2, 5 / 2", "3 -3 1 1024 4 2.5"},
       {"WScript.Echo CInt(2.5), CInt(3.5), CLng(-2.5), Round(2.5), Round(1.005, 2), Int(-1.5), Fix(-1.5)", "2 4 -2 2 1 -2 -1"},
+      // Places past a number's last digit leave it as it is, however many.
+      {"WScript.Echo Round(2.5, 400), Round(1.25, 309), Round(0, 1000), Round(1E+300, 300), Round(-1.5, 2147483647), "
+       "TypeName(Round(CSng(1.5), 400)), Round(1E-300, 400)", "2.5 1.25 0 1E+300 -1.5 Single 1E-300"},
       {"WScript.Echo 1E+20, 1 / 3, 0.1 + 0.2, 123456789012345, 1E-5, CSng(1) / 3", "1E+20 0.333333333333333 0.3 123456789012345 1E-05 0.3333333"},
       {"WScript.Echo True And 3, 5 Or 2, Not 0, Not True, 6 Xor 3, TypeName(True And False)", "3 7 -1 False 5 Boolean"},
       {"WScript.Echo CBool(\"true\"), CBool(0), CStr(True), CDbl(\"1,234.5\"), IsNumeric(\"&H1F\"), &HFF, &HFFFF", "True False True 1234.5 True 255 -1"},

@@ -6,15 +6,40 @@
 //   cat          copies stdin to stdout
 //   sleep MS     sleeps
 //   exit N       ends with code N
+//   pid FILE     writes its process id to FILE
+//   child FILE   starts this program (as a Process) to write its id to FILE and sleep
+//   detached FILE  the same, started detached
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/core/process.h"
+
+namespace {
+
+std::vector<CString> SleeperArguments(const char* pid_file) {
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  self[length > 0 ? length : 0] = '\0';
+  return {CString(self), u"pid", CString(pid_file), u"sleep", u"60000"};
+}
+
+// Written whole under a temporary name, so a reader never sees half a number.
+void WritePid(const std::string& file) {
+  const std::string part = file + ".part";
+  std::ofstream(part) << ::getpid() << "\n";
+  std::rename(part.c_str(), file.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   for (int idx = 1; idx < argc; ++idx) {
@@ -37,6 +62,18 @@ int main(int argc, char** argv) {
       std::cout << std::cin.rdbuf() << std::flush;
     } else if (step == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(operand)));
+      ++idx;
+    } else if (step == "pid") {
+      WritePid(operand);
+      ++idx;
+    } else if (step == "child") {
+      static pelmaris::core::Process waited;  // lives as long as this program
+      pelmaris::core::ProcessOptions options;
+      options.argv = SleeperArguments(operand);
+      if (!waited.Start(options)) return 3;
+      ++idx;
+    } else if (step == "detached") {
+      if (!pelmaris::core::StartDetached(SleeperArguments(operand))) return 3;
       ++idx;
     } else if (step == "exit") {
       return std::atoi(operand);
