@@ -190,14 +190,16 @@ void CoverRange(pugi::xml_node worksheet, const CellRange& table) {
   dimension.attribute("ref").set_value(RangeName(covered).c_str());
 }
 
-core::Variant CellValue(const pugi::xml_node& cell, const std::vector<std::u16string>& shared) {
+// Nothing for a reference to a shared string that the workbook does not hold.
+std::optional<core::Variant> CellValue(const pugi::xml_node& cell, const std::vector<std::u16string>& shared) {
   const std::string type = cell.attribute("t").value();
   if (type == "inlineStr") return core::Variant(CString(ItemText(Child(cell, "is"))));
   const pugi::xml_node value = Child(cell, "v");
-  if (!value) return {};
+  if (!value) return core::Variant();
   if (type == "s") {
     const std::size_t index = value.text().as_ullong(shared.size());
-    return index < shared.size() ? core::Variant(CString(shared[index])) : core::Variant();
+    if (index >= shared.size()) return std::nullopt;
+    return core::Variant(CString(shared[index]));
   }
   if (type == "str" || type == "e") return core::Variant(CString(core::Utf8ToUtf16(value.text().get())));
   return core::Variant(value.text().as_double());
@@ -339,7 +341,9 @@ void XlsxPackage::Load() {
     if (Attribute(rel, "Type").ends_with("/sharedStrings")) shared_part = target;
   }
   if (!shared_part.empty()) {
-    for (pugi::xml_node item : Child(Document(shared_part), "sst").children()) {
+    const pugi::xml_node table = Child(Document(shared_part), "sst");
+    if (!table) FailFile(path_, u"is damaged: '" + Name(shared_part) + u"' holds no shared strings.");
+    for (pugi::xml_node item : table.children()) {
       if (std::strcmp(LocalName(item), "si") == 0) shared_strings_.push_back(ItemText(item));
     }
     documents_.erase(shared_part);
@@ -367,7 +371,10 @@ void XlsxPackage::Load() {
       const int col = CellColumn(cell);
       if (col < 1 || col > 7) continue;
       if (rows[index].size() < 7) rows[index].resize(7);
-      rows[index][col - 1] = CellValue(cell, shared_strings_);
+      std::optional<core::Variant> value = CellValue(cell, shared_strings_);
+      // Read as empty, the tables would vanish and a refresh would seem to succeed.
+      if (!value) FailFile(path_, u"is damaged: '" + Name(definitions_part_) + u"' names a shared string the workbook lacks.");
+      rows[index][col - 1] = std::move(*value);
     }
   }
   std::optional<std::vector<PivotDefinition>> definitions = ParseDefinitionRows(rows);

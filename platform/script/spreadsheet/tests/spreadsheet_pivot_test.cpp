@@ -131,8 +131,8 @@ void SetCount(pugi::xml_node sheet_data, const char* count) {
   sheet_data.find_child_by_attribute("row", "r", "2").find_child_by_attribute("c", "r", "F2").child("v").text() = count;
 }
 
-// Row numbers and counts a sheet cannot hold: the workbook is damaged, whether
-// the wrong number is read on opening (the definitions) or on refreshing (the table's sheet).
+// Row numbers, counts and shared strings a sheet cannot hold: the workbook is damaged, whether
+// the wrong value is read on opening (the definitions) or on refreshing (the table's sheet).
 TEST(SpreadsheetCubeWorkbook, RowsAndCountsBeyondTheSheetAreDamage) {
   TempFolder folder;
   BuildCube(folder.File("c.cub"), {{u"a", u"1"}, {u"b", u"2"}});
@@ -166,6 +166,16 @@ TEST(SpreadsheetCubeWorkbook, RowsAndCountsBeyondTheSheetAreDamage) {
        "has a row outside the sheet"},
       {"table row at INT_MIN", table, [](pugi::xml_node rows) { rows.append_child("row").append_attribute("r") = "-2147483648"; },
        "has a row outside the sheet"},
+      // A definition read as empty would leave no table to refresh, and the refresh would succeed.
+      {"definition text in a shared string that is missing", definitions,
+       [](pugi::xml_node rows) {
+         pugi::xml_node cell = rows.find_child_by_attribute("row", "r", "2").find_child_by_attribute("c", "r", "A2");
+         while (cell.first_child()) cell.remove_child(cell.first_child());
+         cell.remove_attribute("t");
+         cell.append_attribute("t") = "s";
+         cell.append_child("v").text() = "999999";
+       },
+       "names a shared string the workbook lacks"},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
