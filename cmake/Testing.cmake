@@ -1,5 +1,6 @@
 # pelmaris_test(<name> LABEL unit|gui|e2e|gui-e2e SOURCES ... LIBS ...)
-# One GoogleTest binary; each test case becomes a ctest test with the label.
+# One GoogleTest binary; each test case becomes a ctest test with the label. Windowed tests
+# (gui, gui-e2e) run through scripts/run-on-display.
 function(pelmaris_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -10,7 +11,13 @@ function(pelmaris_test name)
   target_compile_definitions(${name} PRIVATE
     PELMARIS_FOODMART_DIR="${PELMARIS_FOODMART_DIR}"
     PELMARIS_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # Tables of cases name only the fields a case sets; C++20 leaves the others at their defaults.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Each windowed test gets a display and a window manager of its own, so they run in parallel.
+  if(T_LABEL MATCHES "^gui")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-on-display)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL}
     DISCOVERY_TIMEOUT 60)

@@ -1,8 +1,9 @@
 #pragma once
 // Windowed tests: the wx application starts from the GoogleTest environment (listing the tests
 // needs no display), each binary gets fresh XDG folders, and wx assertions fail the running
-// test. Xvfb has no window manager, so every action first moves the pointer into its target
-// and gives it the focus. The actions that timers start (WhenModal, WhenDialog, InPopup ...)
+// test. Tests run under a window manager (scripts/run-on-display), as users do; still, every
+// action first moves the pointer into its target and gives it the focus, as a user's click
+// would. The actions that timers start (WhenModal, WhenDialog, InPopup ...)
 // never start inside a clipboard query, whose wait under GTK runs timers.
 #include <functional>
 #include <optional>
@@ -29,7 +30,7 @@ void Pump(int ms = 0);
 // Pumps until done() holds; false when it still does not after max_ms.
 bool PumpUntil(const std::function<bool()>& done, int max_ms = 20000);
 
-// Shows the top-level window, raises it and waits until it is on screen.
+// Shows the top-level window, raises it and waits until it is on screen, active and sized.
 void ShowAndWait(wxWindow* top);
 // Moves the pointer to the point (client coordinates of window; its centre by default) and
 // gives the window the focus.

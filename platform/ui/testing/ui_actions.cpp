@@ -15,6 +15,7 @@
 #include <wx/odcombo.h>
 #include <wx/textentry.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include "platform/ui/html_pane.h"
@@ -97,11 +98,39 @@ bool PumpUntil(const std::function<bool()>& done, int max_ms) {
   return true;
 }
 
+namespace {
+
+// Waits until the window manager has activated the top-level window and its size holds, as a
+// user waits for a new window to settle before using it.
+void WaitManaged(wxWindow* top) {
+  // Without a window manager nothing activates the window: the wait ends by its limit.
+  if (auto* window = pelmaris::ui::KindOf<wxTopLevelWindow>(top)) {
+    PumpUntil([window] { return window->IsActive(); }, 5000);
+  }
+  // The toolkit sizes the window again once the manager has told it the frame's extents.
+  constexpr auto kSteady = std::chrono::milliseconds(200);
+  wxSize size = top->GetSize();
+  wxSize client = top->GetClientSize();
+  auto steady_since = Clock::now();
+  PumpUntil(
+      [&] {
+        if (top->GetSize() != size || top->GetClientSize() != client) {
+          size = top->GetSize();
+          client = top->GetClientSize();
+          steady_since = Clock::now();
+        }
+        return Clock::now() - steady_since >= kSteady;
+      },
+      5000);
+}
+
+}  // namespace
+
 void ShowAndWait(wxWindow* top) {
   top->Show();
   top->Raise();
   PumpUntil([top] { return top->IsShownOnScreen(); });
-  Pump(100);
+  WaitManaged(top);
 }
 
 void MoveInto(wxWindow* window, std::optional<wxPoint> at) {
@@ -298,7 +327,7 @@ bool PointerGrabbed() {
 std::string Screenshot(const std::string& name) {
   Pump(100);
   std::filesystem::create_directories(PELMARIS_SCREENSHOT_DIR);
-  const std::string path = std::string(PELMARIS_SCREENSHOT_DIR) + "/" + name + ".png";
+  const std::string path = (std::filesystem::path(PELMARIS_SCREENSHOT_DIR) / (name + ".png")).string();
   GdkWindow* root = gdk_get_default_root_window();
   GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   if (!pixels) {
@@ -388,7 +417,7 @@ void WhenTopmostModal(std::function<bool(wxDialog&)> match, std::function<void(w
       if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !match(*dialog)) continue;
       if (!IsTopmostModal(dialog)) continue;
       timer->Stop();
-      Pump(150);  // lets it lay out and paint before the action looks at it
+      WaitManaged(dialog);  // lets it lay out and paint before the action looks at it
       action(dialog);
       return;
     }
