@@ -149,7 +149,8 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
     }
     standard = InLiteral(standard);
     fallback = InLiteral(fallback);
-    if (text_source) standard.Replace(kFileNamePlaceholder, u"\" + filename" + sx + u" + \"");
+    // The file name goes between brackets: a "]" in it is doubled.
+    if (text_source) standard.Replace(kFileNamePlaceholder, u"\" + Replace(filename" + sx + u",\"]\",\"]]\") + \"");
     const CString& rs = source.recordset;
     const CString run_standard = u"Set " + rs + u" = oConn" + sx + u".Execute(\"" + standard + u"\")";
     if (text_source || table.m_nSourceKind == kSourceAccess) {

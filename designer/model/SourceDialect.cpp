@@ -2,6 +2,7 @@
 
 #include "designer/model/Table.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/connection.h"
 #include "platform/data/connection_string.h"
 
 namespace {
@@ -10,10 +11,14 @@ constexpr int kMySqlDateStyle = 1;  // STR_TO_DATE('mm/dd/yyyy','%m/%d/%Y')
 
 bool Holds(const std::u16string& text, std::u16string_view word) { return text.find(word) != std::u16string::npos; }
 
-}  // namespace
+// Lower-case words naming a server or its driver.
+SourceDialect DialectOfNames(const std::u16string& names) {
+  if (Holds(names, u"mysql") || Holds(names, u"mariadb")) return SourceDialect::kMySql;
+  if (Holds(names, u"postgres") || Holds(names, u"psqlodbc")) return SourceDialect::kPostgreSql;
+  return SourceDialect::kOther;
+}
 
-SourceDialect GetSourceDialect(const CTable& table) {
-  if (table.m_nSourceKind != kSourceDatabase) return SourceDialect::kFile;
+SourceDialect GuessedDialect(const CTable& table) {
   std::u16string names;
   try {
     const auto settings = pelmaris::data::ConnectionString::Parse(table.m_strConnectionString.Str());
@@ -21,8 +26,23 @@ SourceDialect GetSourceDialect(const CTable& table) {
   } catch (const _com_error&) {
     // A connection string the data layer refuses never reaches a server: nothing to tell.
   }
-  if (Holds(names, u"mysql") || Holds(names, u"mariadb")) return SourceDialect::kMySql;
-  if (Holds(names, u"postgres") || Holds(names, u"psqlodbc")) return SourceDialect::kPostgreSql;
-  if (table.m_nDateStyle == kMySqlDateStyle) return SourceDialect::kMySql;
-  return SourceDialect::kOther;
+  const SourceDialect dialect = DialectOfNames(names);
+  if (dialect == SourceDialect::kOther && table.m_nDateStyle == kMySqlDateStyle) return SourceDialect::kMySql;
+  return dialect;
+}
+
+}  // namespace
+
+SourceDialect GetSourceDialect(const CTable& table) {
+  if (table.m_nSourceKind != kSourceDatabase) return SourceDialect::kFile;
+  if (table.m_strDbmsName.IsEmpty()) return GuessedDialect(table);
+  return DialectOfNames(pelmaris::data::ToLowerAscii(table.m_strDbmsName.Str()));
+}
+
+bool RecordSourceDialect(CTable& table, pelmaris::data::Connection& connection) {
+  if (table.m_nSourceKind != kSourceDatabase) return false;
+  const CString asked(connection.Session().Server().dbms_name);
+  if (asked == table.m_strDbmsName) return false;
+  table.m_strDbmsName = asked;
+  return true;
 }

@@ -87,7 +87,7 @@ void CTable::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
     WriteRect(ar, m_rectTitle);
     ar << static_cast<int32_t>(m_arrFields.GetSize());
     for (const auto& field : m_arrFields) field->SerializeVersioned(ar, version, identities);
-    ar << m_nSourceKind << CString() << static_cast<int32_t>(m_arrSourceFiles.GetSize());
+    ar << m_nSourceKind << m_strDbmsName << static_cast<int32_t>(m_arrSourceFiles.GetSize());
     for (const CString& file : m_arrSourceFiles) ar << file;
     ar << m_nTextFormat << m_strFieldDelimiter << m_strTextDelimiter << int32_t{0} << m_nColumnNamesInFirstLine
        << m_strDotText;
@@ -112,7 +112,7 @@ void CTable::SerializeVersioned(CArchive& ar, int version, CIdentityMap& identit
     AddField(std::move(field));
   }
   ar >> m_nSourceKind;
-  ar.ReadString();  // reserved
+  m_strDbmsName = ar.ReadString();  // a slot older files leave empty
   const int32_t file_count = ReadCount(ar);
   for (int32_t file_idx = 0; file_idx < file_count; ++file_idx) {
     m_arrSourceFiles.Add(ar.ReadString());

@@ -52,6 +52,7 @@ class CTable {
   CRect m_rectBox{-1, -1, -1, -1};
   CRect m_rectTitle;
   CString m_strConnectionString;
+  CString m_strDbmsName;  // as the driver names its server when linked or refreshed; empty before
   int32_t m_nSourceKind = kSourceNotLinked;
   int32_t m_nTextFormat = 0;
   CString m_strFieldDelimiter;

@@ -64,7 +64,7 @@ CString HeaderRow(const CTable& table) {
 CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CString& columns) {
   const auto text_file = FirstTextFile(table);
   CString sql = u"SELECT " + columns + u" FROM ";
-  sql += text_file ? u"[" + text_file->file_name + u"]"
+  sql += text_file ? QuoteIdentifier(kQuoteBrackets, text_file->file_name)
                    : CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(),
                                                   table.GetSourceTableName());
   const CQuery* query = doc.GetCurrentQuery();

@@ -28,7 +28,7 @@ CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CFie
   CString sql = distinct ? u"SELECT DISTINCT " : u"SELECT ";
   sql += QuoteIdentifier(table.m_nQuoteStyle, column.m_strName) + u" FROM ";
   if (table.m_nSourceKind == kSourceTextFiles) {
-    sql += u"[" + (text_file ? text_file->file_name : CString()) + u"]";
+    sql += QuoteIdentifier(kQuoteBrackets, text_file ? text_file->file_name : CString());
   } else {
     sql += CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(), table.GetSourceTableName());
   }

@@ -1,4 +1,5 @@
 // Linking the tables of one data source into a query, and the link commands' update rules.
+#include "designer/model/SourceDialect.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
 #include "designer/shell/ShellIds.h"
@@ -42,6 +43,7 @@ bool AddChosenTable(CTarnwickDoc& doc, CQuery& query, const CString& connection_
     AfxMessageBox(message, MB_OK);
     return false;
   }
+  RecordSourceDialect(*table, connection);
   query.AddTable(std::move(table));
   doc.SetModifiedFlag(true);
   return true;

@@ -1,5 +1,6 @@
 // "Refresh table definitions...": every table of the current query compared with its source
 // again; missing tables re-pointed or removed, columns brought in line.
+#include "designer/model/SourceDialect.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
 #include "designer/sources/DottedSourceName.h"
@@ -98,6 +99,7 @@ void CTarnwickDoc::RefreshTableDefinitions() {
         RepointTable(table, dialog.m_strSelectedTable);
       }
     }
+    if (RecordSourceDialect(*table, connection)) SetModifiedFlag(true);
     CStringArray lines;
     CompareTableColumns(table, connection, lines);
     if (!lines.IsEmpty()) {

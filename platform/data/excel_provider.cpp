@@ -9,6 +9,7 @@
 #include "platform/data/ado_types.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
+#include "platform/data/number_text.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/table_store_session.h"
 #include "platform/data/text_provider.h"
@@ -92,9 +93,7 @@ core::Variant CellValue(const Cell& cell, int type) {
       return type == adVarWChar ? core::Variant(CString(cell.text)) : core::Variant::Null();
     case Cell::Kind::Number:
       if (type == adVarWChar) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", cell.number);
-        return core::Variant(buffer);
+        return core::Variant(NumberText(cell.number).c_str());
       }
       return type == adDate ? core::Variant::Date(cell.number) : core::Variant(cell.number);
     case Cell::Kind::Date:

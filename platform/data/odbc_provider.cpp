@@ -461,6 +461,12 @@ class OdbcSession : public ProviderSession {
     return columns;
   }
 
+  ServerInfo Server() override {
+    const auto quote = connection_->Info(SQL_IDENTIFIER_QUOTE_CHAR);
+    return {connection_->Info(SQL_DBMS_NAME), quote == u" " ? std::u16string() : quote,
+            connection_->Info(SQL_SEARCH_PATTERN_ESCAPE)};
+  }
+
   std::unique_ptr<RowSource> OpenSchema(int schema, const std::vector<core::Variant>& restrictions) override {
     switch (schema) {
       case adSchemaTables: return Tables(restrictions);

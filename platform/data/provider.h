@@ -29,6 +29,13 @@ class ProviderSession {
   virtual std::vector<CatalogTable> CatalogTables();
   // Columns of one table of the catalog.
   virtual std::vector<ColumnInfo> CatalogColumns(const std::u16string& table);
+  // What a database server's driver says of it; empty for the built-in file providers.
+  struct ServerInfo {
+    std::u16string dbms_name;         // "MariaDB", "PostgreSQL", "SQLite" ...
+    std::u16string identifier_quote;  // empty when identifiers cannot be quoted
+    std::u16string pattern_escape;    // of catalog patterns; empty when there is none
+  };
+  virtual ServerInfo Server() { return {}; }
 };
 
 using ProviderFactory = std::function<std::unique_ptr<ProviderSession>(

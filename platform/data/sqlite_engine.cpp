@@ -13,6 +13,7 @@
 #include "platform/core/ole_date_time.h"
 #include "platform/data/data_error.h"
 #include "platform/data/jet_sql.h"
+#include "platform/data/number_text.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/text_table.h"
 
@@ -129,9 +130,7 @@ void ConcatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     switch (sqlite3_value_type(argv[i])) {
       case SQLITE_NULL: continue;
       case SQLITE_FLOAT: {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.15g", sqlite3_value_double(argv[i]));
-        for (const char* ch = number; *ch; ++ch) text += static_cast<char16_t>(*ch);
+        for (char ch : NumberText(sqlite3_value_double(argv[i]))) text += static_cast<char16_t>(ch);
         break;
       }
       default: text += TextArgument(argv[i]);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -66,6 +68,20 @@ class MariaDbServer {
   }
 
   int Port() const { return port_; }
+
+  // Runs sql through the mariadb client as root on the database, in utf8mb4; the rows it
+  // printed, tab-separated, or empty when it failed.
+  std::string Sql(const std::string& sql) const {
+    const std::string file = Root() + "/query.sql", out = Root() + "/query.out";
+    std::ofstream(file) << sql;
+    const std::string command = "mariadb --no-defaults --socket=" + Root() +
+                                "/s.sock -uroot --default-character-set=utf8mb4 -N -B shop <" + file + " >" + out +
+                                " 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    std::ifstream in(out, std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ran ? printed : std::string();
+  }
 
   // The keys of a data source for the database, without the driver or the login.
   std::string ServerKeys() const { return "Server=127.0.0.1;Port=" + std::to_string(port_) + ";Database=shop;"; }

@@ -41,6 +41,7 @@ struct Source {
   char16_t open_quote, close_quote;
   bool backslash_escapes;  // in string literals
   bool names_beyond_bmp;
+  const char16_t* dbms_name;
 };
 
 class OdbcUnicodeTest : public ::testing::Test {
@@ -84,11 +85,12 @@ class OdbcUnicodeTest : public ::testing::Test {
     const std::string maria = mariadb_->DriverConnectionString();
     return {
         {"SQLite3", u"Provider=MSDASQL;Driver={SQLite3};Database=" + folder_.text() + u"/u.db;", u'"', u'"', false,
-         true},
+         true, u"SQLite"},
         {"PostgreSQL Unicode", postgres_->SocketConnectionString("postgres", "PostgreSQL Unicode"), u'"', u'"', false,
-         true},
-        {"PostgreSQL ANSI", postgres_->SocketConnectionString("postgres", "PostgreSQL ANSI"), u'"', u'"', false, true},
-        {"MariaDB Unicode", std::u16string(maria.begin(), maria.end()), u'`', u'`', true, false},
+         true, u"PostgreSQL"},
+        {"PostgreSQL ANSI", postgres_->SocketConnectionString("postgres", "PostgreSQL ANSI"), u'"', u'"', false, true,
+         u"PostgreSQL"},
+        {"MariaDB Unicode", std::u16string(maria.begin(), maria.end()), u'`', u'`', true, false, u"MariaDB"},
     };
   }
 
@@ -182,6 +184,18 @@ TEST_F(OdbcUnicodeTest, NamesAndCatalogArgumentsComeBackWhole) {
                                                            core::Variant(CString(column))});
     ASSERT_FALSE(columns->IsEOF());
     EXPECT_TRUE(columns->GetField(u"COLUMN_NAME").Value().GetString().Str() == column);
+  });
+}
+
+// The dialect a designer needs is asked of the driver, whatever the connection string names.
+TEST_F(OdbcUnicodeTest, EachDriverNamesItsServer) {
+  ForEachSource([&](const Source& source) {
+    Connection connection;
+    connection.Open(CString(source.connection));
+    const auto server = connection.Session().Server();
+    EXPECT_EQ(CString(server.dbms_name), CString(source.dbms_name));
+    EXPECT_EQ(server.identifier_quote, std::u16string(1, source.open_quote));
+    EXPECT_EQ(server.pattern_escape, u"\\");
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/data/tests/local_server.h"
@@ -49,6 +50,17 @@ class PostgresServer {
     std::ofstream(file) << sql;
     return Run("psql -h " + Root() + " -p " + std::to_string(port_) + " -U postgres -d " + database +
                " -v ON_ERROR_STOP=1 -q -f " + file);
+  }
+
+  // The rows a query prints as the superuser, tab-separated, or empty when it failed.
+  std::string Query(const std::string& database, const std::string& sql) const {
+    const std::string file = Root() + "/query.sql", out = Root() + "/query.out";
+    std::ofstream(file) << "SET client_encoding TO 'UTF8';\n" << sql;
+    const bool ran = Run("psql -h " + Root() + " -p " + std::to_string(port_) + " -U postgres -d " + database +
+                         " -v ON_ERROR_STOP=1 -q -At -F '\t' -f " + file + " -o " + out) == 0;
+    std::ifstream in(out, std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ran ? printed : std::string();
   }
 
   // Through the socket as the superuser (trusted).

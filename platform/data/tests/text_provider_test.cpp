@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "platform/core/exceptions.h"
+#include "platform/core/tests/comma_locale.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/connection.h"
 #include "platform/data/ole_date.h"
@@ -192,6 +196,26 @@ TEST_F(TextProviderTest, RunsJetDialectThroughTheEngine) {
     }
     EXPECT_EQ(values, c.first_column);
   }
+}
+
+// A file name with what users put in names, "]" doubled inside the brackets; numbers become
+// text in the C locale whatever the process's locale says, as a program reads them back.
+TEST_F(TextProviderTest, UsersNamesAndTheCommaLocale) {
+  folder_.WriteBytes("sales] 'x'%_.csv", "Region;Amount\r\n\xC3\x98stfold;10.5\r\nNorth;0.25\r\n");
+  folder_.WriteBytes("schema.ini", "[sales] 'x'%_.csv]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\n"
+                                   "CharacterSet=UTF-8\r\nCol1=\"Region\" Text\r\nCol2=\"Amount\" Double\r\n");
+  if (!pelmaris::testing::SelectCommaLocale()) PELMARIS_MISSING_PEER("localedef able to compile de_DE.UTF-8");
+  OpenFolder();
+  std::vector<std::u16string> values;
+  try {
+    auto rs = connection_.Execute(u"SELECT DISTINCT [Region] & '/' & [Amount] FROM [sales]] 'x'%_.csv] "
+                                  u"ORDER BY 1 DESC");
+    for (; !rs->IsEOF(); rs->MoveNext()) values.push_back(rs->GetField(0).Value().GetString().Str());
+  } catch (const _com_error& error) {
+    ADD_FAILURE() << error.Description().ToUtf8();
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(values, (std::vector<std::u16string>{u"\u00D8stfold/10.5", u"North/0.25"}));
 }
 
 // Quoting and date-literal trials as the designer runs them against a linked table.
