@@ -39,10 +39,7 @@ SourceDialect GetSourceDialect(const CTable& table) {
   return DialectOfNames(pelmaris::data::ToLowerAscii(table.m_strDbmsName.Str()));
 }
 
-bool RecordSourceDialect(CTable& table, pelmaris::data::Connection& connection) {
-  if (table.m_nSourceKind != kSourceDatabase) return false;
-  const CString asked(connection.Session().Server().dbms_name);
-  if (asked == table.m_strDbmsName) return false;
-  table.m_strDbmsName = asked;
-  return true;
+void RecordSourceDialect(CTable& table, pelmaris::data::Connection& connection) {
+  if (table.m_nSourceKind != kSourceDatabase) return;
+  table.m_strDbmsName = CString(connection.Session().Server().dbms_name);
 }

@@ -19,5 +19,4 @@ enum class SourceDialect {
 SourceDialect GetSourceDialect(const CTable& table);
 
 // Asks the open connection's driver what the table's server is; nothing for the file providers.
-// True when that changed what the table stores.
-bool RecordSourceDialect(CTable& table, pelmaris::data::Connection& connection);
+void RecordSourceDialect(CTable& table, pelmaris::data::Connection& connection);

@@ -99,7 +99,7 @@ void CTarnwickDoc::RefreshTableDefinitions() {
         RepointTable(table, dialog.m_strSelectedTable);
       }
     }
-    if (RecordSourceDialect(*table, connection)) SetModifiedFlag(true);
+    RecordSourceDialect(*table, connection);
     CStringArray lines;
     CompareTableColumns(table, connection, lines);
     if (!lines.IsEmpty()) {

@@ -317,7 +317,7 @@ TEST(CubeScript, ParentChildPrepassDeclaresEachNameOnce) {
   EXPECT_EQ(Count(text, "'Parent Dimension Staff _pc_1\n"), 1);
   EXPECT_EQ(Count(text, "oData_pc_1.WriteLine\n"), 2);  // one row section per query
   EXPECT_NE(text.find("Set oRs_pc_1_0 = oConn_pc_1.Execute(\"SELECT [employee_id],[supervisor_id],[full_name] FROM "
-                      "[\" + filename_pc_1 + \"]\")"),
+                      "[\" + Replace(filename_pc_1,\"]\",\"]]\") + \"]\")"),
             std::string::npos);
   EXPECT_NE(text.find("oConn_pc_1.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + path_pc_1 + "
                       "\"\"\";Extended Properties=text;\""),
