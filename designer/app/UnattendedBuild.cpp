@@ -1,14 +1,25 @@
 #include "designer/app/UnattendedBuild.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "designer/app/UnattendedDocumentHost.h"
 #include "designer/cube_build/CubeScriptRun.h"
 #include "designer/shell/HeadlessDesignerServices.h"
 #include "designer/sources/PathParts.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
+
+using pelmaris::core::LogValue;
 
 CString AbsolutePath(const CString& path) {
   std::error_code error;
@@ -16,13 +27,70 @@ CString AbsolutePath(const CString& path) {
   return error ? path : CString(absolute.lexically_normal().string());
 }
 
+CString ErrnoText() { return CString(std::string(std::strerror(errno))); }
+
+// Why the file cannot be opened that way; empty when it can.
+CString OpenFailure(const CString& path, int flags) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path.ToUtf8(), error)) return u"it is a folder";
+  const int descriptor = ::open(path.ToUtf8().c_str(), flags | O_CLOEXEC, 0600);
+  if (descriptor < 0) return ErrnoText();
+  ::close(descriptor);
+  return {};
+}
+
+// Every message goes to standard error, where whoever started the run sees it, and to the
+// log, where a scheduled run leaves it.
+void SendMessagesTo(pelmaris::core::HeadlessUiServices& ui, const CString& log) {
+  ui.SetLogSink([file = log.ToUtf8()](std::string_view entry) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(entry.size()), entry.data());
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << entry << "\r\n";
+  });
+}
+
+int Fail(const CString& message) {
+  AfxMessageBox(message, MB_OK | MB_ICONERROR);
+  return kUnattendedFailure;
+}
+
+// Loads the project; the reason of a failure has been reported.
+bool LoadProject(CTarnwickDoc& doc, const CString& project) {
+  if (project.IsEmpty()) {
+    Fail(u"No project file was given to build.");
+    return false;
+  }
+  const CString failure = OpenFailure(project, O_RDONLY);
+  if (!failure.IsEmpty()) {
+    Fail(u"The project file " + LogValue(project) + u" cannot be opened: " + failure + u".");
+    return false;
+  }
+  // The loader reports what it refuses.
+  return doc.LoadProjectFile(project);
+}
+
+int BuildCube(CTarnwickDoc& doc) {
+  const CString folder = doc.CreateWorkFolder();
+  // The host ends with this process however it is stopped (see Process).
+  auto process = GenerateCubeScript(doc, folder, 1, 0);
+  return process ? process->Wait() : kUnattendedFailure;
+}
+
 }  // namespace
 
 int RunUnattendedBuild(const CMyCommandLineInfo& info) {
-  // Nobody is there to answer: every message goes to the log, or to standard error.
+  // Nobody is there to answer: every message goes to the log and to standard error.
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   pelmaris::core::UiServices::SetCurrent(&ui);
-  if (!info.m_strLogFile.IsEmpty()) ui.SetLogFile(info.m_strLogFile);
+  if (!info.m_strLogFile.IsEmpty()) {
+    const CString failure = OpenFailure(info.m_strLogFile, O_WRONLY | O_APPEND | O_CREAT);
+    if (!failure.IsEmpty()) {
+      return Fail(u"The log file " + LogValue(info.m_strLogFile) + u" cannot be written: " + failure + u".");
+    }
+    SendMessagesTo(ui, info.m_strLogFile);
+  }
+  static UnattendedDocumentHost host;
+  pelmaris::core::DocumentHost::SetCurrent(&host);
 
   CDesignerServices services;
   FillHeadlessDesignerServices(services);
@@ -30,15 +98,13 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   doc.UseServices(services);
   doc.SetModifiedFlag(false);
   doc.m_bBatch = true;
-  const CString project = AbsolutePath(info.m_strFileName);
-  if (info.m_strFileName.IsEmpty() || !doc.LoadProjectFile(project)) return kUnattendedFailure;
+  const CString project = info.m_strFileName.IsEmpty() ? CString() : AbsolutePath(info.m_strFileName);
+  if (!LoadProject(doc, project)) return kUnattendedFailure;
   doc.SetPathName(project);
   doc.SetTitle(FileNamePart(project));
   doc.m_strBuildLogPath = info.m_strLogFile;
   try {
-    const CString folder = doc.CreateWorkFolder();
-    auto process = GenerateCubeScript(doc, folder, 1, 0);
-    return process ? process->Wait() : kUnattendedFailure;
+    return BuildCube(doc);
   } catch (const CException& error) {
     // The generator has reported a refused statement already; a file error has not.
     if (!dynamic_cast<const CUserException*>(&error)) AfxMessageBox(error.GetErrorMessage(), MB_OK | MB_ICONERROR);

@@ -55,6 +55,12 @@ void ForEachTransformedField(const CTarnwickDoc& doc, Visit visit) {
 
 }  // namespace
 
+CString RowLengthLimitText() {
+  CString text;
+  text.Format(u"%d", kRowLengthLimit);
+  return text;
+}
+
 CString ParentChildSuffix(int dimension_idx) {
   CString suffix;
   suffix.Format(u"_pc_%d", dimension_idx);
@@ -93,8 +99,9 @@ CStringArray CCubeScriptGenerator::Generate() {
   AppendTransformationDeclarations(lines);
   m_declarations.Declare(lines, {u"oData"});
   lines.Add(u"Set oData = fso.CreateTextFile(mydatapath & \"cube.txt\",True,True)");
-  m_declarations.Declare(lines, {u"count"});
+  m_declarations.Declare(lines, {u"count", u"rowLength"});
   lines.Add(u"count=0");
+  lines.Add(u"rowLength=0");
   if (!m_bPreview) AppendParentChildPrepass(lines);
 
   const CubeDefinition definition = BuildCubeDefinition();
@@ -138,6 +145,7 @@ void CCubeScriptGenerator::AppendTransformationFunctions(CStringArray& lines) co
 
 void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
   lines.Add(u"Sub WriteField(data,obj)");
+  lines.Add(u"\tIf RowTooLong(data) Then Exit Sub");
   if (m_bPreview) {
     // Values come from the data source: markup in them is shown, not interpreted.
     lines.Add(u"\tobj.Write \"<td bgcolor=\"\"lightgreen\"\">\"");
@@ -146,10 +154,16 @@ void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
     lines.Add(u"\tobj.Write \"</td>\"");
   } else {
     lines.Add(u"\tobj.Write \"\"\"\"");
-    lines.Add(u"\tobj.Write Replace(data,\"\"\"\",\"\"\"\"\"\")");
+    lines.Add(u"\tobj.Write Replace(DataText(data),\"\"\"\",\"\"\"\"\"\")");
     lines.Add(u"\tobj.Write \"\"\";\"");
   }
   lines.Add(u"End Sub");
+  // What a row has written so far counts against one bound: an expression that yields
+  // megabytes per row would otherwise fill the disk before anyone sees the build.
+  lines.Add(u"Function RowTooLong(data)");
+  lines.Add(u"\trowLength = rowLength + Len(data & \"\")");
+  lines.Add(u"\tRowTooLong = rowLength > " + RowLengthLimitText());
+  lines.Add(u"End Function");
   // Every value of the cube's connection goes through this: names, paths and the data folder
   // may hold ";", "=" or quotes, which would otherwise split the value into keys.
   lines.Add(u"Function ConnectionValue(text)");
@@ -164,7 +178,7 @@ void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
            u"  Next",
            u"    strRemaining=strRemaining & \";\"",
            u"  mykey = mymember.Properties(\"MEMBER_KEY\")",
-           u"  mykey = CStr(mykey)",
+           u"  mykey = DataText(mykey)",
            u"  newstring = parentstring & \"\"\"\" & Replace(mymember.Name,\"\"\"\",\"\"\"\"\"\") & \"\"\";\"\"\"  & "
            u"Replace(mykey,\"\"\"\",\"\"\"\"\"\") & \"\"\"\"",
            u"  mydictionary.Add mykey,newstring & strRemaining",

@@ -65,6 +65,8 @@ class CCubeScriptGenerator {
   void AppendDimensionValues(CStringArray& lines, int query_idx, const CDimension& dimension, const CString& recordset,
                              const CString& stream) const;
   void AppendLoopTail(CStringArray& lines, int query_idx, const Source& source, bool has_statement) const;
+  // Ends the script with an error when the row just written outgrew the bound.
+  void AppendRowLengthCheck(CStringArray& lines, int query_idx) const;
 
   // Parent-child dimensions.
   void AppendParentChildPrepass(CStringArray& lines);
@@ -84,5 +86,8 @@ CString MeasureColumnName(int measure_number, const CMeasure& measure);
 // The cube's number format for a measure's format text ("#!#" decimals "#" and "y" for
 // thousands separators); "#,##0.00" for any other text.
 CString CubeNumberFormat(const CString& format_text);
+// The characters one row of a data file may hold, and the same as script text.
+inline constexpr int kRowLengthLimit = 1 << 20;
+CString RowLengthLimitText();
 // The suffix "_pc_%d" of a parent-child dimension's script variables and files.
 CString ParentChildSuffix(int dimension_idx);

@@ -46,6 +46,7 @@ void CCubeScriptGenerator::AppendParentChildPrepass(CStringArray& lines) {
       lines.Add(u"\t\tOn Error Resume Next");
       AppendDimensionValues(lines, query_idx, dimension, recordset, u"oData" + p);
       lines.Add(u"\t\tOn Error Goto 0");
+      AppendRowLengthCheck(lines, query_idx);
       lines.Add(u"\t\toData" + p + u".WriteLine");
       lines.Add(u"\t\tIf (count Mod 500)=0 Then");
       lines.Add(u"\t\t\tWscript.Echo \"Parent-child dimensions - \" & FormatNumber(count,0) & \" rows processed\"");

@@ -4,8 +4,10 @@
 #include "designer/cube_build/QuerySql.h"
 #include "designer/cube_build/ScriptText.h"
 #include "designer/model/SchemaIni.h"
+#include "designer/model/SourceFileList.h"
 #include "platform/core/text_escape.h"
 
+using pelmaris::core::LogValue;
 using pelmaris::core::QuotedLiteral;
 
 namespace {
@@ -19,9 +21,10 @@ const CTable& FirstTable(const CQuery& query) { return *query.m_arrTables[0]; }
 
 bool IsTextSource(const CQuery& query) { return FirstTable(query).m_nSourceKind == kSourceTextFiles; }
 
+// The files the previews read: patterns are expanded when the script is made.
 CString QuotedFileList(const CTable& table) {
   CString list;
-  for (const CString& file : table.m_arrSourceFiles) {
+  for (const CString& file : ExpandSourceFileList(table.m_arrSourceFiles)) {
     if (!list.IsEmpty()) list += u",";
     list += QuotedLiteral(file);
   }
@@ -86,6 +89,7 @@ void CCubeScriptGenerator::AppendQueryRows(CStringArray& lines, int query_idx, c
   lines.Add(u"\t\tOn Error Resume Next");
   AppendRowValues(lines, query_idx, source.recordset);
   lines.Add(u"\t\tOn Error Goto 0");
+  AppendRowLengthCheck(lines, query_idx);
   lines.Add(m_bPreview ? u"oData.WriteLine \"</tr>\"" : u"\t\toData.WriteLine");
   lines.Add(u"\t\tIf (count Mod 500)=0 Then");
   lines.Add(u"\t\t\tWscript.Echo FormatNumber(count,0) & \" rows added\"");
@@ -181,6 +185,7 @@ bool CCubeScriptGenerator::AppendSourceAndLoopHead(CStringArray& lines, int quer
   }
   lines.Add(u"");
   lines.Add(has_statement ? u"Do while not " + source.recordset + u".Eof" : CString(u"Do while 1=2"));
+  lines.Add(u"\trowLength=0");
   return has_statement;
 }
 
@@ -225,8 +230,8 @@ void CCubeScriptGenerator::AppendRowValues(CStringArray& lines, int query_idx, c
                                    u"oData", false);
         // A key the hierarchy does not know still fills the dimension's columns, so the
         // later fields of the row keep their places.
-        lines.Add(u"If dico" + suffix + u".Exists(CStr(value)) Then");
-        lines.Add(u"\toData.Write dico" + suffix + u".Item(CStr(value))");
+        lines.Add(u"If dico" + suffix + u".Exists(DataText(value)) Then");
+        lines.Add(u"\toData.Write dico" + suffix + u".Item(DataText(value))");
         lines.Add(u"Else");
         lines.Add(u"\toData.Write blank" + suffix);
         lines.Add(u"End If");
@@ -254,6 +259,12 @@ void CCubeScriptGenerator::AppendDimensionValues(CStringArray& lines, int query_
                                  stream, true);
     }
   }
+}
+
+void CCubeScriptGenerator::AppendRowLengthCheck(CStringArray& lines, int query_idx) const {
+  const CString message = u"A row of the query \"" + LogValue(m_doc.m_arrQueries[query_idx]->m_strName) +
+                          u"\" holds more than " + RowLengthLimitText() + u" characters.";
+  lines.Add(u"\t\tIf rowLength>" + RowLengthLimitText() + u" Then Err.Raise 5,\"Pelmaris\"," + QuotedLiteral(message));
 }
 
 void CCubeScriptGenerator::AppendLoopTail(CStringArray& lines, int query_idx, const Source& source,

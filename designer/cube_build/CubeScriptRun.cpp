@@ -10,9 +10,12 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/private_file.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
+
+using pelmaris::core::LogValue;
 
 std::string EncodeLines(const CStringArray& lines) {
   std::string bytes = pelmaris::core::ByteOrderMarkBytes(pelmaris::core::TextEncoding::Utf16Le);
@@ -59,8 +62,8 @@ void WritePreviewFailure(const CString& folder, const CString& message) {
 CString UnknownReferenceMessage(const CQuery& query, const CString& expression, const CString& owner) {
   const CString reference = FindUnknownFieldReference(query, expression);
   if (reference.IsEmpty()) return {};
-  return u"The expression of " + owner + u" in query \"" + query.m_strName + u"\" refers to " + reference +
-         u", which is not a field of that query.";
+  return u"The expression of " + owner + u" in query \"" + LogValue(query.m_strName) + u"\" refers to " +
+         LogValue(reference) + u", which is not a field of that query.";
 }
 
 // The first unknown field reference of the project's expressions, as a message; empty when none.
@@ -68,12 +71,12 @@ CString FieldReferenceFailure(const CTarnwickDoc& doc) {
   for (const auto& query : doc.m_arrQueries) {
     for (const auto& dimension : doc.m_arrDimensions) {
       for (const auto& level : dimension->m_arrLevels) {
-        const CString level_name = u"level \"" + level->m_strName + u"\"";
+        const CString level_name = u"level \"" + LogValue(level->m_strName) + u"\"";
         CString failure = UnknownReferenceMessage(*query, level->GetExpression(query.get()), level_name);
         if (!failure.IsEmpty()) return failure;
         for (const auto& property : level->m_arrProperties) {
           failure = UnknownReferenceMessage(*query, property->GetExpression(query->GetIdentifier()),
-                                            u"property \"" + property->m_strName + u"\" of " + level_name);
+                                            u"property \"" + LogValue(property->m_strName) + u"\" of " + level_name);
           if (!failure.IsEmpty()) return failure;
         }
       }
@@ -81,7 +84,7 @@ CString FieldReferenceFailure(const CTarnwickDoc& doc) {
     for (const auto& measure : doc.m_arrMeasures) {
       if (measure->m_nKind != kMeasureStored) continue;
       const CString failure = UnknownReferenceMessage(*query, measure->GetExpression(query.get()),
-                                                      u"measure \"" + measure->m_strName + u"\"");
+                                                      u"measure \"" + LogValue(measure->m_strName) + u"\"");
       if (!failure.IsEmpty()) return failure;
     }
   }
@@ -114,7 +117,8 @@ std::unique_ptr<pelmaris::core::Process> GenerateCubeScript(CTarnwickDoc& doc, c
   const CString log_path = batch ? doc.m_strBuildLogPath : CString();
   auto process = std::make_unique<pelmaris::core::Process>();
   if (!process->Start(ScriptProcessOptions(folder, log_path))) {
-    AfxMessageBox(u"The cube could not be built: the script host could not be started.", MB_OK | MB_ICONERROR);
+    AfxMessageBox(u"The cube could not be built: the script host could not be started.\n" + process->GetError(),
+                  MB_OK | MB_ICONERROR);
     return nullptr;
   }
   if (batch || preview) return process;

@@ -1,25 +1,38 @@
 #include "designer/model/SchemaIni.h"
 
+#include <vector>
+
 #include "designer/model/Table.h"
 #include "designer/model/TransformationGroupBase.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
 namespace {
 
+using pelmaris::core::LogValue;
+
 constexpr int kDelimitedFormat = 1;
+// Wider than any line the wizard shows.
+constexpr int kRestOfLineWidth = 32767;
 
 // A line break would end the column's line early and make the rest a line of its own.
 void RefuseLineBreak(const CTable& table, const CString& name) {
   if (name.FindOneOf(u"\r\n") < 0) return;
-  CString shown = name;
-  shown.Replace(u"\r\n", u" ");
-  shown.Replace(u"\r", u" ");
-  shown.Replace(u"\n", u" ");
-  AfxMessageBox(u"The field \"" + shown + u"\" of the table \"" + table.m_strDisplayName +
+  AfxMessageBox(u"The field \"" + LogValue(name) + u"\" of the table \"" + LogValue(table.m_strDisplayName) +
                     u"\" holds a line break, which a text file's schema cannot hold. Rename the field.",
                 MB_OK | MB_ICONERROR);
   AfxThrowUserException();
+}
+
+// A fixed-width column's width as the text driver takes it. The last column runs to the end
+// of the line unless it was given a width of its own.
+CString WidthText(const CField& field, bool last) {
+  const int width = field.m_nWidth > 0 || !last ? field.m_nWidth : kRestOfLineWidth;
+  if (width <= 0) return {};
+  CString text;
+  text.Format(u" Width %d", width);
+  return text;
 }
 
 // The file's lines in order.
@@ -36,14 +49,18 @@ CStringArray SchemaLines(const CTable& table) {
   file_lines.Add(u"MaxScanRows=25");
   file_lines.Add(u"CharacterSet=" + table.m_strCharacterSet);
   if (!table.m_strTextDelimiter.IsEmpty()) file_lines.Add(u"TextDelimiter=" + table.m_strTextDelimiter);
-  int column = 0;
+  std::vector<const CField*> columns;
   for (const auto& field : table.m_arrFields) {
-    if (field->IsTransformed() || field->m_strName.IsEmpty()) continue;
-    RefuseLineBreak(table, field->m_strName);
-    CString name = field->m_strName;
+    if (!field->IsTransformed() && !field->m_strName.IsEmpty()) columns.push_back(field.get());
+  }
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    const CField& field = *columns[column];
+    RefuseLineBreak(table, field.m_strName);
+    CString name = field.m_strName;
     name.Replace(u"\"", u"\"\"");
     CString line;
-    line.Format(u"Col%d=\"%s\" %s", ++column, name, field->GetSchemaIniType());
+    line.Format(u"Col%d=\"%s\" %s", static_cast<int>(column) + 1, name, field.GetSchemaIniType());
+    if (table.m_nTextFormat != kDelimitedFormat) line += WidthText(field, column + 1 == columns.size());
     file_lines.Add(line);
   }
   return file_lines;

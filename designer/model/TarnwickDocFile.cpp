@@ -37,6 +37,9 @@ void CTarnwickDoc::Serialize(CArchive& ar) {
     }
     return;
   }
+  // The order the project tree shows: a save after any edit writes the same bytes.
+  SortDimensions();
+  SortMeasures();
   ar << kProjectMagic << m_nFileVersion << static_cast<int32_t>(m_arrQueries.GetSize()) << m_nCurrentQuery;
   for (const auto& query : m_arrQueries) query->SerializeVersioned(ar, m_nFileVersion);
   ar << static_cast<int32_t>(m_arrDimensions.GetSize());
@@ -100,12 +103,12 @@ bool CTarnwickDoc::LoadProjectFile(const CString& path) {
   DeleteContents();
   SetModifiedFlag(true);
   try {
-    if (file.GetLength() > 0) {
-      CWaitCursor wait;
-      CArchive ar(&file, CArchive::load);
-      Serialize(ar);
-      ar.Close();
-    }
+    // The writer never leaves a file empty: one that is has been cut short.
+    if (file.GetLength() == 0) Refuse(kNotValidMessage);
+    CWaitCursor wait;
+    CArchive ar(&file, CArchive::load);
+    Serialize(ar);
+    ar.Close();
     file.Close();
   } catch (const CException&) {
     // Serialize has told the user already; the document must not keep half a project.

@@ -1,7 +1,6 @@
 #include "designer/model/TransformationGroupConvertToNumber.h"
 
 #include "platform/core/archive.h"
-#include "platform/core/locale.h"
 
 void CTransformationGroupConvertToNumber::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
@@ -21,7 +20,5 @@ std::unique_ptr<CTransformationGroupBase> CTransformationGroupConvertToNumber::C
 
 void CTransformationGroupConvertToNumber::GetCode(CStringArray& lines, const CString& key) const {
   (void)key;
-  const CString& local_symbol = pelmaris::core::Locale::Current().decimal_symbol;
-  lines.Add(u"  a = ConvertToNumber(a," + ScriptStringLiteral(m_strDecimalSymbol) + u"," +
-            ScriptStringLiteral(local_symbol) + u")");
+  lines.Add(u"  a = ConvertToNumber(a," + ScriptStringLiteral(m_strDecimalSymbol) + u")");
 }

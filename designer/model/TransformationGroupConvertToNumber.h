@@ -8,7 +8,7 @@ class CTransformationGroupConvertToNumber : public CTransformationGroupBase {
   int GetType() const override { return kTransformConvertToNumber; }
   CString GetDescription() const override;
   std::unique_ptr<CTransformationGroupBase> Clone() const override;
-  // The user's decimal symbol is read now: the script converts with the writer's locale.
+  // The script host's own decimal symbol is found when the script runs.
   void GetCode(CStringArray& lines, const CString& key) const override;
 
   CString m_strDecimalSymbol;

@@ -107,15 +107,42 @@ Function ConvertToDate(strdate, format, monthnames)
   ConvertToDate = result
 End Function
 
-' Keeps digits, "-" and the decimal symbol, swaps the decimal symbol for the local one and
-' converts; a text that is no number raises the host's error.
-Function ConvertToNumber(strnumber, decimalSymbol, localSymbol)
+' A number stays as it is. Of a text, keeps digits, "-" and the decimal symbol, swaps the decimal symbol for the one the host
+' reads in its locale and converts; a text that is no number raises the host's error.
+Function ConvertToNumber(strnumber, decimalSymbol)
   Dim i, c, kept
+  If IsNumberValue(strnumber) Then
+    ConvertToNumber = CDbl(strnumber)
+    Exit Function
+  End If
   kept = ""
   For i = 1 To Len(strnumber)
     c = Mid(strnumber, i, 1)
     If (c >= "0" And c <= "9") Or c = "-" Or c = decimalSymbol Then kept = kept & c
   Next
-  If decimalSymbol <> "" Then kept = Replace(kept, decimalSymbol, localSymbol)
+  If decimalSymbol <> "" Then kept = Replace(kept, decimalSymbol, Mid(CStr(0.5), 2, 1))
   ConvertToNumber = CDbl(kept)
+End Function
+
+' True when the value is held as a number, whose text follows the host's locale.
+Function IsNumberValue(value)
+  Select Case VarType(value)
+  Case 2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21
+    IsNumberValue = True
+  Case Else
+    IsNumberValue = False
+  End Select
+End Function
+
+' A value as the cube engine reads it from a data file: numbers with a point and dates as
+' year-month-day, whatever the host's locale, so that one project builds one cube everywhere.
+Function DataText(data)
+  If IsNumberValue(data) Then
+    DataText = Replace(CStr(data), Mid(CStr(0.5), 2, 1), ".")
+  ElseIf VarType(data) = 7 Then
+    DataText = Right("000" & Year(data), 4) & "-" & Right("0" & Month(data), 2) & "-" & Right("0" & Day(data), 2)
+    DataText = DataText & " " & Right("0" & Hour(data), 2) & ":" & Right("0" & Minute(data), 2) & ":" & Right("0" & Second(data), 2)
+  Else
+    DataText = data
+  End If
 End Function

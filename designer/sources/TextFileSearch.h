@@ -4,6 +4,7 @@
 // design does), in name order.
 #include <vector>
 
+#include "designer/model/SourceFileList.h"
 #include "platform/core/collections.h"
 
 class CTextFileSearch {
@@ -26,6 +27,3 @@ class CTextFileSearch {
   size_t m_nNext = 0;
   CString m_strCurrent;
 };
-
-// True when name matches the pattern: "*" any run, "?" one character, letters ignoring case.
-bool MatchesFilePattern(const CString& pattern, const CString& name);

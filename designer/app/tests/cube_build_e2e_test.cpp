@@ -3,10 +3,15 @@
 // objects.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -14,6 +19,8 @@
 #include "designer/cube_build/WaitBuildDlg.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/model/ScriptHost.h"
+#include "designer/model/TransformationGroupConvertToNumber.h"
+#include "designer/model/TransformationGroupReplace.h"
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
@@ -36,14 +43,17 @@ bool HostHasObject(const std::string& prog_id) {
 #define SKIP_WITHOUT(prog_id) \
   if (!HostHasObject(prog_id)) PELMARIS_MISSING_PEER("the script host's " prog_id)
 
+using Environment = std::vector<std::pair<CString, CString>>;
+
 struct Home {
   TempFolder folder;
-  int RunTarnwick(const std::vector<CString>& arguments) const {
+  int RunTarnwick(const std::vector<CString>& arguments, const Environment& environment = {}) const {
     pelmaris::core::ProcessOptions options;
     options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick"};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {
         {u"DISPLAY", u""}, {u"XDG_DATA_HOME", folder.File("data")}, {u"XDG_CONFIG_HOME", folder.File("config")}};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     pelmaris::core::Process process;
     EXPECT_TRUE(process.Start(options));
     return process.Wait();
@@ -216,6 +226,209 @@ TEST(CubeBuildEndToEnd, FailedOrEmptyBuildKeepsThePreviousCube) {
     EXPECT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + log}), test.exit_code);
     EXPECT_NE(ReadBytes(log).find(test.logged), std::string::npos) << ReadBytes(log);
     EXPECT_EQ(ReadBytes(home.folder.File("sales.cub")), built);
+  }
+}
+
+// de_DE.UTF-8 compiled into the folder, which LOCPATH then names: the machine need not have it.
+Environment GermanLocale(const TempFolder& folder) {
+  const CString compiled = folder.File("locales/de_DE.UTF-8");
+  std::filesystem::create_directories(folder.Path() / "locales");
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"localedef", u"-i", u"de_DE", u"-f", u"UTF-8", compiled};
+  options.stdout_file = folder.File("localedef.out");
+  options.stderr_to_stdout = true;
+  pelmaris::core::Process localedef;
+  // localedef ends with 1 on mere warnings: the compiled numbers are what counts.
+  if (localedef.Start(options)) localedef.Wait();
+  if (!std::filesystem::exists((compiled + u"/LC_NUMERIC").ToUtf8())) return {};
+  return {{u"LOCPATH", folder.File("locales")}, {u"LC_ALL", u"de_DE.UTF-8"}, {u"LANG", u"de_DE.UTF-8"}};
+}
+
+// What the script host prints for 0.5 under the environment.
+std::string HalfAsTheHostWritesIt(const TempFolder& folder, const Environment& environment) {
+  WriteBytes(folder.File("half.vbs"), "WScript.Echo 0.5\r\n");
+  pelmaris::core::ProcessOptions options;
+  options.argv = {ScriptHost(), u"/nologo", folder.File("half.vbs")};
+  options.environment = environment;
+  options.stdout_file = folder.File("half.out");
+  pelmaris::core::Process host;
+  if (!host.Start(options)) return {};
+  host.Wait();
+  return ReadBytes(folder.File("half.out"));
+}
+
+// FoodMart with what a locale can change on the way to the cube: fractions written by the
+// script, a Convert-to-number step over text with a comma, and a level of dates.
+std::unique_ptr<CTarnwickDoc> MakeLocaleProject() {
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  CQuery* query = doc->m_arrQueries[0];
+  CTable* facts = FindFoodMartField(*doc, u"sales_fact_1997", u"store_sales")->m_pTable;
+  auto field = std::make_unique<CField>(u"Sales as text", kAdVarChar, CString(), facts);
+  field->m_nKind = kFieldTransformed;
+  field->m_strSourceFieldName = u"store_sales";
+  auto comma = std::make_unique<CTransformationGroupReplace>();
+  comma->m_strFind = u".";
+  comma->m_strReplacement = u",";
+  field->AddTransformation(std::move(comma));
+  auto number = std::make_unique<CTransformationGroupConvertToNumber>();
+  number->m_strDecimalSymbol = u",";
+  field->AddTransformation(std::move(number));
+  field->UpdateTransformedType();
+  facts->AddField(std::move(field));
+  AddMeasure(*doc, u"Converted Sales", u"Sum", query, u"{sales_fact_1997}.{Sales as text}");
+  CTable* days = FindFoodMartField(*doc, u"time_by_day", u"the_year")->m_pTable;
+  AddField(*days, u"the_date", kAdDate);
+  AddLevel(*AddDimension(*doc, u"Day"), u"Day", query, u"{time_by_day}.{the_date}", kTypeClassDate);
+  return doc;
+}
+
+// The locale of the session decides what people read, never the cube: a comma-decimal
+// session builds the very cube of the C locale, with every fraction in its sums.
+TEST(CubeBuildEndToEnd, EveryLocaleBuildsTheSameCube) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  Home home;
+  const Environment german = GermanLocale(home.folder);
+  if (german.empty()) PELMARIS_MISSING_PEER("localedef able to compile de_DE.UTF-8");
+  ASSERT_EQ(HalfAsTheHostWritesIt(home.folder, german), "0,5\r\n");  // the locale does reach the host
+  const Environment c_locale = {{u"LC_ALL", u"C.UTF-8"}, {u"LANG", u"C.UTF-8"}};
+  auto doc = MakeLocaleProject();
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  std::map<std::string, std::string> cubes;
+  for (const auto& [name, environment] : {std::pair{"C", c_locale}, std::pair{"de", german}}) {
+    SCOPED_TRACE(name);
+    const CString log = home.folder.File(std::string(name) + ".log");
+    ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + log}, environment), 102)
+        << ReadBytes(log);
+    cubes[name] = ReadBytes(home.folder.File("sales.cub"));
+    const auto totals = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                  "SELECT {[Measures].[Store Sales],[Measures].[Converted Sales]} ON COLUMNS FROM [sales]", 2);
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_NEAR(totals[0], 565238.13, 0.005);
+    EXPECT_NEAR(totals[1], 565238.13, 0.005);
+  }
+  EXPECT_FALSE(cubes["C"].empty());
+  EXPECT_TRUE(cubes["C"] == cubes["de"]) << "the cubes differ";
+  const auto days = QueryCube(home.folder, home.folder.File("sales.cub"),
+                              "SELECT {[Measures].[Unit Sales]} ON COLUMNS, {[Day].[Day].Members} ON ROWS FROM [sales]", 1);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_GT(days[0], 0);  // the first day is a date with sales, not an empty member
+}
+
+// A text table over a folder's files: the files are what its entries name, patterns read
+// as the previews read them. Fixed-width lines are cut by the widths the table stores.
+struct TextTableCase {
+  const char* name;
+  int text_format;
+  std::vector<std::pair<std::string, std::string>> files;  // name, UTF-8 content
+  std::vector<CString> entries;                            // relative to the folder
+  std::vector<std::pair<const char16_t*, int>> fields;     // name, width
+};
+
+std::unique_ptr<CTarnwickDoc> MakeRegionProject(const TempFolder& folder, const TextTableCase& each) {
+  auto doc = std::make_unique<CTarnwickDoc>();
+  CQuery* query = AddQuery(*doc, u"Regions");
+  CTable* table = AddTable(*query, u"sales.csv", 2, kSourceTextFiles);
+  table->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  for (const CString& entry : each.entries) table->m_arrSourceFiles.Add(folder.Str() + u"/" + entry);
+  table->m_nTextFormat = each.text_format;
+  table->m_strFieldDelimiter = u";";
+  table->m_strCharacterSet = u"UTF-8";
+  table->m_nColumnNamesInFirstLine = each.text_format == 1;
+  for (const auto& [name, width] : each.fields) {
+    AddField(*table, name, CString(name) == u"Amount" ? kAdDouble : kAdVarChar)->m_nWidth = width;
+  }
+  AddLevel(*AddDimension(*doc, u"Region"), u"Region", query, u"{sales.csv}.{Region}");
+  AddLevel(*AddDimension(*doc, u"Shop"), u"Shop", query, u"{sales.csv}.{Shop}");
+  AddMeasure(*doc, u"Amount", u"Sum", query, u"{sales.csv}.{Amount}");
+  return doc;
+}
+
+TEST(CubeBuildEndToEnd, TextTablesBuildFromWhatTheirEntriesName) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  const TextTableCase cases[] = {
+      {"pattern",
+       1,
+       {{"sales-1.csv", "Region;Shop;Amount\r\n\xC3\x98stfold;\xC5\x81\xC3\xB3" "d\xC5\xBA;10.25\r\nNorth;A;1.5\r\n"},
+        {"sales-2.csv", "Region;Shop;Amount\r\nNorth;B;100.125\r\n"},
+        {"other.csv", "Region;Shop;Amount\r\nNorth;X;9999\r\n"}},
+       {u"sales-*.csv"},
+       {{u"Region", 0}, {u"Shop", 0}, {u"Amount", 0}}},
+      {"fixed width",
+       2,
+       {{"sales.txt", "\xC3\x98stfold  \xC5\x81\xC3\xB3" "d\xC5\xBA   10.25\r\nNorth    A      1.5\r\nNorth    B      100.125\r\n"}},
+       {u"sales.txt"},
+       {{u"Region", 9}, {u"Shop", 7}, {u"Amount", -1}}},
+  };
+  for (const TextTableCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    Home home;
+    for (const auto& [name, content] : each.files) WriteBytes(home.folder.File(name), content);
+    auto doc = MakeRegionProject(home.folder, each);
+    SaveProjectFile(*doc, home.folder.File("regions.cubproj"));
+    const CString log = home.folder.File("run.log");
+    ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("regions.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
+    EXPECT_NE(ReadBytes(log).find("total: 3 rows added"), std::string::npos) << ReadBytes(log);
+    const auto total = QueryCube(home.folder, home.folder.File("regions.cub"),
+                                 "SELECT {[Measures].[Amount]} ON COLUMNS FROM [regions]", 1);
+    const auto north = QueryCube(home.folder, home.folder.File("regions.cub"),
+                                 "SELECT {[Measures].[Amount]} ON COLUMNS, {[Region].[North]} ON ROWS FROM [regions]", 1);
+    ASSERT_EQ(total.size() + north.size(), 2u);
+    EXPECT_DOUBLE_EQ(total[0], 111.875);
+    EXPECT_DOUBLE_EQ(north[0], 101.625);
+  }
+}
+
+// A value of megabytes a row ends the build with its reason before the data file fills the
+// disk.
+TEST(CubeBuildEndToEnd, OversizedRowEndsTheBuild) {
+  SKIP_WITHOUT("ADODB.Connection");
+  Home home;
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  doc->m_arrDimensions[0]->m_arrLevels[0]->SetExpression(doc->m_arrQueries[0]->GetIdentifier(), u"value = Space(3000000)");
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  const CString log = home.folder.File("run.log");
+  EXPECT_NE(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + log}), 102);
+  EXPECT_NE(ReadBytes(log).find("A row of the query \"Sales\" holds more than 1048576 characters."), std::string::npos)
+      << ReadBytes(log).substr(0, 2000);
+  EXPECT_FALSE(std::filesystem::exists(home.folder.File("sales.cub").ToUtf8()));
+}
+
+// A build that is stopped takes its script host along: a host left running would go on
+// writing with nobody to use what it writes.
+TEST(CubeBuildEndToEnd, StoppedBuildLeavesNoScriptHost) {
+  SKIP_WITHOUT("ADODB.Connection");
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    Home home;
+    auto doc = MakeFoodMartProject(FoodMartFolder());
+    doc->m_arrDimensions[0]->m_arrLevels[0]->SetExpression(doc->m_arrQueries[0]->GetIdentifier(),
+                                                           u"Do\r\nLoop\r\nvalue = 1");
+    SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", home.folder.File("sales.cubproj")};
+    options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.folder.File("data")},
+                           {u"XDG_CONFIG_HOME", home.folder.File("config")}};
+    pelmaris::core::Process tarnwick;
+    ASSERT_TRUE(tarnwick.Start(options));
+    std::vector<pelmaris::core::ProcessInfo> hosts;
+    for (int tries = 0; tries < 300 && hosts.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      hosts = pelmaris::core::FindChildProcesses(tarnwick.GetId(), u"cscript");
+    }
+    ASSERT_EQ(hosts.size(), 1u) << "the build never started its script host";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside its endless row
+    ASSERT_EQ(::kill(tarnwick.GetId(), signal_number), 0);
+    ASSERT_TRUE(tarnwick.Wait(std::chrono::seconds(10)));
+    bool host_alive = true;
+    for (int tries = 0; tries < 100 && host_alive; ++tries) {
+      const auto running = pelmaris::core::ListProcesses();
+      host_alive = std::any_of(running.begin(), running.end(),
+                               [&](const pelmaris::core::ProcessInfo& each) { return each.pid == hosts[0].pid; });
+      if (host_alive) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(host_alive) << "script host " << hosts[0].pid << " outlived the build";
+    if (host_alive) ::kill(hosts[0].pid, SIGKILL);
   }
 }
 

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "designer/app/DesignerProcess.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "platform/core/process.h"
+#include "platform/core/profile.h"
+#include "platform/core/recent_file_list.h"
 #include "samples/foodmart/foodmart_project.h"
 
 namespace {
@@ -39,6 +42,69 @@ TEST(UnattendedBuild, ProjectThatCannotBeLoadedEndsWith255) {
     EXPECT_EQ(RunTarnwick(home, {u"/build", project}).exit_code, 255);
   }
   EXPECT_EQ(RunTarnwick(home, {u"/build"}).exit_code, 255);
+}
+
+// Whatever ends a run before its script starts says why, in the log when it can be written
+// and on standard error, where whoever started the run looks.
+TEST(UnattendedBuild, EarlyEndsSayWhyInTheLogAndOnStandardError) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<CString>(const TempFolder&)> arguments;
+    const char* reason;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"moved project",
+       [](const TempFolder& home) {
+         return std::vector<CString>{u"/build", home.File("moved.cubproj"), u"/log:" + home.File("run.log")};
+       },
+       "moved.cubproj cannot be opened: No such file or directory.", true},
+      {"empty project file",
+       [](const TempFolder& home) {
+         return std::vector<CString>{u"/build", home.File("empty.cubproj"), u"/log:" + home.File("run.log")};
+       },
+       "This file is not a valid Pelmaris Writer project.", true},
+      {"project is a folder",
+       [](const TempFolder& home) {
+         return std::vector<CString>{u"/build", home.Str(), u"/log:" + home.File("run.log")};
+       },
+       "cannot be opened: it is a folder.", true},
+      {"no project",
+       [](const TempFolder& home) { return std::vector<CString>{u"/build", u"/log:" + home.File("run.log")}; },
+       "No project file was given to build.", true},
+      {"log is a folder",
+       [](const TempFolder& home) {
+         return std::vector<CString>{u"/build", home.File("empty.cubproj"), u"/log:" + home.Str()};
+       },
+       "cannot be written: it is a folder.", false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempFolder home;
+    WriteBytes(home.File("empty.cubproj"), "");
+    const RunResult run = RunTarnwick(home, each.arguments(home), home.File("run.log"));
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_NE(ReadBytes(home.File("tarnwick.out")).find(each.reason), std::string::npos) << ReadBytes(home.File("tarnwick.out"));
+    EXPECT_EQ(run.log.find(each.reason) != std::string::npos, each.logged) << run.log;
+  }
+}
+
+// A project built unattended joins the recent-project list the designer's window offers,
+// most recent first.
+TEST(UnattendedBuild, BuiltProjectJoinsTheRecentList) {
+  TempFolder home;
+  auto doc = MakeFoodMartProject(home.Str());
+  doc->m_arrQueries[0]->m_arrRelations.RemoveAt(0);  // refused before the script: a quick run
+  for (const char* name : {"first.cubproj", "second.cubproj"}) {
+    SaveProjectFile(*doc, home.File(name));
+    EXPECT_EQ(RunTarnwick(home, {u"/build", home.File(name)}).exit_code, 255);
+  }
+  ::setenv("XDG_CONFIG_HOME", home.File("config").ToUtf8().c_str(), 1);
+  pelmaris::core::SetProfileName(u"Pelmaris Writer");
+  CRecentFileList recent(0, u"Recent File List", u"File%d", kRecentProjectCount);
+  recent.ReadList();
+  EXPECT_EQ(recent[0], home.File("second.cubproj"));
+  EXPECT_EQ(recent[1], home.File("first.cubproj"));
 }
 
 // An unattended build starts like a command-line program: the dynamic loader brings in no

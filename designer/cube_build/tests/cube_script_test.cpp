@@ -239,6 +239,29 @@ TEST(CubeScript, UnknownFieldReferencesAreRefusedBeforeTheScript) {
   }
 }
 
+// Names reach a build's log as one line each: a line break or a terminal escape in a query or
+// level name cannot add lines of its own, and a row over the bound is refused by name.
+TEST(CubeScript, NamesInTheBuildLogStayOnTheirLine) {
+  SalesProject p;
+  p.query->m_strName = u"Q\r\nWScript.Echo \"PWNED\"";
+  p.product_level->m_strName = u"L\x1B[2J";
+  p.product_level->SetExpression(p.query->GetIdentifier(), u"{Sales}.{State}");
+  TempFolder folder;
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  ui.ClearMessages();
+  EXPECT_THROW(GenerateCubeScript(p.doc, CString(folder.Path().string()), 1, 0), CUserException);
+  const auto messages = ui.GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, CString(u"The expression of level \"L\\x1B[2J\" in query \"Q\\r\\nWScript.Echo \"PWNED\"\" "
+                                      u"refers to {Sales}.{State}, which is not a field of that query."));
+
+  p.product_level->SetExpression(p.query->GetIdentifier(), Ref(p.product));
+  const CStringArray lines = p.Generate();
+  EXPECT_GE(Find(lines, u"\t\tIf rowLength>1048576 Then Err.Raise 5,\"Pelmaris\",\"A row of the query \"\"Q\\r\\nWScript.Echo "
+                        u"\"\"PWNED\"\"\"\" holds more than 1048576 characters.\""),
+            0);
+}
+
 // The data preview runs at every change: an unknown reference there shows no box; the line
 // goes to the preview's error file and the document's error text, and a stale page goes.
 TEST(CubeScript, PreviewRefusesUnknownReferencesQuietly) {
@@ -329,7 +352,7 @@ TEST(CubeScript, ParentChildPrepassDeclaresEachNameOnce) {
   EXPECT_NE(text.find("schema_pc_1.WriteLine \"Col2 =\"\"C_0_key\"\" Text\""), std::string::npos);
   EXPECT_NE(text.find("pos=InStrRev(file_pc_1,\"/\")"), std::string::npos);
   // A key the hierarchy lacks still fills the dimension's columns.
-  const int known = Find(lines, u"If dico_pc_1.Exists(CStr(value)) Then");
+  const int known = Find(lines, u"If dico_pc_1.Exists(DataText(value)) Then");
   ASSERT_GE(known, 0);
   EXPECT_EQ(lines[known + 3], u"\toData.Write blank_pc_1");
   EXPECT_NE(text.find("          blank_pc_1 = blank_pc_1 & \"\"\"\"\";\"\"\"\";\"\n"), std::string::npos);

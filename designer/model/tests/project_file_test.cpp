@@ -115,6 +115,20 @@ TEST_F(ModelProjectFileTest, SavingALoadedProjectGivesTheSameBytesWithRenumbered
   EXPECT_EQ(Save(), BuildProjectFixture(expected));
 }
 
+// Members added after the others (a calculated member, a dimension) are written in the order
+// the project tree shows, so the save after the tree has re-sorted them is the same file.
+TEST_F(ModelProjectFileTest, AddedMembersAreSavedInOneOrder) {
+  ASSERT_TRUE(Load(BuildProjectFixture()));
+  doc_.m_arrMeasures.Add(std::make_unique<CMeasure>(kMeasureCalculated, &doc_, u"Above Target"));
+  doc_.m_arrDimensions.Add(std::make_unique<CDimension>(&doc_));
+  doc_.m_arrDimensions[doc_.m_arrDimensions.GetSize() - 1]->m_strName = u"Area";
+  const auto first = Save();
+  doc_.SortDimensions();
+  doc_.SortMeasures();
+  EXPECT_EQ(Save(), first);
+  EXPECT_EQ(doc_.m_arrMeasures[0]->m_strName, CString(u"Above Target"));
+}
+
 TEST_F(ModelProjectFileTest, Version10GetsTheDefaultsOfLaterFields) {
   FixtureOptions options;
   options.version = 10;
@@ -155,17 +169,17 @@ TEST_F(ModelProjectFileTest, ReadingNormalisesSavedValues) {
   EXPECT_TRUE(doc_.m_bShowPreview);  // only the exact text hides the preview
 }
 
-TEST_F(ModelProjectFileTest, EmptyProjectMagicAndEmptyFile) {
+TEST_F(ModelProjectFileTest, EmptyProjectMagicLoadsAndAnEmptyFileIsDamaged) {
   ASSERT_TRUE(Load(ProjectBytes().I32(0x21552221).Bytes()));
   ASSERT_EQ(doc_.m_arrQueries.GetSize(), 1);
   EXPECT_EQ(doc_.m_arrQueries[0]->m_strName, CString(u"Query1"));
   EXPECT_EQ(doc_.m_arrQueries[0]->GetIdentifier().GetLength(), 38);
   EXPECT_EQ(doc_.m_nCurrentQuery, 0);
 
-  ASSERT_TRUE(Load({}));
+  // The writer never leaves a file of 0 bytes: such a file was cut short.
+  EXPECT_FALSE(Load({}));
   EXPECT_EQ(doc_.m_arrQueries.GetSize(), 0);
-  EXPECT_EQ(doc_.m_nCurrentQuery, -1);
-  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(TakeMessages(), std::vector<CString>{kNotValid});
 }
 
 TEST_F(ModelProjectFileTest, RefusedHeadersShowTheirMessageAndLeaveTheDocumentEmpty) {

@@ -73,13 +73,34 @@ TEST_F(ModelScriptRunTest, ConvertToDate) {
 }
 
 TEST_F(ModelScriptRunTest, ConvertToNumber) {
-  lines_.Add(u"WScript.Echo ConvertToNumber(\"1.234,5\", \",\", \".\") = 1234.5");
-  lines_.Add(u"WScript.Echo ConvertToNumber(\"12.5\", \"\", \".\")");
-  lines_.Add(u"WScript.Echo ConvertToNumber(\"-7 kg\", \".\", \".\")");
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"1.234,5\", \",\") = 1234.5");
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"12.5\", \"\")");
+  lines_.Add(u"WScript.Echo ConvertToNumber(\"-7 kg\", \".\")");
   lines_.Add(u"On Error Resume Next");
-  lines_.Add(u"x = ConvertToNumber(\"n/a\", \".\", \".\")");
+  lines_.Add(u"x = ConvertToNumber(\"n/a\", \".\")");
   lines_.Add(u"WScript.Echo Err.Number <> 0");
   EXPECT_EQ(Run(), (std::vector<CString>{u"True", u"125", u"-7", u"True"}));
+}
+
+// Values as the cube engine reads them from a data file: numbers with a point, dates as
+// year-month-day, texts as they are. A number given to Convert-to-number stays that number.
+TEST_F(ModelScriptRunTest, DataTextAndNumbersThatAreNumbersAlready) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"DataText(1.5)", u"1.5"},
+      {u"DataText(-0.125)", u"-0.125"},
+      {u"DataText(CCur(2.25))", u"2.25"},
+      {u"DataText(CLng(7))", u"7"},
+      {u"DataText(DateSerial(1997,1,2) + TimeSerial(3,4,5))", u"1997-01-02 03:04:05"},
+      {u"DataText(\"1,5 a.b\")", u"1,5 a.b"},
+      {u"IsNull(DataText(Null))", u"True"},
+      {u"ConvertToNumber(1.5, \",\") = 1.5", u"True"},
+  };
+  for (const auto& [expression, expected] : cases) lines_.Add(u"WScript.Echo " + CString(expression));
+  const auto echoed = Run();
+  ASSERT_EQ(echoed.size(), std::size(cases));
+  for (size_t case_idx = 0; case_idx < echoed.size(); ++case_idx) {
+    EXPECT_EQ(echoed[case_idx], CString(cases[case_idx].second)) << CString(cases[case_idx].first).ToUtf8();
+  }
 }
 
 TEST_F(ModelScriptRunTest, EmittedFunctionsComputeTheTransformedValues) {

@@ -5,6 +5,7 @@
 #include "designer/model/IdentifierQuoting.h"
 #include "designer/model/SchemaIni.h"
 #include "platform/core/split_array.h"
+#include "platform/core/text_escape.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/TransformationGroupRanges.h"
 #include "designer/model/tests/model_builders.h"
@@ -162,6 +163,29 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
   }
 }
 
+// A fixed-width file is read by the widths the table stores; its last column runs to the end of
+// the line unless it has a width of its own.
+TEST(ModelSchemaIniTest, FixedWidthColumnsCarryTheirWidths) {
+  CTable table;
+  table.m_nTextFormat = 2;
+  table.m_nColumnNamesInFirstLine = 1;
+  const std::pair<const char16_t*, int> fields[] = {{u"Code", 4}, {u"Name", 12}, {u"Amount", -1}};
+  for (const auto& [name, width] : fields) AddField(table, name, 200)->m_nWidth = width;
+  AddTransformedField(table, u"Name Transformed");
+  CStringArray lines;
+  AppendSchemaIniScript(u"", &table, lines, u"f", u"n");
+  const auto written = WrittenLines(lines);
+  const std::vector<CString> columns(written.end() - 5, written.end() - 2);
+  EXPECT_EQ(columns, (std::vector<CString>{u"schema.WriteLine \"Col1=\"\"Code\"\" Text Width 4\"",
+                                           u"schema.WriteLine \"Col2=\"\"Name\"\" Text Width 12\"",
+                                           u"schema.WriteLine \"Col3=\"\"Amount\"\" Text Width 32767\""}));
+  table.m_arrFields[2]->m_nWidth = 9;
+  CStringArray given;
+  AppendSchemaIniScript(u"", &table, given, u"f", u"n");
+  const auto rewritten = WrittenLines(given);
+  EXPECT_EQ(rewritten[rewritten.size() - 3], CString(u"schema.WriteLine \"Col3=\"\"Amount\"\" Text Width 9\""));
+}
+
 // A line break in a name would start a line of its own in schema.ini: refused, with a message.
 TEST(ModelSchemaIniTest, NamesWithLineBreaksAreRefused) {
   for (const char16_t* name : {u"Unit\r\nPrice", u"Unit\nPrice", u"Unit\rPrice"}) {
@@ -175,7 +199,9 @@ TEST(ModelSchemaIniTest, NamesWithLineBreaksAreRefused) {
     EXPECT_THROW(AppendSchemaIniScript(u"", &table, lines, u"f", u"n"), CUserException);
     const auto messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Left(38), CString(u"The field \"Unit Price\" of the table \"s"));
+    // Shown as one line of a log can hold it.
+    const CString expected = u"The field \"" + pelmaris::core::LogValue(name) + u"\" of the table \"sales.csv\"";
+    EXPECT_EQ(messages[0].Left(expected.GetLength()), expected);
   }
 }
 

@@ -76,7 +76,7 @@ TEST(ModelTransformationTest, CodeOfEachStep) {
       {Replace(u"a", u"b", 1), {u"  a = Replace(a,\"a\",\"b\",1,-1,vbBinaryCompare)"}},
       {Replace(u"\r\n", u"\t"), {u"  a = Replace(a,vbCrLf,vbTab,1,-1,vbTextCompare)"}},
       {ConvertToDate(u"%D-%MN-%Y", u"Jan;Feb"), {u"  a = ConvertToDate(a,\"%D-%MN-%Y\",\"Jan;Feb\")"}},
-      {ConvertToNumber(u"."), {u"  a = ConvertToNumber(a,\".\",\",\")"}},
+      {ConvertToNumber(u"."), {u"  a = ConvertToNumber(a,\".\")"}},
       {Custom(u"a = 1\r\na = a + 1\r\n"), {u"a = 1", u"a = a + 1", u""}},
       {Mapping({{u"A", {u"1"}}}, u""),
        {u"  a = CStr(a)", u"  If dicotr_0_1_2.Exists(a) Then", u"    a = dicotr_0_1_2.Item(a)", u"  End If"}},
