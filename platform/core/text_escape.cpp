@@ -64,6 +64,10 @@ CString LogValue(const CString& text) {
           CString hex;
           hex.Format(u"\\x%02X", static_cast<unsigned>(ch));
           result += hex;
+        } else if (ch == 0x2028 || ch == 0x2029) {
+          CString hex;
+          hex.Format(u"\\u%04X", static_cast<unsigned>(ch));
+          result += hex;
         } else {
           result += ch;
         }

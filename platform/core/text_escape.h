@@ -19,7 +19,9 @@ CString HtmlEscape(const CString& text);
 // text as a menu label shows it: "&" doubled, since a single one marks the access key.
 CString MenuText(const CString& text);
 // A value for one line of a log: CR, LF and TAB as \r, \n and \t, other control characters
-// as \xHH, so a value cannot start lines of its own.
+// (ESC and the one-byte CSI of terminal escapes among them) as \xHH, and the Unicode line and
+// paragraph separators as \u2028 and \u2029, so a value can neither start lines of its own nor
+// drive the terminal that shows the log.
 CString LogValue(const CString& text);
 
 }  // namespace pelmaris::core

@@ -103,6 +103,27 @@ std::string DateHeader() {
   return text;
 }
 
+// The domain of the sender's address, or "localhost" when it has none fit for a header.
+std::string MessageIdDomain(const std::string& from) {
+  const std::vector<std::string> addresses = ParseAddressList(from);
+  if (addresses.empty()) return "localhost";
+  const std::size_t at = addresses.front().rfind('@');
+  const std::string domain = at == std::string::npos ? std::string() : addresses.front().substr(at + 1);
+  const bool fit = !domain.empty() && std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '-';
+  });
+  return fit ? domain : "localhost";
+}
+
+// Unique through the time and the random seed of each message.
+std::string MessageId(const std::string& seed, const std::string& from) {
+  std::string unique = std::to_string(std::time(nullptr)) + ".";
+  for (const char c : seed) {
+    if (std::isalnum(static_cast<unsigned char>(c))) unique += c;
+  }
+  return "<" + unique + "@" + MessageIdDomain(from) + ">";
+}
+
 }  // namespace
 
 std::string Base64Encode(const std::string& bytes) {
@@ -196,10 +217,14 @@ std::string WriteMime(const MailMessage& message, const std::string& boundary_se
   };
   header("From", EncodeAddressHeader(message.from));
   header("Reply-To", EncodeAddressHeader(message.reply_to));
-  header("To", EncodeAddressHeader(message.to));
-  header("Cc", EncodeAddressHeader(message.cc));
+  const std::string to = EncodeAddressHeader(message.to);
+  const std::string cc = EncodeAddressHeader(message.cc);
+  // Sent to blind copies alone, the message still names its recipients as mail programs do.
+  header("To", to.empty() && cc.empty() ? std::string("undisclosed-recipients:;") : to);
+  header("Cc", cc);
   header("Subject", EncodeHeaderText(message.subject));
   header("Date", DateHeader());
+  header("Message-ID", MessageId(boundary_seed, message.from));
   out += std::string("MIME-Version: 1.0") + kCrLf;
 
   std::string body = WriteBody(message);

@@ -29,7 +29,8 @@ struct MailMessage {
 };
 
 // The message as RFC 5322 / MIME text with CR LF line ends. boundary_seed makes the part
-// boundaries (tests pass a fixed one).
+// boundaries and, with the time, the Message-ID (tests pass a fixed one). A message without To
+// and Cc recipients says "To: undisclosed-recipients:;".
 std::string WriteMime(const MailMessage& message, const std::string& boundary_seed);
 
 // The addresses of a list such as "Ann <a@x.test>; b@y.test, \"B, C\" <c@z.test>".

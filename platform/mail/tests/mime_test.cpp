@@ -33,6 +33,41 @@ TEST(MailMessage, HeaderEncodingTable) {
   EXPECT_EQ(EncodeAddressHeader("\"Smith, Ann\" <a@x.test>"), "\"Smith, Ann\" <a@x.test>");
 }
 
+// Every message carries a Message-ID; one sent to blind copies alone still has a To header.
+TEST(MailMessage, MessageIdAndToHeaderForBlindCopies) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* cc;
+    const char* to_header;
+    const char* id_domain;
+  } cases[] = {
+      {"blind copies only", "Sales <s@x.test>", "", "", "To: undisclosed-recipients:;\r\n", "@x.test>"},
+      {"with To", "s@x.test", "b@y.test", "", "To: b@y.test\r\n", "@x.test>"},
+      {"with Cc only", "s@x.test", "", "c@z.test", "Cc: c@z.test\r\n", "@x.test>"},
+      {"sender without a fit domain", "s@x.test>\r\nX: 1", "b@y.test", "", "To: b@y.test\r\n", "@localhost>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailMessage message;
+    message.from = c.from;
+    message.to = c.to;
+    message.cc = c.cc;
+    message.bcc = "d@w.test";
+    message.text_body = "Hi";
+    const std::string mime = WriteMime(message, "12345");
+    EXPECT_NE(mime.find(c.to_header), std::string::npos) << mime;
+    EXPECT_EQ(mime.find("d@w.test"), std::string::npos) << mime;
+    const std::size_t id = mime.find("\r\nMessage-ID: <");
+    ASSERT_NE(id, std::string::npos) << mime;
+    const std::size_t end = mime.find("\r\n", id + 2);
+    const std::string value = mime.substr(id + 15, end - id - 15);
+    EXPECT_NE(value.find("12345" + std::string(c.id_domain)), std::string::npos) << value;
+    EXPECT_EQ(value.back(), '>');
+  }
+}
+
 TEST(MailMessage, AddressListsSplitOnCommaAndSemicolonOutsideQuotes) {
   const auto addresses = ParseAddressList("Ann <a@x.test>; b@y.test ,\"C, D\" <c@z.test>;;  ");
   EXPECT_EQ(addresses, (std::vector<std::string>{"a@x.test", "b@y.test", "c@z.test"}));

@@ -667,7 +667,7 @@ Value Evaluator::EvaluateProperty(const Expr& expr, const Coordinate& context) {
         for (const Member& member : object.set->front()) missing.push_back(Member::Null(member.dimension));
         return Value::OfTuple(std::move(missing));
       }
-      if (at < 0 || at >= static_cast<double>(object.tuple.size())) Fail("Item is outside the tuple", pos);
+      if (!(at >= 0 && at < static_cast<double>(object.tuple.size()))) Fail("Item is outside the tuple", pos);
       return Value::OfMember(object.tuple[static_cast<std::size_t>(at)]);
     }
     if (name == "value") return Value::Of(ToScalar(object, context));
@@ -689,7 +689,7 @@ Value Evaluator::EvaluateProperty(const Expr& expr, const Coordinate& context) {
     const int dimension = dimension_of();
     const double at = number_arg(1);
     const int count = dimension == MeasuresDimension() ? 1 : cube_.GetDimension(dimension).LevelCount();
-    if (at < 0 || at >= count) Fail("The dimension has no level " + std::to_string(static_cast<int>(at)), pos);
+    if (!(at >= 0 && at < count)) Fail("The dimension has no level " + ToText(Value::Of(Scalar::Number(at)), context), pos);
     return Value::OfLevel(dimension, static_cast<int>(at));
   }
   if (object.kind == Value::Kind::kDimension && (name == "name" || name == "uniquename" || name == "caption")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/olap/mdx/lexer.h"
 
@@ -262,21 +263,26 @@ class Parser {
     return names;
   }
 
+  // MDX numbers its axes 0 to 127; a fraction names none of them.
+  static int AxisNumber(const Token& token) {
+    constexpr double kAxisLimit = 128;
+    if (!(token.number >= 0 && token.number < kAxisLimit) || token.number != std::floor(token.number)) {
+      throw SyntaxError(token.pos, "an axis number is a whole number from 0 to 127, not " + token.text);
+    }
+    return static_cast<int>(token.number);
+  }
+
   int ParseAxisNumber() {
     static constexpr std::array<std::string_view, 5> kAxisNames = {"COLUMNS", "ROWS", "PAGES",
                                                                      "CHAPTERS", "SECTIONS"};
-    const Token& token = Peek();
-    if (token.kind == TokenKind::kNumber) {
-      Next();
-      return static_cast<int>(token.number);
-    }
+    if (Peek().kind == TokenKind::kNumber) return AxisNumber(Next());
     for (size_t i = 0; i < kAxisNames.size(); ++i) {
       if (AcceptKeyword(kAxisNames[i])) return static_cast<int>(i);
     }
     if (AcceptKeyword("AXIS")) {
       ExpectSymbol("(");
       if (Peek().kind != TokenKind::kNumber) Fail("an axis number");
-      const int number = static_cast<int>(Next().number);
+      const int number = AxisNumber(Next());
       ExpectSymbol(")");
       return number;
     }

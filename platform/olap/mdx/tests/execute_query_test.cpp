@@ -333,6 +333,10 @@ TEST_F(SalesCube, ErrorsSayWhatIsWrong) {
       {"SELECT TopCount([Beer].Children, 'ten') ON 0 FROM [Sales]", "A number was expected (line 1, column 34)."},
       {"WITH MEMBER [x] AS '1' SELECT FROM [Sales]",
        "The calculated member [x] must begin with the name of a dimension, such as [Measures]."},
+      // Numbers out of every integer's range are refused before they become one.
+      {"SELECT {[Time].Levels(1e308).Members} ON 0 FROM [Sales]", "The dimension has no level 1e+308 (line 1, column 15)."},
+      {"SELECT {[Time].Levels(-1e308).Members} ON 0 FROM [Sales]", "The dimension has no level -1e+308 (line 1, column 15)."},
+      {"SELECT {([Beer], [Time].[1997]).Item(1e308)} ON 0 FROM [Sales]", "Item is outside the tuple (line 1, column 32)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mdx);

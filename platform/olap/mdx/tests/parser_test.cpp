@@ -143,6 +143,13 @@ TEST(MdxParser, ErrorsNamePosition) {
       {"SELECT {[a]} ON 0, {[b]} ON 1, {[c]} ON 2, {[d]} ON 3 FROM [C]", "A query can have at most 3 axes."},
       {"SELECT {[a]} ON 0 FROM [C] WHERE 'x", "Syntax error at line 1, column 34: text not closed by '"},
       {"SELECT {FROM} ON 0 FROM [C]", "Syntax error at line 1, column 9: expected an expression instead of 'FROM'"},
+      // Axis numbers are checked before they become integers: huge, fractional or past the
+      // 128 axes of MDX.
+      {"SELECT {} ON 1e308 FROM [C]", "Syntax error at line 1, column 14: an axis number is a whole number from 0 to 127, not 1e308"},
+      {"SELECT {} ON AXIS(1e308) FROM [C]", "Syntax error at line 1, column 19: an axis number is a whole number from 0 to 127, not 1e308"},
+      {"SELECT {} ON 0.9 FROM [C]", "Syntax error at line 1, column 14: an axis number is a whole number from 0 to 127, not 0.9"},
+      {"SELECT {} ON AXIS(128) FROM [C]", "Syntax error at line 1, column 19: an axis number is a whole number from 0 to 127, not 128"},
+      {"SELECT {} ON 99999999999 FROM [C]", "Syntax error at line 1, column 14: an axis number is a whole number from 0 to 127, not 99999999999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
