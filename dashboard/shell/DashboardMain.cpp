@@ -5,6 +5,7 @@
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "dashboard/shell/TaskMode.h"
 #include "dashboard/shell/ui/DashboardApp.h"
+#include "platform/scheduler/scheduler.h"
 
 int main(int argc, char** argv) {
   std::vector<CString> arguments;
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
   if (info.m_bTask) return RunTaskMode(info);
+  pelmaris::scheduler::ProjectAtStartup();
   return RunWindowedDashboard(argc, argv, info);
 }
