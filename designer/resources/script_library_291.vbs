@@ -7,9 +7,14 @@ End Function
 
 ' Reads strdate by the tokens of format (%Y %MN %M %D %H %N %S); any other format character
 ' skips one character of the text. Parts not found stay empty; a date that cannot be built
-' gives 1 January 1970, a time that cannot be built leaves the date alone.
+' gives 1 January 1970, a time that cannot be built leaves the date alone. A date stays as it
+' is: its text would follow the host's locale, not the format.
 Function ConvertToDate(strdate, format, monthnames)
   Dim names, s, p, i, c1, c2, yr, mo, dy, hr, mi, se, result, d, t
+  If VarType(strdate) = 7 Then
+    ConvertToDate = strdate
+    Exit Function
+  End If
   names = Split(monthnames, ";")
   s = 1
   p = 1

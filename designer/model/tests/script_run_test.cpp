@@ -83,7 +83,8 @@ TEST_F(ModelScriptRunTest, ConvertToNumber) {
 }
 
 // Values as the cube engine reads them from a data file: numbers with a point, dates as
-// year-month-day, texts as they are. A number given to Convert-to-number stays that number.
+// year-month-day, texts as they are. A number given to Convert-to-number, or a date to
+// Convert-to-date, stays as it is.
 TEST_F(ModelScriptRunTest, DataTextAndNumbersThatAreNumbersAlready) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"DataText(1.5)", u"1.5"},
@@ -94,6 +95,7 @@ TEST_F(ModelScriptRunTest, DataTextAndNumbersThatAreNumbersAlready) {
       {u"DataText(\"1,5 a.b\")", u"1,5 a.b"},
       {u"IsNull(DataText(Null))", u"True"},
       {u"ConvertToNumber(1.5, \",\") = 1.5", u"True"},
+      {u"ConvertToDate(DateSerial(1997,1,2), \"%D.%M.%Y\", \"\") = DateSerial(1997,1,2)", u"True"},
   };
   for (const auto& [expression, expected] : cases) lines_.Add(u"WScript.Echo " + CString(expression));
   const auto echoed = Run();
