@@ -26,6 +26,7 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kRecentPlaceholder = 57616;
+constexpr std::size_t kFavoritesCaptionRoom = 40;  // characters
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {u"Size", u"MainWindow"}; }
 
@@ -99,7 +100,7 @@ CMainFrame::~CMainFrame() {
 // The field list starts 250 px wide on the right and keeps its width: the result side takes
 // every change of the window's width.
 void CMainFrame::OnCreateClient() {
-  m_wndSplitter = new pelmaris::ui::HideableSplitter(this);
+  m_wndSplitter = new FieldListSplitter(this, kFieldListWidth);
   m_pResultArea = new wxPanel(m_wndSplitter);
   auto* result_sizer = new wxBoxSizer(wxVERTICAL);
   m_resultViews = MakeResultViews(m_pResultArea, m_doc);
@@ -109,7 +110,6 @@ void CMainFrame::OnCreateClient() {
   }
   m_pResultArea->SetSizer(result_sizer);
   m_pProjectView = new CProjectView(m_wndSplitter, &m_doc);
-  m_wndSplitter->SetSashGravity(1.0);
   m_wndSplitter->SetMinimumPaneSize(1);
   // A negative position is the right pane's width and the sash's together.
   m_wndSplitter->SplitVertically(m_pResultArea, m_pProjectView, -(kFieldListWidth + m_wndSplitter->GetSashSize()));
@@ -178,8 +178,13 @@ wxWindow* CMainFrame::GetResultView(int view_type) const {
   return nullptr;
 }
 
+// A favorite's name widens the button instead of being cut short, up to a limit (the tooltip
+// shows a longer one whole).
 void CMainFrame::SetFavoritesButtonText(const CString& text) {
-  if (m_wndRibbonBar->GetButtonText(ID_FAVORITES) != ToWx(text)) m_wndRibbonBar->SetButtonText(ID_FAVORITES, ToWx(text));
+  const wxString caption = ToWx(text);
+  if (m_wndRibbonBar->GetButtonText(ID_FAVORITES) == caption) return;
+  m_wndRibbonBar->KeepRoomFor(ID_FAVORITES, caption.Left(kFavoritesCaptionRoom));
+  m_wndRibbonBar->SetButtonText(ID_FAVORITES, caption);
 }
 
 void CMainFrame::SetFilterButtonText(const CString& text) {

@@ -7,7 +7,7 @@
 #include "browser/views/ui/ProjectView.h"
 #include "browser/views/ui/ResultViews.h"
 #include "platform/ui/frame_wnd_ex.h"
-#include "platform/ui/hideable_splitter.h"
+#include "browser/views/ui/FieldListSplitter.h"
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/ribbon_button_recent.h"
 #include "platform/ui/startup_probe.h"
@@ -45,7 +45,7 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   CPelmarisReaderDoc& m_doc;
   pelmaris::ui::CMFCRibbonBar1* m_wndRibbonBar = nullptr;
   pelmaris::ui::CMFCRibbonButtonRecent m_btnRecent;
-  pelmaris::ui::HideableSplitter* m_wndSplitter = nullptr;
+  FieldListSplitter* m_wndSplitter = nullptr;
   wxWindow* m_pResultArea = nullptr;
   std::vector<ResultView> m_resultViews;
   CProjectView* m_pProjectView = nullptr;

@@ -1,0 +1,124 @@
+// The browser's window under a window manager (openbox), as users run it: the manager sizes
+// the window after the program's own first layout, and the field list must keep its width.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <wx/uiaction.h>
+
+#include "browser/document/PelmarisReaderApp.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
+#include "platform/core/process.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
+#include "platform/core/tests/missing_peer.h"
+#include "platform/ui/testing/gui_test.h"
+
+namespace {
+
+using pelmaris::core::WriteProfileInt;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+constexpr const char* kWindowManager = "/usr/bin/openbox";
+
+bool WindowManagerRuns() {
+  return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+}
+
+class WindowManagerLayoutTest : public ::testing::Test {
+ protected:
+  // The display may have its manager already; else this test starts one for itself.
+  void SetUp() override {
+    if (!WindowManagerRuns()) {
+      if (!std::filesystem::exists(kWindowManager)) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
+      pelmaris::core::ProcessOptions options;
+      options.argv = {CString(kWindowManager), u"--sm-disable"};
+      options.stdout_file = CString(pelmaris::ui::testing::TestHome() + "/openbox.out");
+      options.stderr_to_stdout = true;
+      window_manager_.emplace();
+      ASSERT_TRUE(window_manager_->Start(options));
+      ASSERT_TRUE(PumpUntil(WindowManagerRuns, 10000));
+    }
+    pelmaris::core::SetProfileName(kReaderProfileName);
+    cube_ = browser_test::BuildSalesCube(folder_);
+  }
+  void TearDown() override {
+    browser_window_test::StopBrowser();
+    if (!window_manager_) return;
+    if (window_manager_->IsRunning()) window_manager_->Terminate();
+    window_manager_->Wait();
+  }
+
+  browser_test::TempFolder folder_;
+  CString cube_;
+  std::optional<pelmaris::core::Process> window_manager_;
+};
+
+TEST_F(WindowManagerLayoutTest, FieldListHasItsWidthAtEveryStart) {
+  struct Case {
+    const char* name;
+    bool stored_placement;
+    bool maximise;
+  };
+  for (const Case& c : {Case{"fresh", false, false}, Case{"stored", true, false}, Case{"maximised", true, true}}) {
+    SCOPED_TRACE(c.name);
+    auto& registry = pelmaris::core::Registry::Current();
+    registry.DeleteKey(pelmaris::core::GetProfileKey(u"Size"));
+    registry.DeleteKey(pelmaris::core::GetProfileKey(u"Settings"));
+    if (c.stored_placement) {
+      WriteProfileInt(u"Size", u"MainWindowLeft", 60);
+      WriteProfileInt(u"Size", u"MainWindowTop", 40);
+      WriteProfileInt(u"Size", u"MainWindowWidth", 1000);
+      WriteProfileInt(u"Size", u"MainWindowHeight", 700);
+    }
+    CMainFrame& frame = browser_window_test::StartBrowserWindow(cube_);
+    if (c.maximise) {
+      frame.Maximize(true);
+      EXPECT_TRUE(PumpUntil([&] { return frame.IsMaximized(); }, 10000));
+    }
+    auto field_list = [&] { return frame.GetProjectView().GetSize().x; };
+    EXPECT_TRUE(PumpUntil([&] { return field_list() == CMainFrame::kFieldListWidth; }, 5000)) << field_list();
+    Pump(1500);  // the manager's later configure events must not take it away
+    EXPECT_EQ(field_list(), CMainFrame::kFieldListWidth);
+    EXPECT_GT(frame.GetResultView(frame.GetShownViewType())->GetSize().x, 300);
+    // While mapping a window the manager may lay it out a few pixels wide for a moment: the
+    // field list has its width again once the window has its size.
+    const wxSize size = frame.GetSize();
+    frame.GetSplitter().SetSize(2, frame.GetSplitter().GetSize().y);
+    frame.SendSizeEvent();
+    EXPECT_TRUE(PumpUntil([&] { return frame.GetSize() == size && field_list() == CMainFrame::kFieldListWidth; }, 5000))
+        << field_list();
+    pelmaris::ui::testing::Screenshot(std::string("browser_field_list_under_wm_") + c.name);
+    browser_window_test::StopBrowser();
+  }
+}
+
+// A width the user drags the sash to is the one the field list keeps from then on.
+TEST_F(WindowManagerLayoutTest, DraggedWidthIsKept) {
+  CMainFrame& frame = browser_window_test::StartBrowserWindow(cube_);
+  auto field_list = [&] { return frame.GetProjectView().GetSize().x; };
+  ASSERT_TRUE(PumpUntil([&] { return field_list() == CMainFrame::kFieldListWidth; }, 5000)) << field_list();
+  pelmaris::ui::HideableSplitter& splitter = frame.GetSplitter();
+  const wxPoint sash = splitter.ClientToScreen(wxPoint(splitter.GetSashPosition() + splitter.GetSashSize() / 2,
+                                                      splitter.GetClientSize().y / 2));
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(sash);
+  Pump(100);
+  mouse.MouseDown();
+  Pump(100);
+  mouse.MouseMove(sash - wxPoint(100, 0));
+  Pump(100);
+  mouse.MouseUp();
+  Pump(300);  // the drag ends with the button's release
+  ASSERT_TRUE(PumpUntil([&] { return field_list() == CMainFrame::kFieldListWidth + 100; }, 3000)) << field_list();
+  frame.SetSize(frame.GetSize() + wxSize(120, 0));
+  EXPECT_TRUE(PumpUntil([&] { return field_list() == CMainFrame::kFieldListWidth + 100; }, 3000)) << field_list();
+  Pump(500);
+  EXPECT_EQ(field_list(), CMainFrame::kFieldListWidth + 100);
+}
+
+}  // namespace
