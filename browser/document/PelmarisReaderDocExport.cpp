@@ -2,9 +2,13 @@
 // the dashboard hand-over record.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 #include "brisova_document_resources.h"
 #include "browser/document/CommandIds.h"
@@ -65,6 +69,14 @@ pelmaris::core::ProcessOptions WorkbookScriptOptions(std::vector<CString> argv) 
   options.argv = std::move(argv);
   options.environment = {{u"DISPLAY", u""}};
   return options;
+}
+
+// What the script host wrote to its error output, read once and removed.
+CString TakeHostErrors(const CString& path) {
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(path.ToUtf8().c_str());
+  return CString(pelmaris::core::Utf8ToUtf16(bytes)).Trim();
 }
 
 }  // namespace
@@ -145,13 +157,25 @@ CString CPelmarisReaderDoc::GetOpenCubeScriptPath() {
 
 void CPelmarisReaderDoc::OnOpenCubeInNewWorkbook() {
   if (!FileExists(GetPathName())) return;
-  const pelmaris::core::ProcessOptions options =
-      WorkbookScriptOptions(OpenCubeArguments(GetOpenCubeScriptPath(), GetPathName()));
+  const CString script = GetOpenCubeScriptPath();
+  pelmaris::core::ProcessOptions options = WorkbookScriptOptions(OpenCubeArguments(script, GetPathName()));
+  // The host runs without a display, so its own error box cannot show: the browser shows it.
+  options.stderr_file = script + u".err";
   const std::set<std::string> before = SavedWorkbooks();
   pelmaris::core::Process host;
-  if (!host.Start(options)) return;
+  if (!host.Start(options)) {
+    AfxMessageBox(u"Could not start the script host: " + host.GetError(), MB_OK | MB_ICONERROR);
+    return;
+  }
   ProcessWaitable waitable(host);
   WaitForWorkerThread(GetServices(), waitable);
+  const int exit_code = host.Wait();
+  const CString errors = TakeHostErrors(options.stderr_file);
+  if (exit_code != 0) {
+    CString text = errors;
+    if (text.IsEmpty()) text.Format(u"The workbook script failed (exit code %d).", exit_code);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+  }
   ShowSavedWorkbooks(before);
 }
 

@@ -186,6 +186,21 @@ TEST_F(ExportTest, RefreshCommandKeepsTheListAndADamagedOne) {
   EXPECT_EQ(ReadBytes(PathOf(doc->GetWorkbookListPath())), damaged);
 }
 
+// The host runs without a display: when the workbook script fails, its error reaches the user
+// through the browser.
+TEST_F(ExportTest, OpenCubeInNewWorkbookShowsTheScriptError) {
+  if (!pelmaris::core::FindSiblingProgram(u"wscript")) PELMARIS_MISSING_PEER("the script host wscript beside the tests");
+  browser_test::TempFolder folder;
+  const CString cube = browser_test::BuildSalesCube(folder, "Sales \u00d8 % ] \U0001F600.cub");
+  auto doc = OpenDocument(cube);
+  browser_test::WriteBytes(PathOf(cube), "not a cube");  // rebuilt badly since it was opened
+  doc->OnCommand(ID_OPEN_CUBE_IN_NEW_WORKBOOK);
+  ASSERT_EQ(ui().GetMessages().size(), 1u);
+  const CString shown = ui().GetMessages().front().text;
+  EXPECT_NE(shown.Find(u"opencube.vbs"), -1) << shown.ToUtf8();
+  EXPECT_EQ(ui().GetMessages().front().style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
 TEST_F(ExportTest, WorkbookScriptIsWrittenOncePerRun) {
   CPelmarisReaderDoc doc(services_);
   const CString path = doc.GetOpenCubeScriptPath();
