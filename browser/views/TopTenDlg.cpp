@@ -1,8 +1,11 @@
 #include "browser/views/TopTenDlg.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string>
+#include <system_error>
 
+#include "platform/core/locale.h"
 #include "platform/core/ui_services.h"
 
 const std::vector<CString>& CTopTenDlg::GetFunctions() {
@@ -20,14 +23,22 @@ int CTopTenDlg::GetInitialSelection() const {
   return -1;
 }
 
-// The argument goes into the query text, so only a plain number passes.
+CString CTopTenDlg::GetShownValue() const {
+  CString shown = m_strValue;
+  shown.Replace(u".", pelmaris::core::Locale::Current().decimal_symbol);
+  return shown;
+}
+
+// The argument goes into the query text, so only a plain number passes, and it goes there
+// with a point whatever the user's decimal symbol.
 bool CTopTenDlg::OnOK() {
   CString value = m_strValue;
   value.Trim();
+  value.Replace(pelmaris::core::Locale::Current().decimal_symbol, u".");
   const std::string text = value.ToUtf8();
-  char* end = nullptr;
-  const double number = text.empty() ? -1 : std::strtod(text.c_str(), &end);
-  const bool plain = !text.empty() && end == text.c_str() + text.size() &&
+  double number = -1;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);
+  const bool plain = !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() &&
                      text.find_first_not_of("0123456789.") == std::string::npos;
   if (!plain || !std::isfinite(number) || number < 0) {
     AfxMessageBox(u"Please enter a number.", MB_OK | MB_ICONEXCLAMATION);

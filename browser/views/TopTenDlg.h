@@ -16,8 +16,11 @@ class CTopTenDlg : public CDialogLogic {
   static const std::vector<CString>& GetFunctions();
   // The first choice that begins with m_strFunction, ignoring case; -1 for none.
   int GetInitialSelection() const;
-  // A value that is not a non-negative number is refused with a message.
+  // A value that is not a non-negative number is refused with a message; an accepted one is
+  // kept with a point as its decimal mark (it goes into the query as it stands).
   bool OnOK() override;
+  // The value as the user reads and types numbers: with the locale's decimal symbol.
+  CString GetShownValue() const;
 
   CString m_strValue;
   CString m_strFunction;

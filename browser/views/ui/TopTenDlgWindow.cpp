@@ -28,7 +28,7 @@ class CTopTenDlgWindow : public pelmaris::ui::DialogWindow {
  private:
   void TransferIn() override {
     m_wndFunction->SetSelection(m_logic.GetInitialSelection());
-    m_wndValue->ChangeValue(pelmaris::ui::ToWx(m_logic.m_strValue));
+    m_wndValue->ChangeValue(pelmaris::ui::ToWx(m_logic.GetShownValue()));
   }
   void TransferOut() override {
     const int selected = m_wndFunction->GetSelection();

@@ -24,6 +24,7 @@
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/core/locale.h"
 #include "platform/core/profile.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/testing/dialog_round_trip.h"
@@ -82,6 +83,40 @@ TEST(BrowserDialogRoundTrip, FilterDialog) {
     EXPECT_EQ(trip.result, row.result) << trip.before_ok.Describe();
     EXPECT_EQ(trip.logic_after, row.logic_after.empty() ? trip.logic_before : row.logic_after);
     EXPECT_EQ(trip.messages, row.messages);
+  }
+}
+
+// A user of a comma-decimal locale reads and types the value with a comma; the query gets it
+// with a point.
+TEST(BrowserDialogRoundTrip, FilterDialogInACommaDecimalLocale) {
+  RegisterBrowserDialogWindows();
+  pelmaris::core::Locale comma;
+  comma.decimal_symbol = u",";
+  comma.thousands_symbol = u".";
+  const pelmaris::core::ScopedLocale scoped(comma);
+  struct Case {
+    const char* name;
+    CString stored;
+    std::function<void(wxDialog&)> change;
+    std::string shown;
+    std::string logic_after;  // empty: as before
+  };
+  const Case cases[] = {
+      {"stored fraction", u"12.5", nullptr, "12,5", ""},
+      {"fraction typed", u"10", TypeValue("7,25"), "10", "TopPercent|7.25"},
+      {"point typed", u"10", TypeValue("0.5"), "10", "TopPercent|0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTopTenDlg logic;
+    logic.m_strFunction = u"TopPercent";
+    logic.m_strValue = c.stored;
+    pelmaris::ui::CWinAppEx::Get()->GetUiServices().ClearMessages();
+    const RoundTripResult trip = RoundTrip(logic, DescribeTopTen, c.change);
+    pelmaris::ui::testing::ExpectShows(trip.shown, {CTopTenDlg::IDC_VALUE, "text", c.shown});
+    EXPECT_EQ(trip.result, IDOK) << trip.before_ok.Describe();
+    EXPECT_EQ(trip.logic_after, c.logic_after.empty() ? trip.logic_before : c.logic_after);
+    EXPECT_TRUE(trip.messages.empty());
   }
 }
 
