@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Renders the suite's README as its help page: usage: help_page.py README.md index.html"""
+"""Renders the suite's help page: usage: help_page.py help.md index.html"""
 import html
 import os
 import sys
@@ -27,8 +27,8 @@ th, td {{ border: 1px solid #bbb; padding: 0.25em 0.6em; text-align: left; verti
 
 
 def main(source, target):
-    with open(source, encoding="utf-8") as readme:
-        text = readme.read()
+    with open(source, encoding="utf-8") as markdown_file:
+        text = markdown_file.read()
     titles = [line[2:].strip() for line in text.splitlines() if line.startswith("# ")]
     page = PAGE.format(title=html.escape(titles[0] if titles else "Pelmaris"),
                        body=markdown.markdown(text, extensions=["tables", "fenced_code"]))

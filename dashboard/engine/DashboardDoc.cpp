@@ -189,7 +189,9 @@ void CDashboardDoc::BuildVariableMap(VariableMap& variables) {
 void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
   for (const auto& report : m_arrReports) {
     if (RenderReport(report.get(), m_strTempFolder, &variables, *m_pMeasurer)) continue;
-    AppendToLog(log_path, u"Report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) + u"\": " + report->m_strError + u"\r\n");
+    // The error may quote names from the file (a picture's name, a member in a query).
+    AppendToLog(log_path, u"Report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) + u"\": " +
+                              pelmaris::core::LogValue(report->m_strError) + u"\r\n");
   }
   GenerateDashboardPage(variables);
   ExtractDependencies(log_path);

@@ -152,7 +152,7 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
   int k = 0;
   for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
     const CFileDependency& file = *document->m_arrFileDependencies[i];
-    if (file.m_data.empty() || file.m_nSize <= 0 || !IsPlainFileName(file.m_strName)) continue;
+    if (!IsPublishedFile(file)) continue;
     AddRelatedPart(k++, document->m_strTempFolder + u"/" + file.m_strName, file.m_strName, lines);
   }
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
@@ -207,4 +207,27 @@ bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const Task
   if (!CheckServerAndPort(TaskValue(task, u"server"), MailPort(task), error)) return false;
   if (TaskValue(task, u"typetask") == u"blogger") return BuildBlogger(variables, document, task, lines, error);
   return BuildSendEmail(variables, document, task, lines, error);
+}
+
+CString MailSentText(const CDashboardDoc& document, const TaskMap& task) {
+  using pelmaris::core::LogValue;
+  const bool blog = TaskValue(task, u"typetask") == u"blogger";
+  CString recipients;
+  CString error;
+  if (!ExpandRecipients(task, recipients, error)) recipients = TaskValue(task, u"to");
+  CString files = blog ? CString() : CString(u"\"result.htm\"");
+  const auto add = [&files](const CString& name) { files += (files.IsEmpty() ? u"\"" : u", \"") + LogValue(name) + u"\""; };
+  if (!blog) {
+    for (const auto& file : document.m_arrFileDependencies) {
+      if (IsPublishedFile(*file)) add(file->m_strName);
+    }
+  }
+  for (const auto& report : document.m_arrReports) {
+    if (IsChartReport(*report)) add(report->m_strImageFileName);
+  }
+  const CString what = blog ? u"The reports were posted by mail" : u"The mail was sent";
+  CString text = what + u" through the server " + LogValue(TaskValue(task, u"server") + u":" + MailPort(task)) + u" to: " +
+                 LogValue(recipients);
+  if (!files.IsEmpty()) text += u"\r\nFiles sent: " + files;
+  return text;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
@@ -40,44 +41,57 @@ CString FolderPart(const CString& path, char16_t separator) {
   return slash < 0 ? CString() : path.Left(slash + 1);
 }
 
-bool PictureNameOrReport(const CMyReport& report, const CString& logPath, bool unattended) {
-  CString error;
-  if (CheckPictureName(report, error)) return true;
-  Report(error, logPath, unattended);
-  return false;
-}
-
 // A report whose last render failed has no page or picture worth publishing.
 bool EveryReportRenderedOrReport(const CDashboardDoc& document, const CString& logPath, bool unattended) {
   for (const auto& report : document.m_arrReports) {
     if (report->m_strError.IsEmpty()) continue;
     Report(u"The dashboard was not published: the report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) +
-               u"\" could not be shown: " + report->m_strError,
+               u"\" could not be shown: " + pelmaris::core::LogValue(report->m_strError),
            logPath, unattended);
     return false;
   }
   return true;
 }
 
-bool HasData(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
+// A successful unattended run says in its log what went where.
+void Note(const CString& text, const CString& logPath, bool unattended) {
+  if (unattended) AppendToLog(logPath, text + u"\r\n");
+}
+
+// Checked before anything is published, so a refused name publishes nothing at all.
+bool EveryPictureNameOrReport(const CDashboardDoc& document, const CString& logPath, bool unattended) {
+  CString error;
+  for (const auto& report : document.m_arrReports) {
+    if (!IsChartReport(*report) || CheckPictureName(*report, error)) continue;
+    Report(error, logPath, unattended);
+    return false;
+  }
+  return true;
+}
+
+bool CopyAndNote(const CString& source, const CString& destination, const CString& logPath, bool unattended) {
+  if (!CopyFileOrReport(source, destination, logPath, unattended)) return false;
+  Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
+  return true;
+}
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const CString folder = FolderPart(destination, u'/');
-  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
-    const CMyReport& report = *document->m_arrReports[i];
-    if (!IsChartReport(report)) continue;
-    if (!PictureNameOrReport(report, logPath, unattended)) return false;
-    if (!CopyFileOrReport(PicturePath(*document, report), folder + report.m_strImageFileName, logPath, unattended)) return false;
+  if (!EveryPictureNameOrReport(*document, logPath, unattended)) return false;
+  // The page goes first: a destination that cannot take it (a folder, say) gets nothing else,
+  // and nothing lands in the folder around it.
+  if (!CopyAndNote(document->m_strTempFolder + u"/result.htm", destination, logPath, unattended)) return false;
+  for (const auto& report : document->m_arrReports) {
+    if (!IsChartReport(*report)) continue;
+    if (!CopyAndNote(PicturePath(*document, *report), folder + report->m_strImageFileName, logPath, unattended)) return false;
   }
-  if (IsOn(task, u"copyDependenciesToo")) {
-    for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
-      const CFileDependency& file = *document->m_arrFileDependencies[i];
-      if (!HasData(file) || !IsPlainFileName(file.m_strName)) continue;
-      if (!CopyFileOrReport(document->m_strTempFolder + u"/" + file.m_strName, folder + file.m_strName, logPath, unattended)) return false;
-    }
+  if (!IsOn(task, u"copyDependenciesToo")) return true;
+  for (const auto& file : document->m_arrFileDependencies) {
+    if (!IsPublishedFile(*file)) continue;
+    if (!CopyAndNote(document->m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName, logPath, unattended)) return false;
   }
-  return CopyFileOrReport(document->m_strTempFolder + u"/result.htm", destination, logPath, unattended);
+  return true;
 }
 
 // Appended to "server:port", a path that does not begin with "/" would change the host or the port.
@@ -130,12 +144,31 @@ bool FtpUpload(const CString& curl, const TaskMap& task, const CString& local, c
   options.stdout_file = document->m_strTempFolder + u"/curl.log";
   options.stderr_to_stdout = true;
   const int code = RunCommandWithWait(document->GetServices(), caption, options, unattended);
-  if (code == 0) return true;
-  Report(CurlExitText(code), logPath, unattended);
-  return false;
+  if (code != 0) {
+    Report(CurlExitText(code), logPath, unattended);
+    return false;
+  }
+  CString server = TaskValue(task, u"server");
+  if (!TaskPort(task).IsEmpty()) server += u":" + TaskPort(task);
+  Note(u"Uploaded \"" + pelmaris::core::LogValue(remote) + u"\" to the FTP server " + pelmaris::core::LogValue(server), logPath, unattended);
+  return true;
 }
 
 bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
+  // Every setting is checked before the first transfer, so a refused one uploads nothing.
+  const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
+  CString error;
+  if (!CheckFtpFields(task, destination, error)) {
+    Report(error, logPath, unattended);
+    return false;
+  }
+  CString slashed = destination;
+  slashed.Replace(u"\\", u"/");
+  if (!IsServerPath(slashed)) {
+    Report(NotAServerPathText(slashed), logPath, unattended);
+    return false;
+  }
+  if (!EveryPictureNameOrReport(*document, logPath, unattended)) return false;
   CString curl = FindCurlProgram();
   if (curl.IsEmpty()) {
     // Unattended runs go on: the failed start is then reported like any curl failure.
@@ -143,18 +176,10 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
-  const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
-  CString slashed = destination;
-  slashed.Replace(u"\\", u"/");
-  if (!IsServerPath(slashed)) {
-    Report(NotAServerPathText(slashed), logPath, unattended);
-    return false;
-  }
   const CString folder = FolderPart(slashed, u'/');
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
     if (!IsChartReport(report)) continue;
-    if (!PictureNameOrReport(report, logPath, unattended)) return false;
     const CString caption = u"Uploading " + report.GetValue(IDS_NAME) + u"...";
     if (!FtpUpload(curl, task, PicturePath(*document, report), folder + report.m_strImageFileName, caption, document, logPath, unattended)) {
       return false;
@@ -163,7 +188,7 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
   if (IsOn(task, u"uploadDependencies")) {
     for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
       const CFileDependency& file = *document->m_arrFileDependencies[i];
-      if (!HasData(file) || !IsPlainFileName(file.m_strName)) continue;
+      if (!IsPublishedFile(file)) continue;
       if (!FtpUpload(curl, task, document->m_strTempFolder + u"/" + file.m_strName, folder + file.m_strName,
                      u"Uploading " + file.m_strName + u"...", document, logPath, unattended)) {
         return false;
@@ -219,7 +244,10 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   }
   const int code = unattended ? process.Wait() : document->GetServices().interactiveWaitRunner(u"Running task...", process);
   ::unlink(script.ToUtf8().c_str());
-  if (code == 1) return true;
+  if (code == 1) {
+    Note(MailSentText(*document, task), logPath, unattended);
+    return true;
+  }
   CString text = StripScriptError(ReadTextFile(sendLog, u"Unicode"), script);
   if (text.IsEmpty()) text.Format(u"the mail script ended with exit code %d.", code);
   Report(u"The mail could not be sent: " + text, logPath, unattended);
@@ -236,6 +264,8 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 }
 
 }  // namespace
+
+bool IsPublishedFile(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0 && IsPlainFileName(file.m_strName); }
 
 bool CheckPictureName(const CMyReport& report, CString& error) {
   if (IsPlainFileName(report.m_strImageFileName)) return true;
@@ -295,6 +325,21 @@ CString FindCurlProgram() {
     if (!folders[i].IsEmpty() && ::access(candidate.ToUtf8().c_str(), X_OK) == 0) return candidate;
   }
   return CString();
+}
+
+bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error) {
+  const std::pair<const char16_t*, CString> fields[] = {{u"FTP Server", TaskValue(task, u"server")},
+                                                         {u"Port Number", TaskValue(task, u"port")},
+                                                         {u"Username", TaskValue(task, u"username")},
+                                                         {u"Password", TaskValue(task, u"password")},
+                                                         {u"Destination File", destination}};
+  for (const auto& [label, value] : fields) {
+    if (!HasControlCharacter(value)) continue;
+    // The value stays out of the text: the password is one of them.
+    error = u"The FTP setting \"" + CString(label) + u"\" holds a line break or another control character.";
+    return false;
+  }
+  return true;
 }
 
 CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {

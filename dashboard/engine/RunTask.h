@@ -28,10 +28,15 @@ struct CurlUpload {
   std::string config;
   CString error;
 };
+// Every FTP setting, the destination with its variables replaced, is free of control
+// characters; error names the first that is not. Checked before the first transfer.
+bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
 CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath);
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 
+// An embedded file goes out with the page when it holds data under a plain file name.
+bool IsPublishedFile(const CFileDependency& file);
 // Publishing takes a chart's picture only by a name that is a plain file name; error names the
 // report otherwise.
 bool CheckPictureName(const CMyReport& report, CString& error);
@@ -40,3 +45,6 @@ CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
 
 // The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
 bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);
+// What a sent mail carried, for the run's log: the server, the recipients and the files, in
+// lines of their own (no line end after the last).
+CString MailSentText(const CDashboardDoc& document, const TaskMap& task);

@@ -11,6 +11,7 @@
 #include "platform/core/ole_date_time.h"
 #include "platform/core/private_file.h"
 #include "platform/core/process.h"
+#include "platform/core/script_host_message.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
@@ -86,6 +87,21 @@ CString ReadAndRemoveUtf16File(const CString& path) {
   return CString(pelmaris::core::Utf16LeBytesToUtf16(bytes));
 }
 
+// The host names the script by its temporary file, which the user never saw: the message
+// names the variable instead.
+CString ScriptErrorText(const CVariable& variable, CString error_output, const CString& script) {
+  const CString name = u"Variable \"" + variable.m_strName + u"\"";
+  const auto message = pelmaris::core::ParseScriptHostMessage(error_output, script);
+  if (message && message->has_position) {
+    CString where;
+    where.Format(u", line %d, column %d: ", message->line, message->column);
+    return name + where + message->text;
+  }
+  error_output.Trim();
+  if (error_output.Replace(script.GetString(), name.GetString()) == 0) error_output = name + u": " + error_output;
+  return error_output;
+}
+
 CString RunVariableScript(const CVariable& variable) {
   const CString folder = pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp";
   pelmaris::core::CreateDirectoryRecursive(folder);
@@ -111,7 +127,7 @@ CString RunVariableScript(const CVariable& variable) {
     return {};
   }
   const CString error_text = ReadAndRemoveUtf16File(errors);
-  if (!error_text.IsEmpty()) AfxMessageBox(error_text, MB_OK);
+  if (!error_text.IsEmpty()) AfxMessageBox(ScriptErrorText(variable, error_text, script), MB_OK);
   return ReadAndRemoveUtf16File(output);
 }
 

@@ -63,7 +63,11 @@ bool EveryReportRendered(const CDashboardDoc& document, const CString& logPath) 
 
 int RunTaskMode(const CMyCommandLineInfo& info) { return CTaskModeRun(info).Run(); }
 
-CTaskModeRun::CTaskModeRun(CMyCommandLineInfo info) : m_info(std::move(info)) { m_document.SetServices(m_services); }
+CTaskModeRun::CTaskModeRun(CMyCommandLineInfo info) : m_info(std::move(info)), m_ui(m_info.m_strLogFile) {
+  m_document.SetServices(m_services);
+}
+
+CTaskModeRun::~CTaskModeRun() { pelmaris::core::UiServices::SetCurrent(nullptr); }
 
 int CTaskModeRun::Run() {
   const CMyCommandLineInfo& info = m_info;
@@ -72,9 +76,7 @@ int CTaskModeRun::Run() {
     std::cerr << "Could not open the log file: " << logPath.ToUtf8() << "\n";
     return kTaskNotStarted;
   }
-  auto& headless = pelmaris::core::GetHeadlessUiServices();
-  if (!logPath.IsEmpty()) headless.SetLogFile(logPath);
-  pelmaris::core::UiServices::SetCurrent(&headless);
+  pelmaris::core::UiServices::SetCurrent(&m_ui);
 
   CDashboardDoc& document = m_document;
   if (!OpenDocumentForTask(document, info.m_strFileName)) {

@@ -4,6 +4,7 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/DashboardServices.h"
 #include "dashboard/shell/MyCommandLineInfo.h"
+#include "dashboard/shell/TaskModeUiServices.h"
 
 // Exit codes of an unattended run.
 constexpr int kTaskSucceeded = 0;
@@ -14,6 +15,9 @@ constexpr int kTaskFailed = 2;      // a report or the publishing failed
 class CTaskModeRun {
  public:
   explicit CTaskModeRun(CMyCommandLineInfo info);
+  ~CTaskModeRun();
+  CTaskModeRun(const CTaskModeRun&) = delete;
+  CTaskModeRun& operator=(const CTaskModeRun&) = delete;
 
   // Loads the dashboard into the document, reads the task file, renders and publishes.
   int Run();
@@ -23,6 +27,7 @@ class CTaskModeRun {
 
  private:
   CMyCommandLineInfo m_info;
+  CTaskModeUiServices m_ui;
   // Every dashboard service needs a window: an unattended run fills none, so a call throws.
   CDashboardServices m_services;
   CDashboardDoc m_document;

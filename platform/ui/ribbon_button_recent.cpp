@@ -27,11 +27,12 @@ RibbonButtonSpec CMFCRibbonButtonRecent::ToSpec(wxString help) const {
 }
 
 void CMFCRibbonButtonRecent::BuildMenu(wxMenu& menu, const CRecentFileList* list) const {
-  // Entries are listed by full path, whatever the length of the current folder.
+  // A file of the current folder is listed by its name, any other by its full path.
   const CString current_folder = ToCString(wxGetCwd()) + u"/";
   for (int index = 0; list && index < list->GetSize(); ++index) {
-    if (!list->GetDisplayName(index, current_folder)) continue;
-    AppendCommand(menu, ID_FILE_MRU_FILE1 + index, EscapeMenuText(ToWx((*list)[index])));
+    const std::optional<CString> name = list->GetDisplayName(index, current_folder);
+    if (!name) continue;
+    AppendCommand(menu, ID_FILE_MRU_FILE1 + index, EscapeMenuText(ToWx(*name)));
   }
   if (menu.GetMenuItemCount() > 0) return;
   AppendCommand(menu, placeholder_id_, EscapeMenuText(placeholder_text_))->Enable(false);

@@ -18,6 +18,15 @@ namespace {
 
 constexpr UINT kRecentFileSlots = 16;  // MFC reserves 16 recent-file commands
 
+// The extension of the filter's first pattern ("cub" of "... (*.cub)|*.cub"): a name saved
+// without one gets it, so that the Open dialog's filter shows the file.
+wxString FilterExtension(const wxString& filter) {
+  const wxString pattern = filter.AfterFirst('|').BeforeFirst('|').BeforeFirst(';');
+  if (!pattern.StartsWith("*.")) return {};
+  const wxString extension = pattern.Mid(2);
+  return extension.find_first_of("*?") == wxString::npos ? extension : wxString();
+}
+
 }  // namespace
 
 CWinAppEx::CWinAppEx() {
@@ -128,7 +137,7 @@ void CWinAppEx::AddToRecentFileList(const CString& path) {
 }
 
 std::optional<CString> CWinAppEx::PromptSaveFileName(CDocument&, const CString& proposed_title) {
-  WindowedUiServices::FileRequest request{false, "Save As", document_filter_, ToWx(proposed_title)};
+  WindowedUiServices::FileRequest request{false, "Save As", document_filter_, ToWx(proposed_title), FilterExtension(document_filter_)};
   const std::optional<wxString> path = ui_services_.ChooseFile(request, GetMainFrame());
   if (!path) return std::nullopt;
   return ToCString(*path);

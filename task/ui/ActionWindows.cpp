@@ -21,12 +21,12 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-constexpr char kDashboardLabel[] = "Report project path (a file with extension .wdsk):";
+constexpr char kDashboardLabel[] = "Report project path (a file with extension .dashboard):";
 
 class CRebuildCubeDlgWindow : public TaskFormWindow {
  public:
   explicit CRebuildCubeDlgWindow(CRebuildCubeDlg& logic) : TaskFormWindow(logic, "Rebuild cube") {
-    AddEdit(CRebuildCubeDlg::IDC_PATH, "Cube project path (a file with extension .olap):", logic.m_strPath, 0,
+    AddEdit(CRebuildCubeDlg::IDC_PATH, "Cube project path (a file with extension .cubproj):", logic.m_strPath, 0,
             CRebuildCubeDlg::IDC_BROWSE, [&logic] { logic.OnBrowse(); });
     FinishLayout();
   }
@@ -47,7 +47,7 @@ class CCopyReportDlgWindow : public TaskFormWindow {
             [&logic] { logic.OnBrowseDashboard(); });
     AddEdit(CCopyReportDlg::IDC_DEST, "Destination file:", logic.m_strDestFile, 0, CCopyReportDlg::IDC_BROWSE_DEST,
             [&logic] { logic.OnBrowseDestination(); });
-    AddCheck(CCopyReportDlg::IDC_DEPENDENCIES, "Copy additionnal dependencies", logic.m_bCopyDependencies);
+    AddCheck(CCopyReportDlg::IDC_DEPENDENCIES, "Copy additional dependencies", logic.m_bCopyDependencies);
     FinishLayout();
   }
 };
@@ -57,7 +57,7 @@ class CFtpDlgWindow : public TaskFormWindow {
   explicit CFtpDlgWindow(CFtpDlg& logic) : TaskFormWindow(logic, "Publish Report to FTP Site") {
     AddEdit(CFtpDlg::IDC_DASHBOARD, kDashboardLabel, logic.m_strDashboard, 0, CFtpDlg::IDC_BROWSE,
             [&logic] { logic.OnBrowseDashboard(); });
-    AddCheck(CFtpDlg::IDC_DEPENDENCIES, "Upload additionnal dependencies", logic.m_bUploadDependencies);
+    AddCheck(CFtpDlg::IDC_DEPENDENCIES, "Upload additional dependencies", logic.m_bUploadDependencies);
     AddEdit(CFtpDlg::IDC_SERVER, "FTP Server:", logic.m_strServer);
     AddEdit(CFtpDlg::IDC_PORT, "Port:", logic.m_strPort)->SetHint("<Leave blank if default>");
     AddCheck(CFtpDlg::IDC_SECURE, "Use FTPS (FTP over SSL)", logic.m_bSecure);

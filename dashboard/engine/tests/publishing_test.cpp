@@ -121,10 +121,26 @@ TEST_F(Publishing, CopyPutsPageWithVariableNameAndPicturesIntoTheFolder) {
   EXPECT_EQ(ReadBytes(home_.File("out/Sales.htm")), "<html>page</html>");
   EXPECT_EQ(ReadBytes(home_.File("out/chart1.png")), "PNG1");
   EXPECT_FALSE(std::filesystem::exists(home_.Path() / "out/style.css"));
-  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "run.log"));
+  const std::string out = home_.Folder().ToUtf8() + "/out/";
+  EXPECT_EQ(ReadBytes(home_.File("run.log")), "Copied to \"" + out + "Sales.htm\"\r\nCopied to \"" + out + "chart1.png\"\r\n");
   task.SetAt(u"copyDependenciesToo", u"1");
-  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run2.log"), true));
   EXPECT_EQ(ReadBytes(home_.File("out/style.css")), "body");
+  EXPECT_NE(ReadBytes(home_.File("run2.log")).find("Copied to \"" + out + "style.css\"\r\n"), std::string::npos);
+}
+
+TEST_F(Publishing, ACopyThatCannotWriteThePageWritesNothingAnywhere) {
+  // The destination names a folder: the folder around it must not get the pictures.
+  std::filesystem::create_directories(home_.Path() / "out/page.htm");
+  TaskMap task = Task({{u"typetask", u"copy"}, {u"copyDependenciesToo", u"1"}});
+  task.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "out/chart1.png"));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "out/style.css"));
+  EXPECT_TRUE(std::filesystem::is_empty(home_.Path() / "out/page.htm"));
+  const std::string log = ReadBytes(home_.File("run.log"));
+  EXPECT_EQ(log.rfind("Could not copy\r\n\r\n\"", 0), 0u) << log;
+  EXPECT_EQ(log.find("Copied to"), std::string::npos) << log;
 }
 
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
@@ -167,6 +183,53 @@ TEST_F(Publishing, AnFtpDestinationThatIsNotAPathFailsBeforeCurlRuns) {
   EXPECT_EQ(ReadBytes(home_.File("run.log")), "The FTP destination must be a path beginning with \"/\": \"99/x.htm\"\r\n");
 }
 
+TEST_F(Publishing, AControlCharacterInAnyFtpSettingIsRefusedByNameBeforeAnyUpload) {
+  // Run, curl would log its own failure (nothing listens on port 9): only the refusal is logged.
+  variables_.SetAt(u"dest", u"x\r\ny.htm");
+  const struct {
+    const char16_t* key;
+    const char16_t* value;
+    const char* label;
+  } cases[] = {
+      {u"server", u"127.0.0.1\n", "FTP Server"},
+      {u"port", u"9\r", "Port Number"},
+      {u"username", u"u\nx", "Username"},
+      {u"password", u"secret\u0001", "Password"},
+      {u"destFile", u"/out\n/a.htm", "Destination File"},
+      {u"destFile", u"/out/a\t.htm", "Destination File"},
+      {u"destFile", u"/out/[pelmarisvariable:dest]", "Destination File"},
+  };
+  for (const auto& c : cases) {
+    TaskMap task = Task({{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"port", u"9"}, {u"destFile", u"/out/a.htm"}});
+    task.SetAt(c.key, c.value);
+    const CString log = home_.File("ftp.log");
+    std::filesystem::remove(log.ToUtf8());
+    EXPECT_FALSE(RunTask(variables_, &doc_, task, log, true));
+    EXPECT_EQ(ReadBytes(log), std::string("The FTP setting \"") + c.label + "\" holds a line break or another control character.\r\n");
+  }
+}
+
+TEST_F(Publishing, ASentMailNamesItsServerRecipientsAndFiles) {
+  WriteBytes(home_.File("to.txt"), "a@y.test\r\nØle <b@y.test>\r\n");
+  const struct {
+    TaskMap task;
+    std::string expected;
+  } cases[] = {
+      {Task({{u"typetask", u"sendemail"}, {u"server", u"mx.test"}, {u"to", u"a@y.test; b@y.test"}}),
+       "The mail was sent through the server mx.test:25 to: a@y.test; b@y.test\r\n"
+       "Files sent: \"result.htm\", \"style.css\", \"chart1.png\""},
+      {Task({{u"typetask", u"sendemail"}, {u"server", u"mx.test"}, {u"ssl", u"1"}, {u"to", u"a@y.test\r\nX-Evil: 1"}}),
+       "The mail was sent through the server mx.test:465 to: a@y.test\\r\\nX-Evil: 1\r\n"
+       "Files sent: \"result.htm\", \"style.css\", \"chart1.png\""},
+      {Task({{u"typetask", u"blogger"}, {u"server", u"mx.test"}, {u"port", u"587"}, {u"to", u"post@blog.test"}}),
+       "The reports were posted by mail through the server mx.test:587 to: post@blog.test\r\nFiles sent: \"chart1.png\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MailSentText(doc_, c.task).ToUtf8(), c.expected);
+  TaskMap listed = Task({{u"typetask", u"sendemail"}, {u"server", u"mx.test"}});
+  listed.SetAt(u"to", u"[" + home_.File("to.txt") + u"]");
+  EXPECT_NE(MailSentText(doc_, listed).ToUtf8().find("to: a@y.test; Øle <b@y.test>\r\n"), std::string::npos);
+}
+
 TEST_F(Publishing, PicturesWithRefusedNamesAreNeverPublished) {
   // What a render made of the name "../outside" before names were checked first.
   CMyReport& chart = *doc_.m_arrReports[0];
@@ -178,6 +241,7 @@ TEST_F(Publishing, PicturesWithRefusedNamesAreNeverPublished) {
   copy.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
   EXPECT_FALSE(RunTask(variables_, &doc_, copy, home_.File("run.log"), true));
   EXPECT_FALSE(std::filesystem::exists(home_.Path() / "outside.png"));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "out/page.htm"));
   EXPECT_EQ(ReadBytes(home_.File("run.log")),
             "Report \"Sales \"by\" store\": the image file name \"../outside.png\" is not a plain file name\r\n");
   for (const char16_t* type : {u"sendemail", u"blogger"}) {
@@ -225,7 +289,7 @@ TEST_F(Publishing, SendEmailScriptRelatedPartsAndEscapedValues) {
   ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error)) << error.ToUtf8();
   const std::string script = Joined(lines);
   const std::string ns = "\"http://schemas.microsoft.com/cdo/configuration/";
-  for (const std::string expected : {
+  for (const std::string& expected : {
            "objMailConfig.Fields.Item(" + ns + "smtpserverport\") = 465\n",
            "objMailConfig.Fields.Item(" + ns + "sendusername\") = \"u\"\"x\"\n",
            "objMailConfig.Fields.Item(" + ns + "sendpassword\") =   \"p\"\"w\"\n",
@@ -305,7 +369,7 @@ TEST_F(Publishing, BloggerScriptOneMailPerReport) {
   CString error;
   ASSERT_TRUE(BuildMailScript(variables_, &doc_, task, lines, error));
   const std::string script = Joined(lines);
-  for (const std::string expected : {
+  for (const std::string& expected : {
            std::string("objCDO.Subject = \"Sales \"\"by\"\" store\"\nobjCDO.AddAttachment \"") + folder_.ToUtf8() + "/chart1.png\"\ncontents = \"\"\n",
            std::string("objCDO.Subject = \"Table\"\ncontents = \"<table class=\"\"t\"\"><tr><td>1</td></tr></table>\" & \"<BR>\" & \"\"\n"),
            std::string("'***************************************************\nWScript.Quit 1\n")}) {

@@ -104,6 +104,19 @@ TEST_F(ScriptVariables, ScriptErrorsReachTheUserAndKeepWhatWasPrinted) {
   EXPECT_TRUE(TempFolderIsEmpty());
 }
 
+TEST_F(ScriptVariables, ScriptErrorsNameTheVariableAndItsLineNotATemporaryFile) {
+  CVariable variable;
+  variable.m_strName = u"Ø \"sales\" 100%";
+  variable.m_strCode = u"x = 1\r\nvalue = 1 / 0";
+  variable.Evaluate();
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string text = messages[0].ToUtf8();
+  EXPECT_EQ(text.rfind("Variable \"Ø \"sales\" 100%\", line 2, column 1: ", 0), 0u) << text;
+  EXPECT_NE(text.find("Division by zero"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".vbs"), std::string::npos) << text;
+}
+
 TEST_F(ScriptVariables, RegistryVariablesReadTheEmulatedRegistry) {
   {
     pelmaris::core::Registry registry(pelmaris::core::Registry::DefaultUserFile(), "/nonexistent");

@@ -13,7 +13,9 @@
 #include <fstream>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
+#include "dashboard/engine/Variable.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/tests/isolated_home.h"
@@ -60,7 +62,23 @@ TEST_F(TaskMode, CopyPublishesPageAndEmbeddedFileWithExitCodeZero) {
   EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
   EXPECT_TRUE(fs::exists(dir_ / "out" / "sales.htm"));
   EXPECT_EQ(ReadAll(dir_ / "out" / "style.css"), "body");
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const std::string out = (dir_ / "out").string();
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Copied to \"" + out + "/sales.htm\"\r\nCopied to \"" + out + "/style.css\"\r\n");
+}
+
+TEST_F(TaskMode, AFailingVariableScriptIsLoggedUnderTheVariablesName) {
+  CDashboardDoc doc;
+  auto variable = std::make_unique<CVariable>();
+  variable->m_strName = u"Łódź total\r\nFORGED";
+  variable->m_strCode = u"value = 1 / 0";
+  doc.m_arrVariables.Add(std::move(variable));
+  ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  WriteTask(Task({{u"typetask", u"copy"}, {u"destFile", Path("out") + u"/page.htm"}}));
+  Run();
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(log.rfind("Variable \"Łódź total\\r\\nFORGED\", line 1, column 1: ", 0), 0u) << log;
+  EXPECT_NE(log.find("Division by zero\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("(message)"), std::string::npos) << log;
 }
 
 TEST_F(TaskMode, UnopenableInputsEndWithExitCodeOneAndOneLogLine) {
@@ -127,6 +145,8 @@ TEST_F(TaskMode, FtpUploadsEqualTheRenderedFilesAndWrongPasswordLogs2067) {
   EXPECT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
   EXPECT_NE(ReadAll(dir_ / "ftproot" / "sales.htm").find("<html"), std::string::npos);
   EXPECT_EQ(ReadAll(dir_ / "ftproot" / "style.css"), "body");
+  const std::string server = "\" to the FTP server 127.0.0.1:" + std::to_string(peer.Port()) + "\r\n";
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Uploaded \"/style.css" + server + "Uploaded \"/sales.htm" + server);
 
   task.SetAt(u"password", u"wrong-secret");
   WriteTask(task);
@@ -194,6 +214,21 @@ TEST_F(TaskMode, LoggedPathsCannotStartLinesOfTheirOwn) {
                                            "\\r\\nFORGED path\r\nUnknown task type: copy\\r\\nFORGED type\r\n");
 }
 
+TEST_F(TaskMode, APictureNameFromTheFileCannotStartLinesOfItsOwn) {
+  CDashboardDoc doc;
+  auto chart = std::make_unique<CMyReport>();
+  chart->SetValue(IDS_NAME, u"Sales");
+  chart->SetValue(IDS_IMAGE_FILENAME, u"x\r\nFORGED line");
+  doc.m_arrReports.Add(std::move(chart));
+  ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  WriteTask(Task({{u"typetask", u"copy"}, {u"destFile", Path("out") + u"/page.htm"}}));
+  EXPECT_EQ(Run(), 2);
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_NE(log.find("the image file name \"x\\r\\nFORGED line\" is not a plain file name\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nFORGED"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
 TEST_F(TaskMode, ClosedFtpPortLogsEntry2007) {
   int port = 0;
   {
@@ -233,6 +268,8 @@ TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {
   EXPECT_NE(mail.find("Subject: Report sales"), std::string::npos) << mail;
   EXPECT_NE(mail.find("Content-ID: <style.css>"), std::string::npos) << mail;
   EXPECT_NE(mail.find("Content-Location: style.css"), std::string::npos) << mail;
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "The mail was sent through the server 127.0.0.1:" + std::to_string(peer.Port()) +
+                                           " to: a@y.test; b@y.test\r\nFiles sent: \"result.htm\", \"style.css\"\r\n");
 
   task.SetAt(u"password", u"wrong-secret");
   WriteTask(task);
@@ -355,8 +392,10 @@ TEST_F(TaskMode, FtpsUploadsToVsftpdEqualTheCopiedFiles) {
                        {u"uploadDependencies", u"1"}});
   WriteTask(task);
   const std::pair<CString, CString> trust{u"CURL_CA_BUNDLE", CString((dir_ / "ftps" / "cert.pem").string())};
+  fs::remove(dir_ / "run.log");
   EXPECT_EQ(Run({trust}), 0) << ReadAll(dir_ / "run.log");
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const std::string uploaded_to = "\" to the FTP server 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Uploaded \"/pub/style.css" + uploaded_to + "Uploaded \"/pub/sales.htm" + uploaded_to);
   const fs::path pub = dir_ / "ftps" / "root" / "pub";
   EXPECT_EQ(ReadAll(pub / "sales.htm"), ReadAll(dir_ / "out" / "sales.htm"));
   EXPECT_FALSE(ReadAll(pub / "sales.htm").empty());

@@ -3,12 +3,15 @@
 #include <wx/image.h>
 #include <wx/propgrid/propgrid.h>
 
+#include <thread>
+
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/editor/ui/EditorDialogWindows.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/shell/AboutDlg.h"
 #include "dashboard/shell/DashboardAppState.h"
 #include "dashboard/shell/DocumentCommands.h"
+#include "dashboard/shell/RegisterShellFileTypes.h"
 #include "dashboard/shell/ui/AboutDlgWindow.h"
 #include "dashboard/shell/ui/ColorPaletteDlgWindow.h"
 #include "dashboard/shell/ui/DashboardDialogWindows.h"
@@ -37,6 +40,8 @@ void InstallDashboardWindows() {
   pelmaris::ui::RegisterResourceProgram("dashboard", dashboard_resources::FindIgnoringCase);
   wxPropertyGrid::RegisterAdditionalEditors();
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  // Save As offers this filter and gives a name typed without an extension its extension.
+  pelmaris::ui::CWinAppEx::Get()->SetDocumentFilter(kDashboardFilter);
 }
 
 CDashboardApp::CDashboardApp(CMyCommandLineInfo info) : m_cmdInfo(std::move(info)) {
@@ -59,7 +64,8 @@ std::unique_ptr<pelmaris::ui::CSingleDocTemplate> CDashboardApp::MakeDocTemplate
 bool CDashboardApp::InitInstance() {
   LoadStdProfileSettings(kRecentDashboards);
   InstallDashboardWindows();
-  SetDocumentFilter(kDashboardFilter);
+  // xdg-mime is a shell script of its own pace: the window does not wait for it.
+  std::thread(RegisterShellFileTypes).detach();
   AddDocTemplate(MakeDocTemplate(m_services));
   GetDashboardAppState().m_bClipboardStart = m_cmdInfo.m_bClipboard;
   return ProcessShellCommand();

@@ -33,7 +33,7 @@ class CDashboardApp : public pelmaris::ui::CWinAppEx {
 };
 
 // What every windowed start needs before the first window: the dialog windows, the preview's
-// embedded files and the grid's spin editor.
+// embedded files, the grid's spin editor and the application's document filter.
 void InstallDashboardWindows();
 
 // A new dashboard (the New command); the first one after a "clipboard" start takes the

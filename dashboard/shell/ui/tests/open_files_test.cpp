@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <set>
 
+#include <wx/filefn.h>
+
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
@@ -143,6 +145,31 @@ TEST_F(DashboardOpenFilesTest, FailedOpenLeavesTheOpenDashboardAsItWas) {
   ASSERT_EQ(services.GetMessages().size(), 2u);
   expect_as_it_was();
   ui_testing::Screenshot("dashboard_after_failed_open");
+}
+
+TEST_F(DashboardOpenFilesTest, ANewDashboardSavedAsSalesIsADashboardFileTheOpenDialogShows) {
+  ASSERT_NE(app_->OpenDocumentFile(WriteDashboard("first")), nullptr);
+  ui_testing::ShowAndWait(&Frame());
+  ClickRibbon(ID_FILE_NEW);
+  ASSERT_TRUE(Doc().GetPathName().IsEmpty());
+  auto& services = app_->GetUiServices();
+  services.ClearMessages();
+  // The name as the user types it into the Save As dialog.
+  services.QueueFileAnswer(wxString::FromUTF8(folder_ + "/Sales"));
+  ClickRibbon(ID_FILE_SAVE);
+  const CString saved(folder_ + "/Sales.dashboard");
+  ASSERT_TRUE(ui_testing::PumpUntil([&] { return Doc().GetPathName() == saved; }, 5000)) << Doc().GetPathName().ToUtf8();
+  EXPECT_TRUE(std::filesystem::is_regular_file(saved.ToUtf8()));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/Sales"));
+  EXPECT_EQ(Frame().GetTitle(), "Sales - Pelmaris Dashboard");
+
+  services.QueueFileAnswer(pelmaris::ui::ToWx(saved));
+  OpenDashboard();
+  const auto requests = services.GetFileRequests();
+  ASSERT_FALSE(requests.empty());
+  const wxString shown = requests.back().wildcard.AfterFirst('|').BeforeFirst('|');
+  EXPECT_TRUE(wxMatchWild(shown, "Sales.dashboard")) << shown;
+  EXPECT_EQ(Doc().GetPathName(), saved);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 namespace ui_testing = pelmaris::ui::testing;
 using pelmaris::ui::ToWx;
 
+constexpr const char16_t* kQuery = u"SELECT {[Measures].[Unit Sales]} ON 0\r\nFROM [Sales]";
+
 class PropertyGridValuesTest : public DashboardWindowTest {
  protected:
   void SetUp() override {
@@ -28,6 +30,7 @@ class PropertyGridValuesTest : public DashboardWindowTest {
     auto report = std::make_unique<CMyReport>();
     report->SetValue(IDS_NAME, u"Sales");
     report->SetValue(IDS_REPORT_TYPE, LoadDashboardString(IDS_TABLE_REPORT));
+    report->SetValue(IDS_MDX_QUERY, kQuery);
     doc.m_arrReports.Add(std::move(report));
     ASSERT_TRUE(doc.OnSaveDocument(path_));
     Open();
@@ -76,6 +79,23 @@ TEST_F(PropertyGridValuesTest, ListPicksAndTypedTextAreStoredAsText) {
       EXPECT_EQ(Report().GetValue(c.id), CString(typed));
     }
   }
+}
+
+TEST_F(PropertyGridValuesTest, AMultiLineQueryShowsItsFirstLineAndIsEditedWhole) {
+  wxPGProperty* item = Item(IDS_MDX_QUERY);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetDisplayedString(), "SELECT {[Measures].[Unit Sales]} ON 0");
+  ui_testing::Screenshot("dashboard_grid_mdx_first_line");
+  Grid().SelectProperty(item, true);
+  ui_testing::Pump(100);
+  auto* editor = pelmaris::ui::KindOf<wxTextCtrl>(Grid().GetEditorControl());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetValue(), "SELECT {[Measures].[Unit Sales]} ON 0\\r\\nFROM [Sales]");
+  ui_testing::PressKey(editor, WXK_END);
+  ui_testing::TypeText(nullptr, " CELL PROPERTIES VALUE");  // focused already: the caret stays at the end
+  ui_testing::PressKey(editor, WXK_RETURN);
+  ui_testing::Pump(100);
+  EXPECT_EQ(Report().GetValue(IDS_MDX_QUERY), CString(kQuery) + u" CELL PROPERTIES VALUE");
 }
 
 // A colour item: a drop-down of named colours ending in "Other...", which opens the colour

@@ -80,6 +80,17 @@ TEST_F(RibbonCommandsTest, RecentDashboardsOpensTheFileDialogAndItsArrowListsThe
   EXPECT_EQ(items[0].label, pelmaris::ui::ToWx(path_));
   EXPECT_EQ(items[0].id, static_cast<int>(ID_FILE_MRU_FILE1));
   EXPECT_EQ(services.GetFileRequests().size(), 1u) << "the arrow asks for no file";
+
+  // From the dashboard's own folder the entry is its name, and picking it opens it.
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  Doc().SetModifiedFlag(false);
+  const auto named = PickRecent("recent.dashboard");
+  fs::current_path(before);
+  ASSERT_FALSE(named.empty());
+  EXPECT_EQ(named[0].label, "recent.dashboard");
+  ui_testing::Pump(300);
+  EXPECT_EQ(Doc().GetPathName(), path_);
 }
 
 TEST_F(RibbonCommandsTest, VariablesListsWithoutRunningAnyAndPreviewRunsTheSelectedOne) {
