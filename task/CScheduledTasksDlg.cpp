@@ -1,5 +1,7 @@
 #include "task/CScheduledTasksDlg.h"
 
+#include <utility>
+
 #include "platform/core/clock.h"
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
@@ -19,27 +21,47 @@ CString DateTimeText(std::optional<std::time_t> time, const char16_t* none) {
   return locale.FormatShortDate(date) + u" " + locale.FormatTime(date);
 }
 
-CString ResultText(std::optional<int> exit_code) {
-  if (!exit_code) return {};
-  CString text;
-  text.Format(u"%d", *exit_code);
-  return text;
+// A rebuild is the designer's program building a cube, whose own success code it returns;
+// everything else here is the task program, which returns 0.
+int SuccessExitCode(const sched::WorkItem& item) {
+  const CString program = item.application.Mid(item.application.ReverseFind(u'/') + 1);
+  return program == u"tarnwick" ? BUILD_EXIT_SUCCESS : TASK_RUN_SUCCESS;
 }
 
 CScheduledTasksDlg::Row RowOf(const CString& name, const sched::WorkItem& item) {
   CScheduledTasksDlg::Row row;
   row.name = name;
-  row.status = StatusText(item.GetStatus());
+  const HRESULT status = item.GetStatus();
+  row.status = status == sched::SCHED_S_TASK_READY ? CString(u"Ready") : StatusText(status);
   row.schedule = ScheduleText(item);
   row.next_run = DateTimeText(item.GetNextRunTime(pelmaris::core::CurrentTimeT()), u"Never");
   row.last_run = DateTimeText(item.GetMostRecentRunTime(), u"Never");
-  row.last_result = ResultText(item.GetExitCode());
+  row.last_result = LastResultText(item);
   row.disabled = (item.flags & sched::TASK_FLAG_DISABLED) != 0;
   row.task_program_item = item.comment.CompareNoCase(kTaskComment) == 0;
   return row;
 }
 
 }  // namespace
+
+CString LastResultText(const sched::WorkItem& item) {
+  const std::optional<int> exit_code = item.GetExitCode();
+  if (!exit_code) return {};
+  CString text;
+  if (*exit_code == SuccessExitCode(item)) text.Format(u"Success (exit %d)", *exit_code);
+  else text.Format(u"Failed: exit %d, see the log", *exit_code);
+  return text;
+}
+
+bool LastRunFailed(const sched::WorkItem& item) {
+  const std::optional<int> exit_code = item.GetExitCode();
+  return exit_code && *exit_code != SuccessExitCode(item);
+}
+
+CString SchedulesNotice() {
+  if (sched::IsCronRunning()) return {};
+  return u"Schedules do not run now: no cron daemon (cron or crond) is running on this machine.";
+}
 
 CString ScheduleText(const sched::WorkItem& item) {
   CString text;
@@ -57,14 +79,47 @@ CScheduledTasksDlg::CScheduledTasksDlg(const CTaskServices& services) : CDialogL
 bool CScheduledTasksDlg::OnInitDialog() {
   FillList();
   SetTimer(kRefreshTimer, 1000);
+  SetTimer(kRequestTimer, 200);
+  if (!m_strOpenProperties.IsEmpty()) m_pendingRequest = m_strOpenProperties;
   return true;
 }
 
 void CScheduledTasksDlg::OnTimer(UINT_PTR timer_id) {
   if (timer_id == kRefreshTimer) FillList();
+  if (timer_id != kRequestTimer) return;
+  std::optional<CString> request = std::exchange(m_pendingRequest, std::nullopt);
+  if (!request && m_instance) request = m_instance->TakeRequest();
+  if (!request) return;
+  if (m_bringToFront) m_bringToFront();
+  if (!request->IsEmpty()) OpenProperties(*request);
+}
+
+void CScheduledTasksDlg::OpenProperties(const CString& name) {
+  FillList();
+  for (std::size_t idx = 0; idx < m_rows.size(); ++idx) {
+    if (m_rows[idx].name != name) continue;
+    m_nSel = static_cast<int>(idx);
+    UpdateControls();
+    OnProperties();
+    return;
+  }
+  AfxMessageBox(u"There is no scheduled task named '" + name + u"'.", MB_OK | MB_ICONERROR);
+}
+
+void ShowScheduledTasksWindow(const CTaskServices& services, const sched::Scheduler& scheduler, const CString& item_name) {
+  const CString store = scheduler.GetStoreFolder();
+  if (ScheduledTasksInstance::HandOver(store, item_name)) return;
+  CScheduledTasksDlg dialog(services);
+  dialog.m_scheduler = scheduler;
+  dialog.m_strOpenProperties = item_name;
+  dialog.m_instance = ScheduledTasksInstance::Claim(store);
+  // Two starts at once: the one that lost the claim hands over to the winner.
+  if (!dialog.m_instance && ScheduledTasksInstance::HandOver(store, item_name)) return;
+  RunModal(dialog);
 }
 
 void CScheduledTasksDlg::FillList() {
+  m_strNotice = SchedulesNotice();
   const Row* selected = Selected();
   const CString selected_name = selected != nullptr ? selected->name : CString();
   m_rows.clear();

@@ -2,10 +2,13 @@
 // "Scheduled Tasks": the scheduler's own window over every work item of the suite (the task
 // program's tasks and the designer's cube rebuilds), with status, schedule, next and last run
 // and last result; Run, Disable/Enable, Delete and Properties. Rows are read again every second.
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
+#include "task/ScheduledTasksInstance.h"
 
 class CTaskServices;
 
@@ -20,6 +23,7 @@ class CScheduledTasksDlg : public CDialogLogic {
     IDC_PROPERTIES = 1015,
   };
   static constexpr UINT_PTR kRefreshTimer = 1;
+  static constexpr UINT_PTR kRequestTimer = 2;  // requests of later starts (ScheduledTasksInstance)
 
   struct Row {
     CString name;
@@ -45,16 +49,39 @@ class CScheduledTasksDlg : public CDialogLogic {
   void UpdateControls();
   // "Disable" or "Enable", by the selected item.
   CString GetEnableText() const;
+  // Selects the named item and opens its properties; says so when there is no such item.
+  void OpenProperties(const CString& name);
 
   std::vector<Row> m_rows;
   int m_nSel = -1;  // set by the window
+  CString m_strNotice;  // why schedules do not run now; empty while they do
   pelmaris::scheduler::Scheduler m_scheduler;
+  // The item whose properties open once the window shows (the command line's choice).
+  CString m_strOpenProperties;
+  // Where later starts hand their requests; none when another window holds the store's.
+  std::optional<ScheduledTasksInstance> m_instance;
+  // Set by the window: brings it to the front.
+  std::function<void()> m_bringToFront;
 
  private:
   const Row* Selected() const;
 
+  std::optional<CString> m_pendingRequest;
+
   const CTaskServices& m_services;
 };
 
+// Shows the scheduled-tasks window of the scheduler's store, modal, opening the named item's
+// properties when a name is given; when the store's window is open already (in this or another
+// process), that one comes to the front and takes the name instead.
+void ShowScheduledTasksWindow(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler,
+                              const CString& item_name = {});
+
 // The readable schedule of an item: each trigger's type and description, joined by "; ".
 CString ScheduleText(const pelmaris::scheduler::WorkItem& item);
+// The latest finished run's exit code in words, by the kind of item: "Success (exit 102)" for
+// a rebuild, "Failed: exit 1, see the log" for a task; empty when no run has finished.
+CString LastResultText(const pelmaris::scheduler::WorkItem& item);
+bool LastRunFailed(const pelmaris::scheduler::WorkItem& item);
+// What the windows say while no cron daemon runs; empty while one does.
+CString SchedulesNotice();

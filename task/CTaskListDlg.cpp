@@ -18,6 +18,13 @@ void MakePrivateFolder(const CString& path) {
   ::chmod(path.ToUtf8().c_str(), 0700);
 }
 
+// Empty for an idle task, unless its latest run failed: the user sees that without the log.
+CString ListStatus(const sched::WorkItem& item) {
+  const CString status = StatusText(item.GetStatus());
+  if (!status.IsEmpty() || !LastRunFailed(item)) return status;
+  return LastResultText(item);
+}
+
 }  // namespace
 
 CTaskListDlg::CTaskListDlg(const CTaskServices& services)
@@ -35,19 +42,21 @@ bool CTaskListDlg::OnInitDialog() {
 
 void CTaskListDlg::OnTimer(UINT_PTR timer_id) {
   if (timer_id != kStatusTimer) return;
+  m_strNotice = SchedulesNotice();
   for (Row& row : m_rows) {
     sched::WorkItem item;
-    if (m_scheduler.Activate(row.name, item).Succeeded()) row.status = StatusText(item.GetStatus());
+    if (m_scheduler.Activate(row.name, item).Succeeded()) row.status = ListStatus(item);
   }
   UpdateControls();
 }
 
 void CTaskListDlg::FillTaskList() {
+  m_strNotice = SchedulesNotice();
   m_rows.clear();
   for (const CString& name : ListTaskWorkItems(m_scheduler)) {
     sched::WorkItem item;
     m_scheduler.Activate(name, item);
-    m_rows.push_back({name, StatusText(item.GetStatus())});
+    m_rows.push_back({name, ListStatus(item)});
   }
   m_nSel = -1;
   UpdateControls();
@@ -99,9 +108,7 @@ void CTaskListDlg::OnShowLogs() {
 }
 
 void CTaskListDlg::OnTaskScheduler() {
-  CScheduledTasksDlg scheduled(m_services);
-  scheduled.m_scheduler = m_scheduler;
-  RunModal(scheduled);
+  ShowScheduledTasksWindow(m_services, m_scheduler);
   FillTaskList();  // items may have gone there
 }
 

@@ -45,6 +45,7 @@ class CTaskListDlg : public CDialogLogic {
   CString m_strLogsFolder;
   std::vector<Row> m_rows;
   int m_nSel = -1;  // set by the window
+  CString m_strNotice;  // why schedules do not run now; empty while they do
   pelmaris::scheduler::Scheduler m_scheduler;
   // Opens a folder on the desktop (OpenWithDesktop).
   std::function<bool(const CString& folder)> m_openFolder;

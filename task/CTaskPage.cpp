@@ -4,6 +4,7 @@
 
 #include "platform/core/ui_services.h"
 #include "platform/scheduler/scheduler.h"
+#include "task/CTaskSchedulerDlg.h"
 
 void CTaskPage::OnInitDialog(std::vector<CString> names) {
   std::sort(names.begin(), names.end());
@@ -24,7 +25,7 @@ UINT CTaskPage::OnWizardNext() const {
   if (m_nChoice == 1) return 150;
   // The name becomes a file name and a crontab line: refuse what cannot be either.
   if (!pelmaris::scheduler::IsValidWorkItemName(m_strNewName)) {
-    AfxMessageBox(u"Please enter a valid name for this new task.");
+    AfxMessageBox(InvalidTaskNameText(m_strNewName));
     return 0;
   }
   return 153;

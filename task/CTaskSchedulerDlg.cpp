@@ -124,7 +124,37 @@ bool RunTimeDialog(Dlg& dlg, TASK_TRIGGER& record) {
   return true;
 }
 
-// False when cancelled or when the kind has no dialog.
+// A key's value; a later pair with the same key wins.
+CString Lookup(const TaskMap& map, const char16_t* key) {
+  CString value;
+  for (const auto& [name, text] : map) {
+    if (name == key) value = text;
+  }
+  return value;
+}
+
+std::int32_t FlagOf(const TaskMap& map, const char16_t* key) { return Lookup(map, key) == u"1" ? 1 : 0; }
+
+// A weekly or monthly trigger without a day would never run: the message naming the first such
+// trigger, or nothing.
+std::optional<CString> TriggerWithoutDay(const std::vector<std::unique_ptr<CTaskTrigger>>& triggers) {
+  for (std::size_t trigger_idx = 0; trigger_idx < triggers.size(); ++trigger_idx) {
+    const TASK_TRIGGER& record = triggers[trigger_idx]->m_trigger;
+    const char16_t* kind = nullptr;
+    if (record.TriggerType == sched::TASK_TIME_TRIGGER_WEEKLY && record.Type.Weekly.rgfDaysOfTheWeek == 0) kind = u"week";
+    if (record.TriggerType == sched::TASK_TIME_TRIGGER_MONTHLYDATE && record.Type.MonthlyDate.rgfDays == 0) kind = u"month";
+    if (kind == nullptr) continue;
+    CString text;
+    text.Format(u"Trigger %d (%s %s) has no day of the %s, so it would never run. Choose at least one day.",
+                static_cast<int>(trigger_idx + 1), triggers[trigger_idx]->GetTypeName(),
+                triggers[trigger_idx]->GetStartText(), kind);
+    return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool EditTrigger(TASK_TRIGGER& record) {
   switch (record.TriggerType) {
     case sched::TASK_TIME_TRIGGER_DAILY: {
@@ -148,37 +178,6 @@ bool EditTrigger(TASK_TRIGGER& record) {
       return false;
   }
 }
-
-// A key's value; a later pair with the same key wins.
-CString Lookup(const TaskMap& map, const char16_t* key) {
-  CString value;
-  for (const auto& [name, text] : map) {
-    if (name == key) value = text;
-  }
-  return value;
-}
-
-std::int32_t FlagOf(const TaskMap& map, const char16_t* key) { return Lookup(map, key) == u"1" ? 1 : 0; }
-
-// A weekly or monthly trigger without a day would never run: the message naming the first such
-// trigger, or nothing.
-std::optional<CString> TriggerWithoutDay(const std::vector<std::unique_ptr<CTaskTrigger>>& triggers) {
-  for (std::size_t trigger_idx = 0; trigger_idx < triggers.size(); ++trigger_idx) {
-    const TASK_TRIGGER& record = triggers[trigger_idx]->m_trigger;
-    const char16_t* kind = nullptr;
-    if (record.TriggerType == sched::TASK_TIME_TRIGGER_WEEKLY && record.Type.Weekly.rgfDaysOfTheWeek == 0) kind = u"week";
-    if (record.TriggerType == sched::TASK_TIME_TRIGGER_MONTHLYDATE && record.Type.MonthlyDate.rgfDays == 0) kind = u"month";
-    if (kind == nullptr) continue;
-    CString text;
-    text.Format(u"Trigger %d (%s at %d:%02d) has no day of the %s, so it would never run. Choose at least one day.",
-                static_cast<int>(trigger_idx + 1), triggers[trigger_idx]->GetTypeName(), record.wStartHour,
-                record.wStartMinute, kind);
-    return text;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 CString GetTasksFolder() { return pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Tasks"; }
 
@@ -414,7 +413,7 @@ bool CTaskSchedulerDlg::RegisterTask() {
   m_createdItem = false;
   m_createdFile = false;
   if (!sched::IsValidWorkItemName(m_taskName)) {
-    AfxMessageBox(u"Please enter a valid name for this new task.", MB_OK | MB_ICONERROR);
+    AfxMessageBox(InvalidTaskNameText(m_taskName), MB_OK | MB_ICONERROR);
     return false;
   }
   if (std::optional<CString> refused = TriggerWithoutDay(m_triggers)) {
@@ -499,8 +498,17 @@ bool CTaskSchedulerDlg::DeleteNewTask() {
 CString StatusText(HRESULT status) {
   if (status == sched::SCHED_S_TASK_RUNNING) return u"Running";
   if (status == sched::SCHED_S_TASK_DISABLED) return u"Disabled";
-  if (status == sched::SCHED_S_TASK_READY) return u"Ready";
   return {};
+}
+
+CString InvalidTaskNameText(const CString& name) {
+  const CString text = u"Please enter a valid name for this new task.";
+  const CString why = u"\r\n\r\nA task name cannot hold ";
+  if (name.Find(u'/') >= 0) return text + why + u"the character \"/\".";
+  if (name.Find(u"..") >= 0) return text + why + u"\"..\".";
+  if (sched::HasControlCharacter(name)) return text + why + u"a line break, a tab or another control character.";
+  if (!name.IsEmpty()) return text + u"\r\n\r\nA task name can be at most 200 bytes long.";
+  return text;
 }
 
 std::vector<CString> ListTaskWorkItems(const sched::Scheduler& scheduler) {

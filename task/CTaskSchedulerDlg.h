@@ -118,8 +118,12 @@ class CTaskSchedulerDlg : public CDialogLogic {
   bool m_createdFile = false;
 };
 
-// Text of the task list's status column.
+// Runs the time dialog of the record's kind on it; false when cancelled or of another kind.
+bool EditTrigger(TASK_TRIGGER& record);
+// Text of the task list's status column: "Running", "Disabled", or empty for a ready item.
 CString StatusText(HRESULT status);
+// Why a name cannot be a task's: the refusal, then what in the name is refused.
+CString InvalidTaskNameText(const CString& name);
 // The names of the task program's work items, in name order.
 std::vector<CString> ListTaskWorkItems(const pelmaris::scheduler::Scheduler& scheduler);
 // Deletes the work item first, then the task file; on failure shows the error and keeps the file.

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/locale.h"
+#include "platform/core/ole_date_time.h"
+
 namespace {
 
 constexpr const char16_t* kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
@@ -64,19 +67,21 @@ CString CTaskTrigger::GetTypeName() const {
   }
 }
 
+// The user's time format, as Next Run Time shows times.
+CString CTaskTrigger::GetStartText() const {
+  const COleDateTime start(2000, 1, 1, m_trigger.wStartHour, m_trigger.wStartMinute, 0);
+  return u"at " + pelmaris::core::Locale::Current().FormatTime(start);
+}
+
 CString CTaskTrigger::GetDescription() const {
-  CString text;
   switch (m_trigger.TriggerType) {
     case 1:
-      text.Format(u"at %d:%02d", m_trigger.wStartHour, m_trigger.wStartMinute);
-      return text;
+      return GetStartText();
     case 2:
-      text.Format(u"at %d:%02d every ", m_trigger.wStartHour, m_trigger.wStartMinute);
-      return text + JoinSetBits(m_trigger.Type.Weekly.rgfDaysOfTheWeek, 7, true);
+      return GetStartText() + u" every " + JoinSetBits(m_trigger.Type.Weekly.rgfDaysOfTheWeek, 7, true);
     case 3:
-      text.Format(u"at %d:%02d every ", m_trigger.wStartHour, m_trigger.wStartMinute);
-      return text + JoinSetBits(m_trigger.Type.MonthlyDate.rgfDays, 31, false);
+      return GetStartText() + u" every " + JoinSetBits(m_trigger.Type.MonthlyDate.rgfDays, 31, false);
     default:
-      return text;
+      return {};
   }
 }

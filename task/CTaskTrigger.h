@@ -12,6 +12,8 @@ class CTaskTrigger {
   explicit CTaskTrigger(int kind);
 
   CString GetTypeName() const;
+  // "at " and the start time in the user's time format.
+  CString GetStartText() const;
   CString GetDescription() const;
 
   TASK_TRIGGER m_trigger;

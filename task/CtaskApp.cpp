@@ -103,6 +103,29 @@ TaskMap TaskMapOf(const CTaskAction& action) {
   return {};
 }
 
+namespace {
+
+CString ServerText(const CString& server, const CString& port) {
+  return port.IsEmpty() ? server : server + u":" + port;
+}
+
+}  // namespace
+
+CString PublishedText(const CTaskAction& action) {
+  using pelmaris::core::LogValue;
+  if (const auto* ftp = dynamic_cast<const CPublishFTPAction*>(&action)) {
+    return u"Uploaded to " + LogValue(ServerText(ftp->server, ftp->port)) + u" as " + LogValue(ftp->destFile) +
+           (ftp->uploadDependencies ? u", with the files it uses\n" : u"\n");
+  }
+  if (const auto* copy = dynamic_cast<const CCopyReportAction*>(&action)) {
+    return u"Copied to " + LogValue(copy->destFile) + (copy->copyDependenciesToo ? u", with the files it uses\n" : u"\n");
+  }
+  if (const auto* mail = dynamic_cast<const CSendByEmailAction*>(&action)) {
+    return u"Sent to " + LogValue(mail->to) + u" through " + LogValue(ServerText(mail->server, mail->port)) + u"\n";
+  }
+  return {};
+}
+
 void WriteDashboardTaskFile(const CString& path, const TaskMap& map) {
   pelmaris::core::AtomicFile file(path, 0600);
   CArchive ar(&file, CArchive::store);
@@ -217,13 +240,13 @@ bool CtaskApp::RunAction(const CTaskAction& action, const CString& run_temp_fold
       return RunCommand(action) == 0;
     case TASK_ACTION_EMAIL:
       AppendLog(u"Sending report by email: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunDashboardTask(action, run_temp_folder) == 0;
+      return RunPublishing(action, run_temp_folder);
     case TASK_ACTION_FTP:
       AppendLog(u"Publishing report to FTP site: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunDashboardTask(action, run_temp_folder) == 0;
+      return RunPublishing(action, run_temp_folder);
     case TASK_ACTION_COPY:
       AppendLog(u"Copying report: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunDashboardTask(action, run_temp_folder) == 0;
+      return RunPublishing(action, run_temp_folder);
     default:
       return true;
   }
@@ -294,6 +317,12 @@ int CtaskApp::RunDashboardTask(const CTaskAction& action, const CString& run_tem
   return exit_code;
 }
 
+bool CtaskApp::RunPublishing(const CTaskAction& action, const CString& run_temp_folder) {
+  if (RunDashboardTask(action, run_temp_folder) != 0) return false;
+  AppendLog(PublishedText(action));
+  return true;
+}
+
 bool CtaskApp::RunWorkbooks(const CTaskAction& action) {
   AppendLog(u"Refreshing Excel workbooks\n");
   m_tempScripts.RemoveAll();
@@ -334,10 +363,8 @@ void CtaskApp::ShowTaskList() {
   RunModal(list);
 }
 
-void CtaskApp::ShowScheduledTasks() {
-  CScheduledTasksDlg dialog(m_services);
-  dialog.m_scheduler = m_scheduler;
-  RunModal(dialog);
+void CtaskApp::ShowScheduledTasks(const CString& item_name) {
+  ShowScheduledTasksWindow(m_services, m_scheduler, item_name);
 }
 
 void CtaskApp::ProjectSchedule() {

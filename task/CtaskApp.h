@@ -22,6 +22,9 @@ using TaskMap = std::vector<std::pair<CString, CString>>;
 CString TaskNameOf(const CString& task_file_path);
 // The pairs the dashboard program's task mode reads for a publishing action.
 TaskMap TaskMapOf(const CTaskAction& action);
+// What a publishing action did, for the log of a run where it succeeded: where the report went
+// (recipients and mail server, FTP server and file, or the copy's file). Never a password.
+CString PublishedText(const CTaskAction& action);
 // Writes a dashboard task file (0600): the pair count, then each key and value.
 void WriteDashboardTaskFile(const CString& path, const TaskMap& map);
 // The workbook refresh script for one workbook.
@@ -41,8 +44,9 @@ class CtaskApp {
   void ImportCreateTaskFile(const CString& path);
   // The task list, modal; returns when the user closes it.
   void ShowTaskList();
-  // The scheduled-tasks window, modal.
-  void ShowScheduledTasks();
+  // The scheduled-tasks window, modal, on the named item's properties when a name is given;
+  // an open one of the store comes to the front instead.
+  void ShowScheduledTasks(const CString& item_name = {});
   // Rebuilds the crontab block from the stored items (at start, so that no line outlives its
   // item); a failure is told on stderr, the windows show it again where it matters.
   void ProjectSchedule();
@@ -62,6 +66,8 @@ class CtaskApp {
   int RunBuild(const CTaskAction& action);
   int RunCommand(const CTaskAction& action);
   int RunDashboardTask(const CTaskAction& action, const CString& run_temp_folder);
+  // Runs a publishing action and logs what it did when it succeeded.
+  bool RunPublishing(const CTaskAction& action, const CString& run_temp_folder);
   bool RunWorkbooks(const CTaskAction& action);
   bool RunWorkbookScript(const CString& workbook);
   void Report(const CString& text);

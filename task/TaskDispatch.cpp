@@ -2,9 +2,9 @@
 
 TaskJob DispatchArguments(const std::vector<CString>& args) {
   if (args.empty()) return TaskJob::ShowTaskList;
-  if (args.size() > 1) return TaskJob::Nothing;
   const CString& arg = args.front();
-  if (arg == kScheduledTasksSwitch) return TaskJob::ShowScheduledTasks;
+  if (arg == kScheduledTasksSwitch && args.size() <= 2) return TaskJob::ShowScheduledTasks;
+  if (args.size() > 1) return TaskJob::Nothing;
   int dot = arg.ReverseFind(u'.');
   if (dot <= 0 || arg.Find(u'/', dot) >= 0) return TaskJob::Nothing;  // the point lies in a folder name
   CString extension = arg.Mid(dot);

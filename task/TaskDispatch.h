@@ -8,7 +8,8 @@
 
 enum class TaskJob { ShowTaskList, RunTaskFile, ImportCreateTaskFile, ShowScheduledTasks, Nothing };
 
-// The argument that opens the scheduled-tasks window, every work item of the suite.
+// The argument that opens the scheduled-tasks window, every work item of the suite; a work
+// item's name after it opens that item's properties there ("task /schedtasks <name>").
 using pelmaris::scheduler::kScheduledTasksSwitch;
 
 // args: the arguments after the program's own path.

@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     }
     case TaskJob::ShowTaskList:
     case TaskJob::ImportCreateTaskFile:
-    case TaskJob::ShowScheduledTasks:
       return RunTaskWindows(argc, argv, job, args.empty() ? CString() : args.front());
+    case TaskJob::ShowScheduledTasks:
+      return RunTaskWindows(argc, argv, job, args.size() > 1 ? args[1] : CString());
     case TaskJob::Nothing:
       return 0;
   }

@@ -48,7 +48,8 @@ TEST(CopyActionE2E, TheDashboardsPageIsCopiedAndLogged) {
   CTaskActions actions;
   auto copy = std::make_unique<CCopyReportAction>();
   copy->target = dashboard;
-  copy->destFile = CString((dir / "out" / "sales.htm").string());
+  const CString copy_path = CString((dir / "out" / "sales.htm").string());
+  copy->destFile = copy_path;
   actions.Add(std::move(copy));
   const CString task_file = CString((dir / "Copy.task").string());
   SaveTaskFile(task_file, actions);
@@ -67,7 +68,7 @@ TEST(CopyActionE2E, TheDashboardsPageIsCopiedAndLogged) {
     if (entry.path().extension() == ".txt") log = Slurp(entry.path());
   }
   EXPECT_NE(log.find("Copying report: " + dashboard.ToUtf8() + "\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Exit Code 0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Exit Code 0\r\nCopied to " + copy_path.ToUtf8() + "\r\n"), std::string::npos) << log;
   const std::string page = Slurp(dir / "out" / "sales.htm");
   EXPECT_NE(page.find("Non-Consumable"), std::string::npos) << page.substr(0, 400);  // a row of the report
   fs::remove_all(dir);

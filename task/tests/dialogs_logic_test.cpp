@@ -265,7 +265,7 @@ TEST_F(TaskDialogsTest, EditorTriggersOnlyChangeWhenTouched) {
   editor.OnAddTrigger(CTaskSchedulerDlg::ID_TRIGGER_WEEKLY);
   ASSERT_EQ(editor.m_triggers.size(), 2u);
   EXPECT_TRUE(editor.m_triggersChanged);
-  EXPECT_EQ(editor.m_triggers[1]->GetDescription(), u"at 18:30 every Monday, Friday");
+  EXPECT_EQ(editor.m_triggers[1]->GetDescription(), u"at 6:30:00 PM every Monday, Friday");
   editor.m_nSelTrigger = 1;
   editor.UpdateControls();
   EXPECT_TRUE(editor.IsControlEnabled(CTaskSchedulerDlg::IDC_MODIFY_TRIGGER));
@@ -304,7 +304,8 @@ TEST_F(TaskDialogsTest, WizardPagesAndMessages) {
     sheet.m_taskPage.m_strNewName = bad;
     EXPECT_EQ(sheet.OnWizardNext(CTaskPage::IDD), 0u);
   }
-  EXPECT_EQ(Messages().back(), u"Please enter a valid name for this new task.");
+  EXPECT_EQ(Messages().back(), u"Please enter a valid name for this new task.\r\n\r\nA task name cannot hold a line break, "
+                               u"a tab or another control character.");
   sheet.m_taskPage.m_strNewName = u"Nightly";
   EXPECT_EQ(sheet.OnWizardNext(CTaskPage::IDD), static_cast<UINT>(CWhenPage::IDD));
 

@@ -8,13 +8,17 @@
 #include <optional>
 
 #include "platform/core/archive.h"
+#include "platform/core/dialog_logic.h"
 #include "platform/core/file.h"
 #include "platform/core/ui_services.h"
 #include "task/CNewActionSheet.h"
 #include "task/tests/no_cron_daemon.h"
 #include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CEveryweekDlg.h"
+#include "task/CScheduledTasksDlg.h"
 #include "task/CTaskServices.h"
+#include "task/CWorkItemPropertiesDlg.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/scheduler/tests/cron_daemon.h"
 #include "platform/scheduler/tests/crontab_user.h"
@@ -80,12 +84,22 @@ class RegistrationTest : public testing::Test {
   CTaskServices services_;  // the unattended runner's: nothing provided
 };
 
+// A refused name writes nothing, and the message names what in it is refused.
 TEST_F(RegistrationTest, BadNamesWriteNothing) {
-  for (const CString& name : {CString(u""), CString(u"a/b"), CString(u".."), CString(u"two\nlines")}) {
+  const CString refused = u"Please enter a valid name for this new task.";
+  const CString cannot = refused + u"\r\n\r\nA task name cannot hold ";
+  const std::pair<CString, CString> cases[] = {
+      {u"", refused},
+      {u"Q1/Q2 report", cannot + u"the character \"/\"."},
+      {u"..", cannot + u"\"..\"."},
+      {u"two\nlines", cannot + u"a line break, a tab or another control character."},
+      {CString(std::string(201, 'x')), refused + u"\r\n\r\nA task name can be at most 200 bytes long."},
+  };
+  for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name.ToUtf8());
     auto dlg = NewTask(name);
     EXPECT_FALSE(dlg->RegisterTask());
-    EXPECT_EQ(LastMessage(), u"Please enter a valid name for this new task.");
+    EXPECT_EQ(LastMessage(), message);
   }
   EXPECT_EQ(Crontab(), "");
 }
@@ -133,7 +147,7 @@ TEST_F(RegistrationTest, WithoutCronTheWizardsNewTaskIsSavedAndListed) {
   EXPECT_EQ(messages.back().text, kNoCron);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].name, u"Imported");
-  EXPECT_EQ(listed[0].status, u"Ready");
+  EXPECT_EQ(listed[0].status, u"");  // an idle task's status is empty
   EXPECT_NE(Crontab().find("# Imported\n"), std::string::npos);
 }
 
@@ -145,8 +159,8 @@ TEST_F(RegistrationTest, TriggerWithoutADayIsRefused) {
     int kind;
     const char16_t* message;
   };
-  for (const Case& c : {Case{2, u"Trigger 2 (Weekly at 18:30) has no day of the week, so it would never run. Choose at least one day."},
-                        Case{3, u"Trigger 2 (Monthly at 18:30) has no day of the month, so it would never run. Choose at least one day."}}) {
+  for (const Case& c : {Case{2, u"Trigger 2 (Weekly at 6:30:00 PM) has no day of the week, so it would never run. Choose at least one day."},
+                        Case{3, u"Trigger 2 (Monthly at 6:30:00 PM) has no day of the month, so it would never run. Choose at least one day."}}) {
     SCOPED_TRACE(c.kind);
     auto dlg = NewTask(u"Nightly");
     auto empty = std::make_unique<CTaskTrigger>(c.kind);
@@ -217,7 +231,7 @@ TEST_F(RegistrationTest, RegisterReplaceQuestionAndDelete) {
   loaded->m_triggers.clear();
   ASSERT_TRUE(loaded->LoadTriggers());
   ASSERT_EQ(loaded->m_triggers.size(), 1u);
-  EXPECT_EQ(loaded->m_triggers[0]->GetDescription(), u"at 7:05");
+  EXPECT_EQ(loaded->m_triggers[0]->GetDescription(), u"at 7:05:00 AM");
 
   // A task that ran leaves no lock or run record once deleted.
   item.application = u"/bin/true";
@@ -234,7 +248,7 @@ TEST_F(RegistrationTest, RegisterReplaceQuestionAndDelete) {
   EXPECT_NE(::access((store + ".run").c_str(), F_OK), 0);
   EXPECT_EQ(Crontab().find("Nightly"), std::string::npos);
   EXPECT_EQ(StatusText(sched::SCHED_S_TASK_RUNNING), u"Running");
-  EXPECT_EQ(StatusText(sched::SCHED_S_TASK_READY), u"Ready");
+  EXPECT_EQ(StatusText(sched::SCHED_S_TASK_READY), u"");
   EXPECT_EQ(StatusText(sched::SCHED_S_TASK_DISABLED), u"Disabled");
 }
 
@@ -262,6 +276,151 @@ TEST_F(RegistrationTest, ExistingTaskKeepsOrDropsItsTriggers) {
   EXPECT_TRUE(dropped->OnOK());
   EXPECT_NE(Crontab().find("# Nightly\n"), std::string::npos);
   EXPECT_EQ(Crontab().find("5 7 * * *"), std::string::npos);
+}
+
+// Last Result reads as words by the kind of item (a rebuild succeeds with the build's 102, a
+// task with 0); the task list shows a failed run where an idle task shows nothing.
+TEST_F(RegistrationTest, LastResultsReadAsWordsAndTheTaskListShowsAFailure) {
+  StartCron();
+  const std::string bin = folder_ + "/bin";
+  std::system(("mkdir -p " + bin + " && printf '#!/bin/sh\\nexit 102\\n' > " + bin + "/tarnwick && chmod 755 " + bin +
+               "/tarnwick").c_str());
+  sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
+  struct Case {
+    const char16_t* name;
+    CString application;
+    const char16_t* parameters;
+    const char16_t* comment;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"Failing", u"/bin/sh", u"-c \"exit 1\"", kTaskComment, u"Failed: exit 1, see the log"},
+      {u"Nightly Ø", u"/bin/true", u"", kTaskComment, u"Success (exit 0)"},
+      {u"Rebuild sales", CString(bin + "/tarnwick"), u"/build x.cubproj", u"Created by Pelmaris", u"Success (exit 102)"},
+      {u"Rebuild empty", u"/bin/true", u"", u"Created by Pelmaris", u"Success (exit 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.name).ToUtf8());
+    sched::WorkItem item;
+    ASSERT_TRUE(scheduler.NewWorkItem(c.name, item).Succeeded());
+    item.application = c.application;
+    item.parameters = c.parameters;
+    item.comment = c.comment;
+    ASSERT_TRUE(item.Save().Succeeded());
+    EXPECT_EQ(LastResultText(item), u"");  // never ran
+    ASSERT_TRUE(item.Run().Succeeded());
+    for (int poll = 0; poll < 250 && !item.GetExitCode(); ++poll) ::usleep(20000);
+    EXPECT_EQ(LastResultText(item), c.result);
+  }
+  CTaskListDlg list(services_);
+  list.m_scheduler = scheduler;
+  list.FillTaskList();
+  ASSERT_EQ(list.m_rows.size(), 2u);
+  EXPECT_EQ(list.m_rows[0].status, u"Failed: exit 1, see the log");
+  EXPECT_EQ(list.m_rows[1].status, u"");
+  EXPECT_EQ(list.m_strNotice, u"");
+  const NoCronDaemon no_cron;
+  list.OnTimer(CTaskListDlg::kStatusTimer);
+  EXPECT_EQ(list.m_strNotice, u"Schedules do not run now: no cron daemon (cron or crond) is running on this machine.");
+}
+
+// A rebuild's schedule changes in its properties: the new time reaches the crontab, and the
+// item keeps its last run and result.
+TEST_F(RegistrationTest, RebuildScheduleChangesInItsProperties) {
+  StartCron();
+  sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
+  sched::WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Pelmaris - sales", item).Succeeded());
+  item.application = u"/bin/true";
+  item.comment = u"Created by Pelmaris";
+  CTaskTrigger weekly(2);
+  weekly.m_trigger.wStartHour = 5;
+  weekly.m_trigger.wStartMinute = 15;
+  weekly.m_trigger.Type.Weekly.rgfDaysOfTheWeek = 0x4;
+  item.triggers = {weekly.m_trigger};
+  ASSERT_TRUE(item.Save().Succeeded());
+  ASSERT_TRUE(item.Run().Succeeded());
+  for (int poll = 0; poll < 250 && !item.GetExitCode(); ++poll) ::usleep(20000);
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(0));
+  const std::optional<std::time_t> ran = item.GetMostRecentRunTime();
+  EXPECT_NE(Crontab().find("15 5 * * 2"), std::string::npos) << Crontab();
+
+  auto& runner = pelmaris::core::GetHeadlessModalRunner();
+  runner.Clear();
+  runner.QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& dlg = static_cast<CEveryweekDlg&>(logic);
+    dlg.m_time.wHour = 23;
+    dlg.m_time.wMinute = 45;
+    dlg.m_bDays = {false, true, false, false, false, true, false};  // Monday and Friday
+  });
+  CWorkItemPropertiesDlg properties(scheduler, u"Pelmaris - sales");
+  properties.OnInitDialog();
+  EXPECT_TRUE(properties.IsControlEnabled(CWorkItemPropertiesDlg::IDC_CHANGE_SCHEDULE));
+  properties.OnChangeSchedule();
+  EXPECT_EQ(properties.m_strSchedule, u"Weekly at 11:45:00 PM every Monday, Friday");
+  EXPECT_TRUE(properties.OnOK());
+  const std::string crontab = Crontab();
+  EXPECT_NE(crontab.find("45 23 * * 1,5"), std::string::npos) << crontab;
+  EXPECT_EQ(crontab.find("15 5 * * 2"), std::string::npos) << crontab;
+  sched::WorkItem saved;
+  ASSERT_TRUE(scheduler.Activate(u"Pelmaris - sales", saved).Succeeded());
+  EXPECT_EQ(saved.GetExitCode(), std::optional<int>(0));
+  EXPECT_EQ(saved.GetMostRecentRunTime(), ran);
+  EXPECT_EQ(saved.application, u"/bin/true");
+
+  // OK without a change leaves the item file as it was.
+  const std::string before = Slurp(folder_ + "/Scheduler/Pelmaris - sales.job");
+  CWorkItemPropertiesDlg unchanged(scheduler, u"Pelmaris - sales");
+  EXPECT_TRUE(unchanged.OnOK());
+  EXPECT_EQ(Slurp(folder_ + "/Scheduler/Pelmaris - sales.job"), before);
+}
+
+// One scheduled-tasks window per store: a later start hands its request to the open window,
+// which opens the named item's properties ("task /schedtasks <name>").
+TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
+  sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
+  sched::WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Pelmaris - sales", item).Succeeded());
+  item.application = u"/bin/true";
+  item.comment = u"Created by Pelmaris";
+  ASSERT_TRUE(item.Save().Succeeded());
+  const CString store = scheduler.GetStoreFolder();
+  EXPECT_FALSE(ScheduledTasksInstance::HandOver(store, {}));  // no window open
+
+  CScheduledTasksDlg dialog(services_);
+  dialog.m_scheduler = scheduler;
+  dialog.m_instance = ScheduledTasksInstance::Claim(store);
+  ASSERT_TRUE(dialog.m_instance.has_value());
+  EXPECT_FALSE(ScheduledTasksInstance::Claim(store).has_value());
+  EXPECT_FALSE(ScheduledTasksInstance::HandOver(CString(folder_ + "/Other"), {}));  // another store's window
+  int raised = 0;
+  dialog.m_bringToFront = [&raised] { ++raised; };
+  dialog.OnInitDialog();
+  auto& runner = pelmaris::core::GetHeadlessModalRunner();
+  runner.Clear();
+  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, {}));
+  dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(runner.GetShownDialogs().empty());
+  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, u"Pelmaris - sales"));
+  dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
+  EXPECT_EQ(raised, 2);
+  EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
+  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, u"No such item"));
+  dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
+  EXPECT_EQ(LastMessage(), u"There is no scheduled task named 'No such item'.");
+  dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);  // nothing more asked
+  EXPECT_EQ(raised, 3);
+
+  // Started on an item's name, the window opens that item's properties once it shows.
+  runner.Clear();
+  CScheduledTasksDlg named(services_);
+  named.m_scheduler = scheduler;
+  named.m_strOpenProperties = u"Pelmaris - sales";
+  named.OnInitDialog();
+  named.OnTimer(CScheduledTasksDlg::kRequestTimer);
+  EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
+  EXPECT_EQ(named.m_nSel, 0);
 }
 
 }  // namespace

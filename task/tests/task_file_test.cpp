@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/locale.h"
 #include "task/CCopyReportAction.h"
 #include "task/CPublishFTPAction.h"
 #include "task/CSendByEmailAction.h"
@@ -169,7 +170,9 @@ TEST_F(TaskFileTest, DamagedFilesFailAndLeaveTheListAlone) {
       LoadTaskFile(CString(path_), actions);
       ADD_FAILURE() << "loaded";
     } catch (const CException& e) {
-      if (c.message_start) EXPECT_EQ(e.GetErrorMessage().Left(CString(c.message_start).GetLength()), c.message_start);
+      if (c.message_start) {
+        EXPECT_EQ(e.GetErrorMessage().Left(CString(c.message_start).GetLength()), c.message_start);
+      }
     }
     EXPECT_EQ(actions.GetSize(), 1);
   }
@@ -185,12 +188,12 @@ TEST(CTaskTrigger, NamesAndDescriptions) {
     const char16_t* description;
   };
   const Case cases[] = {
-      {1, 7, 5, 0, u"Daily", u"at 7:05"},
-      {2, 18, 30, 0x2 | 0x20, u"Weekly", u"at 18:30 every Monday, Friday"},
-      {2, 0, 0, 0x41, u"Weekly", u"at 0:00 every Sunday, Saturday"},
-      {2, 9, 0, 0, u"Weekly", u"at 9:00 every "},
-      {3, 6, 0, 0x1 | 0x4000, u"Monthly", u"at 6:00 every 1, 15"},
-      {3, 6, 0, 0x40000000, u"Monthly", u"at 6:00 every 31"},
+      {1, 7, 5, 0, u"Daily", u"at 7:05:00 AM"},
+      {2, 18, 30, 0x2 | 0x20, u"Weekly", u"at 6:30:00 PM every Monday, Friday"},
+      {2, 0, 0, 0x41, u"Weekly", u"at 12:00:00 AM every Sunday, Saturday"},
+      {2, 9, 0, 0, u"Weekly", u"at 9:00:00 AM every "},
+      {3, 6, 0, 0x1 | 0x4000, u"Monthly", u"at 6:00:00 AM every 1, 15"},
+      {3, 6, 0, 0x40000000, u"Monthly", u"at 6:00:00 AM every 31"},
       {0, 6, 0, 0, u"Other", u""},
   };
   for (const Case& c : cases) {
@@ -206,6 +209,15 @@ TEST(CTaskTrigger, NamesAndDescriptions) {
   }
   EXPECT_EQ(CTaskTrigger(3).m_trigger.Type.MonthlyDate.rgfMonths, 0xFFF);
   EXPECT_EQ(CTaskTrigger(1).m_trigger.Type.Daily.DaysInterval, 1);
+  // The start time follows the user's clock, as the next run time does.
+  pelmaris::core::Locale european;
+  european.time_format = u"HH:mm:ss";
+  const pelmaris::core::ScopedLocale scoped(european);
+  CTaskTrigger weekly(2);
+  weekly.m_trigger.wStartHour = 23;
+  weekly.m_trigger.wStartMinute = 45;
+  weekly.m_trigger.Type.Weekly.rgfDaysOfTheWeek = 0x2;
+  EXPECT_EQ(weekly.GetDescription(), u"at 23:45:00 every Monday");
 }
 
 TEST(CSplitArrayPipe, Table) {
@@ -246,7 +258,8 @@ TEST(DispatchArguments, Table) {
       {{u"a.txt"}, TaskJob::Nothing},
       {{u"noextension"}, TaskJob::Nothing},
       {{u"/schedtasks"}, TaskJob::ShowScheduledTasks},
-      {{u"/schedtasks", u"x"}, TaskJob::Nothing},
+      {{u"/schedtasks", u"Pelmaris - sales"}, TaskJob::ShowScheduledTasks},
+      {{u"/schedtasks", u"x", u"y"}, TaskJob::Nothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("none") : c.args.front().ToUtf8());

@@ -17,7 +17,7 @@ void CTaskWinApp::RunJob() {
   CtaskApp app(services_);
   app.ProjectSchedule();
   if (job_ == TaskJob::ImportCreateTaskFile) app.ImportCreateTaskFile(path_);
-  else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks();
+  else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks(path_);
   else app.ShowTaskList();
   ExitMainLoop();
 }

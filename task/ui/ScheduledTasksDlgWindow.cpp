@@ -1,5 +1,7 @@
 // The scheduled-tasks window and the properties of a work item that is not a task of the
 // program.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -8,6 +10,7 @@
 #include "platform/ui/wx_text.h"
 #include "task/CScheduledTasksDlg.h"
 #include "task/CWorkItemPropertiesDlg.h"
+#include "task/ui/NoticeLine.h"
 #include "task/ui/TaskFormWindow.h"
 #include "task/ui/TaskWindowRegistry.h"
 
@@ -23,18 +26,23 @@ struct Column {
   int width;
   CString Row::*text;
 };
+// Widths are the least a column has; a longer text widens its column (never narrows one the
+// user widened).
 constexpr Column kColumns[] = {
-    {"Name", 170, &Row::name},          {"Status", 70, &Row::status},
-    {"Schedule", 220, &Row::schedule},  {"Next Run Time", 180, &Row::next_run},  // "12/20/2026 10:05:00 PM" whole
-    {"Last Run Time", 180, &Row::last_run}, {"Last Result", 90, &Row::last_result},
+    {"Name", 200, &Row::name},          {"Status", 70, &Row::status},
+    {"Schedule", 240, &Row::schedule},  {"Next Run Time", 180, &Row::next_run},  // "12/20/2026 10:05:00 PM" whole
+    {"Last Run Time", 180, &Row::last_run}, {"Last Result", 200, &Row::last_result},
 };
+constexpr int kCellMargin = 16;
 
 class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   explicit CScheduledTasksDlgWindow(Dlg& logic)
       : DialogWindow(pelmaris::ui::DialogParent(), logic, "Scheduled Tasks"), logic_(logic) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    list_ = new wxListCtrl(this, Dlg::IDC_LIST, wxDefaultPosition, wxSize(940, 280), wxLC_REPORT | wxLC_SINGLE_SEL);
+    notice_ = new NoticeLine(this);
+    top->Add(notice_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    list_ = new wxListCtrl(this, Dlg::IDC_LIST, wxDefaultPosition, wxSize(1090, 280), wxLC_REPORT | wxLC_SINGLE_SEL);
     for (std::size_t column = 0; column < std::size(kColumns); ++column) {
       list_->InsertColumn(static_cast<long>(column), kColumns[column].title, wxLIST_FORMAT_LEFT, kColumns[column].width);
     }
@@ -58,7 +66,12 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, changed);
     list_->Bind(wxEVT_LIST_ITEM_DESELECTED, changed);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { CallLogic([this] { logic_.OnProperties(); }); });
+    logic_.m_bringToFront = [this] {
+      if (IsIconized()) Iconize(false);
+      Raise();
+    };
   }
+  ~CScheduledTasksDlgWindow() override { logic_.m_bringToFront = nullptr; }
 
  protected:
   // Cells change in place, so a refresh every second neither flickers nor loses the selection.
@@ -77,12 +90,25 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
         list_->SetItemState(row, state, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
       }
     }
+    FitColumns();
     enable_->SetLabel(ToWx(logic_.GetEnableText()));
+    notice_->ShowNotice(logic_.m_strNotice);
     filling_ = false;
   }
 
  private:
+  void FitColumns() {
+    for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+      int width = kColumns[column].width;
+      for (const Row& row : logic_.m_rows) {
+        width = std::max(width, list_->GetTextExtent(ToWx(row.*kColumns[column].text)).x + kCellMargin);
+      }
+      if (list_->GetColumnWidth(static_cast<int>(column)) < width) list_->SetColumnWidth(static_cast<int>(column), width);
+    }
+  }
+
   Dlg& logic_;
+  NoticeLine* notice_;
   wxListCtrl* list_;
   wxButton* enable_;
   bool filling_ = false;
@@ -104,6 +130,10 @@ class CWorkItemPropertiesDlgWindow : public TaskFormWindow {
                             {Props::IDC_RUN_AS, "Run as:", &Props::m_strRunAs},
                             {Props::IDC_SCHEDULE, "Schedule:", &Props::m_strSchedule}};
     for (const Field& field : fields) AddEdit(field.id, field.label, logic.*field.member, wxTE_READONLY);
+    auto* change = new wxBoxSizer(wxHORIZONTAL);
+    change->Add(new wxButton(this, Props::IDC_CHANGE_SCHEDULE, "Change Schedule..."), 0);
+    AddWide(change);
+    OnButtonCall(Props::IDC_CHANGE_SCHEDULE, [&logic] { logic.OnChangeSchedule(); });
     FinishLayout();
   }
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/wx_text.h"
 #include "task/CTaskListDlg.h"
+#include "task/ui/NoticeLine.h"
 #include "task/ui/TaskWindowRegistry.h"
 
 using pelmaris::ui::ToWx;
@@ -18,10 +19,14 @@ class CTaskListDlgWindow : public pelmaris::ui::DialogWindow {
  public:
   explicit CTaskListDlgWindow(Dlg& logic)
       : DialogWindow(pelmaris::ui::DialogParent(), logic, "Scheduled tasks"), logic_(logic) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    notice_ = new NoticeLine(this);
+    outer->Add(notice_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    list_ = new wxListCtrl(this, Dlg::IDC_LIST, wxDefaultPosition, wxSize(400, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
+    // The status column holds a failed run's result in words, not only "Running".
+    list_ = new wxListCtrl(this, Dlg::IDC_LIST, wxDefaultPosition, wxSize(510, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
     list_->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 280);
-    list_->InsertColumn(1, "Status", wxLIST_FORMAT_LEFT, 100);
+    list_->InsertColumn(1, "Status", wxLIST_FORMAT_LEFT, 210);
     top->Add(list_, 1, wxALL | wxEXPAND, 10);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     const std::pair<int, const char*> specs[] = {
@@ -29,7 +34,8 @@ class CTaskListDlgWindow : public pelmaris::ui::DialogWindow {
         {Dlg::IDC_RUN, "Run"},         {Dlg::IDC_SHOW_LOGS, "Show Logs"}, {Dlg::IDC_SCHEDULER, "Task Scheduler..."}};
     for (const auto& [id, text] : specs) buttons->Add(new wxButton(this, id, text), 0, wxBOTTOM | wxEXPAND, 4);
     top->Add(buttons, 0, wxTOP | wxRIGHT, 10);
-    SetSizerAndFit(top);
+    outer->Add(top, 1, wxEXPAND);
+    SetSizerAndFit(outer);
 
     OnButton(Dlg::IDC_NEW, [this] { logic_.OnNewTask(); });
     OnButton(Dlg::IDC_MODIFY, [this] { logic_.OnModifyTask(); });
@@ -70,6 +76,7 @@ class CTaskListDlgWindow : public pelmaris::ui::DialogWindow {
         list_->SetItem(static_cast<long>(row), 1, ToWx(logic_.m_rows[row].status));
       }
     }
+    notice_->ShowNotice(logic_.m_strNotice);
     filling_ = false;
   }
 
@@ -86,6 +93,7 @@ class CTaskListDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
   Dlg& logic_;
+  NoticeLine* notice_;
   wxListCtrl* list_;
   bool filling_ = false;
 };

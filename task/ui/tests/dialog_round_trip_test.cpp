@@ -229,8 +229,8 @@ TEST_F(TaskDialogRoundTrip, WindowsShowTheStoredValuesAndOkWithoutAChangeKeepsTh
        DescribeEditor,
        {{CTaskSchedulerDlg::IDC_NAME, "text", "Weekly sales"},
         {.id = CTaskSchedulerDlg::IDC_ACTIONS, .kind = "listctrl", .items = {"Build cube\t/srv/cubes/sales.cubproj"}},
-        {.id = CTaskSchedulerDlg::IDC_TRIGGERS, .kind = "listctrl", .items = {"Weekly\tat 18:30 every Monday, Friday"}}},
-       "Weekly sales|Build cube;at 18:30 every Monday, Friday;"},
+        {.id = CTaskSchedulerDlg::IDC_TRIGGERS, .kind = "listctrl", .items = {"Weekly\tat 6:30:00 PM every Monday, Friday"}}},
+       "Weekly sales|Build cube;at 6:30:00 PM every Monday, Friday;"},
       {"work item properties",
        [](const sched::Scheduler& scheduler) { return std::make_unique<CWorkItemPropertiesDlg>(scheduler, u"Rebuild Sales"); },
        DescribeProperties,
@@ -238,9 +238,9 @@ TEST_F(TaskDialogRoundTrip, WindowsShowTheStoredValuesAndOkWithoutAChangeKeepsTh
         {CWorkItemPropertiesDlg::IDC_RUN, "text", "\"/usr/bin/tarnwick\" /build /srv/cubes/sales.cubproj"},
         {CWorkItemPropertiesDlg::IDC_START_IN, "text", "/srv/cubes"},
         {CWorkItemPropertiesDlg::IDC_COMMENT, "text", "Rebuild of Sales"},
-        {CWorkItemPropertiesDlg::IDC_SCHEDULE, "text", "Weekly at 5:15 every Tuesday"}},
+        {CWorkItemPropertiesDlg::IDC_SCHEDULE, "text", "Weekly at 5:15:00 AM every Tuesday"}},
        "Rebuild Sales|\"/usr/bin/tarnwick\" /build /srv/cubes/sales.cubproj|/srv/cubes|Rebuild of Sales|" + user_ +
-           "|Weekly at 5:15 every Tuesday"},
+           "|Weekly at 5:15:00 AM every Tuesday"},
   };
   const CString task_file = GetTasksFolder() + u"/Weekly sales.task";
   const std::vector<CString> files{task_file, scheduler_.GetStoreFolder() + u"/Weekly sales.job",
@@ -338,7 +338,7 @@ TEST_F(TaskDialogRoundTrip, ActionAndTriggerDialogsShowTheStoredValuesAndHandCha
                    "Copy Dashboard to Folder\t/srv/d/sales.dashboard"}},
         {.id = triggers,
          .kind = "listctrl",
-         .items = {"Daily\tat 6:45", "Weekly\tat 18:30 every Monday, Friday", "Monthly\tat 7:05 every 1, 15"}}},
+         .items = {"Daily\tat 6:45:00 AM", "Weekly\tat 6:30:00 PM every Monday, Friday", "Monthly\tat 7:05:00 AM every 1, 15"}}},
        "",
        [](wxDialog& editor) {
          ClickRow(editor, Editor::IDC_ACTIONS, 0);
@@ -562,7 +562,7 @@ TEST_F(TaskDialogRoundTrip, TaskListAndWizardShowTheStoredTasksAndTouchOnlyTheCh
   });
   EXPECT_EQ(RunModal(list), IDCANCEL);
   ui_testing::ExpectShows(list_shown,
-                          {.id = CTaskListDlg::IDC_LIST, .kind = "listctrl", .items = {"All kinds\tReady", "Weekly sales\tReady"}});
+                          {.id = CTaskListDlg::IDC_LIST, .kind = "listctrl", .items = {"All kinds\t", "Weekly sales\t"}});
   ui_testing::ExpectShows(list_shown, {.id = CTaskListDlg::IDC_MODIFY, .kind = "button", .enabled = false});
   ui_testing::ExpectShows(list_shown, {.id = CTaskListDlg::IDC_RUN, .kind = "button", .enabled = false});
   EXPECT_TRUE(Snapshot(files) == before);
@@ -579,8 +579,8 @@ TEST_F(TaskDialogRoundTrip, TaskListAndWizardShowTheStoredTasksAndTouchOnlyTheCh
   RunModal(scheduled);
   ASSERT_EQ(scheduled_rows.size(), 3u);
   EXPECT_TRUE(scheduled_rows[0].StartsWith("All kinds\tReady\t")) << scheduled_rows[0];
-  EXPECT_TRUE(scheduled_rows[1].StartsWith("Rebuild Sales\tReady\tWeekly at 5:15 every Tuesday\t")) << scheduled_rows[1];
-  EXPECT_TRUE(scheduled_rows[2].StartsWith("Weekly sales\tReady\tWeekly at 18:30 every Monday, Friday\t"))
+  EXPECT_TRUE(scheduled_rows[1].StartsWith("Rebuild Sales\tReady\tWeekly at 5:15:00 AM every Tuesday\t")) << scheduled_rows[1];
+  EXPECT_TRUE(scheduled_rows[2].StartsWith("Weekly sales\tReady\tWeekly at 6:30:00 PM every Monday, Friday\t"))
       << scheduled_rows[2];
   EXPECT_TRUE(Snapshot(files) == before);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,7 @@
 #include "task/CWorkItemPropertiesDlg.h"
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CTaskServices.h"
+#include "task/ui/NoticeLine.h"
 #include "task/ui/TaskWindows.h"
 #include "platform/ui/time_picker.h"
 #include "platform/core/tests/missing_peer.h"
@@ -78,6 +80,14 @@ void ClickRow(wxListCtrl* list, long row, bool twice = false) {
   wxUIActionSimulator simulator;
   simulator.MouseDblClick();
   ui_testing::Pump(100);
+}
+
+// The notice line of a window when it shows one.
+wxString ShownNotice(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* notice = dynamic_cast<NoticeLine*>(child); notice && notice->IsShown()) return notice->GetLabel();
+  }
+  return {};
 }
 
 bool Enabled(wxWindow* dialog, int id) {
@@ -219,7 +229,7 @@ TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
   EXPECT_EQ(types, (std::vector<wxString>{"Execute a command", "Execute a command"}));
   EXPECT_GT(type_column, widest_type);  // the type is not cut
   EXPECT_EQ(details, (std::vector<wxString>{"echo 3", "echo two"}));
-  EXPECT_EQ(trigger_rows, std::vector<wxString>{"at 7:05"});
+  EXPECT_EQ(trigger_rows, std::vector<wxString>{"at 7:05:00 AM"});
   EXPECT_EQ(picker_text.Find(wxString(":")), picker_text.rfind(':')) << picker_text;  // h:mm, no :ss
   EXPECT_TRUE(logic.m_triggersChanged);
 }
@@ -234,6 +244,10 @@ TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThe
     auto* name = Find<wxTextCtrl>(wizard, CTaskPage::IDC_NAME);
     ui_testing::Click(wizard->FindWindow(wxID_FORWARD));  // no name yet
     ui_testing::Click(name);
+    ui_testing::TypeText(name, "Q1/Q2 report");
+    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    ui_testing::Click(name);
+    name->SelectAll();
     ui_testing::TypeText(name, "Nightly");
     ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
     ui_testing::Click(wizard->FindWindow(1019));  // Monday
@@ -253,6 +267,8 @@ TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThe
   std::vector<CString> texts;
   for (const auto& message : services().GetMessages()) texts.push_back(message.text);
   EXPECT_EQ(texts, (std::vector<CString>{u"Please enter a valid name for this new task.",
+                                          u"Please enter a valid name for this new task.\r\n\r\nA task name cannot hold "
+                                          u"the character \"/\".",
                                           u"You should select \"Days of Week\" OR \"Days of Month\", not both."}));
   EXPECT_EQ(logic.m_taskPage.m_strNewName, u"Nightly");
   EXPECT_EQ(logic.m_whenPage.MakeTrigger()->m_trigger.Type.Weekly.rgfDaysOfTheWeek, 0x2);
@@ -504,8 +520,9 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
     running_status = list->GetItemText(0, 1);
     run_enabled_while_running = Enabled(list_window, CTaskListDlg::IDC_RUN);
     ui_testing::Screenshot("task_list_running");
-    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1) == "Ready"; }, 8000);
-    EXPECT_EQ(list->GetItemText(1, 1), "Ready");
+    ui_testing::PumpUntil([&] { return list->GetItemText(0, 1) == ""; }, 8000);  // idle again
+    EXPECT_EQ(list->GetItemText(0, 1), "");
+    EXPECT_EQ(list->GetItemText(1, 1), "");
 
     ui_testing::Click(list_window->FindWindow(CTaskListDlg::IDC_SHOW_LOGS));
     services().QueueAnswer(IDYES);
@@ -549,7 +566,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   logic.m_scheduler = scheduler_;
   std::vector<wxString> names, statuses, schedules, next_runs, last_runs;
   wxString enable_on_disabled, disabled_status, sales_line_when_disabled, ran_status, ran_last_run, ran_result;
-  wxString properties_run;
+  wxString properties_run, properties_schedule, changed_schedule, changed_result, sales_line_changed;
   std::vector<wxString> after_delete, task_list_after;
   WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
     WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
@@ -571,16 +588,32 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
       ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_RUN));
       ui_testing::PumpUntil([&] { return list->GetItemText(1, 1) == "Running"; }, 5000);
       ran_status = list->GetItemText(1, 1);
-      ui_testing::PumpUntil([&] { return list->GetItemText(1, 5) == "0"; }, 8000);
+      ui_testing::PumpUntil([&] { return list->GetItemText(1, 5) == "Success (exit 0)"; }, 8000);
       ran_last_run = list->GetItemText(1, 4);
       ran_result = list->GetItemText(1, 5);
       ui_testing::Screenshot("task_scheduled_tasks_after_run");
 
+      // The rebuild's time changes in its properties, through the weekly dialog.
       WhenDialog("Properties", [&](wxWindow* properties) {
         properties_run = Find<wxTextCtrl>(properties, CWorkItemPropertiesDlg::IDC_RUN)->GetValue();
+        WhenDialog("Execute this task every week", [&](wxWindow* dialog) {
+          auto* picker = Find<pelmaris::ui::TimePicker>(dialog, CEveryweekDlg::IDC_TIME);
+          ui_testing::Click(picker->GetText());
+          picker->GetText()->SelectAll();
+          ui_testing::TypeText(picker->GetText(), "11:45 PM");
+          ui_testing::Click(dialog->FindWindow(CEveryweekDlg::kDayIds[1]));  // Monday as well
+          ui_testing::Click(dialog->FindWindow(IDOK));
+        });
+        ui_testing::Click(properties->FindWindow(CWorkItemPropertiesDlg::IDC_CHANGE_SCHEDULE));
+        properties_schedule = Find<wxTextCtrl>(properties, CWorkItemPropertiesDlg::IDC_SCHEDULE)->GetValue();
+        ui_testing::Screenshot("task_rebuild_properties");
         ui_testing::Click(properties->FindWindow(IDOK));
       });
       ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_PROPERTIES));
+      ui_testing::PumpUntil([&] { return list->GetItemText(1, 2).Contains("11:45"); }, 3000);
+      changed_schedule = list->GetItemText(1, 2);
+      changed_result = list->GetItemText(1, 5);
+      sales_line_changed = crontab().find("45 23 * * 0,1") == std::string::npos ? "none" : "live";
       services().QueueAnswer(IDYES);
       ui_testing::Click(window->FindWindow(CScheduledTasksDlg::IDC_DELETE));
       after_delete = Rows(list, 0);
@@ -593,7 +626,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_EQ(names, (std::vector<wxString>{"Nightly", "Pelmaris - sales", "Weekly"}));
   EXPECT_EQ(statuses, (std::vector<wxString>{"Ready", "Ready", "Disabled"}));
-  EXPECT_EQ(schedules, (std::vector<wxString>{"Daily at 7:05", "Weekly at 7:05 every Sunday", "Daily at 7:05"}));
+  EXPECT_EQ(schedules, (std::vector<wxString>{"Daily at 7:05:00 AM", "Weekly at 7:05:00 AM every Sunday", "Daily at 7:05:00 AM"}));
   ASSERT_EQ(next_runs.size(), 3u);
   EXPECT_NE(next_runs[0].Find("7:05:00 AM"), wxNOT_FOUND) << next_runs[0];
   EXPECT_EQ(next_runs[2], "Never");
@@ -603,15 +636,43 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   EXPECT_EQ(sales_line_when_disabled, "none");
   EXPECT_EQ(ran_status, "Running");
   EXPECT_NE(ran_last_run, "Never");
-  EXPECT_EQ(ran_result, "0");
+  EXPECT_EQ(ran_result, "Success (exit 0)");
   EXPECT_EQ(properties_run, "\"/bin/sleep\" 2");
+  EXPECT_EQ(properties_schedule, "Weekly at 11:45:00 PM every Sunday, Monday");
+  EXPECT_EQ(changed_schedule, "Weekly at 11:45:00 PM every Sunday, Monday");
+  EXPECT_EQ(changed_result, "Success (exit 0)");  // the run before the change is kept
+  EXPECT_EQ(sales_line_changed, "live");
   EXPECT_EQ(after_delete, (std::vector<wxString>{"Nightly", "Weekly"}));
-  EXPECT_EQ(task_list_after, (std::vector<wxString>{"Ready", "Disabled"}));
+  EXPECT_EQ(task_list_after, (std::vector<wxString>{"", "Disabled"}));
   EXPECT_EQ(scheduler_.Enum(), (std::vector<CString>{u"Nightly", u"Weekly"}));
   const std::string text = crontab();
   EXPECT_EQ(text.find("Pelmaris - sales"), std::string::npos) << text;
   EXPECT_NE(text.find("# Nightly\n5 7 * * *"), std::string::npos) << text;
   EXPECT_NE(text.find("# Weekly\n# END"), std::string::npos) << text;  // disabled: no live line
+}
+
+// A long name shows whole, and without a cron daemon the window says that schedules do not run.
+TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsLongNamesAndThatSchedulesDoNotRun) {
+  const CString long_name = u"Boss's weekly 100% cube rebuild for Łódź and Ørsted 😀";
+  AddItem(long_name, u"Created by Pelmaris");
+  const NoCronDaemon no_cron;
+  CScheduledTasksDlg logic(task_services_);
+  logic.m_scheduler = scheduler_;
+  int name_column = 0, name_width = 0;
+  wxString notice, name;
+  WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
+    auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
+    name = list->GetItemText(0, 0);
+    name_column = list->GetColumnWidth(0);
+    name_width = list->GetTextExtent(name).x;
+    notice = ShownNotice(window);
+    ui_testing::Screenshot("task_scheduled_tasks_without_cron");
+    ui_testing::PressKey(window, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(name, pelmaris::ui::ToWx(long_name));
+  EXPECT_GT(name_column, name_width);
+  EXPECT_EQ(notice, "Schedules do not run now: no cron daemon (cron or crond) is running on this machine.");
 }
 
 // Without a cron daemon a new task from the editor is saved, the user learns that it runs once
@@ -621,6 +682,7 @@ TEST_F(TaskListWindowTest, WithoutCronANewTaskIsSavedAndListed) {
   CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<wxString> names, statuses;
+  wxString notice;
   bool editor_closed = false;
   WhenDialog("Scheduled tasks", [&](wxWindow* list_window) {
     WhenDialog("Task", [&](wxWindow* editor) {
@@ -636,12 +698,15 @@ TEST_F(TaskListWindowTest, WithoutCronANewTaskIsSavedAndListed) {
     auto* list = Find<wxListCtrl>(list_window, CTaskListDlg::IDC_LIST);
     names = Rows(list, 0);
     statuses = Rows(list, 1);
+    notice = ShownNotice(list_window);
+    ui_testing::Screenshot("task_list_without_cron");
     ui_testing::PressKey(list_window, WXK_ESCAPE);
   });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_TRUE(editor_closed);
   EXPECT_EQ(names, std::vector<wxString>{"Offline"});
-  EXPECT_EQ(statuses, std::vector<wxString>{"Ready"});
+  EXPECT_EQ(statuses, std::vector<wxString>{""});
+  EXPECT_EQ(notice, "Schedules do not run now: no cron daemon (cron or crond) is running on this machine.");
   ASSERT_FALSE(services().GetMessages().empty());
   EXPECT_EQ(services().GetMessages().back().text,
             u"The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running on this "
@@ -649,7 +714,7 @@ TEST_F(TaskListWindowTest, WithoutCronANewTaskIsSavedAndListed) {
 }
 
 // The scheduler's window is a window of the task program: "task /schedtasks", the command the
-// designer's "Scheduled Tasks" and "Tasks..." start, opens it.
+// designer's "Scheduled Tasks" and "Tasks..." start, opens it, once per store.
 TEST_F(TaskWindowsTest, TaskProgramOpensTheScheduledTasksWindow) {
   const std::vector<CString> command = sched::ScheduledTasksCommand();
   ASSERT_EQ(command.size(), 2u);
@@ -661,12 +726,25 @@ TEST_F(TaskWindowsTest, TaskProgramOpensTheScheduledTasksWindow) {
   pelmaris::core::Process program;
   ASSERT_TRUE(program.Start(options)) << program.GetError().ToUtf8();
   const std::string tree = Home() + "/windows.txt";
-  auto shown = [&] {
+  auto windows = [&] {
     std::system(("xwininfo -root -tree >'" + tree + "' 2>/dev/null").c_str());
     std::ifstream in(tree);
-    return std::string(std::istreambuf_iterator<char>(in), {}).find("\"Scheduled Tasks\"") != std::string::npos;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    int count = 0;
+    for (std::size_t at = text.find("\"Scheduled Tasks\""); at != std::string::npos; at = text.find("\"Scheduled Tasks\"", at + 1)) {
+      ++count;
+    }
+    return count;
   };
-  EXPECT_TRUE(ui_testing::PumpUntil(shown, 15000));
+  EXPECT_TRUE(ui_testing::PumpUntil([&] { return windows() == 1; }, 15000));
+  // A second start (another "Tasks..." click) hands over to the open window and ends.
+  pelmaris::core::Process second;
+  ASSERT_TRUE(second.Start(options)) << second.GetError().ToUtf8();
+  EXPECT_TRUE(second.Wait(std::chrono::seconds(15)));
+  EXPECT_EQ(second.Wait(), 0);
+  ui_testing::Pump(500);
+  EXPECT_EQ(windows(), 1);
+  EXPECT_TRUE(program.IsRunning());
   program.Terminate();
   program.Wait();
 }
