@@ -90,8 +90,16 @@ TEST_F(DesktopFiles, EveryTypeIsKnownAndOpensInItsProgram) {
     EXPECT_EQ(output_, c.entry);
   }
   const std::string entry = ReadAll(Prefix() / "share/applications/pelmaris-dashboard.desktop");
-  EXPECT_NE(entry.find("Exec=\"" + (Prefix() / "bin/dashboard").string() + "\" %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/dashboard").string() + " %f\n"), std::string::npos) << entry;
   EXPECT_TRUE(fs::is_regular_file(Prefix() / "share/icons/hicolor/scalable/apps/pelmaris-dashboard.svg"));
+}
+
+TEST_F(DesktopFiles, AProgramPathWithBlanksOrQuotesIsQuotedInItsEntry) {
+  const fs::path odd = root_ / "Pelmaris \"$1\" Ø";
+  ASSERT_EQ(Run({PELMARIS_CMAKE, "--install", PELMARIS_BUILD_DIR, "--prefix", odd.string(), "--component", "desktop"}), 0) << output_;
+  const std::string entry = ReadAll(odd / "share/applications/pelmaris-task.desktop");
+  const std::string quoted = "\"" + root_.string() + "/Pelmaris \\\\\"\\\\$1\\\\\" Ø/bin/task\"";
+  EXPECT_NE(entry.find("\nExec=" + quoted + " %f\n"), std::string::npos) << entry;
 }
 
 TEST_F(DesktopFiles, TheDashboardBecomesTheDefaultOnlyWhereTheUserHasNone) {
