@@ -129,6 +129,19 @@ TEST_F(BrowserFrameTest, SizeIsRestoredAndFieldListKeepsItsWidth) {
   EXPECT_EQ(GetProfileInt(u"Size", u"MainWindowWidth", 0), 1100);
 }
 
+// Captions the document sets show whole: a favorite's longer name widens its button.
+TEST_F(BrowserFrameTest, RibbonShowsFilterAndFavoriteCaptionsWhole) {
+  CMainFrame& frame = Open();
+  OpenMenuOf(ID_FILTER, ID_BOTTOM_10);
+  ASSERT_TRUE(PumpUntil([&] { return frame.GetRibbon().GetButtonText(ID_FILTER) == "Bottom 10"; }));
+  doc_->SetStateName(u"Misc <by> Łódź 100%");
+  const wxString caption = pelmaris::ui::ToWx(CString(u"Favorites: Misc <by> Łódź 100%"));
+  ASSERT_TRUE(PumpUntil([&] { return frame.GetRibbon().GetButtonText(ID_FAVORITES) == caption; }));
+  EXPECT_EQ(frame.GetRibbon().GetShownButtonText(ID_FAVORITES), caption);
+  EXPECT_EQ(frame.GetRibbon().GetShownButtonText(ID_FILTER), "Bottom 10");
+  pelmaris::ui::testing::Screenshot("browser_ribbon_captions");
+}
+
 // The grid walk of a user: rows from the field list, drill, drill up, history, rank, filter.
 TEST_F(BrowserFrameTest, GridFollowsTheFieldListAndItsOwnLinks) {
   CMainFrame& frame = Open();
