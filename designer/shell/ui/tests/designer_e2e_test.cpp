@@ -23,6 +23,7 @@
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/core/tests/missing_peer.h"
+#include "samples/foodmart/foodmart_project.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class DesignerEndToEnd : public DesignerAppTest {
     RegisterCubeBuildWindows();
     StartDesigner(6);
     project_ = folder_.File("Sales.cubproj");
-    std::filesystem::copy_file(PELMARIS_SOURCE_DIR "/samples/foodmart/sales.cubproj", project_.ToUtf8());
+    SaveProjectFile(*MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR)), project_);
   }
   pelmaris::ui::HtmlPane& Pane() const { return Frame().GetContentsView().GetPane(); }
   void PostUpdatePreview() const {
@@ -112,23 +113,33 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   EXPECT_EQ(Frame().GetTitle(), "Sales");
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
 
-  // On opening, the tree asks for the cube preview and the diagram for its table's; asked last,
-  // the cube's is the one shown (a table preview that waits for it is dropped).
-  PostUpdatePreview();
+  // The pane shows the wait picture while the previews asked for on opening run: the cube's, from
+  // the tree, and the table's, from the diagram once the window manager hands the window the
+  // focus (a table preview asked for while the cube's runs replaces the cube's page when that
+  // ends). As a user, wait for the window to be active and a preview to show, then ask for the
+  // cube's: it runs afresh, and its page is the one read.
+  ASSERT_TRUE(PumpUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == &Frame(); }))
+      << "the designer's window never got the focus";
   ASSERT_TRUE(RunPostedCalls());
   std::optional<PageRead> preview;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        preview = ReadCompletePage(Pane());
-        return preview && preview->text.Contains("Preview of Cube data");
-      },
-      120000))
-      << PageText(Pane());
+  const auto preview_shown = [&](const wxString& heading) {
+    return PumpUntil(
+        [&] {
+          preview = ReadCompletePage(Pane());
+          return preview && preview->text.Contains(heading);
+        },
+        120000);
+  };
+  ASSERT_TRUE(preview_shown("Preview of")) << PageText(Pane());
+  PostUpdatePreview();
+  ASSERT_TRUE(RunPostedCalls());
+  ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
+  ASSERT_TRUE(preview_shown("Preview of Cube data")) << PageText(Pane());
   EXPECT_TRUE(preview->text.Contains("1997")) << preview->text;
   EXPECT_GT(preview->rows, 100);
   Screenshot("designer_e2e_cube_preview");
 
-  ASSERT_TRUE(ClickLink(Pane(), "hidepreview.htm"));
+  ASSERT_TRUE(ClickLink(Pane(), "hidepreview.htm")) << PageText(Pane());
   ASSERT_TRUE(PumpUntil([&] { return PageText(Pane()).Contains("show preview"); }));
   EXPECT_FALSE(Document()->m_bShowPreview);
   const auto saved_before = std::filesystem::last_write_time(project_.ToUtf8());
