@@ -117,11 +117,15 @@ TEST_F(PublishFoodMart, CopiedPageLoadsInChromiumWithAllItsPictures) {
                                        {u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm"},
                                        {u"copyDependenciesToo", u"1"}});
   ASSERT_EQ(Run(task), 0) << ReadAll(dir_ / "run.log") << ReadAll(dir_ / "stdout.txt");
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
   const std::string page = ReadAll(dir_ / "out" / "sales.htm");
   const std::vector<std::string> pictures = Matches(page, "<img[^>]* src=\"?([^\" >]+\\.png)");
   ASSERT_EQ(pictures.size(), 3u) << page;
   for (const auto& picture : pictures) EXPECT_TRUE(fs::exists(dir_ / "out" / picture)) << picture;
+  // The log names every file copied, the page first, and nothing else.
+  const std::string out = "Copied to \"" + (dir_ / "out").string() + "/";
+  std::string copied = out + "sales.htm\"\r\n";
+  for (const auto& picture : pictures) copied += out + picture + "\"\r\n";
+  EXPECT_EQ(ReadAll(dir_ / "run.log"), copied);
 
   if (!fs::exists("/usr/bin/chromium")) PELMARIS_MISSING_PEER("chromium, to open the published page");
   const std::string probe =
@@ -151,7 +155,10 @@ TEST_F(PublishFoodMart, MailCarriesEveryPictureAsARelatedPartAndTheBlogGetsOnePo
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/smtp_fixture.py", (dir_ / "mail").string()},
                          dir_ / "smtp.out"));
   ASSERT_EQ(Run(MailTask(u"sendemail", peer.Port())), 0) << ReadAll(dir_ / "run.log");
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const std::string server = "through the server 127.0.0.1:" + std::to_string(peer.Port()) + " to: blog@y.test\r\nFiles sent: ";
+  const std::string sent = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(sent.rfind("The mail was sent " + server + "\"result.htm\", \"", 0), 0u) << sent;
+  EXPECT_EQ(Matches(sent, "\"([^\"]+\\.png)\"").size(), 3u) << sent;
   std::vector<std::string> mails = Summaries(dir_ / "mail");
   ASSERT_EQ(mails.size(), 1u);
   const std::string& mail = mails[0];
@@ -173,7 +180,8 @@ TEST_F(PublishFoodMart, MailCarriesEveryPictureAsARelatedPartAndTheBlogGetsOnePo
   fs::remove_all(dir_ / "mail");
   fs::create_directories(dir_ / "mail");
   ASSERT_EQ(Run(MailTask(u"blogger", peer.Port())), 0) << ReadAll(dir_ / "run.log");
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "");
+  const std::string posted = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(posted.rfind("The reports were posted by mail " + server + "\"", 0), 0u) << posted;
   mails = Summaries(dir_ / "mail");
   ASSERT_EQ(mails.size(), 4u);
   std::vector<std::string> subjects;
