@@ -61,11 +61,6 @@ sched::TASK_TRIGGER RebuildTrigger(int schedule, int hour, int minute) {
 }
 
 bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& project_path, const CString& cube_name) {
-  if (!sched::IsCronRunning()) {
-    AfxMessageBox(u"Could not start Task Scheduler\r\n\r\nNo cron daemon (cron or crond) is running on this machine.",
-                  MB_OK | MB_ICONERROR);
-    return false;
-  }
   const CString name = RebuildWorkItemName(cube_name);
   sched::WorkItem item;
   sched::Result created = dlg.m_scheduler.NewWorkItem(name, item);
@@ -94,10 +89,26 @@ bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& proje
     ShowFailure(u"Failed calling Save, error", saved);
     return false;
   }
+  if (!sched::IsCronRunning()) {
+    AfxMessageBox(u"The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running "
+                  u"on this machine.",
+                  MB_OK | MB_ICONINFORMATION);
+  }
+  if (dlg.m_bAdvanced && !sched::OpenScheduledTasks()) {
+    AfxMessageBox(u"Failed calling ITask : EditWorkItem", MB_OK | MB_ICONERROR);
+    return false;
+  }
   return true;
 }
 
 void ScheduleCubeRebuild(CTarnwickDoc& doc, const sched::Scheduler& scheduler) {
+  if (doc.GetPathName().IsEmpty()) {
+    if (AfxMessageBox(u"The project must be saved before its rebuild can be scheduled.\n\nSave it now ?",
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+      return;
+    }
+    if (!doc.DoFileSave() || doc.GetPathName().IsEmpty()) return;
+  }
   CTaskSchedulerDlg dlg(scheduler);
   if (RunModal(dlg) != IDOK) return;
   RegisterScheduledRebuild(dlg, doc.GetPathName(), doc.GetCubeName());

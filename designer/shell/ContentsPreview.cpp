@@ -102,7 +102,8 @@ void CContentsPreview::PreviewTable(CTable& table, bool force) {
   m_pPending = table_process;
   m_strOutputFile = output;
   m_strErrorFile = m_strWorkFolder + u"/" + stem + u".err";
-  if (table_process) ShowPreviewPage(u"wait");
+  // A refused run shows at once what its files hold, rather than the page of another table.
+  ShowPreviewPage(table_process ? u"wait" : u"currentfile");
   table.m_bPreviewChanged = false;
 }
 
@@ -126,7 +127,8 @@ void CContentsPreview::PreviewCube(bool force) {
   m_pPending = m_pCubeProcess;
   m_strOutputFile = output;
   m_strErrorFile = m_strWorkFolder + u"/query/cube.err";
-  if (m_pCubeProcess) ShowPreviewPage(u"wait");
+  // A refused run has written why; it shows now, not at the next page change.
+  ShowPreviewPage(m_pCubeProcess ? u"wait" : u"currentfile");
   m_doc.SetChanged(false);
 }
 
@@ -177,7 +179,8 @@ CString CContentsPreview::CurrentFileBody() const {
   CString error = ReadUtf16File(m_strErrorFile);
   error.Trim();
   if (error.IsEmpty()) return body;
-  return body + u"<pre style=\"color:red\">" + HtmlEscape(error) + u"</pre>";
+  // Wrapped: a server's message is one long line, wider than the pane.
+  return body + u"<pre style=\"color:red;white-space:pre-wrap;overflow-wrap:anywhere\">" + HtmlEscape(error) + u"</pre>";
 }
 
 void CContentsPreview::ShowPreviewPage(const CString& requested_mode) {

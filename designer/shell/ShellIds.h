@@ -21,6 +21,9 @@ constexpr UINT ID_OPEN_CONTAINING_FOLDER = 33122;
 constexpr UINT ID_LAUNCH_READER = 33081;
 constexpr UINT ID_LAUNCH_DASHBOARD = 33134;
 constexpr UINT ID_LAUNCH_TASKS = 33083;
+// The outside MDX viewer and "Open Cube": no button or menu of the designer carries them.
+constexpr UINT ID_LAUNCH_VEXMORA = 33088;
+constexpr UINT ID_OPEN_CUBE = 32852;
 constexpr UINT ID_SCHEDULE_REBUILD = 32849;
 constexpr UINT ID_OPEN_SCHEDULED_TASKS = 32850;
 constexpr UINT ID_HELP_ONLINE = 33068;

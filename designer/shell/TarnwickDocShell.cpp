@@ -1,5 +1,6 @@
 // The document's shell commands: removing a query, the commands it passes on to a view, the
 // enabling rules, the project's folder, and the finders of views and model objects.
+#include "designer/cube_build/Launchers.h"
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/ViewHints.h"
@@ -38,6 +39,8 @@ void CTarnwickDoc::RegisterShellCommands() {
   ON_UPDATE_COMMAND_UI(ID_OPEN_CONTAINING_FOLDER, &CTarnwickDoc::OnUpdateOpenContainingFolder);
   ON_COMMAND(ID_SCHEDULE_REBUILD, [this] { ScheduleCubeRebuild(*this); });
   ON_COMMAND(ID_OPEN_SCHEDULED_TASKS, [] { OpenScheduledTasksFolder(); });
+  ON_COMMAND(ID_LAUNCH_VEXMORA, [this] { OnLaunchVexmora(*this); });
+  ON_UPDATE_COMMAND_UI(ID_OPEN_CUBE, [this](CCmdUI& cmd_ui) { cmd_ui.Enable(OnUpdateOpenCube(*this)); });
   RegisterSourceCommands();
   RegisterTextFileCommands();
   RegisterQueryCommands();

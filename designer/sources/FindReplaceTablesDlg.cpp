@@ -23,7 +23,14 @@ void CFindReplaceTablesDlg::FillLists() {
 
 CRenameTableDlg::CRenameTableDlg() : CDialogLogic(IDD_RENAME_TABLE) {}
 
+// Blanks at either end are no part of the name: " Orders " beside "Orders" would make two
+// tables of one name, and blanks alone an empty name.
 bool CRenameTableDlg::OnOK() {
+  m_strName.Trim();
+  if (m_strName.IsEmpty()) {
+    AfxMessageBox(u"Please enter a valid table name.", MB_OK);
+    return false;
+  }
   if (m_pOtherNames) {
     for (const CString& other : *m_pOtherNames) {
       if (other.CompareNoCase(m_strName) != 0) continue;

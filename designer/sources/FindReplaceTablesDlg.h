@@ -31,7 +31,8 @@ class CFindReplaceTablesDlg : public CDialogLogic {
   CStringArray m_arrReplaceItems;
 };
 
-// "Rename table": one new display name, refused when another table of the query has it.
+// "Rename table": one new display name, trimmed; refused when empty or when another table of
+// the query has it.
 class CRenameTableDlg : public CDialogLogic {
  public:
   CRenameTableDlg();

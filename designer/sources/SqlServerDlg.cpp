@@ -32,7 +32,9 @@ bool CSQLServerDlg::OnInitDialog() {
   try {
     WriteScriptFile(script, ServerEnumerationScript(result));
     auto process = std::make_unique<pelmaris::core::Process>();
-    if (process->Start({{WindowedScriptHostPath(), u"//B", script}})) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = {WindowedScriptHostPath(), u"//B", script};
+    if (process->Start(options)) {
       m_pEnumeration = std::move(process);
       SetTimer(kEnumerationTimer, kEnumerationMilliseconds);
     }

@@ -5,7 +5,7 @@
 
 void CTextFilePage4::Fill() {
   m_list.DeleteAll();
-  m_sheet.m_bHeader = 0;
+  m_sheet.m_bHeader = m_sheet.m_bFixedHeader;
   const auto& breaks = m_sheet.m_pageFixed.m_breaks;
   const int columns = breaks.GetCount() + 1;
   for (int column = 0; column < columns; ++column) {
@@ -18,8 +18,8 @@ void CTextFilePage4::Fill() {
   }
   m_sheet.m_nColumnCount = columns;
   try {
-    m_sheet.ReadPreview([&](int, const CString& line) {
-      if (line.IsEmpty()) return;
+    m_sheet.ReadPreview([&](int file_line, const CString& line) {
+      if (line.IsEmpty() || (file_line == 0 && m_sheet.m_bHeader)) return;
       auto& row = m_list.AppendRow();
       int start = 0;
       for (int column = 0; column < columns; ++column) {

@@ -295,7 +295,10 @@ void CTextFileSheet::LoadFromTable(const CTable& table) {
   m_nFormat = table.m_nTextFormat == kFixedFormat ? kFixedFormat : kDelimitedFormat;
   m_pageFirst.m_nFormatOption = m_nFormat == kFixedFormat ? 1 : 0;  // Next keeps the table's format
   m_bHeader = table.m_nColumnNamesInFirstLine;
-  if (m_nFormat == kFixedFormat) m_pageFixed.m_breaks.Set(breaks);
+  if (m_nFormat == kFixedFormat) {
+    m_pageFixed.m_breaks.Set(breaks);
+    m_bFixedHeader = m_bHeader;
+  }
   m_chDelimiter = table.m_strFieldDelimiter.GetLength() == 1 ? table.m_strFieldDelimiter[0] : u';';
   m_pageDelimited.m_strQualifier = table.m_strTextDelimiter;
   m_strEncoding = EncodingOfTableCharset(table.m_strCharacterSet);

@@ -71,6 +71,9 @@ class CTextFileSheet : public CDialogLogic, public CTextFileSearch {
   int m_nFormat = 1;
   char16_t m_chDelimiter = 0;
   int m_bHeader = 0;
+  // The header flag of the fixed-width table being edited: the fields page keeps it, where a
+  // flag left by the delimited page would be wrong.
+  int m_bFixedHeader = 0;
   // Columns the last refresh of a grid made; FillTable keeps this many names (-1: none read).
   int m_nColumnCount = -1;
 

@@ -306,7 +306,14 @@ void CMFCRibbonBar1::OnClicked(wxRibbonButtonBarEvent& event) {
   wxCommandEvent command(wxEVT_MENU, event.GetId());
   command.SetEventObject(event.GetEventObject());
   auto* bar = static_cast<wxWindow*>(event.GetEventObject());
+  bar->UnsetToolTip();  // a tip shown now would stay above the dialog the command opens
   bar->ProcessWindowEvent(command);
+  // A dialog that the command showed took the pointer's leaving: the button would stay lit.
+  if (!bar->GetScreenRect().Contains(wxGetMousePosition())) {
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(bar);
+    bar->ProcessWindowEvent(leave);
+  }
 }
 
 void CMFCRibbonBar1::OnDropDown(wxRibbonButtonBarEvent& event) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "designer/cube_build/TaskSchedulerDlg.h"
+#include "platform/core/dialog_logic.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
@@ -35,6 +36,23 @@ TEST(ScheduleRebuildNames, SchedulesBecomeOneTrigger) {
     EXPECT_EQ(weekly.Type.Weekly.rgfDaysOfTheWeek, days[schedule - 1]) << schedule;
     EXPECT_EQ(weekly.wStartHour, 18);
     EXPECT_EQ(weekly.wStartMinute, 30);
+  }
+}
+
+// The rebuild runs the saved file: a project never saved is not scheduled as /build "".
+TEST(ScheduleRebuildNames, NeverSavedProjectIsSavedFirst) {
+  auto& boxes = pelmaris::core::GetHeadlessUiServices();
+  auto& dialogs = pelmaris::core::GetHeadlessModalRunner();
+  for (const int answer : {IDCANCEL, IDOK}) {  // OK: the save that picks no file ends it too
+    boxes.ClearMessages();
+    dialogs.Clear();
+    boxes.QueueAnswer(answer);
+    CTarnwickDoc doc;
+    ScheduleCubeRebuild(doc, sched::Scheduler(u"/nonexistent/Scheduler"));
+    ASSERT_EQ(boxes.GetMessages().size(), 1u);
+    EXPECT_EQ(boxes.GetMessages()[0].text,
+              u"The project must be saved before its rebuild can be scheduled.\n\nSave it now ?");
+    EXPECT_TRUE(dialogs.GetShownDialogs().empty()) << answer;
   }
 }
 
@@ -90,6 +108,25 @@ TEST_F(ScheduleRebuildTest, EverySundayRebuildsTheProjectAndAsksBeforeReplacing)
   pelmaris::core::GetHeadlessUiServices().QueueAnswer(IDOK);
   EXPECT_TRUE(RegisterScheduledRebuild(dlg, project, u"sales"));
   EXPECT_NE(Crontab().find("# Pelmaris - sales\n15 3 * * * cd '"), std::string::npos) << Crontab();
+}
+
+// Without a cron daemon the item is saved all the same, and the user learns when it runs.
+TEST_F(ScheduleRebuildTest, WithoutCronTheItemIsSavedAndTheUserTold) {
+  ::setenv("PELMARIS_CRON_DAEMONS", "no-such-cron-daemon", 1);
+  CTaskSchedulerDlg dlg{sched::Scheduler(CString(folder_ + "/Scheduler"), CString(user_))};
+  dlg.m_time.wHour = 4;
+  dlg.m_time.wMinute = 0;
+  const bool registered = RegisterScheduledRebuild(dlg, CString(folder_) + u"/sales.cubproj", u"sales.cub");
+  ::unsetenv("PELMARIS_CRON_DAEMONS");
+  EXPECT_TRUE(registered);
+  sched::WorkItem item;
+  EXPECT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - sales", item).Succeeded());
+  const auto& messages = pelmaris::core::GetHeadlessUiServices().GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text,
+            u"The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running on "
+            u"this machine.");
+  EXPECT_NE(Crontab().find("# Pelmaris - sales\n0 4 * * * cd '"), std::string::npos) << Crontab();
 }
 
 }  // namespace

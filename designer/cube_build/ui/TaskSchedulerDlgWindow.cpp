@@ -21,8 +21,10 @@ CTaskSchedulerDlgWindow::CTaskSchedulerDlgWindow(wxWindow* parent, CTaskSchedule
   grid->Add(new wxTextCtrl(this, CTaskSchedulerDlg::IDC_USER, pelmaris::ui::ToWx(logic.m_strUser), wxDefaultPosition,
                            wxSize(220, -1), wxTE_READONLY),
             0, wxEXPAND);
+  m_advanced = new wxCheckBox(this, CTaskSchedulerDlg::IDC_ADVANCED, "Open advanced properties for this task\nwhen I click OK");
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 0, wxALL | wxEXPAND, 10);
+  top->Add(m_advanced, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, CTaskSchedulerDlg::IDC_TASKS, "Tasks..."), 0, wxALL, 4);
   buttons->Add(MakeButtons(true, true), 1, wxEXPAND);
@@ -34,10 +36,12 @@ CTaskSchedulerDlgWindow::CTaskSchedulerDlgWindow(wxWindow* parent, CTaskSchedule
 void CTaskSchedulerDlgWindow::TransferIn() {
   m_schedule->SetSelection(m_logic.m_nSchedule);
   m_time->SetTime(m_logic.m_time.wHour, m_logic.m_time.wMinute);
+  m_advanced->SetValue(m_logic.m_bAdvanced);
 }
 
 void CTaskSchedulerDlgWindow::TransferOut() {
   m_logic.m_nSchedule = m_schedule->GetSelection() < 0 ? 0 : m_schedule->GetSelection();
   m_logic.m_time.wHour = static_cast<uint16_t>(m_time->GetHour());
   m_logic.m_time.wMinute = static_cast<uint16_t>(m_time->GetMinute());
+  m_logic.m_bAdvanced = m_advanced->GetValue();
 }

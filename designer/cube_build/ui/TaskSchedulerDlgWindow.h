@@ -1,6 +1,7 @@
 #pragma once
 // The window of "Schedule the cube rebuild": the schedule (1114), the start time (1111), the
-// login name (1015, read-only) and "Tasks..." (1120).
+// login name (1015, read-only), "Open advanced properties" (1115) and "Tasks..." (1120).
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
@@ -20,4 +21,5 @@ class CTaskSchedulerDlgWindow : public pelmaris::ui::DialogWindow {
   CTaskSchedulerDlg& m_logic;
   wxChoice* m_schedule;
   pelmaris::ui::TimePicker* m_time;
+  wxCheckBox* m_advanced;
 };

@@ -49,6 +49,17 @@ std::optional<bool> Enabled(CTarnwickDoc& doc, UINT id) {
   return ui.enabled;
 }
 
+// The viewer and "Open Cube" reach the document's launchers although no button carries them.
+TEST(ShellCommands, OpenCubeFollowsTheCubeFileAndTheViewerCommandIsHandled) {
+  Project p;
+  TempFolder folder;
+  p.doc.SetPathName(folder.File("Sales.tpr"), false);
+  EXPECT_EQ(Enabled(p.doc, ID_OPEN_CUBE), false);
+  WriteBytes(p.doc.GetCubePath(), "cube");
+  EXPECT_EQ(Enabled(p.doc, ID_OPEN_CUBE), true);
+  EXPECT_TRUE(p.doc.HasCommandHandler(ID_LAUNCH_VEXMORA));
+}
+
 TEST(ShellCommands, RemovingAQueryAsksAndMarksTheProjectChanged) {
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   Project p;

@@ -252,8 +252,22 @@ TEST_F(ContentsPreviewRun, AFailedScriptShowsItsError) {
   ASSERT_FALSE(pages.empty());
   const CString& body = pages.back().body;
   EXPECT_LT(body.Find(kPreviewSuccessMarker), 0);
-  EXPECT_GE(body.Find(u"<pre style=\"color:red\">"), 0) << body.ToUtf8();
+  EXPECT_GE(body.Find(u"<pre style=\"color:red;white-space:pre-wrap;overflow-wrap:anywhere\">"), 0) << body.ToUtf8();
   EXPECT_GE(body.Find(u"table1.vbs("), 0) << body.ToUtf8();  // the host names the failing line
+}
+
+// A cube preview refused before any script runs shows its reason at once.
+TEST_F(ContentsPreviewRun, ARefusedCubePreviewShowsWhyAtOnce) {
+  TextProject p;
+  AddMeasure(p.doc, u"Ghost", u"Sum", p.query, u"{items/../x}.{nothing}");
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  pages.clear();
+  preview.PreviewCube(true);
+  EXPECT_FALSE(preview.HasPending());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GE(pages[0].body.Find(u"which is not a field of that query."), 0) << pages[0].body.ToUtf8();
 }
 
 // The table preview waits, without blocking, for a running cube preview; the poll starts it.

@@ -19,6 +19,8 @@ namespace {
 using pelmaris::ui::ToCString;
 using pelmaris::ui::ToWx;
 
+constexpr int kValueColumnWidth = 180;
+
 void SelectText(wxChoice& choice, const CString& text) {
   int found = wxNOT_FOUND;
   for (unsigned item = 0; item < choice.GetCount() && found == wxNOT_FOUND; ++item) {
@@ -45,7 +47,7 @@ class CDimensionLevelDlgWindow : public pelmaris::ui::DialogWindow {
     list_ = new wxListCtrl(this, CDimensionLevelDlg::IDC_PROPERTIES, wxDefaultPosition, wxSize(330, 130),
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     list_->AppendColumn("Name", wxLIST_FORMAT_LEFT, 120);
-    list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, 180);
+    list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, kValueColumnWidth);
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { SelectionChanged(); });
     list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SelectionChanged(); });
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { Run([this] { logic_.OnModify(); }); });
@@ -104,6 +106,9 @@ class CDimensionLevelDlgWindow : public pelmaris::ui::DialogWindow {
       list_->InsertItem(row, ToWx(logic_.m_properties[static_cast<std::size_t>(row)]->m_strName));
       list_->SetItem(row, 1, ToWx(logic_.GetPropertyValue(row)));
     }
+    // Expressions are long: the column takes the widest value, the list scrolls sideways.
+    list_->SetColumnWidth(1, wxLIST_AUTOSIZE);
+    if (list_->GetColumnWidth(1) < kValueColumnWidth) list_->SetColumnWidth(1, kValueColumnWidth);
     if (logic_.GetSelectedProperty() >= 0) list_->SetItemState(logic_.GetSelectedProperty(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     sort_by_->Clear();
     for (const CString& item : logic_.GetSortItems()) sort_by_->Append(ToWx(item));

@@ -30,6 +30,17 @@ class CFiltersDlgWindow : public pelmaris::ui::DialogWindow {
     tree_->Bind(wxEVT_TREE_ITEM_COLLAPSING, [](wxTreeEvent& event) { event.Veto(); });
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { SelectionChanged(); });
     tree_->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent&) { CallLogic([this] { logic_.OnModify(); }); });
+    // The tree passes Return on after activating the row, and the dialog would then press its
+    // default button (Close) as well: Return on a row is taken here, once.
+    tree_->Bind(wxEVT_TREE_KEY_DOWN, [this](wxTreeEvent& event) {
+      const wxKeyEvent& key = event.GetKeyEvent();
+      const bool enter = key.GetKeyCode() == WXK_RETURN || key.GetKeyCode() == WXK_NUMPAD_ENTER;
+      if (!enter || key.HasModifiers() || SelectedTreeRow() < 0) {
+        event.Skip();
+        return;
+      }
+      CallLogic([this] { logic_.OnModify(); });
+    });
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto* add = AddCommandButton(buttons, CFiltersDlg::IDC_ADD, "Add", nullptr);
     add->Bind(wxEVT_BUTTON, [this, add](wxCommandEvent&) {

@@ -21,13 +21,17 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
+// Room after a name: the layout leaves two pixels after the measured text, and a name such as
+// "employee_id" would touch the box's edge.
+constexpr int kTextRightPadding = 6;
+
 // Text sizes in the diagram's font, for the model's layout.
 class WxDiagramMetrics : public CDiagramMetrics {
  public:
   explicit WxDiagramMetrics(wxDC& dc) : dc_(dc) {}
   CTextExtent MeasureText(const CString& text) const override {
     const wxSize size = dc_.GetTextExtent(ToWx(text));
-    return {size.x, size.y};
+    return {size.x + kTextRightPadding, size.y};
   }
 
  private:
@@ -133,6 +137,13 @@ void CTableView::OnPreviewTable() {
   m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewIfChanged);
 }
 
+// The frame's active view follows the focus; after a dialog of another pane closes, the focus
+// news can lag behind the click, and the popup's commands would be asked of that pane.
+void CTableView::TakeActivation() {
+  SetFocus();
+  if (pelmaris::ui::CFrameWndEx* frame = GetParentFrame()) frame->SetActiveView(this);
+}
+
 void CTableView::OnInitialUpdate() {
   CQuery* query = m_doc.GetCurrentQuery();
   if (query && query->m_arrTables.GetSize() > 0 && !query->m_pSelectedTable) {
@@ -142,6 +153,7 @@ void CTableView::OnInitialUpdate() {
   m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, selected ? kPreviewTable : kPreviewReset,
                                          selected ? kPreviewForce : kPreviewIfChanged);
   SetFocus();
+  Scroll(0, 0);  // a new or opened project starts at its top left, not where the last one was
   OnUpdate(nullptr, HINT_NEW_CURRENT_QUERY, nullptr);
 }
 

@@ -46,7 +46,7 @@ class DragImage : public wxPopupWindow {
 }  // namespace
 
 void CTableView::OnLeftDown(wxMouseEvent& event) {
-  SetFocus();
+  TakeActivation();
   RunGuarded([&] {
     const CPoint point = ToDiagram(event.GetPosition());
     const DiagramHit hit = m_diagram.HitTestAndSelect(point);

@@ -21,7 +21,7 @@ constexpr UINT kPropertyPlaceholder = 33094;
 }  // namespace
 
 void CTableView::OnRightDown(wxMouseEvent& event) {
-  SetFocus();
+  TakeActivation();
   RunGuarded([&] {
     m_diagram.HitTestAndSelect(ToDiagram(event.GetPosition()));
     OnPreviewTable();

@@ -203,4 +203,27 @@ TEST_F(SqliteDialogs, TablePropertiesButtons) {
   EXPECT_EQ(dialog.m_rows.size(), 3u);
 }
 
+TEST(RenameTableDialog, ComparesTheTrimmedName) {
+  CStringArray others;
+  others.Add(u"Orders");
+  const struct {
+    const char16_t* typed;
+    const char16_t* message;  // empty: accepted
+    const char16_t* name;
+  } rows[] = {{u" Orders ", u"This table name already exists. Please choose another name.", u"Orders"},
+              {u"orders", u"This table name already exists. Please choose another name.", u"orders"},
+              {u"   ", u"Please enter a valid table name.", u""},
+              {u" Sales\t", u"", u"Sales"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CString(row.typed).ToUtf8());
+    GetHeadlessUiServices().ClearMessages();
+    CRenameTableDlg dialog;
+    dialog.m_pOtherNames = &others;
+    dialog.m_strName = row.typed;
+    EXPECT_EQ(dialog.OnOK(), CString(row.message).IsEmpty());
+    EXPECT_EQ(Messages(), CString(row.message).IsEmpty() ? std::vector<CString>{} : std::vector<CString>{row.message});
+    EXPECT_EQ(dialog.m_strName, row.name);
+  }
+}
+
 }  // namespace

@@ -163,6 +163,38 @@ TEST(FillTable, FixedWidthBreaksGiveTheFieldWidths) {
   EXPECT_EQ(edit.m_pageFixed.m_breaks.Positions(), (std::vector<int>{8, 20}));
 }
 
+// Next, Next, Finish on a fixed-width table: its header line stays a header. A header ticked on
+// the delimited page of a new table does not carry over to the fixed-width pages.
+TEST(FixedWidth, ReeditKeepsTheHeaderLine) {
+  TempFolder folder;
+  WriteBytes(folder.File("fixed.txt"), "IDNAME\n01Ann \n02Bo  \n");
+  for (const int stored : {1, 0}) {
+    SCOPED_TRACE(stored);
+    CTable table;
+    table.m_nSourceKind = kSourceTextFiles;
+    table.m_nTextFormat = 2;
+    table.m_nColumnNamesInFirstLine = stored;
+    table.m_arrSourceFiles.Add(folder.File("fixed.txt"));
+    AddField(table, u"ID")->m_nWidth = 2;
+    AddField(table, u"NAME")->m_nWidth = -1;
+    CTextFileSheet edit(false);
+    edit.LoadFromTable(table);
+    edit.OnInitDialog();
+    edit.m_pageFixed.Fill();
+    edit.m_pageFields.Fill();
+    EXPECT_EQ(edit.m_pageFields.m_list.GetCellText(0, 0), stored ? u"01" : u"ID");
+    edit.FillTable(&table, nullptr);
+    EXPECT_EQ(table.m_nColumnNamesInFirstLine, stored);
+  }
+  CTextFileSheet fresh(true);
+  fresh.AddFile(folder.File("fixed.txt"));
+  fresh.m_bHeader = 1;
+  fresh.m_nFormat = 2;
+  fresh.m_pageFixed.m_breaks.Toggle(2);
+  fresh.m_pageFields.Fill();
+  EXPECT_EQ(fresh.m_bHeader, 0);
+}
+
 TEST(FixedWidth, ClickArithmeticAndTheFieldPage) {
   const int rows[][4] = {{0, 0, 8, 0}, {3, 0, 8, 0}, {4, 0, 8, 1}, {12, 0, 8, 2}, {12, 80, 8, 12}, {5, 0, 0, 0}};
   for (const auto& row : rows) {

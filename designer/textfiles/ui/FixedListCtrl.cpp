@@ -16,9 +16,14 @@ CFixedListCtrl::CFixedListCtrl(wxWindow* parent, int id, CFixedColumnBreaks& bre
   Bind(wxEVT_LEFT_UP, &CFixedListCtrl::OnLeftUp, this);
 }
 
+wxFont CFixedListCtrl::LineFont() {
+  wxFont font(wxFontInfo(10).FaceName("Liberation Mono").AntiAliased());
+  if (!font.IsOk()) font = wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+  return font;
+}
+
 void CFixedListCtrl::CreateFont() {
-  m_font = wxFont(wxFontInfo(10).FaceName("Liberation Mono").AntiAliased());
-  if (!m_font.IsOk()) m_font = wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+  m_font = LineFont();
   wxClientDC dc(this);
   dc.SetFont(m_font);
   const wxFontMetrics metrics = dc.GetFontMetrics();

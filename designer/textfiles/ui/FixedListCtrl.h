@@ -13,7 +13,10 @@ class CFixedListCtrl : public wxVListBox {
  public:
   CFixedListCtrl(wxWindow* parent, int id, CFixedColumnBreaks& breaks);
 
-  // The font: Liberation Mono 10 pt (metrics of Courier New), and its measures.
+  // The font of the file's lines wherever the wizard shows them: Liberation Mono 10 pt (metrics
+  // of Courier New), else the toolkit's fixed-pitch family.
+  static wxFont LineFont();
+  // The font and its measures.
   void CreateFont();
   void SetLines(const std::vector<CString>& lines, int max_line_chars);
   // Pixels the lines are scrolled to the left; the page's horizontal bar sets it.

@@ -56,6 +56,7 @@ class CTextFileFirstPageWnd : public CTextFilePageWnd {
     m_list = new wxListCtrl(this, IDC_PREVIEW_LIST, wxDefaultPosition, wxSize(560, 200),
                             wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     m_list->InsertColumn(0, "", wxLIST_FORMAT_LEFT, 2000);
+    m_list->SetFont(CFixedListCtrl::LineFont());  // fixed-width columns line up
     sizer->Add(m_list, 1, wxEXPAND);
     SetSizer(sizer);
 

@@ -1,6 +1,7 @@
 // The window of "Schedule the cube rebuild" driven by real events.
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
@@ -16,10 +17,11 @@ namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
 
-TEST(ScheduleRebuildWindowTest, ScheduleAndTimeComeBackAndTheUserIsReadOnly) {
+TEST(ScheduleRebuildWindowTest, ScheduleTimeAndAdvancedComeBackAndTheUserIsReadOnly) {
   RegisterCubeBuildWindows();
   CTaskSchedulerDlg logic{pelmaris::scheduler::Scheduler(CString(ui_testing::TestHome() + "/Scheduler"))};
   bool user_editable = true;
+  bool advanced_shown = true;
   wxString user;
   ui_testing::WhenModal([&](wxWindow* dialog) {
     auto* schedule = pelmaris::ui::KindOf<wxChoice>(dialog->FindWindow(CTaskSchedulerDlg::IDC_SCHEDULE));
@@ -38,6 +40,8 @@ TEST(ScheduleRebuildWindowTest, ScheduleAndTimeComeBackAndTheUserIsReadOnly) {
     auto* user_edit = pelmaris::ui::KindOf<wxTextCtrl>(dialog->FindWindow(CTaskSchedulerDlg::IDC_USER));
     user_editable = user_edit->IsEditable();
     user = user_edit->GetValue();
+    advanced_shown = pelmaris::ui::KindOf<wxCheckBox>(dialog->FindWindow(CTaskSchedulerDlg::IDC_ADVANCED))->GetValue();
+    ui_testing::ClickOn(*dialog, CTaskSchedulerDlg::IDC_ADVANCED);
     ui_testing::Screenshot("schedule_rebuild_dialog");
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
@@ -48,6 +52,8 @@ TEST(ScheduleRebuildWindowTest, ScheduleAndTimeComeBackAndTheUserIsReadOnly) {
   EXPECT_FALSE(user_editable);
   EXPECT_EQ(user, pelmaris::ui::ToWx(logic.m_strUser));
   EXPECT_FALSE(user.empty());
+  EXPECT_FALSE(advanced_shown);
+  EXPECT_TRUE(logic.m_bAdvanced);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // field's image stays where the row was grabbed, and linking tables hands it the keyboard.
 #include <gtest/gtest.h>
 
+#include <wx/dcclient.h>
 #include <wx/uiaction.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
@@ -99,6 +100,58 @@ TEST_F(DiagramPopupAndFocusTest, ClickGivesTheDiagramTheKeysAtOnce) {
     ASSERT_NE(found, items.end()) << label;
     EXPECT_TRUE(found->enabled) << label;
   }
+}
+
+// A dialog opened from the tree hands the keyboard back to the tree; the diagram's menu must
+// still follow the diagram that was clicked.
+TEST_F(DiagramPopupAndFocusTest, MenuFollowsTheClickedDiagramAfterADialogOfTheTree) {
+  CMeasure* sum = AddMeasure(doc_, u"Amount", u"Sum", query_, u"{Sales}.{Amount}");
+  CField* transformed = AddField(*sales_, u"Product Transformed");
+  transformed->m_nKind = kFieldTransformed;
+  pelmaris::core::GetHeadlessModalRunner().Clear();
+  Open();
+  auto& tree = frame_->GetProjectView().GetTree();
+  const wxTreeItemId measure = tree.FindItem(tree.GetRootItem(), sum);
+  ASSERT_TRUE(measure.IsOk());
+  std::size_t shown = 0;
+  for (const int answer : {IDOK, IDCANCEL}) {
+    wxRect rect;
+    tree.GetBoundingRect(measure, rect, true);
+    pelmaris::ui::testing::Click(&tree, wxPoint(rect.x + 4, rect.y + rect.height / 2));
+    pelmaris::core::GetHeadlessModalRunner().QueueAnswer(answer);
+    MoveInto(&tree, wxPoint(rect.x + 4, rect.y + rect.height / 2));
+    wxUIActionSimulator().MouseDblClick();  // the measure's dialog, as F2 opens it
+    ASSERT_TRUE(PumpUntil([&] { return pelmaris::core::GetHeadlessModalRunner().GetShownDialogs().size() == shown + 1; }, 5000));
+    ++shown;
+    Pump(200);
+
+    ClickAt(RowPoint(product_));
+    std::vector<PopupItem> items =
+        ReadPopup(RowPoint(product_), answer == IDOK ? "designer_diagram_popup_after_tree_dialog" : "");
+    EXPECT_EQ(frame_->GetActiveView(), &Diagram());
+    for (const wxString label : {"Add Filter Criteria...", "Add Transform field...", "Table Properties..."}) {
+      const auto found = std::find_if(items.begin(), items.end(), [&](const PopupItem& item) { return item.label == label; });
+      ASSERT_NE(found, items.end()) << label;
+      EXPECT_TRUE(found->enabled) << label << " after " << answer;
+    }
+    ClickAt(RowPoint(transformed));
+    items = ReadPopup(RowPoint(transformed));
+    const auto modify = std::find_if(items.begin(), items.end(), [](const PopupItem& item) { return item.id == ID_ADD_TRANSFORM_FIELD; });
+    ASSERT_NE(modify, items.end());
+    EXPECT_EQ(modify->label, "Modify Transformed field...");
+    EXPECT_TRUE(modify->enabled);
+  }
+}
+
+// A name keeps some room before the box's right edge (it is drawn 16 pixels in).
+TEST_F(DiagramPopupAndFocusTest, BoxesLeaveRoomAfterTheLongestName) {
+  CField* employee = AddField(*sales_, u"employee_id");
+  Open();
+  wxClientDC dc(&Diagram());
+  dc.SetFont(Diagram().GetFont());
+  const int text = dc.GetTextExtent("employee_id").x;
+  EXPECT_GE(sales_->m_rectBox.Width() - 16 - text, 6) << employee->m_rectRow.Width();
+  pelmaris::ui::testing::Screenshot("designer_diagram_box_width");
 }
 
 TEST_F(DiagramPopupAndFocusTest, SubmenuEntriesAreUsableWhileTheProjectHasDimensions) {

@@ -10,6 +10,7 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/shell/CalculatedMemberDlg.h"
@@ -106,6 +107,30 @@ TEST_F(DialogWindowsTest, LevelDialogTakesAFieldFromTheArrowMenuAndShowsSyntaxEr
   EXPECT_EQ(caret_column, 10);  // the extra ")"
   logic.StoreToLevel();
   EXPECT_EQ(level->GetExpression(doc_->GetCurrentQuery()), picked);
+}
+
+TEST_F(DialogWindowsTest, LevelPropertiesShowTheirWholeValue) {
+  CDimension* store = doc_->FindDimension(u"Store");
+  ASSERT_NE(store, nullptr);
+  CLevel* level = store->m_arrLevels[0];
+  const CString value = u"{employee}.{supervisor_id} & \" / \" & {employee}.{management_role}";
+  AddProperty(*level, u"Manager", doc_->GetCurrentQuery(), value);
+  CDimensionLevelDlg logic(doc_.get(), level, store);
+  logic.LoadFromLevel();
+  int value_width = 0;
+  int column_width = 0;
+  WhenDialog(" Dimension Level", [&](wxDialog* dialog) {
+    auto* list = static_cast<wxListCtrl*>(dialog->FindWindow(CDimensionLevelDlg::IDC_PROPERTIES));
+    const long row = list->FindItem(-1, "Manager");
+    ASSERT_GE(row, 0);
+    value_width = list->GetTextExtent(list->GetItemText(row, 1)).x;
+    column_width = list->GetColumnWidth(1);
+    ui_testing::Screenshot("level_dialog_long_property");
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  RunModal(logic);
+  EXPECT_GT(value_width, 0);
+  EXPECT_GE(column_width, value_width + 8);
 }
 
 TEST_F(DialogWindowsTest, CalculatedMemberSquareReplacesTheSelectionAndUndoes) {
@@ -217,6 +242,53 @@ TEST_F(DialogWindowsTest, FilterManagerAddsAOneOfCriterionFromTheFetchedValues) 
   EXPECT_EQ(query->m_criterias[0]->m_strOperator, u"is one of");
   EXPECT_EQ(query->m_criterias[0]->m_strValue, u"F\r\nM");
   EXPECT_EQ(pelmaris::ui::ToCString(tree_text), query->m_criterias[0]->GetDescription());
+}
+
+TEST_F(DialogWindowsTest, ReturnOnACriterionModifiesItAndLeavesTheManagerOpen) {
+  CQuery* query = doc_->GetCurrentQuery();
+  query->m_criterias.RemoveAll();
+  auto criteria = std::make_unique<CCriteria>();
+  criteria->m_pField = FindFoodMartField(*doc_, u"customer", u"gender");
+  ASSERT_NE(criteria->m_pField, nullptr);
+  criteria->m_strOperator = u"equals";
+  criteria->m_strValue = u"F";
+  criteria->m_nGroup = 1;
+  query->m_criterias.Add(std::move(criteria));
+  CFiltersDlg logic(&query->m_criterias, QueryTables(query));
+  logic.m_pDoc = doc_.get();
+
+  // The criterion dialog's OK and its Cancel: the manager stays open after either.
+  const std::vector<int> answers{IDCANCEL, IDOK};
+  std::vector<bool> opened;
+  std::vector<bool> manager_open;
+  WhenDialog("Filter Criterias Manager", [&](wxDialog* manager) {
+    auto* tree = static_cast<wxTreeCtrl*>(manager->FindWindow(CFiltersDlg::IDC_TREE));
+    for (const int answer : answers) {
+      wxTreeItemIdValue cookie;
+      const wxTreeItemId group = tree->GetFirstChild(tree->GetRootItem(), cookie);
+      wxTreeItemIdValue inner;
+      const wxTreeItemId row = tree->GetFirstChild(group, inner);
+      wxRect rect;
+      ASSERT_TRUE(tree->GetBoundingRect(row, rect, true));
+      ui_testing::Click(tree, rect.GetPosition() + wxPoint(4, rect.height / 2));
+      bool shown = false;
+      WhenDialog("Filter Criteria", [&](wxDialog* edit) {
+        shown = true;
+        ui_testing::Click(edit->FindWindow(answer));
+      });
+      ui_testing::PressKey(tree, WXK_RETURN);
+      ui_testing::PumpUntil([&] { return shown; }, 5000);
+      ui_testing::Pump(400);
+      opened.push_back(shown);
+      manager_open.push_back(manager->IsShown());
+      if (!manager->IsShown()) return;
+      if (answer == IDCANCEL) ui_testing::Screenshot("filters_manager_after_return");
+    }
+    ui_testing::Click(manager->FindWindow(IDOK));
+  });
+  RunModal(logic);
+  EXPECT_EQ(opened, (std::vector<bool>{true, true}));
+  EXPECT_EQ(manager_open, (std::vector<bool>{true, true}));
 }
 
 TEST_F(DialogWindowsTest, DateCriterionThroughTheMoveableDateDialog) {

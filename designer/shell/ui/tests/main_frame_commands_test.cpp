@@ -3,6 +3,7 @@
 // cannot connect.
 #include <gtest/gtest.h>
 
+#include <wx/ribbon/buttonbar.h>
 #include <wx/textctrl.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
@@ -116,6 +117,34 @@ TEST_F(MainFrameCommandsTest, ARefreshThatCannotConnectOffersTheDatabaseProperti
   EXPECT_EQ(messages[1].text.Left(34), u"Could not connect to the database.");
   EXPECT_EQ(pelmaris::ui::ToCString(shown), connection);
   EXPECT_EQ(sales_->m_strConnectionString, connection);
+}
+
+// A dialog opened from a ribbon button takes the pointer: the button must not stay lit after
+// it, nor its tooltip stay above the dialog.
+TEST_F(MainFrameCommandsTest, RibbonButtonComesToRestAfterItsDialog) {
+  CMainFrame& frame = Open();
+  auto& ribbon = frame.GetRibbon();
+  wxRibbonButtonBar* bar = ribbon.FindButtonBar(ID_FILTER_CRITERIA_MANAGER);
+  ASSERT_NE(bar, nullptr);
+  const wxRect button = ribbon.GetButtonRect(ID_FILTER_CRITERIA_MANAGER);
+  ui_testing::MoveInto(bar, button.GetPosition() + wxPoint(button.width / 2, button.height / 3));
+  const bool tip_before = PumpUntil([] { return ui_testing::ToolTipShown(); }, 4000);
+  bool opened = false;
+  bool tip_over_dialog = true;
+  ui_testing::WhenDialog("Filter Criterias Manager", [&](wxDialog* manager) {
+    opened = true;
+    Pump(300);
+    tip_over_dialog = ui_testing::ToolTipShown();
+    ui_testing::Click(manager->FindWindow(IDOK));
+  });
+  ui_testing::ClickRibbonButton(ribbon, ID_FILTER_CRITERIA_MANAGER);
+  ASSERT_TRUE(PumpUntil([&] { return opened && !ui_testing::ShownModalDialog(); }, 10000));
+  Pump(300);
+  ui_testing::Screenshot("ribbon_after_filter_manager");
+  EXPECT_TRUE(tip_before);
+  EXPECT_FALSE(tip_over_dialog);
+  EXPECT_EQ(bar->GetHoveredItem(), nullptr);
+  EXPECT_EQ(bar->GetActiveItem(), nullptr);
 }
 
 }  // namespace

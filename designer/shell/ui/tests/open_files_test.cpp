@@ -135,4 +135,36 @@ TEST_F(DesignerOpenFilesTest, FailedOpenLeavesTheOpenProjectAsItWas) {
   ui_testing::Screenshot("designer_after_failed_open");
 }
 
+// The diagram of an opened or new project starts at its top, wherever the last one was scrolled.
+TEST_F(DesignerOpenFilesTest, AnOpenedOrNewProjectShowsItsDiagramFromTheTop) {
+  CTarnwickDoc tall;
+  tall.OnNewDocument();
+  for (const auto& [name, top] : {std::pair{u"Near", 20}, {u"Far", 2400}}) {
+    CTable* table = AddTable(*tall.m_arrQueries[0], name);
+    AddField(*table, u"id");
+    table->m_rectBox = {20, top, -1, -1};
+  }
+  const CString path = folder_.File("tall.cubproj");
+  const CString other = folder_.File("tall too.cubproj");
+  ASSERT_TRUE(tall.OnSaveDocument(other));
+  ASSERT_TRUE(tall.OnSaveDocument(path));
+  ASSERT_NE(app_->OpenDocumentFile(path), nullptr);
+  ui_testing::ShowAndWait(&Frame());
+  auto& diagram = Frame().GetTableView();
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "opened" : "new");
+    diagram.Scroll(0, 2000);
+    ui_testing::Pump(100);
+    ASSERT_GT(diagram.GetViewStart().y, 0);
+    Document()->SetModifiedFlag(false);
+    if (open) {
+      ASSERT_NE(app_->OpenDocumentFile(other), nullptr);
+    } else {
+      app_->OnFileNew();
+    }
+    ui_testing::Pump(200);
+    EXPECT_EQ(diagram.GetViewStart(), wxPoint(0, 0));
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/textfiles/FileListDlg.h"
 #include "designer/textfiles/TextFileSheet.h"
+#include "designer/textfiles/TextFilesIds.h"
 #include "designer/textfiles/ui/TextFilesWindows.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
@@ -64,6 +65,29 @@ TEST_F(TextTableEditTest, AFixedWidthTableStaysFixedWidthWithItsWidths) {
   EXPECT_EQ(table_->m_arrFields[0]->m_nWidth, 4);
   EXPECT_EQ(table_->m_arrFields[1]->m_nWidth, 10);
   EXPECT_EQ(table_->m_arrFields[2]->m_nWidth, -1);
+}
+
+// Next, Next, Finish with no change: the header line stays a header; the file's lines show in a
+// fixed-pitch font, so that the columns line up.
+TEST_F(TextTableEditTest, AFixedWidthTableKeepsItsHeaderLineAndShowsItsLinesInFixedPitch) {
+  WriteBytes(folder_.File("stores.txt"), "id  city      amount\r\n0001Paris     12.50\r\n0002Lyon      7.25\r\n");
+  table_->m_nColumnNamesInFirstLine = 1;
+  bool first_page_fixed_pitch = false;
+  ui_testing::WhenModal([&](wxWindow* wizard) {
+    auto* preview = static_cast<wxListCtrl*>(wizard->FindWindow(IDC_PREVIEW_LIST));
+    first_page_fixed_pitch = preview && preview->GetFont().IsFixedWidth();
+    ui_testing::Screenshot("textfiles_fixed_width_first_page");
+    for (int page = 0; page < 3 && wizard->IsShown(); ++page) {
+      ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+      ui_testing::Pump(300);
+      if (page == 1) ui_testing::Screenshot("textfiles_fixed_width_fields_page");
+    }
+    if (wizard->IsShown()) wizard->Close();
+  });
+  ASSERT_TRUE(EditTextTable(doc_, *table_));
+  EXPECT_TRUE(first_page_fixed_pitch);
+  EXPECT_EQ(table_->m_nColumnNamesInFirstLine, 1);
+  EXPECT_EQ(table_->m_nTextFormat, 2);
 }
 
 TEST_F(TextTableEditTest, AnEmptyTableNameIsRefusedWithAMessage) {
