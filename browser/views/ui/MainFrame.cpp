@@ -26,7 +26,6 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kRecentPlaceholder = 57616;
-constexpr std::size_t kFavoritesCaptionRoom = 40;  // characters
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {u"Size", u"MainWindow"}; }
 
@@ -136,7 +135,9 @@ void CMainFrame::BuildRibbon() {
   };
   m_wndRibbonBar->Build(panels);
   m_wndRibbonBar->KeepRoomFor(ID_FILTER, "Bottom 20%");
-  m_wndRibbonBar->KeepRoomFor(ID_FAVORITES, "Favorites: Sales");
+  // Room for a favorite's name of a few words, so that the buttons never move when it shows;
+  // a longer one is shortened and its tooltip shows it whole.
+  m_wndRibbonBar->KeepRoomFor(ID_FAVORITES, "Favorites: Store sales of every quarter");
 }
 
 // Rebuilt on every opening: the favorites file is read each time.
@@ -178,13 +179,8 @@ wxWindow* CMainFrame::GetResultView(int view_type) const {
   return nullptr;
 }
 
-// A favorite's name widens the button instead of being cut short, up to a limit (the tooltip
-// shows a longer one whole).
 void CMainFrame::SetFavoritesButtonText(const CString& text) {
-  const wxString caption = ToWx(text);
-  if (m_wndRibbonBar->GetButtonText(ID_FAVORITES) == caption) return;
-  m_wndRibbonBar->KeepRoomFor(ID_FAVORITES, caption.Left(kFavoritesCaptionRoom));
-  m_wndRibbonBar->SetButtonText(ID_FAVORITES, caption);
+  if (m_wndRibbonBar->GetButtonText(ID_FAVORITES) != ToWx(text)) m_wndRibbonBar->SetButtonText(ID_FAVORITES, ToWx(text));
 }
 
 void CMainFrame::SetFilterButtonText(const CString& text) {
