@@ -115,6 +115,32 @@ TEST_F(SourcesWindowsTest, JoinPropertiesRefusesOneTableThenTakesTheRelation) {
 
 namespace {
 
+// Escape closes the dialog also after a drop-down was opened and picked from with the mouse.
+TEST_F(SourcesWindowsTest, EscapeClosesNewRelationshipAfterItsDropDownsWereUsed) {
+  CTarnwickDoc doc;
+  doc.AddDefaultQuery();
+  CQuery* query = doc.GetCurrentQuery();
+  CTable* customers = AddTable(*query, u"Customers", {u"ID", u"Name"}, kAdInteger);
+  AddTable(*query, u"Orders", {u"OrderID", u"CustomerID"}, kAdInteger);
+  CJoinPropertiesDlg dialog(query);
+  dialog.m_pField = customers->m_arrFields[0];
+  int picked = -1;
+  ui_testing::WhenModal([&](wxWindow* window) {
+    auto* related = static_cast<wxChoice*>(window->FindWindow(IDC_RELATED_TABLE));
+    ui_testing::Click(related);  // the drop-down opens
+    ui_testing::Pump(400);
+    ui_testing::PressKey(related, WXK_DOWN);
+    ui_testing::PressKey(related, WXK_RETURN);
+    ui_testing::Pump(300);
+    picked = related->GetSelection();
+    ui_testing::PressKey(related, WXK_ESCAPE);
+    ui_testing::Pump(300);
+    if (window->IsShown()) static_cast<wxDialog*>(window)->EndModal(IDOK);  // not closed: tell it apart
+  });
+  EXPECT_EQ(RunModal(dialog), IDCANCEL);
+  EXPECT_GE(picked, 0);
+}
+
 TEST_F(SourcesWindowsTest, DatabaseDialogShowsTheMaskAndKeepsThePassword) {
   CDatabaseDlg dialog;
   dialog.SetConnection(u"Provider=MSDASQL;DSN=shop;UID=olap;PWD=\"p;w}x\";");
