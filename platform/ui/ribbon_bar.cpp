@@ -308,10 +308,12 @@ void CMFCRibbonBar1::OnClicked(wxRibbonButtonBarEvent& event) {
   auto* bar = static_cast<wxWindow*>(event.GetEventObject());
   bar->UnsetToolTip();  // a tip shown now would stay above the dialog the command opens
   bar->ProcessWindowEvent(command);
-  // A dialog that the command showed took the pointer's leaving: the button would stay lit.
+  // A dialog that the command showed took the pointer's leaving: the button and its panel
+  // would stay lit.
   if (!bar->GetScreenRect().Contains(wxGetMousePosition())) {
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     leave.SetEventObject(bar);
+    leave.SetPosition(bar->ScreenToClient(wxGetMousePosition()));
     bar->ProcessWindowEvent(leave);
   }
 }
