@@ -211,6 +211,6 @@ std::vector<std::uint8_t> CPelmarisReaderDoc::ClipboardReportRecord() const {
   const auto count = static_cast<std::uint32_t>(bytes.size());
   std::vector<std::uint8_t> record{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
                                    static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
-  record.insert(record.end(), bytes.begin(), bytes.end());
+  std::copy(bytes.begin(), bytes.end(), std::back_inserter(record));  // a range insert: GCC 12 misreads its bounds
   return record;
 }

@@ -87,7 +87,8 @@ void CAddFilterDlg::UpdateValueControls() {
 
 void CAddFilterDlg::OnDistinctValues() {
   using End = FetchedFieldValues::End;
-  const FetchedFieldValues values = FetchFieldValues(*m_pDoc, *m_pField, {.distinct = true, .apply_criteria = false});
+  const FetchedFieldValues values =
+      FetchFieldValues(*m_pDoc, *m_pField, {.distinct = true, .apply_criteria = false, .wait_message = {}});
   if (values.end == End::kNotStarted) AfxMessageBox(u"An error has occured.");
   // The host's own line says what went wrong; a script that said nothing is still an error.
   if (values.end == End::kFailed) {

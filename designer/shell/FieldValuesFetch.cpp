@@ -17,19 +17,19 @@ FetchedFieldValues FetchFieldValues(CTarnwickDoc& doc, CField& field, const Fiel
   request.output_path = folder + u"/distinctvalues.log";
   request.error_path = folder + u"/distinctvalues.err";
   const auto process = doc.Services().fetchDistinctValues(doc, field, request);
-  if (!process || !process->IsStarted()) return {End::kNotStarted};
+  if (!process || !process->IsStarted()) return {End::kNotStarted, {}, {}};
   CWaitDlg wait(process.get());
   if (!fetch.wait_message.IsEmpty()) wait.m_strMessage = fetch.wait_message;
   if (RunModal(wait) != IDOK) {
     TerminateChildScripts(process->GetId());
-    return {End::kCancelled};
+    return {End::kCancelled, {}, {}};
   }
   // A script that failed leaves an output file too; its message says why.
   if (const auto failure = ScriptRunFailure(*process, request.script_path, request.error_path)) {
     return {End::kFailed, {}, *failure};
   }
-  if (!pelmaris::core::FileExists(request.output_path)) return {End::kNoOutput};
-  return {End::kValues, request.output_path};
+  if (!pelmaris::core::FileExists(request.output_path)) return {End::kNoOutput, {}, {}};
+  return {End::kValues, request.output_path, {}};
 }
 
 std::optional<CString> TransformValuesFile(const FetchedFieldValues& fetched) {

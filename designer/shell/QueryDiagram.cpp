@@ -9,12 +9,6 @@ constexpr int kSegmentStep = 15;
 constexpr int kSegmentHalo = 20;
 constexpr int kEndHalo = 6;
 
-CRect BoxRelative(const CTable& table, const CRect& rect) {
-  CRect result = rect;
-  result.OffsetRect(table.m_rectBox.left, table.m_rectBox.top);
-  return result;
-}
-
 bool RowHit(const CField& field, CPoint relative) {
   return !field.m_nHidden && relative.y >= field.m_rectRow.top && relative.y < field.m_rectRow.bottom;
 }

@@ -55,7 +55,8 @@ void StoreTransformFieldResult(CTarnwickDoc& doc, CField& field, CTransformField
 }
 
 bool TransformField(CTarnwickDoc& doc, CField& field, int start_command) {
-  const auto values = TransformValuesFile(FetchFieldValues(doc, field, {.distinct = false, .apply_criteria = true}));
+  const auto values = TransformValuesFile(
+      FetchFieldValues(doc, field, {.distinct = false, .apply_criteria = true, .wait_message = {}}));
   if (!values) return false;
   CTransformFieldRequest request = MakeTransformFieldRequest(doc, field, start_command, *values);
   std::optional<CTransformFieldResult> result = doc.Services().transformFieldDialog(request);

@@ -28,7 +28,9 @@ DatabaseChoice LinkChosenDatabase(CTarnwickDoc& doc, CQuery* query, const CStrin
   }
   pelmaris::core::Process process;
   std::optional<int> exit_code;
-  if (process.Start({{WindowedScriptHostPath(), u"//B", script}})) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {WindowedScriptHostPath(), u"//B", script};
+  if (process.Start(options)) {
     CWaitDlg wait(&process);
     wait.m_strMessage = u"Connecting to the server...";
     if (RunModal(wait) == IDOK) exit_code = process.GetExitCode();

@@ -106,7 +106,7 @@ void DialogWindow::EndWith(int result) {
 // its own, an end asked now would be lost and this dialog would never close.
 void DialogWindow::FinishEnd() {
   if (!IsModal()) return;
-  if (gtk_main_level() > modal_level_) {
+  if (static_cast<int>(gtk_main_level()) > modal_level_) {
     end_retry_.StartOnce(kEndRetryMilliseconds);
     return;
   }

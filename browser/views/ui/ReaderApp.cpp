@@ -50,7 +50,7 @@ bool CReaderApp::InitInstance() {
 
 void CReaderApp::OnFileOpen() {
   const std::optional<wxString> path =
-      GetUiServices().ChooseFile({true, "Open", "PelmarisReader Files (*.cub)|*.cub|All files (*.*)|*.*", wxString()}, GetMainFrame());
+      GetUiServices().ChooseFile({true, "Open", "PelmarisReader Files (*.cub)|*.cub|All files (*.*)|*.*", {}, {}}, GetMainFrame());
   if (path) OpenDocumentFile(CString(path->utf8_string()));
 }
 

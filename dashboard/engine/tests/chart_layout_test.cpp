@@ -25,12 +25,6 @@ void SetAxisSize(CMyReport& report, int size = 400) {
   report.SetValue(IDS_CHART_SIZE, text);
 }
 
-std::vector<double> TickValues(const CMyReport& report) {
-  std::vector<double> values;
-  for (const auto& tick : report.m_arrTicks) values.push_back(tick->value);
-  return values;
-}
-
 }  // namespace
 
 TEST(ChartAxis, RangeAndStepFromTheData) {
@@ -92,7 +86,7 @@ TEST(ChartAxis, NarrowAxesKeepFewerTicksDownToTheEnds) {
     ComputeValueAxis(&report, true, kMetrics);
     EXPECT_EQ(report.m_arrTicks.GetSize(), test.ticks);
     EXPECT_EQ(report.m_arrTicks[0]->value, report.axisMin);
-    if (test.ticks == 2) EXPECT_EQ(report.m_arrTicks[1]->value, report.axisMax);
+    if (test.ticks == 2) { EXPECT_EQ(report.m_arrTicks[1]->value, report.axisMax); }
   }
 }
 
@@ -151,7 +145,7 @@ TEST(BarLayout, BandsFollowTheBarWidthAndSeries) {
     for (int index = 0; index < report.m_arrCategories.GetSize(); ++index) {
       const CChartCategory& category = *report.m_arrCategories[index];
       EXPECT_EQ(category.bandRect.Height(), test.band_heights[index]) << index;
-      if (index > 0) EXPECT_EQ(category.bandRect.top, report.m_arrCategories[index - 1]->bandRect.bottom);
+      if (index > 0) { EXPECT_EQ(category.bandRect.top, report.m_arrCategories[index - 1]->bandRect.bottom); }
       const CChartPoint& first = *category.m_arrPoints[0];
       EXPECT_EQ(first.barRect.Height(), test.bar_height);
       EXPECT_EQ(first.barRect.top - category.bandRect.top, test.series ? std::stoi(CString(test.bar_width).ToUtf8()) / 2 : 0);

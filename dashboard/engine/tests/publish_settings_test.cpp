@@ -92,7 +92,7 @@ TEST_F(PublishSettings, ReplyToRulesTable) {
         },
         reply);
     EXPECT_EQ(proceeds, c.proceeds) << CString(c.user).ToUtf8();
-    if (proceeds) EXPECT_EQ(reply, CString(c.expected)) << CString(c.user).ToUtf8() << " / " << CString(c.reply).ToUtf8();
+    if (proceeds) { EXPECT_EQ(reply, CString(c.expected)) << CString(c.user).ToUtf8() << " / " << CString(c.reply).ToUtf8(); }
   }
 }
 

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Record(std::int32_t viewKind, const CString& cube = u"
   std::vector<std::uint8_t> block(4);
   const std::uint32_t count = static_cast<std::uint32_t>(body.size());
   std::memcpy(block.data(), &count, 4);
-  block.insert(block.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), std::back_inserter(block));  // a range insert: GCC 12 misreads its bounds
   return block;
 }
 

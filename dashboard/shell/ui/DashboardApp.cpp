@@ -96,7 +96,7 @@ void CDashboardApp::OnFileOpen() { OpenDashboard(); }
 void OpenDashboard() {
   auto* app = pelmaris::ui::CWinAppEx::Get();
   const std::optional<wxString> path = app->GetUiServices().ChooseFile(
-      {true, "Open", wxString(kDashboardFilter) + "|All Files (*.*)|*.*", wxString()}, app->GetMainFrame());
+      {true, "Open", wxString(kDashboardFilter) + "|All Files (*.*)|*.*", {}, {}}, app->GetMainFrame());
   if (path) app->OpenDocumentFile(pelmaris::ui::ToCString(*path));
 }
 

@@ -57,6 +57,6 @@ void CDependsDlgWindow::RefreshFromLogic() {
 
 void CDependsDlgWindow::OnAdd() {
   const std::optional<wxString> path =
-      pelmaris::ui::CWinAppEx::Get()->GetUiServices().ChooseFile({true, "Add a dependency", "All files (*.*)|*.*", wxString()}, this);
+      pelmaris::ui::CWinAppEx::Get()->GetUiServices().ChooseFile({true, "Add a dependency", "All files (*.*)|*.*", {}, {}}, this);
   if (path) CallLogic([&] { m_logic.OnAdd(ToCString(*path)); });
 }

@@ -64,7 +64,7 @@ void CImportDependencyDlgWindow::TransferOut() {
 void CImportDependencyDlgWindow::OnBrowse() {
   TransferOut();
   const std::optional<wxString> path = pelmaris::ui::CWinAppEx::Get()->GetUiServices().ChooseFile(
-      {true, "Import from", ToWx(DependencyBrowseFilter(m_name)), ToWx(m_source)}, this);
+      {true, "Import from", ToWx(DependencyBrowseFilter(m_name)), ToWx(m_source), {}}, this);
   if (!path) return;
   CallLogic([&] { OnBrowsed(ToCString(*path)); });
   TransferIn();

@@ -71,7 +71,7 @@ void CSendToDlgWindow::TransferOut() {
 void CSendToDlgWindow::OnBrowse() {
   TransferOut();
   const std::optional<wxString> path = pelmaris::ui::CWinAppEx::Get()->GetUiServices().ChooseFile(
-      {true, "Recipients file", "Text files (*.txt)|*.txt|All files (*.*)|*.*", ToWx(m_logic.m_strFile)}, this);
+      {true, "Recipients file", "Text files (*.txt)|*.txt|All files (*.*)|*.*", ToWx(m_logic.m_strFile), {}}, this);
   if (!path) return;
   m_logic.m_strFile = ToCString(*path);
   TransferIn();

@@ -78,7 +78,8 @@ std::optional<CString> ChooseProjectWithDialog(const CString& initial) {
   auto* app = pelmaris::ui::CWinAppEx::Get();
   if (!app) return std::nullopt;
   const std::optional<wxString> path = app->GetUiServices().ChooseFile(
-      {true, "Open", "Cube projects (*.cubproj)|*.cubproj|All files (*.*)|*.*", pelmaris::ui::ToWx(initial)}, app->GetMainFrame());
+      {true, "Open", "Cube projects (*.cubproj)|*.cubproj|All files (*.*)|*.*", pelmaris::ui::ToWx(initial), {}},
+      app->GetMainFrame());
   if (!path) return std::nullopt;
   return pelmaris::ui::ToCString(*path);
 }

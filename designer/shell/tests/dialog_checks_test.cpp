@@ -147,7 +147,7 @@ TEST_F(DialogChecksTest, NameChecksOfTheFiveDialogs) {
     SCOPED_TRACE((CString(KindName(row.kind)) + u" " + row.name.Left(20)).ToUtf8());
     const auto [message, kept] = PressOk(row.kind, row.name, row.aggregate.IsEmpty() ? CString(u"Sum") : row.aggregate);
     EXPECT_EQ(message, row.message);
-    if (row.message.IsEmpty()) EXPECT_EQ(kept, row.kept);
+    if (row.message.IsEmpty()) { EXPECT_EQ(kept, row.kept); }
   }
 }
 

@@ -185,7 +185,7 @@ TEST_F(LevelDialogTest, MeasureAggregatesAndNumericValues) {
     EXPECT_EQ(dialog.OnOK(), row.closes);
     const auto messages = TakeMessages();
     EXPECT_EQ(messages.empty(), row.closes);
-    if (!row.closes) EXPECT_EQ(messages[0].Left(37), u"This value is not a numeric value. Yo");
+    if (!row.closes) { EXPECT_EQ(messages[0].Left(37), u"This value is not a numeric value. Yo"); }
   }
   // Opening selects by the beginning of the text, from the second item on.
   CMeasureDlg dialog(measure);

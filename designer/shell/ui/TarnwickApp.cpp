@@ -83,7 +83,7 @@ void CTarnwickApp::OnAppAbout() {
 
 void CTarnwickApp::OnFileOpen() {
   const std::optional<wxString> path = GetUiServices().ChooseFile(
-      {true, "Open", "Pelmaris Writer projects (*.cubproj;*.olap)|*.cubproj;*.olap|All files (*.*)|*.*", wxString()},
+      {true, "Open", "Pelmaris Writer projects (*.cubproj;*.olap)|*.cubproj;*.olap|All files (*.*)|*.*", {}, {}},
       GetMainFrame());
   if (path) OpenDocumentFile(CString(path->utf8_string().c_str()));
 }

@@ -152,7 +152,7 @@ TEST(DatabaseDlgLogic, PasswordsShowMaskedAndSurviveUntouched) {
     SCOPED_TRACE(CString(row.stored).ToUtf8());
     CDatabaseDlg dialog;
     dialog.SetConnection(row.stored);
-    if (*row.shown) EXPECT_EQ(dialog.m_strConnection, row.shown);
+    if (*row.shown) { EXPECT_EQ(dialog.m_strConnection, row.shown); }
     EXPECT_LT(dialog.m_strConnection.Find(u"s;e}c"), 0);
     if (!row.typed) {
       EXPECT_EQ(dialog.GetConnection(), row.result);

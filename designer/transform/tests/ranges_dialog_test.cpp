@@ -59,7 +59,7 @@ TEST_F(RangesDialogTest, ProposedSets) {
     dialog.OnTimer(CGroupIntoRangesDlg::kProposeTimer);
     EXPECT_TRUE(dialog.GetTimers().empty());
     EXPECT_EQ(dialog.GetRowCount(), c.count);
-    if (!c.names.empty()) EXPECT_EQ(Names(dialog), c.names);
+    if (!c.names.empty()) { EXPECT_EQ(Names(dialog), c.names); }
   }
   // Tenths: the last range ends at 1, and 1 belongs to "More than 1".
   CGroupIntoRangesDlg dialog(1);

@@ -47,7 +47,7 @@ TEST(TextTableTest, NumberFields) {
     SCOPED_TRACE(CString(c.text).ToUtf8());
     const auto real = ParseTextReal(c.text);
     ASSERT_EQ(real.has_value(), c.real.has_value());
-    if (real) EXPECT_EQ(std::bit_cast<std::uint64_t>(*real), std::bit_cast<std::uint64_t>(*c.real)) << *real;
+    if (real) { EXPECT_EQ(std::bit_cast<std::uint64_t>(*real), std::bit_cast<std::uint64_t>(*c.real)) << *real; }
     core::Variant value;
     ConvertTextValue(c.text, adInteger, value);
     if (c.integer) {

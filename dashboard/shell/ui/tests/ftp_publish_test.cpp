@@ -79,7 +79,7 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
   fs::create_directories(root);
   LoopbackPeer peer;
   ::setenv("FTP_FIXTURE_PASSWORD", kSecret, 1);
-  ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(SHELL_TEST_DIR) + "/ftp_fixture.py", root.string()}, home / "ftp.out"));
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", (std::filesystem::path(SHELL_TEST_DIR) / "ftp_fixture.py").string(), root.string()}, home / "ftp.out"));
   ::unsetenv("FTP_FIXTURE_PASSWORD");
 
   const CString path((home / "Sales.dashboard").string());

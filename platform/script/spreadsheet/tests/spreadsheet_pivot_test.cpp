@@ -102,7 +102,7 @@ TEST(SpreadsheetCubeWorkbook, CaptionsSurviveMakingAndRefreshing) {
 
   // New facts and one member more: the table grows by a row.
   rows.push_back({u"zz new", u"5"});
-  for (auto& row : rows) row[1] = u"7";
+  for (auto& row : rows) row[1] = std::u16string(u"7");  // GCC 12 sees a false overlap in assigning a literal
   BuildCube(folder.File("c.cub"), rows);
   ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + folder.File("book.xlsx") +
                     "\")\r\nwb.Worksheets(1).PivotTables(1).Update\r\nwb.Save\r\n", &err), 0) << err;
