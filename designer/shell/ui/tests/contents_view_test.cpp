@@ -126,4 +126,32 @@ TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
   pelmaris::ui::testing::Screenshot("designer_contents_table_preview");
 }
 
+// The script's error line is wrapped inside the pane, so that a long message can be read.
+TEST_F(ContentsViewTest, APreviewErrorWrapsInsideThePane) {
+  const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
+  SetScriptHostPath(host);
+  TempFolder data;
+  CTable* stores = AddTable(*query_, u"stores", 2, kSourceTextFiles);
+  stores->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  std::string gone(180, 'x');
+  gone.append(".csv");
+  stores->m_arrSourceFiles.Add(data.File(gone));  // gone: the message names it
+  stores->m_nTextFormat = 1;
+  stores->m_strFieldDelimiter = u",";
+  AddField(*stores, u"id", kAdDouble);
+  query_->m_pSelectedTable = stores;
+  frame_->InitialUpdateFrame(true);
+
+  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewForce);
+  ASSERT_TRUE(PumpUntil([&] { return Eval("document.querySelector('pre') ? 'yes' : 'no'") == "yes"; }));
+  pelmaris::ui::testing::Pump(200);
+  EXPECT_EQ(Eval("document.querySelector('pre').scrollWidth <= document.documentElement.clientWidth ? 'fits' : "
+                 "'cut'"),
+            "fits")
+      << BodyText();
+  pelmaris::ui::testing::Screenshot("designer_contents_preview_error");
+}
+
 }  // namespace
