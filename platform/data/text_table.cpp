@@ -126,7 +126,7 @@ class TextRowSource : public RowSource {
       date_formats_.push_back(index < described.size() ? described[index].date_format : std::u16string());
     }
     values_.resize(selection_.size());
-    if (layout.format.header && layout.format.kind == TextFormat::Kind::Delimited) reader_.ReadViews(fields_);
+    if (layout.format.header) reader_.ReadViews(fields_);
   }
 
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
@@ -245,8 +245,7 @@ TextTableLayout DescribeTextTable(const std::filesystem::path& path) {
   std::vector<std::u16string> fields;
   std::vector<std::u16string> header;
   size_t count = described.size();
-  const bool has_header = layout.format.header && layout.format.kind == TextFormat::Kind::Delimited;
-  if (has_header && reader.Read(fields)) {
+  if (layout.format.header && reader.Read(fields)) {
     header.assign(fields.begin(), fields.begin() + static_cast<long>(reader.field_count()));
     if (described.empty()) count = header.size();
   }

@@ -35,6 +35,8 @@ TEST(TextFormatsTest, LayoutsFromSchemaIni) {
       {"Format=CSVDelimited\r\nColNameHeader=False\r\nTextDelimiter='\r\n", "'x,y',z\n", {u"x,y", u"z"}},
       {"Format=FixedLength\r\nColNameHeader=False\r\nCol1=A Text Width 3\r\nCol2=B Text Width 4\r\n",
        "ab cdef\r\n", {u"ab", u"cdef"}},
+      {"Format=FixedLength\r\nColNameHeader=True\r\nCol1=A Text Width 3\r\nCol2=B Text Width 4\r\n",
+       "A  B   \r\nab cdef\r\n", {u"ab", u"cdef"}},  // the header line is no row
       {"ColNameHeader=False\r\nCharacterSet=UNICODE\r\n", std::string("\xFE\xFF\0a\0,\0\xE9\0\r\0\n", 12), {u"a", u"\u00e9"}},
       {"ColNameHeader=False\r\nCharacterSet=1201\r\n", std::string("\0a\0,\0\xE9\0\r\0\n", 10), {u"a", u"\u00e9"}},
       {"ColNameHeader=False\r\nCharacterSet=UTF-8\r\n", "\xEF\xBB\xBFK\xC3\xB6ln,\r\n", {u"K\u00f6ln", u"<null>"}},
