@@ -79,9 +79,15 @@ CString AppendKeptSectionsScript(CScriptDeclarations& declarations, const CStrin
   const CString keep = u"schemaKeep" + suffix;
   declarations.Declare(lines, {kept, pieces, idx, head, keep});
   lines.Add(kept + u"=\"\"");
+  // Read as Windows-1252, which the schema file's writer turns back into the same bytes: a
+  // text stream would take a file that is valid UTF-8 as UTF-8 and re-encode others' sections.
   lines.Add(u"If fso.FileExists(" + ini_path + u") Then");
-  lines.Add(u"\tset " + stream + u"=fso.OpenTextFile(" + ini_path + u",1)");
-  lines.Add(u"\tIf Not " + stream + u".AtEndOfStream Then " + kept + u"=" + stream + u".ReadAll");
+  lines.Add(u"\tset " + stream + u"=CreateObject(\"ADODB.Stream\")");
+  lines.Add(u"\t" + stream + u".Type=2");
+  lines.Add(u"\t" + stream + u".Charset=\"x-ansi\"");
+  lines.Add(u"\t" + stream + u".Open");
+  lines.Add(u"\t" + stream + u".LoadFromFile " + ini_path);
+  lines.Add(u"\t" + kept + u"=" + stream + u".ReadText");
   lines.Add(u"\t" + stream + u".Close");
   lines.Add(u"End If");
   lines.Add(pieces + u"=Split(" + kept + u",vbLf)");

@@ -203,6 +203,10 @@ TEST_F(ModelScriptRunTest, SchemaIniReplacesOnlyTheSectionOfItsFile) {
        others + "[notes.txt]\nFormat=TabDelimited\nCharacterSet=OEM\r\n" + section},
       {"old section last", "[sales.csv]\r\nFormat=FixedLength\r\n[other.csv]\r\nFormat=Delimited(|)\r\n[sales.csv]\r\nX=1",
        "[other.csv]\r\nFormat=Delimited(|)\r\n" + section},
+      // Another program's sections in UTF-8, and in Windows-1252 with its unassigned bytes, keep their bytes.
+      {"utf-8 section", "[\xC3\x9C" "ber.csv]\r\nCol1=\"\xC3\x9C\" Text\r\n",
+       "[\xC3\x9C" "ber.csv]\r\nCol1=\"\xC3\x9C\" Text\r\n" + section},
+      {"windows-1252 section", "[caf\xE9.csv]\r\n; \x81\x8D\x9D\r\n", "[caf\xE9.csv]\r\n; \x81\x8D\x9D\r\n" + section},
   };
   lines_.Add(u"Set fso = CreateObject(\"Scripting.FileSystemObject\")");
   AppendSchemaIniScript(u"_1", &table, lines_, ScriptStringLiteral(CString(folder_.Path().string())),
