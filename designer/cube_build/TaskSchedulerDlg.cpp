@@ -94,7 +94,7 @@ bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& proje
                   u"on this machine.",
                   MB_OK | MB_ICONINFORMATION);
   }
-  if (dlg.m_bAdvanced && !sched::OpenScheduledTasks()) {
+  if (dlg.m_bAdvanced && !sched::OpenScheduledTasks(name)) {
     AfxMessageBox(u"Failed calling ITask : EditWorkItem", MB_OK | MB_ICONERROR);
     return false;
   }

@@ -279,9 +279,15 @@ CString QuoteParameter(const CString& argument) {
   return quoted + CString(u'\\', backslashes * 2) + u"\"";  // doubled, so the closing quote stays one
 }
 
-std::vector<CString> ScheduledTasksCommand() { return {pelmaris::core::GetSiblingProgramPath(u"task"), kScheduledTasksSwitch}; }
+std::vector<CString> ScheduledTasksCommand(const CString& item_name) {
+  std::vector<CString> command{pelmaris::core::GetSiblingProgramPath(u"task"), kScheduledTasksSwitch};
+  if (!item_name.IsEmpty()) command.push_back(item_name);
+  return command;
+}
 
-bool OpenScheduledTasks() { return pelmaris::core::StartDetached(ScheduledTasksCommand()); }
+bool OpenScheduledTasks(const CString& item_name) {
+  return pelmaris::core::StartDetached(ScheduledTasksCommand(item_name));
+}
 
 // PELMARIS_CRON_DAEMONS (blank-separated names) replaces the names looked for, so that a test can
 // stand for a machine without cron while a daemon runs.

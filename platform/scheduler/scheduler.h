@@ -48,11 +48,11 @@ std::optional<std::vector<CString>> SplitParameters(const CString& parameters);
 CString QuoteParameter(const CString& argument);
 // The task program's switch that opens the scheduled-tasks window.
 inline constexpr char16_t kScheduledTasksSwitch[] = u"/schedtasks";
-// Starts the scheduled-tasks window (the task program with "/schedtasks"), detached. False
-// when the program could not be started.
-bool OpenScheduledTasks();
+// Starts the scheduled-tasks window (the task program with "/schedtasks"), detached, open on
+// the properties of item_name when one is given. False when the program could not be started.
+bool OpenScheduledTasks(const CString& item_name = {});
 // The command line OpenScheduledTasks runs.
-std::vector<CString> ScheduledTasksCommand();
+std::vector<CString> ScheduledTasksCommand(const CString& item_name = {});
 // Whether a cron daemon (a process named cron or crond) runs on this machine.
 // PELMARIS_CRON_DAEMONS replaces the names looked for.
 bool IsCronRunning();
