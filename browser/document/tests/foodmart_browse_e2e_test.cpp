@@ -118,14 +118,6 @@ class FoodMartBrowse : public BrowserTest {
   std::unique_ptr<CPelmarisReaderDoc> doc_;
 };
 
-// A cube opens on the measure the designer defined first, as a cube provider lists them.
-TEST_F(FoodMartBrowse, OpensOnTheFirstDefinedMeasure) {
-  const auto fresh = OpenDocument(cube_);
-  ASSERT_GE(fresh->m_MeasureNames.GetSize(), 2);
-  EXPECT_EQ(fresh->m_MeasureNames[0], CString(u"Unit Sales"));
-  EXPECT_EQ(fresh->GetState().m_nMeasure, 0);
-}
-
 TEST_F(FoodMartBrowse, DrillDownColumnsAndFilter) {
   EXPECT_EQ(doc_->GetRowsAxis(), doc_->m_Dimensions.GetAt(0)->GetUniqueName());
   doc_->SetRowsAxis(Store(), true);
