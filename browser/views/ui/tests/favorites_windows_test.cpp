@@ -144,7 +144,9 @@ TEST_F(FavoritesWindowsTest, AddPickOrganizeThroughTheirWindows) {
   std::vector<wxString> after;
   wxString rename_title;
   wxString rename_preset;
-  ui_testing::WhenModal([&](wxWindow* dialog) {
+  // Items are clicked where they show, so the dialog is first left to settle where the window
+  // manager puts it.
+  ui_testing::WhenModalWith(COrganizeFavoritesDlg::IDC_TREE, [&](wxDialog* dialog) {
     auto* tree = Find<wxTreeCtrl>(dialog, COrganizeFavoritesDlg::IDC_TREE);
     before = TreeTexts(tree);
     EXPECT_FALSE(dialog->FindWindow(COrganizeFavoritesDlg::IDC_RENAME)->IsEnabled());
@@ -172,7 +174,7 @@ TEST_F(FavoritesWindowsTest, AddPickOrganizeThroughTheirWindows) {
   EXPECT_EQ(StoredNames(), (std::vector<CString>{u"goods", u"stores*"}));
   EXPECT_EQ(doc_->GetStateName(), CString());  // the current favorite was renamed
 
-  ui_testing::WhenModal([](wxWindow* dialog) {
+  ui_testing::WhenModalWith(COrganizeFavoritesDlg::IDC_TREE, [](wxDialog* dialog) {
     ClickItem(Find<wxTreeCtrl>(dialog, COrganizeFavoritesDlg::IDC_TREE), "goods");
     Click(dialog->FindWindow(COrganizeFavoritesDlg::IDC_DELETE));
     Click(dialog->FindWindow(IDOK));
