@@ -39,12 +39,15 @@ CString UniqueName(const CString& caption) {
   return CString(kTop) + u".[" + escaped + u"]";
 }
 
-// The text of the link's element as the page holds it (no layout: line breaks kept).
+// The text of the link's element as the page holds it (no layout: line breaks kept), once the
+// page is whole: while it is still being parsed a link can be there before its text.
 std::optional<wxString> LinkText(pelmaris::ui::HtmlPane& pane, const wxString& href) {
+  if (pane.IsLoading()) return std::nullopt;
   wxString quoted = href;
   quoted.Replace("\\", "\\\\");
   quoted.Replace("'", "\\'");
-  const wxString script = "(function(){var links=document.querySelectorAll('a');for(var i=0;i<links.length;i++){"
+  const wxString script = "(function(){if(document.readyState!=='complete')return '\\u0000loading';"
+                          "var links=document.querySelectorAll('a');for(var i=0;i<links.length;i++){"
                           "if(links[i].getAttribute('href')==='" + quoted + "')return links[i].textContent;}"
                           "return '\\u0000missing';})()";
   std::optional<wxString> text = pane.RunScript(script);
@@ -151,8 +154,10 @@ TEST_F(BadInputTest, DamagedCubeDroppedOnTheWindow) {
 }
 
 // The geometry of another program's mapped top-level window of that title (X tools read it).
+// The whole tree is searched: a window manager puts each top-level window inside a frame of its
+// own.
 std::optional<wxRect> MappedWindow(const std::string& title) {
-  FILE* tree = ::popen("xwininfo -root -children 2>/dev/null", "r");
+  FILE* tree = ::popen("xwininfo -root -tree 2>/dev/null", "r");
   if (!tree) return std::nullopt;
   std::vector<std::string> ids;
   char line[1024];
