@@ -99,7 +99,7 @@ CMainFrame::~CMainFrame() {
 // The field list starts 250 px wide on the right and keeps its width: the result side takes
 // every change of the window's width.
 void CMainFrame::OnCreateClient() {
-  m_wndSplitter = new FieldListSplitter(this, kFieldListWidth);
+  m_wndSplitter = new pelmaris::ui::KeptPaneSplitter(this, pelmaris::ui::KeptPaneSplitter::Pane::kSecond, kFieldListWidth);
   m_pResultArea = new wxPanel(m_wndSplitter);
   auto* result_sizer = new wxBoxSizer(wxVERTICAL);
   m_resultViews = MakeResultViews(m_pResultArea, m_doc);

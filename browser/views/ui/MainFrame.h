@@ -7,7 +7,7 @@
 #include "browser/views/ui/ProjectView.h"
 #include "browser/views/ui/ResultViews.h"
 #include "platform/ui/frame_wnd_ex.h"
-#include "browser/views/ui/FieldListSplitter.h"
+#include "platform/ui/kept_pane_splitter.h"
 #include "platform/ui/ribbon_bar.h"
 #include "platform/ui/ribbon_button_recent.h"
 #include "platform/ui/startup_probe.h"
@@ -45,7 +45,7 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   CPelmarisReaderDoc& m_doc;
   pelmaris::ui::CMFCRibbonBar1* m_wndRibbonBar = nullptr;
   pelmaris::ui::CMFCRibbonButtonRecent m_btnRecent;
-  FieldListSplitter* m_wndSplitter = nullptr;
+  pelmaris::ui::KeptPaneSplitter* m_wndSplitter = nullptr;
   wxWindow* m_pResultArea = nullptr;
   std::vector<ResultView> m_resultViews;
   CProjectView* m_pProjectView = nullptr;

@@ -42,6 +42,9 @@ int ProfileSize(const char16_t* entry, int room, double default_share) {
   return stored > 0 && stored < room ? stored : fallback;
 }
 
+int LeftColumnWidth(const wxSize& client) { return ProfileSize(u"LeftColumnWidth", client.x, 0.3); }
+int TableRowHeight(const wxSize& client) { return ProfileSize(u"TableRowHeight", client.y, 0.4); }
+
 RibbonButtonSpec Button(const wxString& label, UINT id, const wxArtID& art) {
   return pelmaris::ui::MakeRibbonButton(label, static_cast<int>(id), RibbonImage{art, {}}, ToWx(CommandDescription(id)));
 }
@@ -121,14 +124,35 @@ CMainFrame::~CMainFrame() { m_doc.m_fnUpdateCurrentQueryButton = nullptr; }
 // The sizes are shares of the client area as it is before the ribbon takes its row.
 void CMainFrame::OnCreateClient() {
   const wxSize client = GetClientSize();
-  m_wndSplitter = new CMySplitterWndEx(this);
+  const int column_width = LeftColumnWidth(client);
+  const int row_height = TableRowHeight(client);
+  m_wndSplitter = new CMySplitterWndEx(this, column_width);
   m_pProjectView = new CProjectView(m_wndSplitter, &m_doc);
-  m_wndInnerSplitter = new CMySplitterWndEx(m_wndSplitter);
+  m_wndInnerSplitter = new CMySplitterWndEx(m_wndSplitter, row_height);
   m_pTableView = new CTableView(m_wndInnerSplitter, &m_doc);
   m_pContentsView = new CContentsView(m_wndInnerSplitter, &m_doc);
   m_pContentsView->SetContentsEnabled(m_bContentsEnabled);
-  m_wndSplitter->SplitVertically(m_pProjectView, m_wndInnerSplitter, ProfileSize(u"LeftColumnWidth", client.x, 0.3));
-  m_wndInnerSplitter->SplitHorizontally(m_pTableView, m_pContentsView, ProfileSize(u"TableRowHeight", client.y, 0.4));
+  m_wndSplitter->SplitVertically(m_pProjectView, m_wndInnerSplitter, column_width);
+  m_wndInnerSplitter->SplitHorizontally(m_pTableView, m_pContentsView, row_height);
+  Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+}
+
+// The window manager sizes the window again after the first layout; until the user sets a
+// pane's size, it is worked out from each client area the window gets.
+void CMainFrame::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  const wxSize client = GetClientSize();
+  if (!m_wndSplitter->IsSizeChosen()) m_wndSplitter->KeepSize(LeftColumnWidth(client));
+  if (!m_wndInnerSplitter->IsSizeChosen()) m_wndInnerSplitter->KeepSize(TableRowHeight(client));
+}
+
+// A row shown again keeps the height it is shown with; before the window is on screen the
+// stored or default height stays.
+void CMainFrame::ShowInnerPane(bool top) {
+  CMySplitterWndEx& splitter = *m_wndInnerSplitter;
+  const bool hidden = top ? splitter.IsTopHidden() : splitter.IsBottomHidden();
+  top ? splitter.ShowTopPane() : splitter.ShowBottomPane();
+  if (hidden && splitter.IsShownOnScreen()) splitter.ChooseSize(splitter.GetSashPosition());
 }
 
 void CMainFrame::BuildRibbon() {

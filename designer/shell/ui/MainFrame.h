@@ -25,9 +25,9 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   ~CMainFrame() override;
 
   void ActivatePane(int kind);
-  void ShowContentsPane() { m_wndInnerSplitter->ShowBottomPane(); }
+  void ShowContentsPane() { ShowInnerPane(false); }
   void HideContentsPane() { m_wndInnerSplitter->HideBottomPane(); }
-  void ShowDiagramPane() { m_wndInnerSplitter->ShowTopPane(); }
+  void ShowDiagramPane() { ShowInnerPane(true); }
   void HideDiagramPane() { m_wndInnerSplitter->HideTopPane(); }
   void UpdateCurrentQueryButton();
 
@@ -44,6 +44,8 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
 
  private:
   void OnCreateClient();
+  void OnSize(wxSizeEvent& event);
+  void ShowInnerPane(bool top);
   void BuildRibbon();
   void ApplyContentsSetting();
   void SavePlacement() const;

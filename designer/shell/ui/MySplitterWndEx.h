@@ -1,8 +1,9 @@
 #pragma once
-// The designer's splitters: hideable panes with a flat bar.
-#include "platform/ui/hideable_splitter.h"
+// The designer's splitters: hideable panes with a flat bar; the first column or row keeps its
+// size while the window's size changes.
+#include "platform/ui/kept_pane_splitter.h"
 
-class CMySplitterWndEx : public pelmaris::ui::HideableSplitter {
+class CMySplitterWndEx : public pelmaris::ui::KeptPaneSplitter {
  public:
-  using HideableSplitter::HideableSplitter;
+  CMySplitterWndEx(wxWindow* parent, int first_pane_size) : KeptPaneSplitter(parent, Pane::kFirst, first_pane_size) {}
 };
