@@ -1,25 +1,23 @@
 // Closing the designer's window while it is maximised keeps the stored placement as it was.
-// Only a window manager maximises a window, so this binary runs a small one (openbox) on the
-// test's display; without one installed the test is skipped.
+// Only a window manager maximises a window: the display's own, else openbox started for the
+// test; without either the test fails naming the missing manager.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "designer/shell/ui/MainFrame.h"
-#include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
-#include "platform/ui/testing/gui_test.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/test_window_manager.h"
 
 namespace {
 
 using pelmaris::core::GetProfileInt;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
+using pelmaris::ui::testing::TestWindowManager;
 
 constexpr int kMissing = -12345;
-constexpr const char* kWindowManager = "/usr/bin/openbox";
 
 void ForgetPlacement() {
   auto& registry = pelmaris::core::Registry::Current();
@@ -30,22 +28,15 @@ void ForgetPlacement() {
 class MaximisedCloseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kWindowManager)) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
-    pelmaris::core::ProcessOptions options;
-    options.argv = {CString(kWindowManager), u"--sm-disable"};
-    options.stdout_file = CString(pelmaris::ui::testing::TestHome() + "/openbox.out");
-    options.stderr_to_stdout = true;
-    ASSERT_TRUE(window_manager_.Start(options));
-    Pump(1000);  // the manager takes over the screen
-    ASSERT_TRUE(window_manager_.IsRunning());
+    const auto outcome = window_manager_.Ensure();
+    if (outcome == TestWindowManager::Outcome::kNotInstalled) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
+    ASSERT_EQ(outcome, TestWindowManager::Outcome::kRuns);
     ForgetPlacement();
     doc_.RegisterShellCommands();
   }
   void TearDown() override {
     if (frame_) frame_->Destroy();
     Pump(50);
-    if (window_manager_.IsRunning()) window_manager_.Terminate();
-    window_manager_.Wait();
   }
 
   CMainFrame& Open() {
@@ -60,7 +51,7 @@ class MaximisedCloseTest : public ::testing::Test {
     Pump(100);
   }
 
-  pelmaris::core::Process window_manager_;
+  TestWindowManager window_manager_;
   CTarnwickDoc doc_;
   CMainFrame* frame_ = nullptr;
 };
