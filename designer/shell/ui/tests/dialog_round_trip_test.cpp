@@ -64,9 +64,10 @@ using pelmaris::ui::testing::Retype;
 using pelmaris::ui::testing::RoundTrip;
 using pelmaris::ui::testing::RoundTripResult;
 
-CMeasure* FirstStoredMeasure(CTarnwickDoc& doc) {
+// By name: a save writes the measures sorted by name and leaves the document in that order.
+CMeasure* StoredMeasure(CTarnwickDoc& doc, const CString& name) {
   for (const auto& measure : doc.m_arrMeasures) {
-    if (measure->m_nKind == kMeasureStored) return measure.get();
+    if (measure->m_nKind == kMeasureStored && measure->m_strName == name) return measure.get();
   }
   return nullptr;
 }
@@ -263,9 +264,9 @@ std::vector<Row> Rows(const TempFolder& folder, CTarnwickDoc& project) {
         {CDimensionDlg::IDC_TIME, "radio", "This is a TIME dimension", 0},
         {CDimensionDlg::IDC_PARENT_CHILD, "radio", "This is a PARENT-CHILD dimension", 0},
         {CDimensionDlg::IDC_SAME_NAME_SIBLINGS, "check", wxString(), 0}}},
-      {"first stored measure",
+      {"stored measure",
        [](CTarnwickDoc& doc) -> std::unique_ptr<CDialogLogic> {
-         CMeasure* measure = FirstStoredMeasure(doc);
+         CMeasure* measure = StoredMeasure(doc, u"Unit Sales");
          if (!measure) return nullptr;
          auto logic = std::make_unique<CMeasureDlg>(measure);
          logic->m_pDoc = &doc;
