@@ -129,6 +129,20 @@ TEST_F(ModelProjectFileTest, AddedMembersAreSavedInOneOrder) {
   EXPECT_EQ(doc_.m_arrMeasures[0]->m_strName, CString(u"Above Target"));
 }
 
+// Names equal but for case tie in the sort: saving again must not swap them.
+TEST_F(ModelProjectFileTest, SavingAgainKeepsTheOrderOfNamesEqualButForCase) {
+  ASSERT_TRUE(Load(BuildProjectFixture()));
+  for (int i = 0; i < 12; ++i) {
+    for (const char16_t* name : {u"Region", u"region", u"REGION"}) {
+      doc_.m_arrDimensions.Add(std::make_unique<CDimension>(&doc_));
+      doc_.m_arrDimensions[doc_.m_arrDimensions.GetSize() - 1]->m_strName = name;
+      doc_.m_arrMeasures.Add(std::make_unique<CMeasure>(kMeasureCalculated, &doc_, name));
+    }
+  }
+  const auto first = Save();
+  EXPECT_EQ(Save(), first);
+}
+
 TEST_F(ModelProjectFileTest, Version10GetsTheDefaultsOfLaterFields) {
   FixtureOptions options;
   options.version = 10;
