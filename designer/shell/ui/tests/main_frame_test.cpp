@@ -1,6 +1,7 @@
 #include "designer/shell/ui/MainFrame.h"
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/ShellIds.h"
@@ -75,6 +76,36 @@ TEST_F(MainFrameTest, StoredSizesAreUsedAndBadOnesGiveTheDefaults) {
   CMainFrame& frame = Open();
   EXPECT_EQ(frame.GetOuterSplitter().GetSashPosition(), 200);
   EXPECT_EQ(frame.GetInnerSplitter().GetSashPosition(), static_cast<int>(frame.GetClientSize().y * 0.4));
+}
+
+// A window manager may lay the window out a few pixels wide for a moment: the column comes back
+// to its size. A width the user drags is the one kept from then on, whatever the window's size.
+TEST_F(MainFrameTest, ColumnComesBackAfterANarrowLayoutAndKeepsADraggedWidth) {
+  CMainFrame& frame = Open();
+  CMySplitterWndEx& outer = frame.GetOuterSplitter();
+  const int column = static_cast<int>(frame.GetClientSize().x * 0.3);
+  const wxSize size = frame.GetSize();
+  outer.SetSize(2, outer.GetSize().y);
+  frame.SendSizeEvent();
+  EXPECT_TRUE(PumpUntil([&] { return frame.GetSize() == size && outer.GetSashPosition() == column; }, 5000))
+      << outer.GetSashPosition();
+
+  const wxPoint sash = outer.ClientToScreen(wxPoint(column + outer.GetSashSize() / 2, outer.GetClientSize().y / 2));
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(sash);
+  Pump(100);
+  mouse.MouseDown();
+  Pump(100);
+  mouse.MouseMove(sash + wxPoint(100, 0));
+  Pump(100);
+  mouse.MouseUp();
+  ASSERT_TRUE(PumpUntil([&] { return outer.GetSashPosition() == column + 100; }, 3000)) << outer.GetSashPosition();
+  frame.SetSize(size - wxSize(150, 0));
+  EXPECT_TRUE(PumpUntil([&] { return frame.GetSize() != size; }, 3000));
+  Pump(500);
+  EXPECT_EQ(outer.GetSashPosition(), column + 100);
+  ASSERT_TRUE(CloseFrame());
+  EXPECT_EQ(GetProfileInt(u"Size", u"LeftColumnWidth", kMissing), column + 100);
 }
 
 TEST_F(MainFrameTest, ContentsSettingOffHidesThePaneIgnoresPreviewsAndIsWrittenBack) {
