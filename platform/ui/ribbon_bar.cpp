@@ -52,7 +52,7 @@ class RibbonArt : public wxRibbonAUIArtProvider {
       state |= kind == wxRIBBON_BUTTON_HYBRID ? wxRIBBON_BUTTONBAR_BUTTON_NORMAL_ACTIVE
                                               : wxRIBBON_BUTTONBAR_BUTTON_ACTIVE_MASK;
     }
-    wxRibbonAUIArtProvider::DrawButtonBarButton(dc, window, rect, kind, state, label, large, small);
+    wxRibbonAUIArtProvider::DrawButtonBarButton(dc, window, rect, kind, state, WithArrowRoom(kind, label), large, small);
   }
 
   // A separator is as high as a large button and a few pixels wide; it has no smaller size.
@@ -64,8 +64,9 @@ class RibbonArt : public wxRibbonAUIArtProvider {
     const bool separator = label == kSeparatorLabel;
     if (separator && (size & wxRIBBON_BUTTONBAR_BUTTON_SIZE_MASK) != wxRIBBON_BUTTONBAR_BUTTON_LARGE) return false;
     // A separator is measured with a caption of one letter, so that it is as high as a button.
-    if (!wxRibbonAUIArtProvider::GetButtonBarButtonSize(dc, window, kind, size, separator ? wxString("X") : label, 0, large,
-                                                        small, button_size, normal_region, dropdown_region)) {
+    const wxString measured = separator ? wxString("X") : WithArrowRoom(kind, label);
+    if (!wxRibbonAUIArtProvider::GetButtonBarButtonSize(dc, window, kind, size, measured, 0, large, small, button_size,
+                                                        normal_region, dropdown_region)) {
       return false;
     }
     const int width = separator ? kSeparatorWidth : std::max(button_size->x, static_cast<int>(text_min_width));
@@ -75,6 +76,12 @@ class RibbonArt : public wxRibbonAUIArtProvider {
   }
 
  private:
+  // The toolkit draws a drop-down arrow right after the caption's last letter: a no-break space,
+  // measured and drawn alike, keeps it off the text.
+  static wxString WithArrowRoom(wxRibbonButtonKind kind, const wxString& label) {
+    return kind == wxRIBBON_BUTTON_NORMAL || kind == wxRIBBON_BUTTON_TOGGLE ? label : label + wxString(wxUniChar(0x00A0));
+  }
+
   // A region spanning the button follows its new width; one at its right edge moves along.
   static void Widen(wxRect& region, int old_width, int new_width) {
     if (region.IsEmpty() || old_width == new_width) return;
