@@ -7,7 +7,7 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/JoinPropertiesDlg.h"
 #include "designer/sources/RefreshTableDlg.h"
-#include "designer/sources/tests/mariadb_server.h"
+#include "platform/data/tests/mariadb_server.h"
 #include "designer/sources/tests/foodmart_tables.h"
 #include "designer/sources/tests/sources_test_support.h"
 #include "platform/core/program_folder.h"
@@ -108,20 +108,21 @@ TEST_F(LinkEndToEnd, SqliteFileThroughItsDriver) {
 }
 
 TEST_F(LinkEndToEnd, MariaDbThroughItsDriver) {
+  using pelmaris::data::testing::MariaDbServer;
   if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server or odbc-mariadb is not installed");
   MariaDbServer server;
   const std::string failure = server.Start();
   ASSERT_EQ(failure, "");
-  LoadFoodMart(server.ConnectionString(), "");
+  LoadFoodMart(CString(server.DriverConnectionString()), "");
   QueueTickFoodMart();
-  ASSERT_EQ(d.doc.LinkTables(d.query, server.ConnectionString()), 1);
+  ASSERT_EQ(d.doc.LinkTables(d.query, CString(server.DriverConnectionString())), 1);
   EXPECT_EQ(d.query->m_arrTables.GetSize(), 6);
   EXPECT_EQ(d.query->m_arrRelations.GetSize(), 5);
   AddCubeModel();
   ExpectFoodMartTotals();
 
   // Wildcards in a pattern filter's value are matched as they stand: "p%_T" finds one brand.
-  RunStatements(server.ConnectionString(), {u"UPDATE product SET brand_name='Tip%_Top' WHERE brand_name='Tip Top'"});
+  RunStatements(CString(server.DriverConnectionString()), {u"UPDATE product SET brand_name='Tip%_Top' WHERE brand_name='Tip Top'"});
   auto criterion = std::make_unique<CCriteria>();
   criterion->m_pField = Table("product")->FindFieldByName(u"brand_name");
   criterion->m_strOperator = u"contains";

@@ -176,17 +176,18 @@ TEST_F(PostgresProbe, ComparingColumnsAfterAlterTable) {
 
 }  // namespace
 
-#include "designer/sources/tests/mariadb_server.h"
+#include "platform/data/tests/mariadb_server.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
 
 TEST(MariaDbProbe, GraveAccentsDateStyleOneAndForeignKeys) {
+  using pelmaris::data::testing::MariaDbServer;
   if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server or odbc-mariadb is not installed");
   MariaDbServer server;
   const std::string failure = server.Start();
   ASSERT_TRUE(failure.empty()) << failure;
-  const CString connection_string = server.ConnectionString();
+  const CString connection_string = CString(server.DriverConnectionString());
   RunStatements(connection_string, {u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(20))",
                                     u"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER, placed DATE, "
                                     u"FOREIGN KEY (customer_id) REFERENCES customers (id))",
