@@ -229,21 +229,6 @@ TEST(CubeBuildEndToEnd, FailedOrEmptyBuildKeepsThePreviousCube) {
   }
 }
 
-// de_DE.UTF-8 compiled into the folder, which LOCPATH then names: the machine need not have it.
-Environment GermanLocale(const TempFolder& folder) {
-  const CString compiled = folder.File("locales/de_DE.UTF-8");
-  std::filesystem::create_directories(folder.Path() / "locales");
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"localedef", u"-i", u"de_DE", u"-f", u"UTF-8", compiled};
-  options.stdout_file = folder.File("localedef.out");
-  options.stderr_to_stdout = true;
-  pelmaris::core::Process localedef;
-  // localedef ends with 1 on mere warnings: the compiled numbers are what counts.
-  if (localedef.Start(options)) localedef.Wait();
-  if (!std::filesystem::exists((compiled + u"/LC_NUMERIC").ToUtf8())) return {};
-  return {{u"LOCPATH", folder.File("locales")}, {u"LC_ALL", u"de_DE.UTF-8"}, {u"LANG", u"de_DE.UTF-8"}};
-}
-
 // What the script host prints for 0.5 under the environment.
 std::string HalfAsTheHostWritesIt(const TempFolder& folder, const Environment& environment) {
   WriteBytes(folder.File("half.vbs"), "WScript.Echo 0.5\r\n");

@@ -129,20 +129,6 @@ void ExpectSameMembers(const Members& cube, const Members& source) {
   }
 }
 
-// de_DE.UTF-8 compiled into the folder: the machine need not have it.
-Environment GermanLocale(const TempFolder& folder) {
-  const CString compiled = folder.File("locales/de_DE.UTF-8");
-  std::filesystem::create_directories(folder.Path() / "locales");
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"localedef", u"-i", u"de_DE", u"-f", u"UTF-8", compiled};
-  options.stdout_file = folder.File("localedef.out");
-  options.stderr_to_stdout = true;
-  pelmaris::core::Process localedef;
-  if (localedef.Start(options)) localedef.Wait();  // ends with 1 on mere warnings
-  if (!std::filesystem::exists((compiled + u"/LC_NUMERIC").ToUtf8())) return {};
-  return {{u"LOCPATH", folder.File("locales")}, {u"LC_ALL", u"de_DE.UTF-8"}, {u"LANG", u"de_DE.UTF-8"}};
-}
-
 struct Source {
   std::string name;
   int32_t kind;

@@ -7,10 +7,12 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
+#include "platform/core/tests/comma_locale.h"
 
 // gtest shows texts as UTF-8.
 inline void PrintTo(const CString& text, std::ostream* out) { *out << '"' << text.ToUtf8() << '"'; }
@@ -40,6 +42,14 @@ inline std::string ReadBytes(const CString& path) {
 
 inline void WriteBytes(const CString& path, const std::string& bytes) {
   std::ofstream(path.ToUtf8(), std::ios::binary) << bytes;
+}
+
+// LOCPATH, LC_ALL and LANG of a child process in de_DE.UTF-8, compiled into the folder, so the
+// machine need not have it; empty when it cannot be compiled.
+inline std::vector<std::pair<CString, CString>> GermanLocale(const TempFolder& folder) {
+  const std::filesystem::path locales = folder.Path() / "locales";
+  if (!pelmaris::testing::CompileGermanLocale(locales)) return {};
+  return {{u"LOCPATH", CString(locales.string())}, {u"LC_ALL", u"de_DE.UTF-8"}, {u"LANG", u"de_DE.UTF-8"}};
 }
 
 inline CString ScriptHost() { return CString(PELMARIS_BIN_DIR) + u"/cscript"; }

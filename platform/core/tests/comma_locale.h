@@ -13,7 +13,9 @@ namespace pelmaris::testing {
 inline bool CompileGermanLocale(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  // localedef ends with 1 on mere warnings: the compiled numbers are what counts.
+  std::system(command.c_str());
+  return std::filesystem::exists(folder / "de_DE.UTF-8" / "LC_NUMERIC");
 }
 
 // Selects de_DE for LC_NUMERIC, compiling it first when the system lacks it.
