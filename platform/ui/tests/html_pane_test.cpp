@@ -152,7 +152,7 @@ TEST_F(HtmlPaneTest, BackToBackLoadsEndWithOneLoadedCallForTheLastPage) {
         first_->LoadResource("SECOND.HTM");
         expected = "Second page";
     }
-    ASSERT_TRUE(PumpUntil([&] { return loaded > before; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return loaded > before; }));
     EXPECT_FALSE(first_->IsLoading());
     EXPECT_EQ(Eval(*first_, "document.title"), expected);
     testing::Pump(100);
@@ -177,7 +177,7 @@ TEST(HtmlPaneStartTest, PagesAskedForBeforeTheWindowShowsReportTheirLoad) {
       pane->LoadResource("SECOND.HTM");
     }
     frame->Show();
-    EXPECT_TRUE(PumpUntil([&] { return loaded; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return loaded; }));
     EXPECT_FALSE(pane->IsLoading());
     EXPECT_EQ(pane->RunScript("document.title").value_or(""), run % 2 ? "Set page" : "Second page");
     frame->Destroy();
