@@ -2,60 +2,40 @@
 // the window after the program's own first layout, and the field list must keep its width.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <optional>
 
 #include <wx/uiaction.h>
 
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
-#include "platform/core/process.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/test_window_manager.h"
 
 namespace {
 
 using pelmaris::core::WriteProfileInt;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
-
-constexpr const char* kWindowManager = "/usr/bin/openbox";
-
-bool WindowManagerRuns() {
-  return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
-}
+using pelmaris::ui::testing::TestWindowManager;
 
 class WindowManagerLayoutTest : public ::testing::Test {
  protected:
   // The display may have its manager already; else this test starts one for itself.
   void SetUp() override {
-    if (!WindowManagerRuns()) {
-      if (!std::filesystem::exists(kWindowManager)) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
-      pelmaris::core::ProcessOptions options;
-      options.argv = {CString(kWindowManager), u"--sm-disable"};
-      options.stdout_file = CString(pelmaris::ui::testing::TestHome() + "/openbox.out");
-      options.stderr_to_stdout = true;
-      window_manager_.emplace();
-      ASSERT_TRUE(window_manager_->Start(options));
-      ASSERT_TRUE(PumpUntil(WindowManagerRuns, 10000));
-    }
+    const auto outcome = window_manager_.Ensure();
+    if (outcome == TestWindowManager::Outcome::kNotInstalled) PELMARIS_MISSING_PEER("no window manager installed (openbox)");
+    ASSERT_EQ(outcome, TestWindowManager::Outcome::kRuns);
     pelmaris::core::SetProfileName(kReaderProfileName);
     cube_ = browser_test::BuildSalesCube(folder_);
   }
-  void TearDown() override {
-    browser_window_test::StopBrowser();
-    if (!window_manager_) return;
-    if (window_manager_->IsRunning()) window_manager_->Terminate();
-    window_manager_->Wait();
-  }
+  void TearDown() override { browser_window_test::StopBrowser(); }
 
   browser_test::TempFolder folder_;
   CString cube_;
-  std::optional<pelmaris::core::Process> window_manager_;
+  TestWindowManager window_manager_;
 };
 
 TEST_F(WindowManagerLayoutTest, FieldListHasItsWidthAtEveryStart) {
