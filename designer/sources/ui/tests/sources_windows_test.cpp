@@ -125,17 +125,19 @@ TEST_F(SourcesWindowsTest, EscapeClosesNewRelationshipAfterItsDropDownsWereUsed)
   CJoinPropertiesDlg dialog(query);
   dialog.m_pField = customers->m_arrFields[0];
   int picked = -1;
-  ui_testing::WhenModal([&](wxWindow* window) {
+  // Each step waits for what a user waits for: the list open (it grabs the pointer), the list
+  // closed again, the dialog gone.
+  ui_testing::WhenModalWith(IDC_RELATED_TABLE, [&](wxDialog* window) {
     auto* related = static_cast<wxChoice*>(window->FindWindow(IDC_RELATED_TABLE));
-    ui_testing::Click(related);  // the drop-down opens
-    ui_testing::Pump(400);
+    ui_testing::Click(related);
+    ui_testing::PumpUntil([] { return ui_testing::PointerGrabbed(); }, 5000);
     ui_testing::PressKey(related, WXK_DOWN);
     ui_testing::PressKey(related, WXK_RETURN);
-    ui_testing::Pump(300);
+    ui_testing::PumpUntil([] { return !ui_testing::PointerGrabbed(); }, 5000);
     picked = related->GetSelection();
     ui_testing::PressKey(related, WXK_ESCAPE);
-    ui_testing::Pump(300);
-    if (window->IsShown()) static_cast<wxDialog*>(window)->EndModal(IDOK);  // not closed: tell it apart
+    ui_testing::PumpUntil([&] { return !window->IsShown(); }, 3000);
+    if (window->IsShown()) window->EndModal(IDOK);  // not closed: tell it apart
   });
   EXPECT_EQ(RunModal(dialog), IDCANCEL);
   EXPECT_GE(picked, 0);
