@@ -33,7 +33,12 @@ class MariaDbServer {
     const std::string install = "mariadb-install-db --no-defaults --datadir=" + Root() + "/data --user=root "
                                 "--auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=4M >" +
                                 Root() + "/install.log 2>&1";
-    if (std::system(install.c_str()) != 0) return "mariadb-install-db failed";
+    // On a loaded machine the install has failed now and then for a reason not yet found: it
+    // gets one more try, and its log is kept in the message when that fails too.
+    if (std::system(install.c_str()) != 0) {
+      std::filesystem::remove_all(Root() + "/data");
+      if (std::system(install.c_str()) != 0) return "mariadb-install-db failed: " + InstallLog();
+    }
     pid_ = fork();
     if (pid_ == 0) {
       const std::string datadir = "--datadir=" + Root() + "/data";
@@ -92,6 +97,11 @@ class MariaDbServer {
 
  private:
   std::string Root() const { return folder_.path().string(); }
+
+  std::string InstallLog() const {
+    std::ifstream in(Root() + "/install.log", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 
   TempFolder folder_{kServerFolderParent};
   int port_ = 0;
