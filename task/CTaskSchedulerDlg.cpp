@@ -9,6 +9,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 #include "task/CAccountDlg.h"
 #include "task/CCopyReportAction.h"
@@ -506,7 +507,7 @@ CString InvalidTaskNameText(const CString& name) {
   const CString why = u"\r\n\r\nA task name cannot hold ";
   if (name.Find(u'/') >= 0) return text + why + u"the character \"/\".";
   if (name.Find(u"..") >= 0) return text + why + u"\"..\".";
-  if (sched::HasControlCharacter(name)) return text + why + u"a line break, a tab or another control character.";
+  if (pelmaris::core::HasControlCharacter(name)) return text + why + u"a line break, a tab or another control character.";
   if (!name.IsEmpty()) return text + u"\r\n\r\nA task name can be at most 200 bytes long.";
   return text;
 }

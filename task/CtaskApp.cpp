@@ -103,29 +103,6 @@ TaskMap TaskMapOf(const CTaskAction& action) {
   return {};
 }
 
-namespace {
-
-CString ServerText(const CString& server, const CString& port) {
-  return port.IsEmpty() ? server : server + u":" + port;
-}
-
-}  // namespace
-
-CString PublishedText(const CTaskAction& action) {
-  using pelmaris::core::LogValue;
-  if (const auto* ftp = dynamic_cast<const CPublishFTPAction*>(&action)) {
-    return u"Uploaded to " + LogValue(ServerText(ftp->server, ftp->port)) + u" as " + LogValue(ftp->destFile) +
-           (ftp->uploadDependencies ? u", with the files it uses\n" : u"\n");
-  }
-  if (const auto* copy = dynamic_cast<const CCopyReportAction*>(&action)) {
-    return u"Copied to " + LogValue(copy->destFile) + (copy->copyDependenciesToo ? u", with the files it uses\n" : u"\n");
-  }
-  if (const auto* mail = dynamic_cast<const CSendByEmailAction*>(&action)) {
-    return u"Sent to " + LogValue(mail->to) + u" through " + LogValue(ServerText(mail->server, mail->port)) + u"\n";
-  }
-  return {};
-}
-
 void WriteDashboardTaskFile(const CString& path, const TaskMap& map) {
   pelmaris::core::AtomicFile file(path, 0600);
   CArchive ar(&file, CArchive::store);
@@ -240,13 +217,13 @@ bool CtaskApp::RunAction(const CTaskAction& action, const CString& run_temp_fold
       return RunCommand(action) == 0;
     case TASK_ACTION_EMAIL:
       AppendLog(u"Sending report by email: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunPublishing(action, run_temp_folder);
+      return RunDashboardTask(action, run_temp_folder) == 0;
     case TASK_ACTION_FTP:
       AppendLog(u"Publishing report to FTP site: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunPublishing(action, run_temp_folder);
+      return RunDashboardTask(action, run_temp_folder) == 0;
     case TASK_ACTION_COPY:
       AppendLog(u"Copying report: " + pelmaris::core::LogValue(action.target) + u"\n");
-      return RunPublishing(action, run_temp_folder);
+      return RunDashboardTask(action, run_temp_folder) == 0;
     default:
       return true;
   }
@@ -315,12 +292,6 @@ int CtaskApp::RunDashboardTask(const CTaskAction& action, const CString& run_tem
   int exit_code = RunTimed(process, started, program, milliseconds);
   AppendLog(u"Exit Code " + Number(exit_code) + u"\n");
   return exit_code;
-}
-
-bool CtaskApp::RunPublishing(const CTaskAction& action, const CString& run_temp_folder) {
-  if (RunDashboardTask(action, run_temp_folder) != 0) return false;
-  AppendLog(PublishedText(action));
-  return true;
 }
 
 bool CtaskApp::RunWorkbooks(const CTaskAction& action) {

@@ -22,9 +22,6 @@ using TaskMap = std::vector<std::pair<CString, CString>>;
 CString TaskNameOf(const CString& task_file_path);
 // The pairs the dashboard program's task mode reads for a publishing action.
 TaskMap TaskMapOf(const CTaskAction& action);
-// What a publishing action did, for the log of a run where it succeeded: where the report went
-// (recipients and mail server, FTP server and file, or the copy's file). Never a password.
-CString PublishedText(const CTaskAction& action);
 // Writes a dashboard task file (0600): the pair count, then each key and value.
 void WriteDashboardTaskFile(const CString& path, const TaskMap& map);
 // The workbook refresh script for one workbook.
@@ -66,8 +63,6 @@ class CtaskApp {
   int RunBuild(const CTaskAction& action);
   int RunCommand(const CTaskAction& action);
   int RunDashboardTask(const CTaskAction& action, const CString& run_temp_folder);
-  // Runs a publishing action and logs what it did when it succeeded.
-  bool RunPublishing(const CTaskAction& action, const CString& run_temp_folder);
   bool RunWorkbooks(const CTaskAction& action);
   bool RunWorkbookScript(const CString& workbook);
   void Report(const CString& text);

@@ -101,13 +101,6 @@ CString NotAServerPathText(const CString& path) {
   return u"The FTP destination must be a path beginning with \"/\": \"" + pelmaris::core::LogValue(path) + u"\"";
 }
 
-bool HasControlCharacter(const CString& text) {
-  for (char16_t c : text.Str()) {
-    if (c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
-
 // A value in curl's config syntax: quoted, with backslash and double quote escaped.
 std::string ConfigQuote(const CString& text) {
   std::string out = "\"";
@@ -334,7 +327,7 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
                                                          {u"Password", TaskValue(task, u"password")},
                                                          {u"Destination File", destination}};
   for (const auto& [label, value] : fields) {
-    if (!HasControlCharacter(value)) continue;
+    if (!pelmaris::core::HasControlCharacter(value)) continue;
     // The value stays out of the text: the password is one of them.
     error = u"The FTP setting \"" + CString(label) + u"\" holds a line break or another control character.";
     return false;
@@ -349,7 +342,7 @@ CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CStri
   const CString user = TaskValue(task, u"username");
   const CString password = TaskValue(task, u"password");
   if (!CheckServerAndPort(server, port, upload.error)) return upload;
-  if (HasControlCharacter(user) || HasControlCharacter(password)) {
+  if (pelmaris::core::HasControlCharacter(user) || pelmaris::core::HasControlCharacter(password)) {
     upload.error = u"The user name or password holds a line break.";
     return upload;
   }

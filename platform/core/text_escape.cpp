@@ -1,5 +1,7 @@
 #include "platform/core/text_escape.h"
 
+#include <algorithm>
+
 namespace pelmaris::core {
 
 const char16_t* ScriptControlConstant(const CString& text, int& pos) {
@@ -51,6 +53,12 @@ CString MenuText(const CString& text) {
   return escaped;
 }
 
+namespace {
+
+bool IsControlCharacter(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029; }
+
+}  // namespace
+
 CString LogValue(const CString& text) {
   CString result;
   for (int pos = 0; pos < text.GetLength(); ++pos) {
@@ -60,21 +68,21 @@ CString LogValue(const CString& text) {
       case u'\n': result += u"\\n"; break;
       case u'\t': result += u"\\t"; break;
       default:
-        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
-          CString hex;
-          hex.Format(u"\\x%02X", static_cast<unsigned>(ch));
-          result += hex;
-        } else if (ch == 0x2028 || ch == 0x2029) {
-          CString hex;
-          hex.Format(u"\\u%04X", static_cast<unsigned>(ch));
-          result += hex;
-        } else {
+        if (!IsControlCharacter(ch)) {
           result += ch;
+          break;
         }
+        CString hex;
+        hex.Format(ch > 0xFF ? u"\\u%04X" : u"\\x%02X", static_cast<unsigned>(ch));
+        result += hex;
         break;
     }
   }
   return result;
+}
+
+bool HasControlCharacter(const CString& text) {
+  return std::any_of(text.Str().begin(), text.Str().end(), IsControlCharacter);
 }
 
 }  // namespace pelmaris::core

@@ -23,5 +23,9 @@ CString MenuText(const CString& text);
 // paragraph separators as \u2028 and \u2029, so a value can neither start lines of its own nor
 // drive the terminal that shows the log.
 CString LogValue(const CString& text);
+// Whether the text holds a character that LogValue escapes: a control character (C0, DEL, C1)
+// or a Unicode line or paragraph separator. None of them may reach a line of a crontab, a file
+// name or a config line of another program.
+bool HasControlCharacter(const CString& text);
 
 }  // namespace pelmaris::core

@@ -174,7 +174,7 @@ std::vector<std::pair<const char16_t*, CString>> CronWords(const WorkItem& item,
 std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args, const CString& data_home,
                                        const CString& config_home) {
   for (const auto& [field, word] : CronWords(item, args, data_home, config_home)) {
-    if (HasControlCharacter(word)) {
+    if (pelmaris::core::HasControlCharacter(word)) {
       return u"The " + CString(field) + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
              pelmaris::core::LogValue(word) + u"); it cannot be scheduled.";
     }
@@ -204,15 +204,9 @@ std::vector<long long> RunRecord(const CString& path) {
 
 }  // namespace
 
-bool HasControlCharacter(const CString& text) {
-  return std::any_of(text.Str().begin(), text.Str().end(), [](char16_t ch) {
-    return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) || ch == 0x2028 || ch == 0x2029;
-  });
-}
-
 bool IsValidWorkItemName(const CString& name) {
   if (name.IsEmpty() || name.ToUtf8().size() > kMaxNameBytes) return false;
-  return name.Find(u'/') < 0 && name.Find(u"..") < 0 && !HasControlCharacter(name);
+  return name.Find(u'/') < 0 && name.Find(u"..") < 0 && !pelmaris::core::HasControlCharacter(name);
 }
 
 CString StripJobSuffix(const CString& name) {
@@ -407,7 +401,7 @@ Result Scheduler::Project() const {
 
 // Called with the crontab lock held.
 Result Scheduler::ProjectLocked() const {
-  if (HasControlCharacter(store_folder_)) {
+  if (pelmaris::core::HasControlCharacter(store_folder_)) {
     return Failure(E_INVALID_NAME, u"The scheduler folder " + pelmaris::core::LogValue(store_folder_) +
                                        u" holds a line break or another control character; nothing can be scheduled from it.");
   }

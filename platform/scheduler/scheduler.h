@@ -31,9 +31,6 @@ struct Result {
   bool Succeeded() const { return code >= 0; }
 };
 
-// Whether the text holds a control character (C0, DEL, C1) or a Unicode line or paragraph
-// separator: none of them may reach a file name or a crontab line.
-bool HasControlCharacter(const CString& text);
 // Names become file names and crontab comment lines: not empty, at most 200 bytes (UTF-8), no
 // "/", no "..", no control characters.
 bool IsValidWorkItemName(const CString& name);

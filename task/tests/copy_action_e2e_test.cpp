@@ -68,7 +68,10 @@ TEST(CopyActionE2E, TheDashboardsPageIsCopiedAndLogged) {
     if (entry.path().extension() == ".txt") log = Slurp(entry.path());
   }
   EXPECT_NE(log.find("Copying report: " + dashboard.ToUtf8() + "\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Exit Code 0\r\nCopied to " + copy_path.ToUtf8() + "\r\n"), std::string::npos) << log;
+  // The dashboard program writes what it copied where into the run's log.
+  const size_t copied = log.find("Copied to \"" + copy_path.ToUtf8() + "\"\r\n");
+  EXPECT_NE(copied, std::string::npos) << log;
+  EXPECT_LT(copied, log.find("Exit Code 0\r\n")) << log;
   const std::string page = Slurp(dir / "out" / "sales.htm");
   EXPECT_NE(page.find("Non-Consumable"), std::string::npos) << page.substr(0, 400);  // a row of the report
   fs::remove_all(dir);

@@ -169,35 +169,6 @@ TEST_F(RunnerTest, DashboardTaskFilePairs) {
   EXPECT_EQ(TaskMapOf(mail).front().second, u"blogger");
 }
 
-// A successful publishing names in its log where the report went, and never a password.
-TEST_F(RunnerTest, PublishedTextSaysWhereTheReportWent) {
-  CSendByEmailAction mail;
-  mail.to = u"ann@example.com; Łukasz <l@example.com>";
-  mail.server = u"smtp.example.com";
-  mail.port = u"587";
-  mail.password = u"s3cret";
-  CPublishFTPAction ftp;
-  ftp.server = u"ftp.example.com";
-  ftp.destFile = u"/www/sales 100%.htm";
-  ftp.password = u"s3cret";
-  ftp.uploadDependencies = 1;
-  CCopyReportAction copy;
-  copy.destFile = u"/srv/Ø/page.htm\nFORGED";
-  struct Case {
-    const CTaskAction* action;
-    CString text;
-  };
-  const Case cases[] = {
-      {&mail, u"Sent to ann@example.com; Łukasz <l@example.com> through smtp.example.com:587\n"},
-      {&ftp, u"Uploaded to ftp.example.com as /www/sales 100%.htm, with the files it uses\n"},
-      {&copy, u"Copied to /srv/Ø/page.htm\\nFORGED\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PublishedText(*c.action), c.text);
-    EXPECT_EQ(PublishedText(*c.action).Find(u"s3cret"), -1);
-  }
-}
-
 TEST_F(RunnerTest, TargetsWithLineBreaksCannotForgeLogLines) {
   CTaskActions actions;
   actions.Add(Action(TASK_ACTION_COMMAND, u"true\r\nFORGED command"));

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "platform/ui/dialog_window.h"
@@ -34,6 +36,7 @@ constexpr Column kColumns[] = {
     {"Last Run Time", 180, &Row::last_run}, {"Last Result", 200, &Row::last_result},
 };
 constexpr int kCellMargin = 16;
+constexpr int kListFrame = 4;
 
 class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
  public:
@@ -91,6 +94,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
       }
     }
     FitColumns();
+    if (!widened_) WidenToColumns();
     enable_->SetLabel(ToWx(logic_.GetEnableText()));
     notice_->ShowNotice(logic_.m_strNotice);
     filling_ = false;
@@ -107,11 +111,26 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     }
   }
 
+  // Once, at the first rows: a long name must not push the last columns out of the window.
+  void WidenToColumns() {
+    widened_ = true;
+    int columns = 0;
+    for (int column = 0; column < list_->GetColumnCount(); ++column) columns += list_->GetColumnWidth(column);
+    if (columns <= list_->GetClientSize().x) return;
+    // Room for the list's frame and for the scroll bar that many rows bring.
+    const int wanted = columns + kListFrame + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_);
+    const int screen = wxDisplay(static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(this), 0))).GetClientArea().width;
+    const int room = screen - (GetSize().x - list_->GetSize().x);
+    list_->SetMinSize(wxSize(std::min(wanted, room), list_->GetMinSize().y));
+    Fit();
+  }
+
   Dlg& logic_;
   NoticeLine* notice_;
   wxListCtrl* list_;
   wxButton* enable_;
   bool filling_ = false;
+  bool widened_ = false;
 };
 
 class CWorkItemPropertiesDlgWindow : public TaskFormWindow {

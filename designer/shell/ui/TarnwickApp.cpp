@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "designer/app/DesignerProcess.h"
 #include "designer/cube_build/ui/CubeBuildWindows.h"
 #include "designer/shell/AboutDlg.h"
 #include "designer/shell/ShellIds.h"
@@ -15,10 +16,6 @@
 #include "platform/core/ui_services.h"
 #include "platform/ui/open_help_page.h"
 #include "platform/ui/wx_text.h"
-
-namespace {
-constexpr int kRecentProjects = 6;
-}  // namespace
 
 CTarnwickApp::CTarnwickApp(CMyCommandLineInfo info) : m_cmdInfo(std::move(info)) {
   FillWindowedDesignerServices(m_services);
@@ -42,7 +39,7 @@ bool CTarnwickApp::InitInstance() {
     AfxMessageBox(u"The ODBC environment could not be initialised.", MB_ICONERROR);
     return false;
   }
-  LoadStdProfileSettings(kRecentProjects);
+  LoadStdProfileSettings(kRecentProjectCount);
   RegisterCubeBuildWindows();
   RegisterAboutWindow();
   RegisterDesignerDialogWindows();

@@ -651,20 +651,23 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   EXPECT_NE(text.find("# Weekly\n# END"), std::string::npos) << text;  // disabled: no live line
 }
 
-// A long name shows whole, and without a cron daemon the window says that schedules do not run.
+// A long name shows whole, with every column beside it in the window, and without a cron daemon
+// the window says that schedules do not run.
 TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsLongNamesAndThatSchedulesDoNotRun) {
   const CString long_name = u"Boss's weekly 100% cube rebuild for Łódź and Ørsted 😀";
   AddItem(long_name, u"Created by Pelmaris");
   const NoCronDaemon no_cron;
   CScheduledTasksDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
-  int name_column = 0, name_width = 0;
+  int name_column = 0, name_width = 0, columns_width = 0, list_width = 0;
   wxString notice, name;
   WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
     auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
     name = list->GetItemText(0, 0);
     name_column = list->GetColumnWidth(0);
     name_width = list->GetTextExtent(name).x;
+    for (int column = 0; column < list->GetColumnCount(); ++column) columns_width += list->GetColumnWidth(column);
+    list_width = list->GetClientSize().x;
     notice = ShownNotice(window);
     ui_testing::Screenshot("task_scheduled_tasks_without_cron");
     ui_testing::PressKey(window, WXK_ESCAPE);
@@ -672,6 +675,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsLongNamesAndThatSchedulesDoN
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_EQ(name, pelmaris::ui::ToWx(long_name));
   EXPECT_GT(name_column, name_width);
+  EXPECT_LE(columns_width, list_width);  // "Last Result" is not cut at the window's edge
   EXPECT_EQ(notice, "Schedules do not run now: no cron daemon (cron or crond) is running on this machine.");
 }
 
