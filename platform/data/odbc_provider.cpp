@@ -134,6 +134,9 @@ class OdbcConnection {
     // surrogate: it reports such a text one unit short per character and cuts a long one at
     // that length. Its UTF-8 is counted right.
     values_in_utf8_ = !wide_ || ToLowerAscii(Info(SQL_DRIVER_NAME)).find(u"maodbc") != std::u16string::npos;
+    // MariaDB and MySQL name databases as catalogs and have no schemas: unrestricted, their
+    // catalog functions list every database's tables, which a bare name cannot reach.
+    if (Usage(SQL_SCHEMA_USAGE) == 0 && Usage(SQL_CATALOG_USAGE) != 0) own_catalog_ = Info(SQL_DATABASE_NAME);
   }
   // Runs only for a connection that opened; the handles free themselves either way.
   ~OdbcConnection() { SQLDisconnect(dbc()); }
@@ -145,6 +148,9 @@ class OdbcConnection {
   bool wide() const { return wide_; }
   // True when values are fetched as UTF-8.
   bool values_in_utf8() const { return values_in_utf8_; }
+  // The database that catalog questions without a catalog are about; empty when the driver
+  // answers them for the connection's own database anyway.
+  const std::u16string& own_catalog() const { return own_catalog_; }
   // A text answer of SQLGetInfo; empty when the driver has none.
   std::u16string Info(SQLUSMALLINT what) const {
     char16_t wide_answer[256] = {};
@@ -160,6 +166,11 @@ class OdbcConnection {
   std::u16string Diagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) const {
     return data::Diagnostic(handle_type, handle, wide_);
   }
+  // A bit mask answer of SQLGetInfo; 0 when the driver has none.
+  SQLUINTEGER Usage(SQLUSMALLINT what) const {
+    SQLUINTEGER answer = 0;
+    return SQL_SUCCEEDED(SQLGetInfo(dbc(), what, &answer, sizeof answer, nullptr)) ? answer : 0;
+  }
   [[noreturn]] void Fail(SQLSMALLINT handle_type, SQLHANDLE handle) const { Throw(Diagnostic(handle_type, handle)); }
   [[noreturn]] void Throw(std::u16string diagnostic) const { ThrowDataError(HideSecret(std::move(diagnostic), secret_)); }
 
@@ -167,6 +178,7 @@ class OdbcConnection {
   std::u16string secret_;
   bool wide_;
   bool values_in_utf8_ = false;
+  std::u16string own_catalog_;
   OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
   OdbcHandle dbc_{SQL_HANDLE_DBC, env_.get()};  // after env_: made from it, freed before it
 };
@@ -501,8 +513,16 @@ class OdbcSession : public ProviderSession {
     return std::make_unique<OdbcRowSource>(connection_, statement);
   }
 
+  // The catalog a listing asks for: the given one, else the connection's own database where the
+  // driver would answer for all of them.
+  CatalogArgument CatalogRestriction(const std::vector<core::Variant>& restrictions) const {
+    CatalogArgument catalog = Restriction(restrictions, 0);
+    if (catalog.given || connection_->own_catalog().empty()) return catalog;
+    return Given(connection_->own_catalog());
+  }
+
   std::unique_ptr<RowSource> Tables(const std::vector<core::Variant>& restrictions) {
-    auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
+    auto catalog = CatalogRestriction(restrictions), schema = Restriction(restrictions, 1);
     auto table = Restriction(restrictions, 2), type = Restriction(restrictions, 3);
     auto rows = TablesOf(catalog, schema, table, type);
     auto rowset = NewTablesRowset();
@@ -513,7 +533,7 @@ class OdbcSession : public ProviderSession {
   }
 
   std::unique_ptr<RowSource> ColumnsOf(const std::vector<core::Variant>& restrictions) {
-    auto catalog = Restriction(restrictions, 0), schema = Restriction(restrictions, 1);
+    auto catalog = CatalogRestriction(restrictions), schema = Restriction(restrictions, 1);
     auto table = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
     auto rows = Catalog([&](SQLHSTMT statement) {
       if (!connection_->wide()) {

@@ -187,6 +187,35 @@ TEST_F(OdbcUnicodeTest, NamesAndCatalogArgumentsComeBackWhole) {
   });
 }
 
+// A table chooser offers what the listing gives: each table and view it lists can be read by
+// the name it lists (MariaDB lists other databases' tables without the database's name).
+TEST_F(OdbcUnicodeTest, EveryListedTableCanBeReadByItsListedName) {
+  ForEachSource([&](const Source& source) {
+    Connection connection;
+    connection.Open(CString(source.connection));
+    MakeTable(connection, source, u"listed_t", u"c", {u"x"});
+    auto tables = connection.OpenSchema(adSchemaTables, {});
+    bool own_table_listed = false;
+    for (; !tables->IsEOF(); tables->MoveNext()) {
+      const auto type = tables->GetField(u"TABLE_TYPE").Value().GetString().Str();
+      if (type != u"TABLE" && type != u"VIEW") continue;
+      const auto name = tables->GetField(u"TABLE_NAME").Value().GetString().Str();
+      const auto& schema = tables->GetField(u"TABLE_SCHEMA").Value();
+      const auto qualified = (schema.IsString() && !schema.GetString().IsEmpty()
+                                  ? Quoted(schema.GetString().Str(), source) + u"."
+                                  : std::u16string()) +
+                             Quoted(name, source);
+      own_table_listed = own_table_listed || name == u"listed_t";
+      try {
+        connection.Execute(CString(u"SELECT * FROM " + qualified + u" WHERE 1 = 0"));
+      } catch (const _com_error& error) {
+        ADD_FAILURE() << CString(qualified).ToUtf8() << ": " << CString(error.Description()).ToUtf8();
+      }
+    }
+    EXPECT_TRUE(own_table_listed);
+  });
+}
+
 // The dialect a designer needs is asked of the driver, whatever the connection string names.
 TEST_F(OdbcUnicodeTest, EachDriverNamesItsServer) {
   ForEachSource([&](const Source& source) {
