@@ -79,6 +79,10 @@ CMainFrame::CMainFrame(CTarnwickDoc& doc)
   sizer->Add(m_wndRibbonBar, 0, wxEXPAND);
   sizer->Add(m_wndSplitter, 1, wxEXPAND);
   SetSizer(sizer);
+  if (!MainWindowPlacement().Load()) {
+    Layout();
+    pelmaris::ui::WidenToShow(*this, *m_wndRibbonBar);
+  }
   ApplyContentsSetting();
 
   SetAccelerators({{0, WXK_F7, ID_BUILD_CUBE},

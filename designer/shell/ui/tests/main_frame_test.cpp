@@ -65,6 +65,9 @@ TEST_F(MainFrameTest, EmptyProfileSplitsThirtyAndFortyPercentWithContentsShown) 
   EXPECT_TRUE(frame.GetContentsView().IsShownOnScreen());
   EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_CURRENT_QUERY), "Sales");
   EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_FILE_SAVE_AS), "Save As");
+  // The first start shows the whole ribbon, its last panel (Help) too.
+  const wxRect help = frame.GetRibbon().FindButtonBar(ID_HELP_ONLINE)->GetScreenRect();
+  EXPECT_LE(help.GetRight(), frame.GetRibbon().GetScreenRect().GetRight()) << help.GetRight();
   pelmaris::ui::HtmlPane& pane = frame.GetContentsView().GetPane();
   EXPECT_TRUE(PumpUntil([&] { return pane.RunScript("document.body.innerText").value_or("").Contains("data source"); }));
   pelmaris::ui::testing::Screenshot("designer_main_frame");
