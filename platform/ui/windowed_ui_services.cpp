@@ -13,6 +13,7 @@
 
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/kind_of.h"
+#include "platform/ui/message_box_dialog.h"
 #include "platform/ui/wx_text.h"
 
 namespace pelmaris::ui {
@@ -107,7 +108,7 @@ int WindowedUiServices::ShowBox(const CString& text, const CString& caption, uns
       return answer;
     }
   }
-  wxMessageDialog box(BoxParent(), ToWx(text), ToWx(title), ButtonsOf(style) | IconOf(style) | DefaultOf(style));
+  MessageBoxDialog box(BoxParent(), ToWx(text), ToWx(title), ButtonsOf(style) | IconOf(style) | DefaultOf(style));
   const unsigned type = style & MB_TYPEMASK;
   if (type == MB_RETRYCANCEL) box.SetYesNoLabels("&Retry", "Cancel");
   if (type == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");

@@ -108,8 +108,9 @@ void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action)
 // WXK_RETURN ...).
 void ChooseInPopup(wxWindow* button, std::vector<int> keys);
 
-// Runs action(screen rectangle) once a native (GTK) dialog such as a message box is on screen.
-void WhenNativeDialog(std::function<void(wxRect screen_rect)> action);
+// Runs action(screen rectangle) once a standard dialog is on screen: the programs' message box,
+// or a toolkit dialog such as the colour chooser.
+void WhenStandardDialog(std::function<void(wxRect screen_rect)> action);
 // Moves the pointer into the rectangle (screen coordinates) and presses the key there.
 void PressKeyAt(const wxRect& screen_rect, int key, int modifiers = 0);
 

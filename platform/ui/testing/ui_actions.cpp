@@ -21,6 +21,7 @@
 #include "platform/ui/html_pane.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/menu_ids.h"
+#include "platform/ui/message_box_dialog.h"
 #include "platform/ui/testing/gui_test.h"
 
 namespace pelmaris::ui::testing {
@@ -456,7 +457,11 @@ void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
 
 namespace {
 
-std::optional<wxRect> NativeDialogRect() {
+std::optional<wxRect> StandardDialogRect() {
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* box = pelmaris::ui::KindOf<pelmaris::ui::MessageBoxDialog>(top);
+    if (box && box->IsShownOnScreen()) return box->GetScreenRect();
+  }
   std::optional<wxRect> found;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item; item = item->next) {
@@ -474,10 +479,10 @@ std::optional<wxRect> NativeDialogRect() {
 
 }  // namespace
 
-void WhenNativeDialog(std::function<void(wxRect screen_rect)> action) {
+void WhenStandardDialog(std::function<void(wxRect screen_rect)> action) {
   wxTimer* timer = NewWatchTimer();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
-    const std::optional<wxRect> rect = InsideClipboardQuery() ? std::nullopt : NativeDialogRect();
+    const std::optional<wxRect> rect = InsideClipboardQuery() ? std::nullopt : StandardDialogRect();
     if (!rect) return;
     timer->Stop();
     action(*rect);

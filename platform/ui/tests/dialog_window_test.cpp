@@ -61,7 +61,7 @@ TEST(DialogWindowTest, ATickThatShowsABoxDoesNotRunAgainMeanwhile) {
   logic.show_box = true;
   logic.end_after = 2;
   int ticks_while_box = -1;
-  testing::WhenNativeDialog([&](wxRect rect) {
+  testing::WhenStandardDialog([&](wxRect rect) {
     testing::Pump(500);  // ten periods of the timer
     ticks_while_box = logic.ticks;
     testing::Screenshot("dialog_window_tick_box");

@@ -12,6 +12,7 @@
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/windowed_ui_services.h"
+#include "platform/ui/wx_text.h"
 
 namespace pelmaris::ui {
 namespace {
@@ -32,7 +33,7 @@ TEST(WindowedUiServicesTest, RealBoxClosesWithReturnOnItsDefaultButton) {
   bool shot = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    testing::WhenNativeDialog([&](wxRect rect) {
+    testing::WhenStandardDialog([&](wxRect rect) {
       if (!shot) testing::Screenshot("message_box");
       shot = true;
       testing::PressKeyAt(rect, WXK_RETURN);
@@ -41,6 +42,27 @@ TEST(WindowedUiServicesTest, RealBoxClosesWithReturnOnItsDefaultButton) {
   }
   ASSERT_EQ(services.GetMessages().size(), 3u);
   EXPECT_EQ(services.GetMessages()[1].answer, IDNO);
+  frame->Destroy();
+}
+
+// A short text under a long title: the window manager would cut a title wider than the box.
+TEST(WindowedUiServicesTest, ABoxIsAsWideAsItsTitle) {
+  WindowedUiServices services;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(400, 300));
+  testing::ShowAndWait(frame);
+  const wxString title = wxString::FromUTF8("Pelmaris Writer: Łódź & Ørsted sales 😀");
+  int box_width = 0;
+  testing::WhenStandardDialog([&](wxRect rect) {
+    box_width = rect.width;
+    testing::Screenshot("message_box_long_title");
+    testing::PressKeyAt(rect, WXK_RETURN);
+  });
+  EXPECT_EQ(services.MessageBox(u"Done.", ToCString(title), MB_OK | MB_ICONINFORMATION), IDOK);
+  wxFont bold = frame->GetFont().Bold();
+  int title_width = 0;
+  int title_height = 0;
+  frame->GetTextExtent(title, &title_width, &title_height, nullptr, nullptr, &bold);
+  EXPECT_GT(box_width, title_width) << title_width;
   frame->Destroy();
 }
 

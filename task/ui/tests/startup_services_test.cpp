@@ -42,7 +42,7 @@ TEST(TaskStartupServicesTest, WindowedStartProvidesEveryServiceThroughTheToolkit
 
   // Browsing opens the toolkit's file dialog; Escape there is a cancelled choice.
   bool shown = false;
-  ui_testing::WhenNativeDialog([&shown](wxRect screen_rect) {
+  ui_testing::WhenStandardDialog([&shown](wxRect screen_rect) {
     shown = true;
     ui_testing::Pump(300);
     ui_testing::PressKeyAt(screen_rect, WXK_ESCAPE);

@@ -43,7 +43,7 @@ TEST_F(StartupServicesTest, WindowedStartProvidesEveryServiceToTheDocument) {
 
   // Workbooks come from the toolkit's file dialog; Escape there is a cancelled choice.
   bool asked = false;
-  ui_testing::WhenNativeDialog([&asked](wxRect screen_rect) {
+  ui_testing::WhenStandardDialog([&asked](wxRect screen_rect) {
     asked = true;
     ui_testing::Pump(300);
     ui_testing::PressKeyAt(screen_rect, WXK_ESCAPE);

@@ -135,7 +135,7 @@ TEST_F(PropertyGridValuesTest, ColourItemListsNamedColoursOpensTheDialogAndTakes
   }
 
   bool dialog_seen = false;
-  ui_testing::WhenNativeDialog([&](wxRect rect) {
+  ui_testing::WhenStandardDialog([&](wxRect rect) {
     dialog_seen = true;
     ui_testing::PressKeyAt(rect, WXK_ESCAPE);
   });

@@ -62,7 +62,7 @@ TEST(StartupServices, WindowedStartProvidesEveryServiceToItsDocuments) {
 TEST(StartupServices, WindowedTextFileChooserIsTheToolkitsOpenDialog) {
   WindowedApp app({});
   bool shown = false;
-  ui_testing::WhenNativeDialog([&shown](wxRect rect) {
+  ui_testing::WhenStandardDialog([&shown](wxRect rect) {
     shown = true;
     ui_testing::Pump(300);
     ui_testing::PressKeyAt(rect, WXK_ESCAPE);

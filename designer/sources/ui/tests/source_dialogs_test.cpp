@@ -392,7 +392,7 @@ TEST_F(SourceDialogsTest, ExcelLinkAsksForWorkbooksInTheFileDialog) {
   doc.AddDefaultQuery();
   bool file_dialog_seen = false;
   std::vector<wxString> listed;
-  ui_testing::WhenNativeDialog([&](wxRect rect) {
+  ui_testing::WhenStandardDialog([&](wxRect rect) {
     file_dialog_seen = true;
     ui_testing::Pump(300);
     ui_testing::Screenshot("sources_excel_file_dialog");
