@@ -126,10 +126,9 @@ void CMainFrame::CreateRibbon() {
       {"More", {pelmaris::ui::MakeDropDown(Button("More", ID_MORE, 17), BuildMoreMenu)}},
   };
   m_wndRibbonBar->Build(panels);
-  // Buttons without a large image are small ones: the 16x16 icon beside the label.
-  for (const int id : {kRecentButton, static_cast<int>(ID_FILE_SAVE), static_cast<int>(ID_FILE_SAVE_AS)}) {
-    m_wndRibbonBar->FindButtonBar(id)->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
-  }
+  // The recent list is a small button: the 16x16 icon beside the label. (Save and Save As
+  // stay free to grow: held small beside it, the toolkit laid them over each other.)
+  m_wndRibbonBar->FindButtonBar(kRecentButton)->SetButtonMaxSizeClass(kRecentButton, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
   m_wndRibbonBar->Realize();
 }
 

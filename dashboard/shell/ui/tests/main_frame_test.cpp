@@ -179,6 +179,14 @@ TEST_F(MainFrameTest, RibbonTreeSelectionAndPreview) {
     const wxSize bar = ribbon.FindButtonBar(id)->GetClientSize();
     EXPECT_TRUE(rect.width > 2 * rect.height && rect.GetRight() < bar.x && rect.GetBottom() < bar.y) << id;
   }
+  // Each button of the File panel has its own place: none lies over another.
+  const int file_buttons[] = {static_cast<int>(ID_FILE_NEW), static_cast<int>(ID_FILE_OPEN), CMainFrame::kRecentButton,
+                              static_cast<int>(ID_FILE_SAVE), static_cast<int>(ID_FILE_SAVE_AS)};
+  for (const int first : file_buttons) {
+    for (const int second : file_buttons) {
+      if (first < second) EXPECT_FALSE(ribbon.GetButtonRect(first).Intersects(ribbon.GetButtonRect(second))) << first << " " << second;
+    }
+  }
   EXPECT_EQ(Frame().GetSplitter().GetSashPosition(), CMainFrame::kLeftColumnWidth);
   // The dashboard is selected after opening and its page shows.
   EXPECT_EQ(Doc().m_pShownItem, &Doc().m_dashboard);
