@@ -6,6 +6,7 @@
 #include <wx/statbmp.h>
 
 #include "platform/ui/guarded_call.h"
+#include "platform/ui/title_bar_width.h"
 #include "platform/ui/windowed_ui_services.h"
 #include "platform/ui/wx_text.h"
 
@@ -76,7 +77,7 @@ int DialogWindow::RunModal() {
   CallLogic([&] { logic_.OnInitDialog(); });
   if (logic_.HasEnded()) return logic_.GetResult();
   ApplyControlStates();
-  Fit();
+  FitWithTitle();
   CentreOnParent();
   ArmTimers();
   modal_level_ = gtk_main_level() + 1;  // the toolkit loop that ShowModal runs
@@ -157,8 +158,15 @@ void DialogWindow::ApplyControlStates() {
   apply(*this);
   if (relayout) {
     Layout();
-    Fit();  // a hidden button leaves no gap
+    FitWithTitle();  // a hidden button leaves no gap
   }
+}
+
+// A short dialog under a long title stays as wide as the title: the window manager would cut it.
+void DialogWindow::FitWithTitle() {
+  Fit();
+  const int title_width = TitleBarWidth(*this, GetTitle());
+  if (GetSize().x < title_width) SetSize(title_width, -1);
 }
 
 void DialogWindow::PressOk() {

@@ -57,6 +57,7 @@ class DialogWindow : public wxDialog {
   void ArmTimers();
   void OnTick(UINT_PTR timer_id);
   void ApplyControlStates();
+  void FitWithTitle();
   void PressOk();
   void PressCancel();
 

@@ -2,24 +2,14 @@
 
 #include <wx/sizer.h>
 
+#include "platform/ui/title_bar_width.h"
+
 namespace pelmaris::ui {
-namespace {
-
-// The window manager's title bar beside the title: its icon, its buttons and their gaps.
-constexpr int kTitleBarRoom = 120;
-
-}  // namespace
 
 MessageBoxDialog::MessageBoxDialog(wxWindow* parent, const wxString& text, const wxString& title, long style)
     : wxGenericMessageDialog(parent, text, title, style) {}
 
 // Called while the box lays itself out: a spacer as wide as the title bar needs.
-void MessageBoxDialog::AddMessageDialogCheckBox(wxSizer* sizer) {
-  const wxFont bold = GetFont().Bold();  // as title bars show it
-  int width = 0;
-  int height = 0;
-  GetTextExtent(GetTitle(), &width, &height, nullptr, nullptr, &bold);
-  sizer->Add(width + kTitleBarRoom, 0);
-}
+void MessageBoxDialog::AddMessageDialogCheckBox(wxSizer* sizer) { sizer->Add(TitleBarWidth(*this, GetTitle()), 0); }
 
 }  // namespace pelmaris::ui

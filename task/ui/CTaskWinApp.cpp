@@ -1,12 +1,14 @@
 #include "task/ui/CTaskWinApp.h"
 
 #include "platform/core/profile.h"
+#include "platform/core/ui_services.h"
 #include "task/CtaskApp.h"
 #include "task/ui/TaskWindows.h"
 #include "task/ui/WindowedTaskServices.h"
 
 bool CTaskWinApp::InitInstance() {
   pelmaris::core::SetProfileName(u"task");
+  pelmaris::core::UiServices::SetApplicationName(u"Pelmaris Tasks");  // the title of its message boxes
   RegisterTaskWindows();
   FillWindowedTaskServices(services_);
   CallAfter([this] { RunJob(); });

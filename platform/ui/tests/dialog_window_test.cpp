@@ -74,6 +74,26 @@ TEST(DialogWindowTest, ATickThatShowsABoxDoesNotRunAgainMeanwhile) {
   EXPECT_EQ(logic.ticks, 2);
 }
 
+// A dialog smaller than its title is widened to it, also after a hidden button shrinks it.
+TEST(DialogWindowTest, AShortDialogIsAsWideAsItsTitle) {
+  TickLogic logic;
+  logic.cancel_allowed = false;
+  TickWindow window(logic);
+  const wxString title = wxString::FromUTF8("Execute this task every day at Łódź and Ørsted");
+  window.SetTitle(title);
+  int width = 0;
+  testing::WhenDialog(title, [&](wxDialog* dialog) {
+    width = dialog->GetSize().x;
+    testing::PressKey(dialog, WXK_RETURN);
+  });
+  EXPECT_EQ(window.RunModal(), IDOK);
+  const wxFont bold = window.GetFont().Bold();
+  int title_width = 0;
+  int title_height = 0;
+  window.GetTextExtent(title, &title_width, &title_height, nullptr, nullptr, &bold);
+  EXPECT_GT(width, title_width);
+}
+
 TEST(DialogWindowTest, EscapeAndCloseBoxAskTheLogic) {
   struct Case {
     const char* how;

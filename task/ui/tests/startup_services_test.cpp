@@ -10,6 +10,7 @@
 #include <wx/dialog.h>
 
 #include "platform/core/process.h"
+#include "platform/core/ui_services.h"
 #include "platform/ui/testing/gui_test.h"
 #include "task/CRebuildCubeDlg.h"
 #include "task/CTaskActions.h"
@@ -30,6 +31,7 @@ TEST(TaskStartupServicesTest, WindowedStartProvidesEveryServiceThroughTheToolkit
   ASSERT_TRUE(app->CallOnInit());
   const CTaskServices& services = app->GetServices();
   EXPECT_EQ(services.Missing(), std::vector<std::string>{});
+  EXPECT_EQ(pelmaris::core::UiServices::GetApplicationName(), u"Pelmaris Tasks");  // message boxes' title
 
   // The start's job: the task list, closed by the user.
   bool listed = false;
