@@ -58,6 +58,10 @@ CWinAppEx* CWinAppEx::Get() { return dynamic_cast<CWinAppEx*>(wxTheApp); }
 
 void CWinAppEx::InstallServices() {
   InstallAssertLogger();
+  // Our pages are tables and pictures. Composited on a display without a compositing GPU (a
+  // plain X server, a remote or virtual desktop), the web panes kept stale rectangles where a
+  // dialog had been. Set before the first pane starts the web engine; a user's own setting stays.
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   // Update-UI events go only to windows that ask for them (menus and ribbon button bars), so
   // ordinary controls keep the state their owners give them.
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);

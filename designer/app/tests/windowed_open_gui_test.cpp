@@ -24,7 +24,6 @@ TEST(WindowedOpen, SampleProjectWindowShowsAndItsPageLoads) {
     pelmaris::core::ProcessOptions options;
     options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", project};
     options.environment = {{u"PELMARIS_STARTUP_PROBE", u"1"},
-                           {u"WEBKIT_DISABLE_COMPOSITING_MODE", u"1"},
                            {u"XDG_DATA_HOME", home.File("data")},
                            {u"XDG_CONFIG_HOME", home.File("config")},
                            {u"XDG_CACHE_HOME", home.File("cache")}};

@@ -45,7 +45,6 @@ void MakeFreshFolders() {
   }
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
 }
 
 // The application of a test binary: nothing starts by itself, boxes answer from the queue.
