@@ -1,8 +1,9 @@
-# pelmaris_test(<name> LABEL unit|gui|e2e|gui-e2e SOURCES ... LIBS ...)
+# pelmaris_test(<name> LABEL unit|gui|e2e|gui-e2e [LOCK <resource>] SOURCES ... LIBS ...)
 # One GoogleTest binary; each test case becomes a ctest test with the label. Windowed tests
-# (gui, gui-e2e) run through scripts/run-on-display.
+# (gui, gui-e2e) run through scripts/run-on-display. Tests holding the same LOCK never run at
+# the same time (they write one shared file).
 function(pelmaris_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -18,8 +19,12 @@ function(pelmaris_test name)
   if(T_LABEL MATCHES "^gui")
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-on-display)
   endif()
+  set(properties LABELS ${T_LABEL})
+  if(T_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -69,6 +69,11 @@ CFrameWndEx* ViewCore::GetParentFrame() const {
   return dynamic_cast<CFrameWndEx*>(wxGetTopLevelParent(&window_));
 }
 
+void ViewCore::TakeActivation(wxWindow& focus) {
+  focus.SetFocus();
+  if (CFrameWndEx* frame = GetParentFrame()) frame->SetActiveView(this);
+}
+
 CView::CView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS),
       ViewCore(*this, document, std::move(class_name)) {}

@@ -40,6 +40,10 @@ class ViewCore : public pelmaris::core::DocumentView {
 
   wxWindow& GetWindow() const { return window_; }
   CFrameWndEx* GetParentFrame() const;
+  // Makes this the frame's active view at once, with the focus in `focus` (the view or a control
+  // of it). The frame learns of focus changes late: after a dialog of another pane closes, the
+  // commands of a popup opened by a click here would be asked of that pane.
+  void TakeActivation(wxWindow& focus);
   // Detaches from the document early (a document that goes first).
   void DetachDocument();
 

@@ -174,7 +174,7 @@ void CDimensionsTreeCtrl::OnRightDown(wxMouseEvent& event) {
   const wxTreeItemId item = HitTest(event.GetPosition(), flags);
   if (item.IsOk() && (flags & kHitOnItem)) {
     SelectItem(item);
-    SetFocus();
+    m_pView->TakeActivation(*this);  // the menu's commands are asked of the tree's view
     return;
   }
   const wxTreeItemId selected = GetSelection();

@@ -137,13 +137,6 @@ void CTableView::OnPreviewTable() {
   m_doc.GetContentsViewWnd().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewIfChanged);
 }
 
-// The frame's active view follows the focus; after a dialog of another pane closes, the focus
-// news can lag behind the click, and the popup's commands would be asked of that pane.
-void CTableView::TakeActivation() {
-  SetFocus();
-  if (pelmaris::ui::CFrameWndEx* frame = GetParentFrame()) frame->SetActiveView(this);
-}
-
 void CTableView::OnInitialUpdate() {
   CQuery* query = m_doc.GetCurrentQuery();
   if (query && query->m_arrTables.GetSize() > 0 && !query->m_pSelectedTable) {

@@ -55,8 +55,6 @@ class CTableView : public pelmaris::ui::CScrollView {
   void DrawTable(wxDC& dc, const CQuery& query, const CTable& table, bool selected, bool focused) const;
 
   // Mouse gestures: table moves and field drags.
-  // The keys and the frame's commands go to the diagram that was clicked.
-  void TakeActivation();
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
   void OnLeftDoubleClick(wxMouseEvent& event);

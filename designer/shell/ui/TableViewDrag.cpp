@@ -46,7 +46,7 @@ class DragImage : public wxPopupWindow {
 }  // namespace
 
 void CTableView::OnLeftDown(wxMouseEvent& event) {
-  TakeActivation();
+  TakeActivation(*this);  // the keys and the frame's commands go to the diagram that was clicked
   RunGuarded([&] {
     const CPoint point = ToDiagram(event.GetPosition());
     const DiagramHit hit = m_diagram.HitTestAndSelect(point);

@@ -21,7 +21,7 @@ constexpr UINT kPropertyPlaceholder = 33094;
 }  // namespace
 
 void CTableView::OnRightDown(wxMouseEvent& event) {
-  TakeActivation();
+  TakeActivation(*this);  // the keys and the frame's commands go to the diagram that was clicked
   RunGuarded([&] {
     m_diagram.HitTestAndSelect(ToDiagram(event.GetPosition()));
     OnPreviewTable();

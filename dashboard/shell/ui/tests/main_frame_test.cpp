@@ -184,7 +184,9 @@ TEST_F(MainFrameTest, RibbonTreeSelectionAndPreview) {
                               static_cast<int>(ID_FILE_SAVE), static_cast<int>(ID_FILE_SAVE_AS)};
   for (const int first : file_buttons) {
     for (const int second : file_buttons) {
-      if (first < second) EXPECT_FALSE(ribbon.GetButtonRect(first).Intersects(ribbon.GetButtonRect(second))) << first << " " << second;
+      if (first < second) {
+        EXPECT_FALSE(ribbon.GetButtonRect(first).Intersects(ribbon.GetButtonRect(second))) << first << " " << second;
+      }
     }
   }
   EXPECT_EQ(Frame().GetSplitter().GetSashPosition(), CMainFrame::kLeftColumnWidth);
