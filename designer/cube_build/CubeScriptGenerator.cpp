@@ -149,8 +149,8 @@ void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
   if (m_bPreview) {
     // Values come from the data source: markup in them is shown, not interpreted.
     lines.Add(u"\tobj.Write \"<td bgcolor=\"\"lightgreen\"\">\"");
-    lines.Add(u"\tobj.Write Replace(Replace(Replace(Replace(data,\"&\",\"&amp;\"),\"<\",\"&lt;\"),\">\",\"&gt;\"),"
-              u"\"\"\"\",\"\"\"\"\"\")");
+    // Quotes are doubled only for the build's data file; a cell shows the value itself.
+    lines.Add(u"\tobj.Write Replace(Replace(Replace(data,\"&\",\"&amp;\"),\"<\",\"&lt;\"),\">\",\"&gt;\")");
     lines.Add(u"\tobj.Write \"</td>\"");
   } else {
     lines.Add(u"\tobj.Write \"\"\"\"");

@@ -292,6 +292,23 @@ TEST_F(ContentsPreviewRun, ATablePreviewWaitsForTheCubePreview) {
   EXPECT_GE(pages.back().body.Find(u"Preview of table: <strong>items/../x</strong>"), 0);
 }
 
+// The cube preview's cells show a value as the source holds it: quotes single, markup as text.
+TEST_F(ContentsPreviewRun, TheCubePreviewShowsQuotedValuesAsTheyAre) {
+  TextProject p;
+  WriteBytes(p.folder.File("items.csv"), "id,name,amount\r\n1,\"Say \"\"cheese\"\" <b>\",5\r\n");
+  AddLevel(*AddDimension(p.doc, u"Item"), u"Name", p.query, u"{items/../x}.{name}");
+  AddMeasure(p.doc, u"Amount", u"Sum", p.query, u"{items/../x}.{amount}");
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  preview.PreviewCube(true);
+  p.WaitForResult(preview);
+  ASSERT_FALSE(pages.empty());
+  const CString& body = pages.back().body;
+  EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
+  EXPECT_GE(body.Find(u"<td bgcolor=\"lightgreen\">Say \"cheese\" &lt;b&gt;</td>"), 0) << body.ToUtf8();
+}
+
 TEST_F(ContentsPreviewRun, PagesFollowThePreviewFlagAndTheQuery) {
   TextProject p;
   std::vector<PreviewPage> pages;
