@@ -78,5 +78,6 @@ std::unique_ptr<CField> DetachTransformedField(CQuery& query, CField* field) {
   }
   query.m_criterias.RemoveCriteriaOnField(field);
   if (table.m_pSelectedField == field) table.m_pSelectedField = nullptr;
+  table.m_bPreviewChanged = true;
   return table.m_arrFields.RemoveAt(table.IndexOfField(field));
 }

@@ -47,6 +47,8 @@ CTransformFieldRequest MakeTransformFieldRequest(CTarnwickDoc& doc, CField& fiel
 
 void StoreTransformFieldResult(CTarnwickDoc& doc, CField& field, CTransformFieldResult& result) {
   doc.SetModifiedFlag(true);
+  // The table's preview shows its transformed fields: a kept one would lack or misstate this one.
+  field.m_pTable->m_bPreviewChanged = true;
   CField& target = Target(field);
   target.m_strName = result.fieldName;
   target.RemoveAllTransformations();

@@ -201,8 +201,10 @@ TEST_F(DiagramLogicTest, TransformedFieldsGoBelowTheirPlainFieldAndLeaveNothingB
   query_->m_criterias.Add(std::move(filter));
   query_->m_pSelectedRelation = joined;
   sales_->m_pSelectedField = band;
+  sales_->m_bPreviewChanged = false;
 
   std::unique_ptr<CField> removed = DetachTransformedField(*query_, band);
+  EXPECT_TRUE(sales_->m_bPreviewChanged);  // its preview showed the removed column
   EXPECT_EQ(removed.get(), band);
   EXPECT_EQ(query_->m_arrRelations.GetSize(), 1);
   EXPECT_EQ(query_->m_arrRelations[0], other);

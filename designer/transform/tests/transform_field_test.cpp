@@ -301,7 +301,9 @@ TEST_F(TransformFieldTest, DiagramCommandsOpenTheDialogAndTakeItsChain) {
     dialog.m_field.AddTransformation(Append(u"!"));
   });
   Runner().QueueAnswer(IDOK, [](CDialogLogic& logic) { static_cast<CTransformFieldDlg&>(logic).m_strFieldName = u"Sex"; });
+  customer->m_bPreviewChanged = false;
   ASSERT_TRUE(TransformField(*doc, *plain, -1));
+  EXPECT_TRUE(customer->m_bPreviewChanged);  // the table's preview runs again, with the new column
   EXPECT_EQ(TakeMessages(), std::vector<CString>{u"This name already exists."});
   // The preview shows the column's sample rows, fetched by the real script.
   EXPECT_EQ(first_rows.size(), 101u);
@@ -319,7 +321,9 @@ TEST_F(TransformFieldTest, DiagramCommandsOpenTheDialogAndTakeItsChain) {
     EXPECT_EQ(dialog.GetRowTexts().size(), 1u);
     dialog.m_field.AddTransformation(Append(u"?"));
   });
+  customer->m_bPreviewChanged = false;
   ASSERT_TRUE(TransformField(*doc, *made, -1));
+  EXPECT_TRUE(customer->m_bPreviewChanged);
   EXPECT_EQ(TakeMessages(), std::vector<CString>{});
   EXPECT_EQ(made->m_strName, u"Sex");
   EXPECT_EQ(made->m_arrTransformations.GetSize(), 2);
