@@ -29,9 +29,6 @@ constexpr UINT kUnhandledProperties = 32901;
 constexpr UINT kUnhandledHelpIndex = 32851;
 constexpr UINT kUnhandledPrint = 33111;
 constexpr int kRecentPlaceholder = 33136;
-// The Queries button opens its menu; the ribbon tells buttons apart by id, so it carries the
-// menu's number rather than the current-query command the other drop-down has.
-constexpr UINT kQueriesButton = 33137;
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {kSizeSection, u"MainWindow"}; }
 
@@ -182,7 +179,9 @@ void CMainFrame::BuildRibbon() {
                      if (item.id == 0) {
                        menu.AppendSeparator();
                      } else {
-                       pelmaris::ui::AppendCommand(menu, item.id, ToWx(item.text), wxITEM_CHECK);
+                       // Only the queries carry a check; the commands below them are plain.
+                       const wxItemKind kind = QueryIndexFromMenuId(item.id) ? wxITEM_CHECK : wxITEM_NORMAL;
+                       pelmaris::ui::AppendCommand(menu, item.id, ToWx(item.text), kind);
                      }
                    }
                  })}},

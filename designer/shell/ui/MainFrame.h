@@ -20,6 +20,9 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   static constexpr int kContentsPane = 3;
   // The ribbon tells buttons apart by id: Recent Projects has its own beside Open's.
   static constexpr int kRecentButton = 33138;
+  // The Queries button opens its menu; it carries the menu's number rather than the
+  // current-query command the other drop-down has.
+  static constexpr int kQueriesButton = 33137;
 
   explicit CMainFrame(CTarnwickDoc& doc);
   ~CMainFrame() override;

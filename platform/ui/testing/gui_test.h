@@ -64,6 +64,7 @@ struct PopupItem {
   wxString accelerator;  // the text after the tab, shown on the right
   bool enabled = false;
   bool checked = false;
+  bool checkable = false;  // drawn with a check box, ticked or not
   bool separator = false;
   std::vector<PopupItem> submenu;  // the items of a submenu entry, read with the popup
 };

@@ -59,7 +59,8 @@ std::vector<PopupItem> ReadItems(wxMenu& menu) {
     seen.label = item->GetItemLabelText();
     seen.accelerator = item->GetItemLabel().AfterFirst('\t');
     seen.enabled = item->IsEnabled();
-    seen.checked = item->IsCheckable() && item->IsChecked();
+    seen.checkable = item->IsCheckable();
+    seen.checked = seen.checkable && item->IsChecked();
     if (item->GetSubMenu()) seen.submenu = ReadItems(*item->GetSubMenu());
     items.push_back(seen);
   }

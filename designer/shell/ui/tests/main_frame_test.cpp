@@ -8,6 +8,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/ribbon_menu.h"
 #include "platform/ui/win_app_ex.h"
 
 namespace {
@@ -153,6 +154,15 @@ TEST_F(MainFrameTest, QueriesMenuChecksTheCurrentQueryAndChoosingOneRenamesTheBu
   frame.RouteCommandUpdate(second);
   EXPECT_EQ(first.check, 1);
   EXPECT_EQ(second.check.value_or(0), 0);
+  // The queries carry check boxes; the commands below them none.
+  std::vector<std::string> checkable;
+  std::vector<std::string> plain;
+  for (const auto& item : pelmaris::ui::testing::PickInRibbonMenu(frame.GetRibbon(), CMainFrame::kQueriesButton, "")) {
+    if (!item.separator) (item.checkable ? checkable : plain).push_back(item.label.utf8_string());
+  }
+  EXPECT_EQ(checkable, (std::vector<std::string>{"Sales", "Stock & Returns"}));
+  EXPECT_EQ(plain, (std::vector<std::string>{"Add a new query...", "Copy the current query...",
+                                             "Remove the current query...", "Rename the current query..."}));
 
   EXPECT_TRUE(frame.RouteCommand(ID_SELECT_QUERY_FIRST + 1));
   EXPECT_EQ(doc_.m_nCurrentQuery, 1);
