@@ -167,6 +167,8 @@ TEST_F(MainFrameTest, QueriesMenuChecksTheCurrentQueryAndChoosingOneRenamesTheBu
   EXPECT_TRUE(frame.RouteCommand(ID_SELECT_QUERY_FIRST + 1));
   EXPECT_EQ(doc_.m_nCurrentQuery, 1);
   EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_CURRENT_QUERY), "Stock & Returns");
+  // A name of a few words shows whole, as the button always had room for it.
+  EXPECT_EQ(frame.GetRibbon().GetShownButtonText(ID_CURRENT_QUERY), "Stock & Returns");
   EXPECT_TRUE(doc_.IsModified());
   doc_.SetModifiedFlag(false);
 }
