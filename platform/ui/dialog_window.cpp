@@ -144,6 +144,7 @@ void DialogWindow::ApplyControlStates() {
     for (wxWindow* child : parent.GetChildren()) {
       if (child->IsTopLevel()) continue;
       apply(*child);
+      if (auto* text = dynamic_cast<wxTextCtrl*>(child)) ShowWhetherEditable(*text);
       const int id = child->GetId();
       if (id <= 0) continue;  // automatic ids are not the design's
       const bool enabled = logic_.IsControlEnabled(id);
@@ -160,6 +161,16 @@ void DialogWindow::ApplyControlStates() {
     Layout();
     FitWithTitle();  // a hidden button leaves no gap
   }
+}
+
+// The toolkit draws a read-only field like one the user can type into: it takes the dialog's
+// background, as read-only fields have on the systems the dialogs come from.
+void DialogWindow::ShowWhetherEditable(wxTextCtrl& text) const {
+  const wxColour background = GetBackgroundColour();
+  const bool marked = text.UseBackgroundColour() && text.GetBackgroundColour() == background;
+  const bool read_only = !text.IsEditable() && text.IsThisEnabled();
+  if (read_only && !marked) text.SetBackgroundColour(background);
+  if (!read_only && marked) text.SetBackgroundColour(wxNullColour);
 }
 
 // A short dialog under a long title stays as wide as the title: the window manager would cut it.

@@ -8,7 +8,8 @@
 //     so a box shown in a tick cannot run the tick again;
 //   - EndDialog from the logic closes with its result after the call that made it, and an end
 //     that comes while a dialog opened from this one is still unwinding waits for it;
-//   - enabled and visible state per control id follow the logic at idle.
+//   - enabled and visible state per control id follow the logic at idle, and a read-only
+//     text field shows the dialog's background.
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include "platform/core/dialog_logic.h"
@@ -57,6 +59,7 @@ class DialogWindow : public wxDialog {
   void ArmTimers();
   void OnTick(UINT_PTR timer_id);
   void ApplyControlStates();
+  void ShowWhetherEditable(wxTextCtrl& text) const;
   void FitWithTitle();
   void PressOk();
   void PressCancel();

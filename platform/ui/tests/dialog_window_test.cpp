@@ -1,10 +1,12 @@
 // The window around a dialog logic: one-shot ticks, Escape and the close box as Cancel, OK
 // through the logic, control state from the logic.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/testing/gui_test.h"
@@ -141,6 +143,53 @@ TEST(DialogWindowTest, OkAsksTheLogicAndTheStatusFollowsTicks) {
   EXPECT_TRUE(refused_open);
   EXPECT_GE(status.Length(), 1u);
   EXPECT_NE(status, "Static");
+}
+
+// Fields the user cannot type into look so: on the dialog's background, drawn by the toolkit,
+// also when a field turns read-only or editable while the dialog is open.
+TEST(DialogWindowTest, ReadOnlyFieldsShowTheDialogsBackground) {
+  TickLogic logic;
+  logic.cancel_allowed = false;
+  TickWindow window(logic);
+  auto* single = new wxTextCtrl(&window, wxID_ANY, "KEY", wxDefaultPosition, wxSize(240, -1), wxTE_READONLY);
+  auto* multi = new wxTextCtrl(&window, wxID_ANY, "{a}.{b}", wxDefaultPosition, wxSize(240, 60),
+                               wxTE_MULTILINE | wxTE_READONLY);
+  auto* editable = new wxTextCtrl(&window, wxID_ANY, "typed", wxDefaultPosition, wxSize(240, -1));
+  for (wxTextCtrl* text : {single, multi, editable}) window.GetSizer()->Insert(0, text, 0, wxALL, 8);
+  // A point inside the field, right of its text and clear of its frame; the focused field is
+  // drawn a shade lighter.
+  const auto inside = [](wxWindow* field) {
+    const wxRect rect = field->GetScreenRect();
+    return testing::ScreenPixel(wxPoint(rect.GetRight() - 12, rect.GetBottom() - 8));
+  };
+  const auto near = [](const wxColour& a, const wxColour& b) {
+    return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 && std::abs(a.Blue() - b.Blue()) <= 2;
+  };
+  struct Seen {
+    bool single, multi, editable;
+  };
+  std::vector<Seen> seen;
+  testing::WhenModal([&](wxWindow* dialog) {
+    const auto look = [&] {
+      testing::Pump(200);
+      const wxSize client = dialog->GetClientSize();
+      const wxColour background = testing::ScreenPixel(dialog->ClientToScreen(wxPoint(client.x - 3, client.y - 3)));
+      seen.push_back({near(inside(single), background), near(inside(multi), background), near(inside(editable), background)});
+    };
+    look();
+    testing::Screenshot("dialog_window_read_only_fields");
+    single->SetEditable(true);
+    editable->SetEditable(false);
+    look();
+    testing::PressKey(dialog, WXK_RETURN);
+  });
+  EXPECT_EQ(window.RunModal(), IDOK);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].single);
+  EXPECT_TRUE(seen[0].multi);
+  EXPECT_FALSE(seen[0].editable);
+  EXPECT_FALSE(seen[1].single);
+  EXPECT_TRUE(seen[1].editable);
 }
 
 // A tick of the outer dialog opens an inner one; while the inner one's loop is still on the
