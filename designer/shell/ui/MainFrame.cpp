@@ -192,9 +192,10 @@ void CMainFrame::BuildRibbon() {
       {"Help", {pelmaris::ui::MakeDropDown(Button("Help", ID_HELP_ONLINE, wxART_HELP), BuildHelpMenu)}},
   };
   m_wndRibbonBar->Build(panels);
-  // Room for a query's name of a few words, so that it shows whole and no button moves when
-  // another query becomes current; a longer one is shortened and its tooltip shows it whole.
-  m_wndRibbonBar->KeepRoomFor(ID_CURRENT_QUERY, "Sales and Returns");
+  // Room for a query's name of some fifteen letters, in one word or several, so that it shows
+  // whole and no button moves when another query becomes current; a longer one is shortened
+  // and its tooltip shows it whole.
+  m_wndRibbonBar->KeepRoomFor(ID_CURRENT_QUERY, "StoreSalesByDay");
 }
 
 void CMainFrame::ApplyContentsSetting() {

@@ -167,8 +167,11 @@ TEST_F(MainFrameTest, QueriesMenuChecksTheCurrentQueryAndChoosingOneRenamesTheBu
   EXPECT_TRUE(frame.RouteCommand(ID_SELECT_QUERY_FIRST + 1));
   EXPECT_EQ(doc_.m_nCurrentQuery, 1);
   EXPECT_EQ(frame.GetRibbon().GetButtonText(ID_CURRENT_QUERY), "Stock & Returns");
-  // A name of a few words shows whole, as the button always had room for it.
+  // A name of a few words, or of one long word, shows whole: the button always had room for it.
   EXPECT_EQ(frame.GetRibbon().GetShownButtonText(ID_CURRENT_QUERY), "Stock & Returns");
+  doc_.m_arrQueries[1]->m_strName = u"Verkaufsregion";
+  doc_.m_fnUpdateCurrentQueryButton();
+  EXPECT_EQ(frame.GetRibbon().GetShownButtonText(ID_CURRENT_QUERY), "Verkaufsregion");
   EXPECT_TRUE(doc_.IsModified());
   doc_.SetModifiedFlag(false);
 }
