@@ -8,18 +8,21 @@ function(pelmaris_test name)
     set(T_LABEL unit)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES PELMARIS_TEST TRUE)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Threads::Threads)
+  pelmaris_use_precompiled_header(${name} pelmaris_test_pch)
   target_compile_definitions(${name} PRIVATE
     PELMARIS_FOODMART_DIR="${PELMARIS_FOODMART_DIR}"
     PELMARIS_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  # Tables of cases name only the fields a case sets; C++20 leaves the others at their defaults.
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  pelmaris_test_compile_options(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Each windowed test gets a display and a window manager of its own, so they run in parallel.
+  set(properties LABELS ${T_LABEL})
+  # Each windowed test runs on a display with a window manager (scripts/run-on-display), which
+  # scripts/test hands out as a ctest resource; without a resource spec, ctest ignores it.
   if(T_LABEL MATCHES "^gui")
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-on-display)
+    list(APPEND properties RESOURCE_GROUPS display:1)
   endif()
-  set(properties LABELS ${T_LABEL})
   if(T_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_LOCK})
   endif()
@@ -27,6 +30,22 @@ function(pelmaris_test name)
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# pelmaris_test_compile_options(<target>)
+# Test code is compiled for the compiler's speed, not its own: the code under test keeps its
+# optimisation in its libraries, and the test programs are many.
+function(pelmaris_test_compile_options target)
+  # Tables of cases name only the fields a case sets; C++20 leaves the others at their defaults.
+  target_compile_options(${target} PRIVATE -O0 -Wno-missing-field-initializers)
+endfunction()
+
+# pelmaris_test_pch: GoogleTest and the standard library, parsed once for every test program.
+add_library(pelmaris_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_carrier.cpp)
+target_link_libraries(pelmaris_test_pch PUBLIC GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+# Some libraries' flags carry -pthread, and a header compiled without it would not serve their tests.
+target_compile_options(pelmaris_test_pch PUBLIC -pthread)
+pelmaris_test_compile_options(pelmaris_test_pch)
+target_precompile_headers(pelmaris_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${PELMARIS_TEST_STD_HEADERS})
 
 # pelmaris_gui_test_label(<out-var> <test-name>)
 # The label of a windowed test: gui, or gui-e2e for a *_e2e_test (`-L gui` runs it, `-L e2e`
