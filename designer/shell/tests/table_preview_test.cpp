@@ -184,6 +184,12 @@ struct TextProject {
     AddTransformed(*table, u"tenth", u"amount", u"a = a / 10");
   }
 
+  // A dimension and a measure over the table: enough for a cube preview.
+  void AddCube() {
+    AddLevel(*AddDimension(doc, u"Item"), u"Name", query, u"{items/../x}.{name}");
+    AddMeasure(doc, u"Amount", u"Sum", query, u"{items/../x}.{amount}");
+  }
+
   // Runs the poll until the pane shows a result; the guard only stops a hung host.
   void WaitForResult(CContentsPreview& preview) {
     for (int tick = 0; tick < 600 && (preview.HasPending() || preview.IsTableWaitingForCube()); ++tick) {
@@ -273,8 +279,7 @@ TEST_F(ContentsPreviewRun, ARefusedCubePreviewShowsWhyAtOnce) {
 // The table preview waits, without blocking, for a running cube preview; the poll starts it.
 TEST_F(ContentsPreviewRun, ATablePreviewWaitsForTheCubePreview) {
   TextProject p;
-  AddLevel(*AddDimension(p.doc, u"Item"), u"Name", p.query, u"{items/../x}.{name}");
-  AddMeasure(p.doc, u"Amount", u"Sum", p.query, u"{items/../x}.{amount}");
+  p.AddCube();
   std::vector<PreviewPage> pages;
   CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
   preview.OnInitialUpdate();
@@ -296,8 +301,7 @@ TEST_F(ContentsPreviewRun, ATablePreviewWaitsForTheCubePreview) {
 TEST_F(ContentsPreviewRun, TheCubePreviewShowsQuotedValuesAsTheyAre) {
   TextProject p;
   WriteBytes(p.folder.File("items.csv"), "id,name,amount\r\n1,\"Say \"\"cheese\"\" <b>\",5\r\n");
-  AddLevel(*AddDimension(p.doc, u"Item"), u"Name", p.query, u"{items/../x}.{name}");
-  AddMeasure(p.doc, u"Amount", u"Sum", p.query, u"{items/../x}.{amount}");
+  p.AddCube();
   std::vector<PreviewPage> pages;
   CContentsPreview preview(p.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
   preview.OnInitialUpdate();
