@@ -9,7 +9,7 @@ function(pelmaris_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES PELMARIS_TEST TRUE)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
   pelmaris_use_precompiled_header(${name} pelmaris_test_pch)
   target_compile_definitions(${name} PRIVATE
     PELMARIS_FOODMART_DIR="${PELMARIS_FOODMART_DIR}"
