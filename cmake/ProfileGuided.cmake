@@ -9,7 +9,9 @@ cmake_dependent_option(PELMARIS_PGO "Optimise the script engine with the profile
 
 # pelmaris_profile_guided(<library> <training library> <script host> <training script>)
 # The training library is compiled from the library's sources; the script host links it and
-# runs the training script, which gets a scratch folder as its argument.
+# runs the training script, which gets a scratch folder as its argument. Called from a folder
+# of its own below the library's: the library's sources wait for the training there, and the
+# training copy's, the same files, must not.
 function(pelmaris_profile_guided library training_library program script)
   set(profile_dir ${CMAKE_CURRENT_BINARY_DIR}/profile)
   # Counts are filed under the compiler's name for the object, and functions of one file are
@@ -30,5 +32,9 @@ function(pelmaris_profile_guided library training_library program script)
   add_custom_target(${library}_profile DEPENDS ${profile_dir}/trained)
   target_compile_options(${library} PRIVATE
     -fprofile-use=${profile_dir} -fprofile-partial-training -Wno-missing-profile ${object_names})
-  add_dependencies(${library} ${library}_profile)
+  # Only the library's own objects wait for the counts. (add_dependencies would hold back every
+  # object of every target that links the library, until the training had run.)
+  get_target_property(sources ${library} SOURCES)
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${library}
+    PROPERTIES OBJECT_DEPENDS ${profile_dir}/trained)
 endfunction()

@@ -131,7 +131,16 @@ void HtmlPane::OnNewWindow(wxWebViewEvent& event) {
 }
 
 void HtmlPane::OnCommitted(wxWebViewEvent& event) {
-  if (event.GetURL() == target_url_) committed_ = true;
+  if (event.GetURL() != target_url_) return;
+  // The event names the newest address asked for, also for a load asked for before it (the
+  // view's first blank page): the page committed is the one whose document the view now holds.
+  // (A request's address carries no fragment.)
+  auto* view = static_cast<WebKitWebView*>(web_view_->GetNativeBackend());
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+  if (!page) return;
+  if (WithoutFragment(wxString::FromUTF8(webkit_web_resource_get_uri(page))) == WithoutFragment(target_url_)) {
+    committed_ = true;
+  }
 }
 
 void HtmlPane::OnLoaded(wxWebViewEvent& event) {

@@ -160,6 +160,33 @@ TEST_F(HtmlPaneTest, BackToBackLoadsEndWithOneLoadedCallForTheLastPage) {
   }
 }
 
+// The commit and finish of the page still shown, which wx names by the newest address asked
+// for when they arrive late (the view's first blank page), are not the new page's.
+TEST_F(HtmlPaneTest, LateEventsOfTheShownPageUnderTheNewAddressAreNotItsLoad) {
+  first_->LoadResource("PAGE.HTM");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  int loaded = 0;
+  first_->SetLoadedHandler([&] { ++loaded; });
+  first_->LoadResource("SECOND.HTM");
+  wxWebView* view = first_->GetWebView();
+  for (const wxEventType type : {wxEVT_WEBVIEW_NAVIGATED, wxEVT_WEBVIEW_LOADED}) {
+    wxWebViewEvent late(type, view->GetId(), first_->ResUrl("SECOND.HTM"), "");
+    late.SetEventObject(view);
+    view->HandleWindowEvent(late);
+  }
+  EXPECT_EQ(loaded, 0);
+  EXPECT_TRUE(first_->IsLoading());
+  ASSERT_TRUE(PumpUntil([&] { return loaded > 0; }));
+  EXPECT_EQ(Eval(*first_, "document.title"), "Second page");
+  testing::Pump(100);
+  EXPECT_EQ(loaded, 1);
+
+  // The page's own request carries no fragment.
+  first_->LoadResource("PAGE.HTM#part");
+  ASSERT_TRUE(PumpUntil([&] { return loaded > 1; }));
+  EXPECT_EQ(Eval(*first_, "document.title"), "First page");
+}
+
 // A pane made and given its pages before its window is on screen, as a program's main window
 // is at start-up, still reports the load.
 TEST(HtmlPaneStartTest, PagesAskedForBeforeTheWindowShowsReportTheirLoad) {
