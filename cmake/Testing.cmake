@@ -16,7 +16,17 @@ function(pelmaris_test name)
     PELMARIS_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   pelmaris_test_compile_options(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(properties LABELS ${T_LABEL})
+  # ctest starts the costliest tests first; the kind of test is the cost a fresh build folder,
+  # with no timings of an earlier run, goes by: a long end-to-end test started last would hold
+  # up the end of the run alone.
+  set(cost_unit 1)
+  set(cost_gui 5)
+  set(cost_e2e 10)
+  set(cost_gui-e2e 10)
+  if(NOT DEFINED cost_${T_LABEL})
+    message(FATAL_ERROR "pelmaris_test(${name}): unknown label ${T_LABEL}")
+  endif()
+  set(properties LABELS ${T_LABEL} COST ${cost_${T_LABEL}})
   # Each windowed test runs on a display with a window manager (scripts/run-on-display), which
   # scripts/test hands out as a ctest resource; without a resource spec, ctest ignores it.
   if(T_LABEL MATCHES "^gui")
