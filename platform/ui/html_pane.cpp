@@ -63,9 +63,14 @@ void HtmlPane::LoadResource(const wxString& name) { LoadUrl(ResUrl(name)); }
 
 void HtmlPane::StartLoad(const wxString& url) {
   CloseToolTip(*web_view_);
+  // WebKit can drop HTML set while a page is still on its way and show an empty document that
+  // reports as loaded; the load replaced is stopped first. Stopped, it reports its end before
+  // WebKit asks about the new one.
+  if (loading_) web_view_->Stop();
   own_loads_.push_back(url);
   if (own_loads_.size() > kMaxOwnLoads) own_loads_.pop_front();
   target_url_ = url;
+  asked_ = false;
   committed_ = false;
   loading_ = true;
 }
@@ -77,9 +82,6 @@ void HtmlPane::LoadUrl(const wxString& url) {
 
 void HtmlPane::SetPage(const wxString& html) {
   const wxString base = ResUrl("");
-  // WebKit can drop HTML set while a page is still on its way and show an empty document that
-  // reports as loaded; the load it replaces is stopped first.
-  if (loading_) web_view_->Stop();
   StartLoad(base);
   web_view_->SetPage(html, base);
 }
@@ -112,7 +114,11 @@ void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   const wxString url = event.GetURL();
   // The blank page the view starts with may still be on its way; it is nobody's link.
   if (url == wxWebViewDefaultURLStr) return;
-  if (TakeOwnLoad(url)) return;
+  if (TakeOwnLoad(url)) {
+    // The newest of our loads: what follows is the target's.
+    if (own_loads_.empty()) asked_ = true;
+    return;
+  }
   if (OfferToOwner(url, false)) {
     event.Veto();
     return;
@@ -120,6 +126,7 @@ void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   // A jump within the page loads nothing.
   if (url.Contains("#") && WithoutFragment(url) == WithoutFragment(GetCurrentUrl())) return;
   target_url_ = url;
+  asked_ = true;
   committed_ = false;
   loading_ = true;
 }
@@ -131,7 +138,7 @@ void HtmlPane::OnNewWindow(wxWebViewEvent& event) {
 }
 
 void HtmlPane::OnCommitted(wxWebViewEvent& event) {
-  if (event.GetURL() != target_url_) return;
+  if (!asked_ || event.GetURL() != target_url_) return;
   // The event names the newest address asked for, also for a load asked for before it (the
   // view's first blank page): the page committed is the one whose document the view now holds.
   // (A request's address carries no fragment.)
@@ -151,6 +158,8 @@ void HtmlPane::OnLoaded(wxWebViewEvent& event) {
 
 void HtmlPane::OnError(wxWebViewEvent& event) {
   event.Skip();
+  // The end of a load the target replaced, also under the same address (a page set twice).
+  if (!asked_) return;
   // A replaced load is cancelled; its finish follows and is not the target's, even when it
   // had committed.
   if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) {

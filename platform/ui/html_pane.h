@@ -65,6 +65,8 @@ class HtmlPane : public wxPanel {
   // replaced at once may still be asked about after its successor was requested.
   std::deque<wxString> own_loads_;
   wxString target_url_;  // the page whose load ends IsLoading
+  // WebKit has asked about the target's navigation: events before are of the loads it replaced.
+  bool asked_ = false;
   // WebKit reports the commit and finish of a replaced load under the address of its
   // successor; only a finish after the target's own commit is the target's.
   bool committed_ = false;

@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -185,6 +190,42 @@ TEST_F(HtmlPaneTest, LateEventsOfTheShownPageUnderTheNewAddressAreNotItsLoad) {
   first_->LoadResource("PAGE.HTM#part");
   ASSERT_TRUE(PumpUntil([&] { return loaded > 1; }));
   EXPECT_EQ(Eval(*first_, "document.title"), "First page");
+}
+
+// A page set while the one set before has committed but not finished (a picture still on its
+// way): stopping the first reports an error under the same address, which is not the second's.
+TEST_F(HtmlPaneTest, PageSetWhileTheLastOneFinishesReportsItsLoad) {
+  // A local server that takes the picture's request and never answers.
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  first_->LoadResource("PAGE.HTM");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  int loaded = 0;
+  first_->SetLoadedHandler([&] { ++loaded; });
+  bool committed = false;
+  first_->GetWebView()->Bind(wxEVT_WEBVIEW_NAVIGATED, [&](wxWebViewEvent& event) {
+    committed = true;
+    event.Skip();
+  });
+  first_->SetPage(wxString::Format("<html><body><img src='http://127.0.0.1:%d/never.png'></body></html>",
+                                   ntohs(address.sin_port)));
+  ASSERT_TRUE(PumpUntil([&] { return committed; }));
+  testing::Pump(200);
+  ASSERT_EQ(loaded, 0);
+  first_->SetPage("<html><head><title>Set after</title></head></html>");
+  EXPECT_TRUE(PumpUntil([&] { return loaded > 0; }));
+  EXPECT_EQ(Eval(*first_, "document.title"), "Set after");
+  testing::Pump(100);
+  EXPECT_EQ(loaded, 1);
+  close(server);
 }
 
 // A pane made and given its pages before its window is on screen, as a program's main window
