@@ -1,14 +1,29 @@
-# pelmaris_test(<name> LABEL unit|gui|e2e|gui-e2e [LOCK <resource>] SOURCES ... LIBS ...)
-# One GoogleTest binary; each test case becomes a ctest test with the label. Windowed tests
+# pelmaris_test(<program> LABEL unit|gui|e2e|gui-e2e [LOCK <resource>] SOURCES ... LIBS ...)
+# A GoogleTest program; each test case becomes a ctest test with the label. Windowed tests
 # (gui, gui-e2e) run through scripts/run-on-display. Tests holding the same LOCK never run at
 # the same time (they write one shared file).
+# A later call with the same program name adds its sources and libraries to the program: a
+# folder's tests of one kind share one program, compiled as one source file. A test file costs
+# mostly the headers and template instances it shares with its neighbours, and every program
+# costs a link; and two test files that define one name clash at compile time, not silently.
 function(pelmaris_test name)
   cmake_parse_arguments(T "" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  set(kind "${T_LABEL}|${T_LOCK}")
+  if(TARGET ${name})
+    get_target_property(program_kind ${name} PELMARIS_TEST_KIND)
+    if(NOT program_kind STREQUAL kind)
+      message(FATAL_ERROR "pelmaris_test(${name}): label and lock ${kind} differ from the program's ${program_kind}")
+    endif()
+    target_sources(${name} PRIVATE ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES PELMARIS_TEST TRUE)
+  set_target_properties(${name} PROPERTIES PELMARIS_TEST TRUE PELMARIS_TEST_KIND "${kind}"
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   pelmaris_use_precompiled_header(${name} pelmaris_test_pch)
   target_compile_definitions(${name} PRIVATE
@@ -56,6 +71,18 @@ target_link_libraries(pelmaris_test_pch PUBLIC GTest::gtest GTest::gmock GTest::
 target_compile_options(pelmaris_test_pch PUBLIC -pthread)
 pelmaris_test_compile_options(pelmaris_test_pch)
 target_precompile_headers(pelmaris_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${PELMARIS_TEST_STD_HEADERS})
+
+# pelmaris_test_program(<out-var> <prefix> <label>)
+# The program of a folder's tests with the label: <prefix>_tests for unit tests, else
+# <prefix>_<label>_tests.
+function(pelmaris_test_program out_var prefix label)
+  set(program ${prefix}_tests)
+  if(NOT label STREQUAL "unit")
+    string(REPLACE "-" "_" kind ${label})
+    set(program ${prefix}_${kind}_tests)
+  endif()
+  set(${out_var} ${program} PARENT_SCOPE)
+endfunction()
 
 # pelmaris_gui_test_label(<out-var> <test-name>)
 # The label of a windowed test: gui, or gui-e2e for a *_e2e_test (`-L gui` runs it, `-L e2e`

@@ -12,15 +12,11 @@
 #include "dashboard/engine/tests/foodmart_cube.h"
 #include "task/CCopyReportAction.h"
 #include "task/CTaskActions.h"
+#include "task/tests/slurp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(CopyActionE2E, TheDashboardsPageIsCopiedAndLogged) {
   const CString cube = FoodMartCubePath();

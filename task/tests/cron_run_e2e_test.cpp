@@ -13,15 +13,11 @@
 #include "platform/core/tests/missing_peer.h"
 #include "platform/scheduler/tests/cron_daemon.h"
 #include "platform/scheduler/tests/crontab_user.h"
+#include "task/tests/slurp.h"
 
 namespace {
 
 namespace sched = pelmaris::scheduler;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A task registered for two minutes ahead runs under the real cron daemon, as a throwaway user.
 TEST(TaskCronEndToEnd, ScheduledTaskRunsUnderCron) {

@@ -29,16 +29,12 @@
 #include "task/CtaskApp.h"
 #include "task/FileChoice.h"
 #include "platform/core/tests/message_texts.h"
+#include "task/tests/slurp.h"
 
 namespace {
 
 using pelmaris::core::GetHeadlessModalRunner;
 using pelmaris::core::GetHeadlessUiServices;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class TaskDialogsTest : public testing::Test {
  protected:

@@ -22,15 +22,11 @@
 #include "platform/core/tests/missing_peer.h"
 #include "platform/scheduler/tests/cron_daemon.h"
 #include "platform/scheduler/tests/crontab_user.h"
+#include "task/tests/slurp.h"
 
 namespace {
 
 namespace sched = pelmaris::scheduler;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const char kNoCron[] =
     "The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running on this machine.";

@@ -8,13 +8,9 @@
 #include "platform/core/process.h"
 #include "samples/foodmart/foodmart_project.h"
 #include "task/CTaskActions.h"
+#include "task/tests/slurp.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int RunProgram(const std::vector<CString>& argv, const std::string& home, const std::string& out = {}) {
   pelmaris::core::ProcessOptions options;

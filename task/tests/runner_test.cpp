@@ -13,13 +13,9 @@
 #include "task/CSendByEmailAction.h"
 #include "task/CTaskActions.h"
 #include "task/CtaskApp.h"
+#include "task/tests/slurp.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> files;

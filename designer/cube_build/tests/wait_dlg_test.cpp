@@ -6,11 +6,11 @@ namespace {
 
 using pelmaris::core::GetHeadlessModalRunner;
 
-CString ChildProgram() { return CString(PELMARIS_BIN_DIR) + u"/../tests/core_test_child"; }
+CString TestChild() { return CString(PELMARIS_BIN_DIR) + u"/../tests/core_test_child"; }
 
 bool StartChild(pelmaris::core::Process& process, std::vector<CString> steps) {
   pelmaris::core::ProcessOptions options;
-  options.argv = {ChildProgram()};
+  options.argv = {TestChild()};
   options.argv.insert(options.argv.end(), steps.begin(), steps.end());
   return process.Start(options);
 }

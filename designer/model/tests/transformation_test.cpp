@@ -14,12 +14,12 @@
 
 namespace {
 
-std::vector<CString> Lines(const CStringArray& lines) { return std::vector<CString>(lines.begin(), lines.end()); }
+std::vector<CString> LinesOf(const CStringArray& lines) { return std::vector<CString>(lines.begin(), lines.end()); }
 
 std::vector<CString> Code(const CTransformationGroupBase& step) {
   CStringArray lines;
   step.GetCode(lines, u"0_1_2");
-  return Lines(lines);
+  return LinesOf(lines);
 }
 
 TEST(ModelTransformationTest, DescriptionsAndBoundTexts) {
@@ -143,7 +143,7 @@ TEST(ModelTransformationTest, MappingDeclarations) {
   auto mapping = Mapping({{u"North", {u"N", u"NE"}}, {u"Say \"S\"", {u"S"}}}, u"");
   CStringArray lines;
   mapping->GetDeclarations(lines, u"0_1_2");
-  EXPECT_EQ(Lines(lines), (std::vector<CString>{
+  EXPECT_EQ(LinesOf(lines), (std::vector<CString>{
                               u"Dim dicotr_0_1_2",
                               u"Set dicotr_0_1_2 = CreateObject(\"scripting.dictionary\")",
                               u"dicotr_0_1_2.CompareMode = vbBinaryCompare",
@@ -166,7 +166,7 @@ TEST(ModelTransformationTest, FieldFunctions) {
   field.AddTransformation(Ranges({MakeRange(u"low", 5, false, 0, false, 1)}));
   CStringArray lines;
   ASSERT_TRUE(field.AppendTransformationFunctions(lines, u"1_0_3", -1));
-  EXPECT_EQ(Lines(lines), (std::vector<CString>{
+  EXPECT_EQ(LinesOf(lines), (std::vector<CString>{
                               u"Function TransformationCode_1_0_3(value)",
                               u"  Dim a",
                               u"  a = value",
@@ -219,8 +219,8 @@ TEST(ModelTransformationTest, OneFunctionDeclaresMyposOnceAndMappingsGetTheirOwn
   field.AppendTransformationFunctions(lines, u"0_0_1", -1);
   CStringArray declarations;
   field.AppendTransformationDeclarations(declarations, u"0_0_1", -1);
-  const auto code = Lines(lines);
-  const auto declared = Lines(declarations);
+  const auto code = LinesOf(lines);
+  const auto declared = LinesOf(declarations);
   EXPECT_EQ(std::count(code.begin(), code.end(), CString(u"  Dim mypos")), 1);
   EXPECT_EQ(std::count(code.begin(), code.end(), CString(u"    a = dicotr_0_0_1.Item(a)")), 1);
   EXPECT_EQ(std::count(code.begin(), code.end(), CString(u"    a = dicotr_0_0_1_2.Item(a)")), 1);

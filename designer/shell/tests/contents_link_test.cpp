@@ -6,39 +6,39 @@
 
 namespace {
 
-using Kind = ContentsLinkKind;
+using LinkKind = ContentsLinkKind;
 
 TEST(ContentsLink, ParsesTilesAndPreviewLinks) {
   struct Case {
     const char16_t* url;
-    Kind kind;
+    LinkKind kind;
     UINT command;
   };
   const Case cases[] = {
-      {u"res://tarnwick/sqlserver.htm", Kind::Command, ID_LINK_SQLSERVER},
-      {u"res://tarnwick/ORACLE.HTM", Kind::Command, ID_LINK_ORACLE},
-      {u"mysql.htm", Kind::Command, ID_LINK_MYSQL},
-      {u"res://tarnwick/postgresql.htm", Kind::Command, ID_LINK_POSTGRESQL},
-      {u"res://tarnwick/excel.htm", Kind::Command, ID_LINK_TEXT_FILES},
-      {u"res://tarnwick/textfiles.htm", Kind::Command, ID_LINK_TEXT_FILES},
-      {u"res://tarnwick/access.htm", Kind::Command, ID_LINK_ACCESS},
-      {u"res://tarnwick/odbc.htm", Kind::Command, ID_LINK_ODBC},
-      {u"res://tarnwick/oledb.htm", Kind::Command, ID_LINK_OLEDB},
-      {u"res://tarnwick/SybaseADS.htm", Kind::Command, ID_LINK_ODBC},
-      {u"res://tarnwick/teradata.htm", Kind::Command, ID_LINK_ODBC},
-      {u"res://tarnwick/a/b/c/firebird.htm", Kind::Command, ID_LINK_ODBC},  // the last segment decides
-      {u"res://tarnwick/sqlite.htm#anything", Kind::Command, ID_LINK_ODBC},
-      {u"res://tarnwick/refreshtable.htm", Kind::RefreshTable, 0},
-      {u"res://tarnwick/BuildCube.htm", Kind::BuildCube, 0},
-      {u"res://tarnwick/hidepreview.htm", Kind::HidePreview, 0},
-      {u"res://tarnwick/showpreview.htm", Kind::ShowPreview, 0},
-      {u"res://tarnwick/refreshcube.htm", Kind::RefreshCube, 0},
-      {u"res://tarnwick/sqlquery.htm", Kind::SqlQuery, 0},
-      {u"res://tarnwick/sql%71uery.htm", Kind::SqlQuery, 0},  // decoded before it is judged
-      {u"res://tarnwick/TUTORIAL.HTM", Kind::None, 0},
-      {u"https://example.org/odbc.html", Kind::None, 0},
-      {u"res://tarnwick/odbc.htm/other", Kind::None, 0},
-      {u"", Kind::None, 0},
+      {u"res://tarnwick/sqlserver.htm", LinkKind::Command, ID_LINK_SQLSERVER},
+      {u"res://tarnwick/ORACLE.HTM", LinkKind::Command, ID_LINK_ORACLE},
+      {u"mysql.htm", LinkKind::Command, ID_LINK_MYSQL},
+      {u"res://tarnwick/postgresql.htm", LinkKind::Command, ID_LINK_POSTGRESQL},
+      {u"res://tarnwick/excel.htm", LinkKind::Command, ID_LINK_TEXT_FILES},
+      {u"res://tarnwick/textfiles.htm", LinkKind::Command, ID_LINK_TEXT_FILES},
+      {u"res://tarnwick/access.htm", LinkKind::Command, ID_LINK_ACCESS},
+      {u"res://tarnwick/odbc.htm", LinkKind::Command, ID_LINK_ODBC},
+      {u"res://tarnwick/oledb.htm", LinkKind::Command, ID_LINK_OLEDB},
+      {u"res://tarnwick/SybaseADS.htm", LinkKind::Command, ID_LINK_ODBC},
+      {u"res://tarnwick/teradata.htm", LinkKind::Command, ID_LINK_ODBC},
+      {u"res://tarnwick/a/b/c/firebird.htm", LinkKind::Command, ID_LINK_ODBC},  // the last segment decides
+      {u"res://tarnwick/sqlite.htm#anything", LinkKind::Command, ID_LINK_ODBC},
+      {u"res://tarnwick/refreshtable.htm", LinkKind::RefreshTable, 0},
+      {u"res://tarnwick/BuildCube.htm", LinkKind::BuildCube, 0},
+      {u"res://tarnwick/hidepreview.htm", LinkKind::HidePreview, 0},
+      {u"res://tarnwick/showpreview.htm", LinkKind::ShowPreview, 0},
+      {u"res://tarnwick/refreshcube.htm", LinkKind::RefreshCube, 0},
+      {u"res://tarnwick/sqlquery.htm", LinkKind::SqlQuery, 0},
+      {u"res://tarnwick/sql%71uery.htm", LinkKind::SqlQuery, 0},  // decoded before it is judged
+      {u"res://tarnwick/TUTORIAL.HTM", LinkKind::None, 0},
+      {u"https://example.org/odbc.html", LinkKind::None, 0},
+      {u"res://tarnwick/odbc.htm/other", LinkKind::None, 0},
+      {u"", LinkKind::None, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(CString(test.url).ToUtf8());
@@ -51,21 +51,21 @@ TEST(ContentsLink, ParsesTilesAndPreviewLinks) {
 TEST(ContentsLink, ObjectLinksKeepEncodedNamesWhole) {
   struct Case {
     const char16_t* url;
-    Kind kind;
+    LinkKind kind;
     const char16_t* first;
     const char16_t* second;
   };
   const Case cases[] = {
-      {u"res://tarnwick/FIELD.HTM#table=Sales&field=Unit%20Sales", Kind::Field, u"Sales", u"Unit Sales"},
-      {u"res://tarnwick/field.htm#TABLE=Sales&Field=Amount", Kind::Field, u"Sales", u"Amount"},
-      {u"res://tarnwick/FIELD.HTM#table=A%26field%3Db&field=c%2Fd%23e%25f", Kind::Field, u"A&field=b", u"c/d#e%f"},
-      {u"res://tarnwick/FIELD.HTM#table=%C3%A9t%C3%A9&field=x%2", Kind::Field, u"\u00e9t\u00e9", u"x%2"},
-      {u"res://tarnwick/DIMENSION.HTM#dim=Time%2FFiscal", Kind::Dimension, u"Time/Fiscal", u""},
-      {u"res://tarnwick/dimension.htm#DIM=", Kind::Dimension, u"", u""},
-      {u"res://tarnwick/LEVEL.HTM#dim=Time&level=Q%26A", Kind::Level, u"Time", u"Q&A"},
-      {u"res://tarnwick/MEASURE.HTM#m=Unit%20Sales%20%28Sum%29", Kind::Measure, u"Unit Sales (Sum)", u""},
-      {u"res://tarnwick/FIELD.HTM#table=Sales", Kind::None, u"", u""},
-      {u"res://tarnwick/LEVEL.HTM#level=Year", Kind::None, u"", u""},
+      {u"res://tarnwick/FIELD.HTM#table=Sales&field=Unit%20Sales", LinkKind::Field, u"Sales", u"Unit Sales"},
+      {u"res://tarnwick/field.htm#TABLE=Sales&Field=Amount", LinkKind::Field, u"Sales", u"Amount"},
+      {u"res://tarnwick/FIELD.HTM#table=A%26field%3Db&field=c%2Fd%23e%25f", LinkKind::Field, u"A&field=b", u"c/d#e%f"},
+      {u"res://tarnwick/FIELD.HTM#table=%C3%A9t%C3%A9&field=x%2", LinkKind::Field, u"\u00e9t\u00e9", u"x%2"},
+      {u"res://tarnwick/DIMENSION.HTM#dim=Time%2FFiscal", LinkKind::Dimension, u"Time/Fiscal", u""},
+      {u"res://tarnwick/dimension.htm#DIM=", LinkKind::Dimension, u"", u""},
+      {u"res://tarnwick/LEVEL.HTM#dim=Time&level=Q%26A", LinkKind::Level, u"Time", u"Q&A"},
+      {u"res://tarnwick/MEASURE.HTM#m=Unit%20Sales%20%28Sum%29", LinkKind::Measure, u"Unit Sales (Sum)", u""},
+      {u"res://tarnwick/FIELD.HTM#table=Sales", LinkKind::None, u"", u""},
+      {u"res://tarnwick/LEVEL.HTM#level=Year", LinkKind::None, u"", u""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(CString(test.url).ToUtf8());

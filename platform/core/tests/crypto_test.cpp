@@ -12,7 +12,7 @@ using pelmaris::core::DeriveRc4KeyFromPassPhrase;
 using pelmaris::core::Md5;
 using pelmaris::core::Rc4;
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::string Hex(std::span<const uint8_t> bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -41,7 +41,7 @@ TEST(Md5, SuiteOfTheStandard) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.input);
-    EXPECT_EQ(Hex(Md5::Of(Bytes(row.input))), row.digest);
+    EXPECT_EQ(Hex(Md5::Of(BytesOf(row.input))), row.digest);
   }
 }
 
@@ -73,15 +73,15 @@ TEST(Rc4, KnownKeyStreams) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.key);
-    std::vector<uint8_t> data = Bytes(row.plain);
-    Rc4(Bytes(row.key)).Apply(data);
+    std::vector<uint8_t> data = BytesOf(row.plain);
+    Rc4(BytesOf(row.key)).Apply(data);
     EXPECT_EQ(Hex(data), row.cipher);
-    Rc4(Bytes(row.key)).Apply(data);
+    Rc4(BytesOf(row.key)).Apply(data);
     EXPECT_EQ(std::string(data.begin(), data.end()), row.plain);
   }
   // The stream continues across calls: two halves equal one whole.
-  std::vector<uint8_t> whole = Bytes("Plaintext");
-  Rc4 split(Bytes("Key"));
+  std::vector<uint8_t> whole = BytesOf("Plaintext");
+  Rc4 split(BytesOf("Key"));
   split.Apply(std::span<uint8_t>(whole).first(4));
   split.Apply(std::span<uint8_t>(whole).subspan(4));
   EXPECT_EQ(Hex(whole), "bbf316e8d940af0ad3");

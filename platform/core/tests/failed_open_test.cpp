@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextDocument : public CDocument {
+class FailingTextDocument : public CDocument {
  public:
   void Serialize(CArchive& ar) override {
     if (ar.IsStoring()) {
@@ -36,7 +36,7 @@ TEST(FailedOpen, ATrialDocumentKeepsTheContentsOfAFileThatFails) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
   const auto file = [&folder](const char* name) { return CString((folder / name).string()); };
-  TextDocument written;
+  FailingTextDocument written;
   written.text = u"second";
   ASSERT_TRUE(written.OnSaveDocument(file("good.proj")));
   std::ofstream(folder / "damaged.proj", std::ios::binary).write("\x34\x12\0\0\xff", 5);  // a text cut short
@@ -56,8 +56,8 @@ TEST(FailedOpen, ATrialDocumentKeepsTheContentsOfAFileThatFails) {
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    TextDocument trial;
-    TextDocument doc;
+    FailingTextDocument trial;
+    FailingTextDocument doc;
     doc.SetTrialDocument(&trial);
     doc.text = u"first";
     doc.SetModifiedFlag(true);

@@ -132,7 +132,7 @@ TEST(RandomCapitalsTest, UsesTheCRandomGenerator) {
 
 TEST(ProgramFolderTest, FindsProgramsBesideThisOne) {
   CString path = GetProgramPath();
-  EXPECT_EQ(GetProgramFolder() + u"/core_folders_test", path);
+  EXPECT_EQ(GetProgramFolder() + u"/core_tests", path);
   EXPECT_EQ(FindSiblingProgram(u"core_test_child"), GetSiblingProgramPath(u"core_test_child"));
   EXPECT_FALSE(FindSiblingProgram(u"no-such-program"));
 }

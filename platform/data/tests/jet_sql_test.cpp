@@ -8,7 +8,7 @@
 namespace pelmaris::data {
 namespace {
 
-std::string Utf8(std::u16string_view text) { return CString(text).ToUtf8(); }
+std::string Utf8Of(std::u16string_view text) { return CString(text).ToUtf8(); }
 
 std::optional<std::u16string> SalesTable(std::u16string_view name) {
   if (name == u"sales.csv" || name == u"sales#csv") return std::u16string(u"sales.csv");
@@ -45,8 +45,8 @@ TEST(JetSqlTest, TranslatesTheDialectTokenByToken) {
       {u"SELECT * FROM x LEFT JOIN y ON x.[k]=y.[k]", u"SELECT * FROM x LEFT JOIN y ON x.\"k\"=y.\"k\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.jet));
-    EXPECT_EQ(Utf8(TranslateJetSql(c.jet, SalesTable)), Utf8(c.sqlite));
+    SCOPED_TRACE(Utf8Of(c.jet));
+    EXPECT_EQ(Utf8Of(TranslateJetSql(c.jet, SalesTable)), Utf8Of(c.sqlite));
   }
 }
 
@@ -58,7 +58,7 @@ TEST(JetSqlTest, RefusesWhatJetRefuses) {
       u"SELECT & [a] FROM x",
   };
   for (auto sql : cases) {
-    SCOPED_TRACE(Utf8(sql));
+    SCOPED_TRACE(Utf8Of(sql));
     EXPECT_THROW(TranslateJetSql(sql, SalesTable), _com_error);
   }
 }
@@ -77,13 +77,13 @@ TEST(JetSqlTest, ReadsDateLiteralsInJetsForms) {
       {u"3 may 30", {1930, 5, 3, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.text));
+    SCOPED_TRACE(Utf8Of(c.text));
     const auto parts = ParseJetDate(c.text);
     ASSERT_TRUE(parts);
     EXPECT_EQ(FormatIsoDate(*parts), FormatIsoDate(c.parts));
   }
   for (auto bad : {u"", u"5/3", u"2004-13-40", u"25:00", u"5/3/2004 13:00 PM", u"Foo 3, 2004", u"1/2/3/4"}) {
-    SCOPED_TRACE(Utf8(bad));
+    SCOPED_TRACE(Utf8Of(bad));
     EXPECT_FALSE(ParseJetDate(bad));
   }
 }
@@ -103,7 +103,7 @@ TEST(JetSqlTest, LikeUsesJetsWildcards) {
       {u"C:\\dir%", u"C:\\dir\\x", true}, {u"%%a%%", u"bab", true},  {u"\u00c9%", u"\u00e9t\u00e9", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.pattern) + " ~ " + Utf8(c.text));
+    SCOPED_TRACE(Utf8Of(c.pattern) + " ~ " + Utf8Of(c.text));
     EXPECT_EQ(JetLikeMatches(c.pattern, c.text), c.matches);
   }
 }

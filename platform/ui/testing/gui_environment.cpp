@@ -91,6 +91,8 @@ class GuiEnvironment : public ::testing::Environment {
 
 std::string TestHome() { return Home(); }
 
+WindowedUiServices& Boxes() { return CWinAppEx::Get()->GetUiServices(); }
+
 int TakeAssertCount() {
   const int count = AssertCount();
   AssertCount() = 0;

@@ -18,12 +18,16 @@
 
 namespace pelmaris::ui {
 class HtmlPane;
+class WindowedUiServices;
 }
 
 namespace pelmaris::ui::testing {
 
 // The binary's fresh folder (XDG_CONFIG_HOME and the others are below it).
 std::string TestHome();
+
+// The running application's message boxes and choosers, which a test answers ahead.
+WindowedUiServices& Boxes();
 
 // Runs the toolkit's events, queued calls and idle handlers for at least ms milliseconds.
 void Pump(int ms = 0);

@@ -11,7 +11,7 @@
 #include "platform/ui/html_pane.h"
 #include "platform/ui/res_scheme.h"
 #include "platform/ui/testing/gui_test.h"
-#include "ui_html_pane_test_resources.h"
+#include "ui_gui_tests_resources.h"
 
 namespace pelmaris::ui {
 namespace {

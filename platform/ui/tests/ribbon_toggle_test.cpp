@@ -15,20 +15,20 @@
 namespace pelmaris::ui {
 namespace {
 
-constexpr UINT ID_TOGGLE = 32810;     // checked while the document's flag is set
-constexpr UINT ID_MENU = 32811;       // drop-down, checked with the same flag
-constexpr UINT ID_PLAIN = 32812;      // handled, never checked
-constexpr UINT ID_NAMED = 32813;      // drop-down whose caption the program sets
-constexpr UINT ID_NEIGHBOUR = 32814;  // the button after it
+constexpr UINT ID_TOGGLE = 32810;        // checked while the document's flag is set
+constexpr UINT ID_TOGGLE_MENU = 32811;   // drop-down, checked with the same flag
+constexpr UINT ID_TOGGLE_PLAIN = 32812;  // handled, never checked
+constexpr UINT ID_NAMED = 32813;         // drop-down whose caption the program sets
+constexpr UINT ID_NEIGHBOUR = 32814;     // the button after it
 
 class ToggleDoc : public CDocument {
  public:
   ToggleDoc() {
     ON_COMMAND(ID_TOGGLE, [this] { flag = !flag; });
     ON_UPDATE_COMMAND_UI(ID_TOGGLE, [this](CCmdUI& ui) { ui.SetCheck(flag ? 1 : 0); });
-    ON_COMMAND(ID_MENU, [] {});
-    ON_UPDATE_COMMAND_UI(ID_MENU, [this](CCmdUI& ui) { ui.SetCheck(flag ? 1 : 0); });
-    ON_COMMAND(ID_PLAIN, [] {});
+    ON_COMMAND(ID_TOGGLE_MENU, [] {});
+    ON_UPDATE_COMMAND_UI(ID_TOGGLE_MENU, [this](CCmdUI& ui) { ui.SetCheck(flag ? 1 : 0); });
+    ON_COMMAND(ID_TOGGLE_PLAIN, [] {});
     ON_COMMAND(ID_NAMED, [] {});
     ON_COMMAND(ID_NEIGHBOUR, [] {});
   }
@@ -45,13 +45,13 @@ class ToggleFrame : public CFrameWndEx {
     SetDocument(&doc);
     ribbon = new CMFCRibbonBar1(this);
     ribbon->Build({{"State",
-                    {Spec("Toggle", ID_TOGGLE, wxART_TICK_MARK), MakeDropDown(Spec("Menu", ID_MENU, wxART_LIST_VIEW), [](wxMenu& menu) {
-                       AppendCommand(menu, ID_PLAIN, "Plain");
+                    {Spec("Toggle", ID_TOGGLE, wxART_TICK_MARK), MakeDropDown(Spec("Menu", ID_TOGGLE_MENU, wxART_LIST_VIEW), [](wxMenu& menu) {
+                       AppendCommand(menu, ID_TOGGLE_PLAIN, "Plain");
                      }),
-                     MakeRibbonSeparator(), Spec("Plain", ID_PLAIN, wxART_NEW)}},
+                     MakeRibbonSeparator(), Spec("Plain", ID_TOGGLE_PLAIN, wxART_NEW)}},
                    {"Names",
                     {MakeDropDown(Spec("Favorites", ID_NAMED, wxART_ADD_BOOKMARK), [](wxMenu& menu) {
-                       AppendCommand(menu, ID_PLAIN, "Plain");
+                       AppendCommand(menu, ID_TOGGLE_PLAIN, "Plain");
                      }),
                      Spec("Excel", ID_NEIGHBOUR, wxART_REPORT_VIEW)}}});
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -93,29 +93,29 @@ class RibbonToggleTest : public ::testing::Test {
 
 TEST_F(RibbonToggleTest, CheckedCommandsLookPressedAndPlainAgainWhenUnchecked) {
   ASSERT_TRUE(testing::PumpUntil([&] { return frame_->ribbon->IsButtonEnabled(ID_TOGGLE); }));
-  const wxUint32 plain = Background(ID_PLAIN);
+  const wxUint32 plain = Background(ID_TOGGLE_PLAIN);
   EXPECT_FALSE(Checked(ID_TOGGLE));
   EXPECT_EQ(Background(ID_TOGGLE), plain);
 
   ClickButton(ID_TOGGLE);
   ASSERT_TRUE(doc_.flag);
-  ASSERT_TRUE(testing::PumpUntil([&] { return Checked(ID_TOGGLE) && Checked(ID_MENU); }, 3000));
-  EXPECT_FALSE(Checked(ID_PLAIN));
+  ASSERT_TRUE(testing::PumpUntil([&] { return Checked(ID_TOGGLE) && Checked(ID_TOGGLE_MENU); }, 3000));
+  EXPECT_FALSE(Checked(ID_TOGGLE_PLAIN));
   // The screen follows once the bar has painted.
   EXPECT_TRUE(testing::PumpUntil([&] { return Background(ID_TOGGLE) != plain; }, 3000));
-  EXPECT_TRUE(testing::PumpUntil([&] { return Background(ID_MENU) != plain; }, 3000));  // a drop-down too
-  EXPECT_EQ(Background(ID_PLAIN), plain);
+  EXPECT_TRUE(testing::PumpUntil([&] { return Background(ID_TOGGLE_MENU) != plain; }, 3000));  // a drop-down too
+  EXPECT_EQ(Background(ID_TOGGLE_PLAIN), plain);
   testing::Screenshot("layer_ribbon_toggle_on");
 
   ClickButton(ID_TOGGLE);  // the second click turns it off, and the button shows it
   ASSERT_FALSE(doc_.flag);
-  ASSERT_TRUE(testing::PumpUntil([&] { return !Checked(ID_TOGGLE) && !Checked(ID_MENU); }, 3000));
-  EXPECT_TRUE(testing::PumpUntil([&] { return Background(ID_TOGGLE) == plain && Background(ID_MENU) == plain; }, 3000));
+  ASSERT_TRUE(testing::PumpUntil([&] { return !Checked(ID_TOGGLE) && !Checked(ID_TOGGLE_MENU); }, 3000));
+  EXPECT_TRUE(testing::PumpUntil([&] { return Background(ID_TOGGLE) == plain && Background(ID_TOGGLE_MENU) == plain; }, 3000));
 }
 
 TEST_F(RibbonToggleTest, SeparatorIsANarrowLineThatTakesNoCommand) {
-  const wxRect menu = Rect(ID_MENU);
-  const wxRect plain = Rect(ID_PLAIN);
+  const wxRect menu = Rect(ID_TOGGLE_MENU);
+  const wxRect plain = Rect(ID_TOGGLE_PLAIN);
   const int gap = plain.GetLeft() - menu.GetRight() - 1;
   EXPECT_GT(gap, 2);
   EXPECT_LT(gap, 12);
@@ -123,12 +123,12 @@ TEST_F(RibbonToggleTest, SeparatorIsANarrowLineThatTakesNoCommand) {
   const wxPoint middle(menu.GetRight() + 1 + gap / 2, menu.y + menu.height / 2);
   const auto line_drawn = [&] {
     for (int x = menu.GetRight() + 1; x < plain.GetLeft(); ++x) {
-      if (ScreenPixel(Bar(ID_PLAIN)->ClientToScreen(wxPoint(x, middle.y))) != Background(ID_PLAIN)) return true;
+      if (ScreenPixel(Bar(ID_TOGGLE_PLAIN)->ClientToScreen(wxPoint(x, middle.y))) != Background(ID_TOGGLE_PLAIN)) return true;
     }
     return false;
   };
   EXPECT_TRUE(testing::PumpUntil(line_drawn, 3000));
-  testing::Click(Bar(ID_PLAIN), middle);
+  testing::Click(Bar(ID_TOGGLE_PLAIN), middle);
   EXPECT_EQ(testing::TakeAssertCount(), 0);
 }
 

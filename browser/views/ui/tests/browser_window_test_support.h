@@ -3,15 +3,19 @@
 // window's panes, the ribbon's drop-down menus, and the workbook an export writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/document/CommandIds.h"
+#include "browser/document/QueryWorker.h"
 #include "browser/document/tests/browser_test_support.h"
 #include "browser/views/ui/MainFrame.h"
 #include "browser/views/ui/ReaderApp.h"
@@ -31,6 +35,20 @@ namespace fs = std::filesystem;
 using browser_test::PackagePart;
 using pelmaris::ui::testing::PopupItem;
 using pelmaris::ui::testing::PumpUntil;
+
+// Ends at a set time, as a worker thread does.
+class TimedWaitable : public Waitable {
+ public:
+  explicit TimedWaitable(std::chrono::milliseconds after) : end_(std::chrono::steady_clock::now() + after) {}
+  bool WaitFor(std::chrono::milliseconds timeout) override {
+    std::this_thread::sleep_until(std::min(std::chrono::steady_clock::now() + timeout, end_));
+    return std::chrono::steady_clock::now() >= end_;
+  }
+  std::chrono::steady_clock::time_point End() const { return end_; }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
 
 inline std::string PageText(pelmaris::ui::HtmlPane& pane) { return pelmaris::ui::testing::PageText(pane).utf8_string(); }
 

@@ -32,7 +32,7 @@ using ui_testing::PumpUntil;
 using ui_testing::WhenDialog;
 
 constexpr const char16_t* kProducts = u"[Product].[All Products]";
-constexpr const char16_t* kStores = u"[Store].[All Stores]";
+constexpr const char16_t* kAllStores = u"[Store].[All Stores]";
 
 template <class T>
 T* Find(wxWindow* dialog, int id) {
@@ -119,7 +119,7 @@ TEST_F(FavoritesWindowsTest, AddPickOrganizeThroughTheirWindows) {
   EXPECT_EQ(title, "Add to Favorites");
   EXPECT_TRUE(open_after_blank);
   EXPECT_EQ(Messages(), std::vector<CString>{u"That name is not valid."});
-  doc_->SetRowsAxis(kStores, true);
+  doc_->SetRowsAxis(kAllStores, true);
   AddFavorite("stores");
   EXPECT_EQ(StoredNames(), (std::vector<CString>{u"products*", u"stores"}));
   EXPECT_TRUE(PumpUntil([&] { return frame.GetRibbon().GetButtonText(ID_FAVORITES) == "Favorites: stores"; }));

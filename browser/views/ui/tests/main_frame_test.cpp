@@ -31,6 +31,7 @@ using pelmaris::core::GetProfileInt;
 using pelmaris::core::WriteProfileInt;
 using browser_window_test::PageHas;
 using browser_window_test::PageText;
+using browser_window_test::TimedWaitable;
 using pelmaris::ui::HtmlPane;
 using pelmaris::ui::testing::ClickLink;
 using pelmaris::ui::testing::InPopup;
@@ -234,21 +235,6 @@ TEST_F(BrowserFrameTest, TopTenMoreShowsThePresetAndReturnsIt) {
 }  // namespace
 
 namespace {
-
-// Ends at a set time, as a worker thread does.
-class TimedWaitable : public Waitable {
- public:
-  explicit TimedWaitable(std::chrono::milliseconds after) : end_(std::chrono::steady_clock::now() + after) {}
-  bool WaitFor(std::chrono::milliseconds timeout) override {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::this_thread::sleep_until(std::min(deadline, end_));
-    return std::chrono::steady_clock::now() >= end_;
-  }
-  std::chrono::steady_clock::time_point End() const { return end_; }
-
- private:
-  std::chrono::steady_clock::time_point end_;
-};
 
 TEST_F(BrowserFrameTest, LongQueryShowsTheWaitDialogUntilItEnds) {
   Open(false);

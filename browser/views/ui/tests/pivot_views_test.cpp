@@ -17,6 +17,7 @@ namespace {
 using browser_window_test::BrowserWindowTest;
 using browser_window_test::Href;
 using browser_window_test::PageText;
+using browser_window_test::TimedWaitable;
 using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 
@@ -134,19 +135,6 @@ TEST_F(PivotViewsTest, ChartFontTakesTheScreensPixelsPerInch) {
   ASSERT_EQ(CPelmarisReaderApp::GetFontSizeSetting(), CString(u"10"));
   EXPECT_EQ(doc_->m_LogFont.lfHeight, -17);
 }
-
-// Ends at a set time, as a worker thread does.
-class TimedWaitable : public Waitable {
- public:
-  explicit TimedWaitable(std::chrono::milliseconds after) : end_(std::chrono::steady_clock::now() + after) {}
-  bool WaitFor(std::chrono::milliseconds timeout) override {
-    std::this_thread::sleep_until(std::min(std::chrono::steady_clock::now() + timeout, end_));
-    return std::chrono::steady_clock::now() >= end_;
-  }
-
- private:
-  std::chrono::steady_clock::time_point end_;
-};
 
 // A refresh asked while the wait dialog runs starts no second chart query; it runs after.
 TEST_F(PivotViewsTest, ChartsHoldTheirRefreshWhileTheWaitDialogRuns) {

@@ -19,7 +19,7 @@ namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
 
-struct Row {
+struct InsertionRow {
   const char* name;
   int target;  // the field the button inserts into
   std::function<std::unique_ptr<CVariableMenuDlg>()> make;
@@ -44,7 +44,7 @@ void PressTimes(wxWindow* window, int key, int modifiers, int times) {
 
 TEST(VariableInsertion, CtrlZInTheFieldTakesBackExactlyTheInsertion) {
   RegisterDashboardDialogWindows();
-  const std::vector<Row> rows{
+  const std::vector<InsertionRow> rows{
       {"Copy To Folder", CCopyToFolderDlg::IDC_DEST_FILE,
        [] { return std::make_unique<CCopyToFolderDlg>(); },
        [](const CVariableMenuDlg& logic) { return static_cast<const CCopyToFolderDlg&>(logic).m_settings.destFile; }},
@@ -64,7 +64,7 @@ TEST(VariableInsertion, CtrlZInTheFieldTakesBackExactlyTheInsertion) {
        },
        [](const CVariableMenuDlg& logic) { return static_cast<const CSendEmailDlg&>(logic).m_settings.subject; }},
   };
-  for (const Row& row : rows) {
+  for (const InsertionRow& row : rows) {
     SCOPED_TRACE(row.name);
     std::unique_ptr<CVariableMenuDlg> logic = row.make();
     for (const char16_t* name : {u"projectname", u"today", u"region"}) logic->m_arrVariableNames.Add(name);

@@ -10,6 +10,9 @@
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 
+// A program of this build.
+inline CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
+
 class DesignerAppTest : public ::testing::Test {
  protected:
   // Installs the program's document template; recent_files > 0 loads the recent list first, as

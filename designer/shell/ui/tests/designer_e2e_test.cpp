@@ -36,8 +36,6 @@ using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::Screenshot;
 
-CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
-
 struct PageRead {
   long rows = 0;
   wxString text;

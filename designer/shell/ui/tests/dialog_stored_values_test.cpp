@@ -22,13 +22,10 @@
 
 namespace ui_testing = pelmaris::ui::testing;
 using pelmaris::ui::ToCString;
+using ui_testing::Boxes;
 using ui_testing::WhenDialog;
 
 namespace {
-
-pelmaris::ui::WindowedUiServices& Boxes() {
-  return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
-}
 
 template <class T>
 T* Find(wxWindow* top, int id) {

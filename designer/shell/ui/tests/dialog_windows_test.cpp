@@ -35,12 +35,11 @@
 #include "samples/foodmart/foodmart_project.h"
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::Boxes;
 using ui_testing::ChooseInPopup;
 using ui_testing::WhenDialog;
 
 namespace {
-
-pelmaris::ui::WindowedUiServices& Boxes() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
 
 class DialogWindowsTest : public ::testing::Test {
  protected:

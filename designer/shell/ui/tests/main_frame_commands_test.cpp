@@ -24,12 +24,9 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::Boxes;
 using ui_testing::Pump;
 using ui_testing::PumpUntil;
-
-pelmaris::ui::WindowedUiServices& Boxes() {
-  return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
-}
 
 class MainFrameCommandsTest : public ::testing::Test {
  protected:

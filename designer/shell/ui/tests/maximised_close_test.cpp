@@ -17,7 +17,7 @@ using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::TestWindowManager;
 
-constexpr int kMissing = -12345;
+constexpr int kUnset = -12345;
 
 void ForgetPlacement() {
   auto& registry = pelmaris::core::Registry::Current();
@@ -61,15 +61,15 @@ TEST_F(MaximisedCloseTest, MaximisedWritesNothingAndRestoredWritesItsPlacement) 
   ASSERT_TRUE(PumpUntil([&] { return frame_->IsMaximized(); }, 10000));
   Close();
   for (const char16_t* entry : {u"MainWindowLeft", u"MainWindowWidth", u"LeftColumnWidth", u"TableRowHeight"}) {
-    EXPECT_EQ(GetProfileInt(u"Size", entry, kMissing), kMissing) << CString(entry).ToUtf8();
+    EXPECT_EQ(GetProfileInt(u"Size", entry, kUnset), kUnset) << CString(entry).ToUtf8();
   }
-  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kMissing), kMissing);
+  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kUnset), kUnset);
 
   // The same window, not maximised, is stored (the manager itself does not stop that).
   const int width = Open().GetRect().width;
   Close();
-  EXPECT_EQ(GetProfileInt(u"Size", u"MainWindowWidth", kMissing), width);
-  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kMissing), 1);
+  EXPECT_EQ(GetProfileInt(u"Size", u"MainWindowWidth", kUnset), width);
+  EXPECT_EQ(GetProfileInt(u"Settings", u"ViewContents", kUnset), 1);
 }
 
 }  // namespace

@@ -40,8 +40,6 @@ using pelmaris::ui::testing::Pump;
 using pelmaris::ui::testing::PumpUntil;
 using pelmaris::ui::testing::Screenshot;
 
-CString BinFile(const char16_t* name) { return CString(PELMARIS_BIN_DIR) + u"/" + name; }
-
 // What the program printed (stdout and stderr together).
 std::string RunProgram(const TempFolder& folder, std::vector<CString> argv, const std::string& input = {}) {
   pelmaris::core::ProcessOptions options;

@@ -40,14 +40,13 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::Boxes;
 using ui_testing::ControlPicture;
 using ui_testing::ClickOn;
 using ui_testing::DialogPicture;
 using ui_testing::Retype;
 using ui_testing::RoundTrip;
 using ui_testing::RoundTripResult;
-
-pelmaris::ui::WindowedUiServices& Boxes() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
 
 constexpr const char16_t* kLink = u"Link";
 
@@ -338,7 +337,7 @@ std::string WriteUserOdbcIni() {
   return ini;
 }
 
-struct Row {
+struct SourceRow {
   const char* name;
   std::function<std::unique_ptr<CDialogLogic>(Project&)> make;
   std::function<std::string(const CDialogLogic&)> describe;
@@ -347,9 +346,9 @@ struct Row {
   std::function<void(wxDialog&)> look = nullptr;  // what the picture does not tell, read from the window
 };
 
-void KeepsNothing(CDialogLogic&, Project&) {}
+void KeepsNoSource(CDialogLogic&, Project&) {}
 
-std::vector<Row> Rows() {
+std::vector<SourceRow> SourceRows() {
   return {
       {"database properties",
        [](Project& project) -> std::unique_ptr<CDialogLogic> {
@@ -366,7 +365,7 @@ std::vector<Row> Rows() {
        {{IDC_CONNECTION, "text", "Provider=MSDASQL;Driver={SQLite3};Database=%DB%;PWD=********;"},
         {IDC_HELP_BUTTON, "button", "Help"}}},
       {"table properties",
-       [](Project& project) { return PropertiesOf(project.Doc(), project.Orders()); }, DescribeFields, KeepsNothing,
+       [](Project& project) { return PropertiesOf(project.Doc(), project.Orders()); }, DescribeFields, KeepsNoSource,
        {{IDC_TABLE_NAME, "text", "Orders 1997"},
         {IDC_ORIGINAL_NAME, "text", "main.orders"},
         {IDC_COLUMNS, "listctrl", wxString(), -1, -1, {"id\tDouble", "customer_id\tDouble", "amount\tDouble", "note\tDouble"}}}},
@@ -387,7 +386,7 @@ std::vector<Row> Rows() {
          logic->m_strSql = u"SELECT [orders].[id]\r\nFROM [orders]";
          return logic;
        },
-       [](const CDialogLogic& logic) { return static_cast<const CSQLQueryDlg&>(logic).m_strSql.ToUtf8(); }, KeepsNothing,
+       [](const CDialogLogic& logic) { return static_cast<const CSQLQueryDlg&>(logic).m_strSql.ToUtf8(); }, KeepsNoSource,
        {{IDC_SQL_TEXT, "text", "SELECT [orders].[id]\nFROM [orders]"}}},
       {"SQL Server as remembered",
        [](Project& project) { return SqlServerAsRemembered(project.Folder()); }, DescribeSqlServer,
@@ -425,7 +424,7 @@ std::vector<Row> Rows() {
          const auto& dialog = static_cast<const CConnectDlg&>(logic);
          return Joined({dialog.m_strDsn, dialog.m_strUserName, dialog.m_strPassword});
        },
-       KeepsNothing,
+       KeepsNoSource,
        {{IDC_CONNECT_DSN, "text", "Sales", -1, -1, {}, false}, {IDC_CONNECT_USER, "text", "sa"}},
        // A known user only lacks the password.
        [](wxDialog& dialog) { EXPECT_EQ(wxWindow::FindFocus(), dialog.FindWindow(IDC_CONNECT_PASSWORD)); }},
@@ -435,7 +434,7 @@ std::vector<Row> Rows() {
          logic->m_nActivePage = 1;
          return logic;
        },
-       DescribeDsnSheet, KeepsNothing, {},
+       DescribeDsnSheet, KeepsNoSource, {},
        [](wxDialog& dialog) {
          wxNotebook* pages = DsnPages(dialog);
          EXPECT_EQ(pages->GetSelection(), 1);
@@ -444,7 +443,7 @@ std::vector<Row> Rows() {
                                         {"alpha\tSQLite3", "Beta\tSQLite3", "gamma\tSQLite3"}});
        }},
       {"Access tables",
-       [](Project&) { return AccessChooser(); }, DescribeTableDlg, KeepsNothing,
+       [](Project&) { return AccessChooser(); }, DescribeTableDlg, KeepsNoSource,
        {{IDC_TABLE_LIST, "listctrl", wxString(), -1, -1,
          {"Remote\tLINK", "Totals\tPASS-THROUGH", "Orders\tTABLE", "Big orders\tVIEW"}}},
        [](wxDialog& dialog) {
@@ -509,7 +508,7 @@ TEST_F(SourceDialogRoundTrip, WindowsShowTheStoredValuesAndOkWithoutAChangeKeeps
   Project project;
   const std::string odbc_ini = ReadBytes(CString(odbc_ini_));
   const std::string settings = RememberedSettings();
-  for (const Row& row : Rows()) {
+  for (const SourceRow& row : SourceRows()) {
     SCOPED_TRACE(row.name);
     std::unique_ptr<CDialogLogic> logic = row.make(project);
     const RoundTripResult trip = RoundTrip(*logic, row.describe, [&](wxDialog& dialog) {
@@ -604,14 +603,14 @@ void ClickTick(wxListCtrl* list, long row) { ui_testing::Click(list, RowPoint(li
 
 wxListCtrl* List(wxWindow& parent, int id) { return static_cast<wxListCtrl*>(parent.FindWindow(id)); }
 
-struct ChangeRow {
+struct SourceChangeRow {
   const char* name;
   std::function<std::unique_ptr<CDialogLogic>(Project&)> make;
   std::function<void(wxDialog&)> change;  // real clicks and keys
   std::function<void(CDialogLogic&, Project&)> check;  // the change reached the logic or the model
 };
 
-std::vector<ChangeRow> ChangeRows() {
+std::vector<SourceChangeRow> SourceChangeRows() {
   return {
       {"database properties: text typed after the masked password",
        [](Project& project) -> std::unique_ptr<CDialogLogic> {
@@ -724,7 +723,7 @@ std::vector<ChangeRow> ChangeRows() {
 }
 
 TEST_F(SourceDialogRoundTrip, AChangeMadeWithClicksAndKeysReachesTheModel) {
-  for (const ChangeRow& row : ChangeRows()) {
+  for (const SourceChangeRow& row : SourceChangeRows()) {
     SCOPED_TRACE(row.name);
     Project project;
     Boxes().ClearMessages();

@@ -18,10 +18,7 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
-
-pelmaris::ui::WindowedUiServices& Boxes() {
-  return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
-}
+using ui_testing::Boxes;
 
 class TextTableEditTest : public ::testing::Test {
  protected:

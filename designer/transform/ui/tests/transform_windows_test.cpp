@@ -35,8 +35,7 @@ namespace ui_testing = pelmaris::ui::testing;
 
 namespace {
 
-pelmaris::ui::WindowedUiServices& Boxes() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
-
+using ui_testing::Boxes;
 using ui_testing::ChooseInPopup;
 using ui_testing::WhenDialog;
 
