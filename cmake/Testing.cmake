@@ -61,7 +61,9 @@ endfunction()
 # optimisation in its libraries, and the test programs are many.
 function(pelmaris_test_compile_options target)
   # Tables of cases name only the fields a case sets; C++20 leaves the others at their defaults.
-  target_compile_options(${target} PRIVATE -O0 -Wno-missing-field-initializers)
+  # A test file is included into its program's one source file, and GCC then takes a fixture of
+  # its anonymous namespace for one in a header, which other files could see twice: they cannot.
+  target_compile_options(${target} PRIVATE -O0 -Wno-missing-field-initializers -Wno-subobject-linkage)
 endfunction()
 
 # pelmaris_test_pch: GoogleTest and the standard library, parsed once for every test program.
