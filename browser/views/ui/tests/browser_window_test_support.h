@@ -128,7 +128,7 @@ class BrowserWindowTest : public ::testing::Test {
     opener_.reset();
   }
 
-  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::testing::Boxes(); }
   static std::vector<CString> Messages() {
     return pelmaris::testing::MessageTexts(Services());
   }

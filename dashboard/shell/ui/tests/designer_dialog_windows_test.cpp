@@ -49,7 +49,7 @@ class DesignerDialogWindowsTest : public ::testing::Test {
     dir_ = fs::path(ui_testing::TestHome()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir_);
   }
-  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::testing::Boxes(); }
   static wxTextCtrl* Edit(wxWindow* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
   std::vector<CString> Messages() {
     return pelmaris::testing::MessageTexts(Services());

@@ -31,7 +31,7 @@ class DialogWindowsTest : public ::testing::Test {
     RegisterDashboardDialogWindows();
     Services().ClearMessages();
   }
-  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::testing::Boxes(); }
   // A wxTextCtrl or a one-line editor.
   static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
 };

@@ -21,7 +21,7 @@ class SettingsChecksTest : public ::testing::Test {
     RegisterDashboardDialogWindows();
     Services().ClearMessages();
   }
-  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::testing::Boxes(); }
   // A wxTextCtrl or a one-line editor.
   static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
   static void Type(wxWindow* dialog, int id, const wxString& text) {

@@ -29,9 +29,7 @@ class DiagramWindowTest : public ::testing::Test {
     if (frame_) frame_->Destroy();
     pelmaris::ui::testing::Pump(50);
   }
-  static pelmaris::ui::WindowedUiServices& Services() {
-    return static_cast<pelmaris::ui::WindowedUiServices&>(pelmaris::ui::CWinAppEx::Get()->GetUiServices());
-  }
+  static pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::testing::Boxes(); }
   // The main window over the document, on screen.
   void ShowFrame() {
     frame_ = new CMainFrame(doc_);

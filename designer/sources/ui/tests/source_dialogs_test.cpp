@@ -42,15 +42,14 @@
 namespace {
 
 namespace ui_testing = pelmaris::ui::testing;
+using ui_testing::Boxes;
 using ui_testing::WhenDialog;
-
-pelmaris::ui::WindowedUiServices& Services() { return pelmaris::ui::CWinAppEx::Get()->GetUiServices(); }
 
 class SourceDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterSourcesWindows();
-    Services().ClearMessages();
+    Boxes().ClearMessages();
   }
 };
 
@@ -141,13 +140,13 @@ TEST_F(SourceDialogsTest, RefreshRemoveAsksAndNoSelectionIsRefused) {
     ui_testing::Click(window->FindWindow(IDOK));  // "Please select a new table name."
     ui_testing::Pump(100);
     stayed_open = window->IsShown();
-    Services().QueueAnswer(IDYES);
+    Boxes().QueueAnswer(IDYES);
     ui_testing::Click(window->FindWindow(IDC_REMOVE));
   });
   ASSERT_EQ(RunModal(dialog), IDOK);
   EXPECT_TRUE(stayed_open);
   EXPECT_TRUE(dialog.m_bRemove);
-  const auto messages = Services().GetMessages();
+  const auto messages = Boxes().GetMessages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "Please select a new table name.");
   EXPECT_EQ(messages[1].text, "Are you sure you want to remove this table?");
@@ -260,7 +259,7 @@ TEST_F(SourceDialogsTest, TablePropertiesButtonsChangeTheModel) {
   EXPECT_EQ(rows_after_change, 2);
   ASSERT_EQ(table->m_arrFields.GetSize(), 2);
   EXPECT_TRUE(doc.IsModified());
-  const auto messages = Services().GetMessages();
+  const auto messages = Boxes().GetMessages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0].text, "This table name already exists. Please choose another name.");
 }
@@ -327,7 +326,7 @@ TEST_F(SourceDialogsTest, QueryNameRefusesTakenNamesAndShowsItsTitle) {
   ASSERT_EQ(RunModal(dialog), IDOK);
   EXPECT_EQ(title, "Rename query");
   EXPECT_EQ(dialog.m_strName, u"Sales");
-  const auto messages = Services().GetMessages();
+  const auto messages = Boxes().GetMessages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "Please enter a valid query name.");
   EXPECT_EQ(messages[1].text, "This name already exists.");
@@ -438,7 +437,7 @@ TEST_F(SourceDialogsTest, OracleHomeServiceAndExpressDialogs) {
   EXPECT_EQ(listed, wxArrayString(std::vector<wxString>{"Alpha", "zeta"}.size(),
                                   std::vector<wxString>{"Alpha", "zeta"}.data()));
   EXPECT_EQ(chooser.m_strHomeName, u"zeta");
-  EXPECT_EQ(Services().GetMessages().size(), 1u);
+  EXPECT_EQ(Boxes().GetMessages().size(), 1u);
 
   const std::string tnsnames = ui_testing::TestHome() + "/tnsnames.ora";
   std::ofstream(tnsnames) << "XE = (a)\nORCL = (DESCRIPTION = (ADDRESS = (HOST = h)))\n";
@@ -535,7 +534,7 @@ TEST_F(SourceDialogsTest, SqlServerControlStatesFollowTheClicks) {
   EXPECT_EQ(dialog.m_nVersion, 2);
   EXPECT_TRUE(dialog.m_bUseTcpIp);
   EXPECT_TRUE(dialog.m_bTrustedConnection);
-  const auto messages = Services().GetMessages();
+  const auto messages = Boxes().GetMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Please enter a server name.");
 }
