@@ -168,8 +168,13 @@ void CollectAnswers(const UdpSocket& socket, Clock::time_point deadline, std::ve
 }
 
 void SortUnique(std::vector<std::u16string>& names) {
-  const auto less = [](const std::u16string& a, const std::u16string& b) { return CString(a).CompareNoCase(CString(b)) < 0; };
-  std::stable_sort(names.begin(), names.end(), less);
+  // Spellings that differ only in case break the tie by code unit, so the name kept does not depend
+  // on which machine answered first.
+  const auto less = [](const std::u16string& a, const std::u16string& b) {
+    const int order = CString(a).CompareNoCase(CString(b));
+    return order != 0 ? order < 0 : a < b;
+  };
+  std::sort(names.begin(), names.end(), less);
   names.erase(std::unique(names.begin(), names.end(),
                           [](const std::u16string& a, const std::u16string& b) { return EqualsNoCase(a, b); }),
               names.end());
