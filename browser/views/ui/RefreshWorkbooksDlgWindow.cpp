@@ -22,7 +22,7 @@ class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
     m_wndQuick = new wxCheckBox(this, CRefreshWorkbooksDlg::IDC_QUICK_REFRESH, "no need to refresh field list (faster)");
     m_wndList = new wxListCtrl(this, CRefreshWorkbooksDlg::IDC_LIST, wxDefaultPosition, wxSize(520, 240),
                                wxLC_REPORT | wxLC_NO_HEADER);
-    m_wndList->InsertColumn(0, "path", wxLIST_FORMAT_LEFT, 1000);
+    m_wndList->InsertColumn(0, "path");
     auto* refresh = new wxButton(this, CRefreshWorkbooksDlg::IDC_REFRESH_ALL, "Refresh All");
     auto* add = new wxButton(this, CRefreshWorkbooksDlg::IDC_ADD, "Add...");
     auto* remove = new wxButton(this, CRefreshWorkbooksDlg::IDC_REMOVE, "Remove");
@@ -63,6 +63,10 @@ class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
       const long index = m_wndList->InsertItem(static_cast<long>(item_idx), pelmaris::ui::ToWx(m_logic.m_Items[item_idx]));
       if (m_logic.m_Selected[item_idx]) m_wndList->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
+    // The paths' column fills the list, and widens (the list scrolls) only for a longer path.
+    const int fill = m_wndList->GetClientSize().x;
+    m_wndList->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    if (m_wndList->GetColumnWidth(0) < fill) m_wndList->SetColumnWidth(0, fill);
     m_filling = false;
   }
 

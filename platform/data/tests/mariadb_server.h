@@ -30,15 +30,13 @@ class MariaDbServer {
   // Empty when the server runs; else what went wrong.
   std::string Start() {
     port_ = FreeLoopbackPort();
+    // A server deletes every temporary table file it finds in its temporary folder as it
+    // starts: servers of tests running side by side each need a folder of their own.
+    std::filesystem::create_directory(Root() + "/tmp");
     const std::string install = "mariadb-install-db --no-defaults --datadir=" + Root() + "/data --user=root "
-                                "--auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=4M >" +
-                                Root() + "/install.log 2>&1";
-    // On a loaded machine the install has failed now and then for a reason not yet found: it
-    // gets one more try, and its log is kept in the message when that fails too.
-    if (std::system(install.c_str()) != 0) {
-      std::filesystem::remove_all(Root() + "/data");
-      if (std::system(install.c_str()) != 0) return "mariadb-install-db failed: " + InstallLog();
-    }
+                                "--auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=4M "
+                                "--tmpdir=" + Root() + "/tmp >" + Root() + "/install.log 2>&1";
+    if (std::system(install.c_str()) != 0) return "mariadb-install-db failed: " + InstallLog();
     pid_ = fork();
     if (pid_ == 0) {
       const std::string datadir = "--datadir=" + Root() + "/data";
@@ -46,9 +44,10 @@ class MariaDbServer {
       const std::string port = "--port=" + std::to_string(port_);
       const std::string log = "--log-error=" + Root() + "/err.log";
       const std::string pid_file = "--pid-file=" + Root() + "/m.pid";
+      const std::string tmpdir = "--tmpdir=" + Root() + "/tmp";
       execl("/usr/sbin/mariadbd", "mariadbd", "--no-defaults", datadir.c_str(), "--user=root",
             "--innodb-log-file-size=4M", socket.c_str(), port.c_str(), "--bind-address=127.0.0.1", pid_file.c_str(),
-            log.c_str(), "--skip-log-bin", "--character-set-server=utf8mb4", static_cast<char*>(nullptr));
+            tmpdir.c_str(), log.c_str(), "--skip-log-bin", "--character-set-server=utf8mb4", static_cast<char*>(nullptr));
       _exit(127);
     }
     const std::string ping = "mariadb-admin --no-defaults --socket=" + Root() + "/s.sock -uroot ping >/dev/null 2>&1";
