@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "platform/ui/dialog_window.h"
+#include "platform/ui/list_cell_width.h"
 #include "platform/ui/wx_text.h"
 #include "task/CScheduledTasksDlg.h"
 #include "task/CWorkItemPropertiesDlg.h"
@@ -35,7 +36,6 @@ constexpr Column kColumns[] = {
     {"Schedule", 240, &Row::schedule},  {"Next Run Time", 180, &Row::next_run},  // "12/20/2026 10:05:00 PM" whole
     {"Last Run Time", 180, &Row::last_run}, {"Last Result", 200, &Row::last_result},
 };
-constexpr int kCellMargin = 16;
 constexpr int kListFrame = 4;
 
 class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
@@ -105,7 +105,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     for (std::size_t column = 0; column < std::size(kColumns); ++column) {
       int width = kColumns[column].width;
       for (const Row& row : logic_.m_rows) {
-        width = std::max(width, list_->GetTextExtent(ToWx(row.*kColumns[column].text)).x + kCellMargin);
+        width = std::max(width, pelmaris::ui::ListCellWidth(*list_, ToWx(row.*kColumns[column].text)));
       }
       if (list_->GetColumnWidth(static_cast<int>(column)) < width) list_->SetColumnWidth(static_cast<int>(column), width);
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -7,6 +9,7 @@
 #include "browser/document/RefreshWorkbooksDlg.h"
 #include "browser/views/ui/DialogWindows.h"
 #include "platform/ui/dialog_window.h"
+#include "platform/ui/list_cell_width.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -64,9 +67,11 @@ class CRefreshWorkbooksDlgWindow : public pelmaris::ui::DialogWindow {
       if (m_logic.m_Selected[item_idx]) m_wndList->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
     // The paths' column fills the list, and widens (the list scrolls) only for a longer path.
-    const int fill = m_wndList->GetClientSize().x;
-    m_wndList->SetColumnWidth(0, wxLIST_AUTOSIZE);
-    if (m_wndList->GetColumnWidth(0) < fill) m_wndList->SetColumnWidth(0, fill);
+    int width = m_wndList->GetClientSize().x;
+    for (const CString& path : m_logic.m_Items) {
+      width = std::max(width, pelmaris::ui::ListCellWidth(*m_wndList, pelmaris::ui::ToWx(path)));
+    }
+    m_wndList->SetColumnWidth(0, width);
     m_filling = false;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/list_cell_width.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToWx;
@@ -30,9 +31,8 @@ void CTableListCtrl::ShowRows(const std::vector<CTableListRow>& rows, int select
 
 // A type is never cut short: "PASS-THROUGH" is wider than the column's fixed width.
 void CTableListCtrl::FitTypeColumn(const std::vector<CTableListRow>& rows) {
-  constexpr int kCellMargins = 16;
   int width = GetColumnWidth(1);
-  for (const CTableListRow& row : rows) width = std::max(width, GetTextExtent(ToWx(row.type)).x + kCellMargins);
+  for (const CTableListRow& row : rows) width = std::max(width, pelmaris::ui::ListCellWidth(*this, ToWx(row.type)));
   if (width != GetColumnWidth(1)) SetColumnWidth(1, width);
 }
 

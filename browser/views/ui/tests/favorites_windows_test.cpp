@@ -216,9 +216,13 @@ TEST_F(FavoritesWindowsTest, RefreshWorkbooksWindow) {
   bool remove_enabled_at_start = true;
   bool refresh_enabled = false;
   int left = -1;
+  int column_width = 0;
+  int list_width = 0;
   ui_testing::WhenModal([&](wxWindow* dialog) {
     auto* list = Find<wxListCtrl>(dialog, CRefreshWorkbooksDlg::IDC_LIST);
     for (long row = 0; row < list->GetItemCount(); ++row) rows.push_back(list->GetItemText(row));
+    column_width = list->GetColumnWidth(0);
+    list_width = list->GetClientSize().x;
     remove_enabled_at_start = dialog->FindWindow(CRefreshWorkbooksDlg::IDC_REMOVE)->IsEnabled();
     refresh_enabled = dialog->FindWindow(CRefreshWorkbooksDlg::IDC_REFRESH_ALL)->IsEnabled();
     wxRect rect;
@@ -235,15 +239,25 @@ TEST_F(FavoritesWindowsTest, RefreshWorkbooksWindow) {
   EXPECT_FALSE(remove_enabled_at_start);
   EXPECT_TRUE(refresh_enabled);
   EXPECT_EQ(left, 1);
+  EXPECT_EQ(column_width, list_width);  // short paths: the column fills the list, nothing scrolls
   CWorkbookList stored;
   ASSERT_TRUE(stored.Load(list_path));
   ASSERT_EQ(stored.GetCount(), 1);
   EXPECT_EQ(stored.GetAt(0)->m_strPath, CString((folder_ / "b.xlsx").string()));
+  // A path wider than the list widens its column: the list scrolls rather than cut it short.
+  const std::string long_path = (folder_ / (std::string(100, 'q') + " Łódź.xlsx")).string();
+  stored.Add(CString(long_path), WorkbookAddedTime());
+  ASSERT_TRUE(stored.Save(list_path));
 
   // Refresh All ends the dialog; the script for the missing workbook fails in batch mode, the
   // wait ends with it, and nothing is shown.
   bool quick = false;
+  int text_width = 0;
   ui_testing::WhenModal([&](wxWindow* dialog) {
+    auto* list = Find<wxListCtrl>(dialog, CRefreshWorkbooksDlg::IDC_LIST);
+    column_width = list->GetColumnWidth(0);
+    list_width = list->GetClientSize().x;
+    text_width = list->GetTextExtent(wxString::FromUTF8(long_path)).x;
     auto* check = Find<wxCheckBox>(dialog, CRefreshWorkbooksDlg::IDC_QUICK_REFRESH);
     Click(check);
     quick = check->GetValue();
@@ -251,6 +265,8 @@ TEST_F(FavoritesWindowsTest, RefreshWorkbooksWindow) {
   });
   Menu(ID_EXCEL, "Refresh workbooks...");
   EXPECT_TRUE(quick);
+  EXPECT_GT(column_width, text_width);
+  EXPECT_GT(column_width, list_width);
   EXPECT_TRUE(Messages().empty());
 }
 
