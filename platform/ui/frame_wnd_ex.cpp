@@ -46,7 +46,7 @@ CMFCRibbonBar1* FindRibbonOf(wxWindow* window) {
 }  // namespace
 
 CFrameWndEx::CFrameWndEx(const wxString& title, const wxRect& rect)
-    : wxFrame(nullptr, wxID_ANY, title, rect.GetPosition(), rect.GetSize()) {
+    : wxFrame(nullptr, wxID_ANY, title, rect.GetPosition(), rect.GetSize()), app_title_(title) {
   Bind(wxEVT_MENU, &CFrameWndEx::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CFrameWndEx::OnUpdateUi, this);
   Bind(wxEVT_CHAR_HOOK, &CFrameWndEx::OnCharHook, this);
@@ -157,7 +157,9 @@ void CFrameWndEx::InitialUpdateFrame(bool make_visible) {
   if (make_visible && !IsShown()) Show();
 }
 
-void CFrameWndEx::OnUpdateFrameTitle(const CString& title) { SetTitle(ToWx(title)); }
+void CFrameWndEx::OnUpdateFrameTitle(const CString& title) {
+  SetTitle(ToWx(title) + " - " + app_title_);
+}
 
 bool CFrameWndEx::OnCloseFrame() {
   CDocument* document = GetActiveDocument();

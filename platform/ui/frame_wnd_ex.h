@@ -41,7 +41,8 @@ class CFrameWndEx : public wxFrame, public CCmdTarget {
 
   // Calls OnInitialUpdate of every view of the document, then shows the frame.
   virtual void InitialUpdateFrame(bool make_visible = true);
-  // The document's title changed; the default shows it as the caption.
+  // The document's title changed; the caption shows it before the program's name, as
+  // "sales - Pelmaris Reader".
   virtual void OnUpdateFrameTitle(const CString& title);
   // Asked when the user closes the frame; true lets it close. The default asks the document.
   virtual bool OnCloseFrame();
@@ -55,6 +56,7 @@ class CFrameWndEx : public wxFrame, public CCmdTarget {
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
 
+  const wxString app_title_;
   CDocument* document_ = nullptr;
   ViewCore* active_view_ = nullptr;
   AcceleratorTable accelerators_;

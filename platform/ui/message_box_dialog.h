@@ -1,7 +1,7 @@
 #pragma once
 // The programs' message box: the toolkit's own box shows no icon and, with a short text, is
 // narrower than its title, which the window manager then cuts. This one shows the icon of its
-// kind and is at least as wide as its title.
+// kind, is at least as wide as its title, and breaks a long text into lines that fit the screen.
 #include <wx/msgdlg.h>
 
 namespace pelmaris::ui {

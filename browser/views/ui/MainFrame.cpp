@@ -193,8 +193,6 @@ void CMainFrame::InitialUpdateFrame(bool make_visible) {
   if (IsShown()) m_probe.MarkShown();
 }
 
-void CMainFrame::OnUpdateFrameTitle(const CString& title) { SetTitle(ToWx(title) + " - Pelmaris Reader"); }
-
 // The result view and the field list take the focus in turn.
 void CMainFrame::CyclePane() {
   wxWindow* result = GetResultView(m_nShownViewType);

@@ -25,7 +25,6 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   void SetFilterButtonText(const CString& text);
 
   void InitialUpdateFrame(bool make_visible = true) override;
-  void OnUpdateFrameTitle(const CString& title) override;
   bool OnCloseFrame() override;
 
   pelmaris::ui::CMFCRibbonBar1& GetRibbon() const { return *m_wndRibbonBar; }

@@ -252,10 +252,10 @@ TEST_F(FrameLayerTest, RecentEntryThatFailsToOpenIsRemoved) {
   EXPECT_EQ(app_->GetUiServices().GetMessages().size(), 1u);
   EXPECT_TRUE(frame_->IsShown());
   EXPECT_EQ(app_->GetDocTemplate()->GetDocument(), document_);
-  // The new document's title is the caption.
-  EXPECT_EQ(frame_->GetTitle(), ToWx(document_->GetTitle()));
+  // The caption names the document, then the program.
+  EXPECT_EQ(frame_->GetTitle(), ToWx(document_->GetTitle()) + " - Layer");
   document_->SetTitle(u"Sales");
-  EXPECT_EQ(frame_->GetTitle(), "Sales");
+  EXPECT_EQ(frame_->GetTitle(), "Sales - Layer");
 }
 
 }  // namespace

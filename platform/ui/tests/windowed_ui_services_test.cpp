@@ -5,6 +5,8 @@
 #include <thread>
 
 #include <wx/clipbrd.h>
+#include <wx/display.h>
+#include <wx/stattext.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -63,6 +65,43 @@ TEST(WindowedUiServicesTest, ABoxIsAsWideAsItsTitle) {
   int title_height = 0;
   frame->GetTextExtent(title, &title_width, &title_height, nullptr, nullptr, &bold);
   EXPECT_GT(box_width, title_width) << title_width;
+  frame->Destroy();
+}
+
+// A long error (a script's path, then its message) is broken into lines: the box stays within
+// the screen and shows every word.
+TEST(WindowedUiServicesTest, ALongMessageWrapsWithinTheScreen) {
+  WindowedUiServices services;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(400, 300));
+  testing::ShowAndWait(frame);
+  wxString text = "/root/.local/share/Pelmaris/Temp/" + wxString('X', 150) + "/preview.vbs(26, 23) VBScript runtime error:";
+  for (int word_idx = 0; word_idx < 60; ++word_idx) text << wxString::FromUTF8(" Łódź") << word_idx;
+  text << "\nThe end.";
+  wxRect box;
+  wxString shown;
+  int lines = 0;
+  testing::WhenDialog("Pelmaris", [&](wxDialog* dialog) {
+    box = dialog->GetScreenRect();
+    for (wxWindow* child : dialog->GetChildren()) {
+      auto* label = dynamic_cast<wxStaticText*>(child);
+      if (!label) continue;
+      shown << label->GetLabel();
+      lines += static_cast<int>(label->GetLabel().Freq('\n')) + 1;
+    }
+    testing::Screenshot("message_box_long_text");
+    testing::PressKeyAt(box, WXK_RETURN);
+  });
+  EXPECT_EQ(services.MessageBox(ToCString(text), u"Pelmaris", MB_OK | MB_ICONSTOP), IDOK);
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+  wxString joined = shown;
+  joined.Replace("\n", "");
+  wxString expected = text;
+  expected.Replace(" ", "");
+  expected.Replace("\n", "");
+  joined.Replace(" ", "");
+  EXPECT_EQ(joined, expected);
+  EXPECT_GT(lines, 5);
   frame->Destroy();
 }
 

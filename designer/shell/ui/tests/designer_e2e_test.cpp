@@ -108,7 +108,7 @@ class DesignerEndToEnd : public DesignerAppTest {
 TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   ASSERT_NE(app_->OpenDocumentFile(project_), nullptr);
   pelmaris::ui::testing::ShowAndWait(&Frame());
-  EXPECT_EQ(Frame().GetTitle(), "Sales");
+  EXPECT_EQ(Frame().GetTitle(), "Sales - Pelmaris Writer");
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
 
   // The pane shows the wait picture while the previews asked for on opening run: the cube's, from
@@ -156,7 +156,7 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   ASSERT_FALSE(recent.empty());
   EXPECT_EQ(recent[0].label, wxString::FromUTF8(project_.ToUtf8()));
   ASSERT_TRUE(PumpUntil([&] { return Document()->GetPathName() == project_; }, 10000));
-  EXPECT_EQ(Frame().GetTitle(), "Sales");
+  EXPECT_EQ(Frame().GetTitle(), "Sales - Pelmaris Writer");
   EXPECT_FALSE(Document()->m_bShowPreview);
   ASSERT_TRUE(pelmaris::ui::testing::WaitLoaded(Pane()));
   PostUpdatePreview();
@@ -200,7 +200,7 @@ TEST_F(DesignerEndToEnd, TruncatedProjectShowsTheLoadersMessageAndLeavesTheFile)
   EXPECT_TRUE(Document()->GetPathName().IsEmpty());
   ASSERT_NE(app_->GetMainFrame(), nullptr);
   pelmaris::ui::testing::ShowAndWait(&Frame());
-  EXPECT_EQ(Frame().GetTitle(), "Untitled");
+  EXPECT_EQ(Frame().GetTitle(), "Untitled - Pelmaris Writer");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(DesignerOpenFilesTest, EachRecentProjectOpensItselfAndSaveWritesOnlyIt) {
     SCOPED_TRACE(names[pick]);
     OpenRecent(path);
     EXPECT_EQ(Document()->GetPathName(), path);
-    EXPECT_EQ(Frame().GetTitle(), names[pick]);
+    EXPECT_EQ(Frame().GetTitle(), names[pick] + " - Pelmaris Writer");
     EXPECT_EQ(QueryName(), CString(names[pick]));
     const std::vector<CString> recent = ui_testing::RecentFiles(*app_);
     ASSERT_EQ(recent.size(), 3u);
@@ -107,7 +107,7 @@ TEST_F(DesignerOpenFilesTest, FailedOpenLeavesTheOpenProjectAsItWas) {
   const auto expect_as_it_was = [&] {
     EXPECT_EQ(Document(), document);
     EXPECT_EQ(Document()->GetPathName(), beta);
-    EXPECT_EQ(Frame().GetTitle(), "beta");
+    EXPECT_EQ(Frame().GetTitle(), "beta - Pelmaris Writer");
     EXPECT_EQ(QueryName(), CString(u"unsaved"));
     EXPECT_TRUE(Document()->IsModified());
     EXPECT_EQ(Document()->GetViews(), views);
