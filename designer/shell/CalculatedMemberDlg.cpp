@@ -40,7 +40,7 @@ void CCalculatedMemberDlg::StoreToMeasure() {
   m_pDoc->SetChanged(1);
   m_pMeasure->m_strName = m_name;
   m_pMeasure->SetExpression(kCalculatedMemberKey, m_formula);
-  m_pMeasure->m_strFormat = WriteNumberFormat(m_digits, m_thousandsSeparator);
+  StoreNumberFormat(m_pMeasure->m_strFormat, m_digits, m_thousandsSeparator);
 }
 
 CPopupMenu CCalculatedMemberDlg::BuildArrowMenu() const {

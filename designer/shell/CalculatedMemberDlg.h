@@ -2,6 +2,7 @@
 // A calculated member: name, MDX formula (with operators and stored measures from a menu)
 // and number format. The formula is not checked.
 #include "designer/model/TarnwickDoc.h"
+#include "designer/shell/DialogChecks.h"
 #include "designer/shell/DialogEdit.h"
 #include "designer/shell/PopupMenuItem.h"
 #include "platform/core/dialog_logic.h"
@@ -40,8 +41,8 @@ class CCalculatedMemberDlg : public CDialogLogic {
   CTarnwickDoc* m_pDoc = nullptr;
   CString m_name;
   CString m_formula;
-  CString m_digits = u"2";
-  int m_thousandsSeparator = 1;
+  CString m_digits = kDefaultFormatDigits;
+  int m_thousandsSeparator = kDefaultThousandsSeparator;
 
  private:
   CString CommandText(UINT id) const;

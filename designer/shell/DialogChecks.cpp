@@ -60,6 +60,14 @@ CString WriteNumberFormat(const CString& digits, int thousandsSeparator) {
   return u"#!#" + digits + u"#" + (thousandsSeparator ? u"y" : u"n");
 }
 
+void StoreNumberFormat(CString& format, const CString& digits, int thousandsSeparator) {
+  CString stored_digits = kDefaultFormatDigits;
+  int stored_separator = kDefaultThousandsSeparator;
+  ReadNumberFormat(format, stored_digits, stored_separator);
+  if (digits == stored_digits && (thousandsSeparator != 0) == (stored_separator != 0)) return;
+  format = WriteNumberFormat(digits, thousandsSeparator);
+}
+
 int FindItemBeginningWith(const std::vector<CString>& items, const CString& text) {
   if (text.IsEmpty() || items.empty()) return -1;
   const int count = static_cast<int>(items.size());

@@ -33,6 +33,12 @@ bool CheckSyntaxAt(CTarnwickDoc& doc, const CString& expression, CExpressionEdit
 // another form) and written back.
 void ReadNumberFormat(const CString& format, CString& digits, int& thousandsSeparator);
 CString WriteNumberFormat(const CString& digits, int thousandsSeparator);
+// Writes the two format members into a stored format text, which keeps its own form while they
+// still say what it reads as: OK on an untouched dialog must not turn "" into "#!#2#y".
+void StoreNumberFormat(CString& format, const CString& digits, int thousandsSeparator);
+// What the format members hold before a stored text is read into them.
+inline constexpr const char16_t* kDefaultFormatDigits = u"2";
+inline constexpr int kDefaultThousandsSeparator = 1;
 
 // The index of the first item that begins with text ignoring case, searching from the
 // second item on and then the first; -1 when none (or text is empty).

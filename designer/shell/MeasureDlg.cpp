@@ -37,7 +37,7 @@ void CMeasureDlg::StoreToMeasure() {
   m_pMeasure->SetValueTypeName(m_valueType);
   m_pMeasure->m_nHidden = m_hidden;
   m_pMeasure->m_nShowAggregate = m_showAggregateInName;
-  m_pMeasure->m_strFormat = WriteNumberFormat(m_digits, m_thousandsSeparator);
+  StoreNumberFormat(m_pMeasure->m_strFormat, m_digits, m_thousandsSeparator);
 }
 
 bool CMeasureDlg::OnInitDialog() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "designer/model/TarnwickDoc.h"
+#include "designer/shell/DialogChecks.h"
 #include "designer/shell/DialogEdit.h"
 #include "designer/shell/PopupMenuItem.h"
 #include "platform/core/dialog_logic.h"
@@ -46,8 +47,8 @@ class CMeasureDlg : public CDialogLogic {
   CString m_valueType;
   CString m_aggregate;
   int m_hidden = 0;
-  CString m_digits = u"2";
-  int m_thousandsSeparator = 1;
+  CString m_digits = kDefaultFormatDigits;
+  int m_thousandsSeparator = kDefaultThousandsSeparator;
   int m_showAggregateInName = 0;
 
  private:

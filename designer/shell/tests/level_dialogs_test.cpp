@@ -205,6 +205,40 @@ TEST_F(LevelDialogTest, MeasureAggregatesAndNumericValues) {
   EXPECT_EQ(measure->m_strFormat, u"#!#ab#y");
 }
 
+// OK on an untouched dialog leaves the saved project as it was, whatever form its format has.
+TEST_F(LevelDialogTest, UntouchedOkKeepsTheSavedProject) {
+  TempFolder folder;
+  auto* amount = doc_.m_arrMeasures[doc_.m_arrMeasures.Add(std::make_unique<CMeasure>(kMeasureStored, &doc_, u"Amount"))];
+  amount->SetExpression(query_->GetIdentifier(), Ref(amount_));
+  amount->m_strAggregate = u"Sum";
+  auto* ratio = doc_.m_arrMeasures[doc_.m_arrMeasures.Add(std::make_unique<CMeasure>(kMeasureCalculated, &doc_, u"Ratio"))];
+  ratio->SetExpression(kCalculatedMemberKey, u"[Measures].[Amount] / 2");
+  for (const CString& format : {CString(), CString(u"#!#5#"), CString(u"#!#0#n"), CString(u"0.00")}) {
+    SCOPED_TRACE(format.ToUtf8());
+    amount->m_strFormat = format;
+    ratio->m_strFormat = format;
+    ASSERT_TRUE(doc_.OnSaveDocument(folder.File("before.cubproj")));
+    CMeasureDlg measure(amount);
+    measure.m_pDoc = &doc_;
+    measure.LoadFromMeasure();
+    measure.OnInitDialog();
+    measure.StoreToMeasure();
+    CCalculatedMemberDlg member(ratio);
+    member.m_pDoc = &doc_;
+    member.LoadFromMeasure();
+    member.StoreToMeasure();
+    ASSERT_TRUE(doc_.OnSaveDocument(folder.File("after.cubproj")));
+    EXPECT_EQ(ReadBytes(folder.File("after.cubproj")), ReadBytes(folder.File("before.cubproj")));
+  }
+  // A changed control still writes the format.
+  CMeasureDlg measure(amount);
+  measure.m_pDoc = &doc_;
+  measure.LoadFromMeasure();
+  measure.m_thousandsSeparator = 0;
+  measure.StoreToMeasure();
+  EXPECT_EQ(amount->m_strFormat, u"#!#2#n");
+}
+
 TEST_F(LevelDialogTest, CalculatedMemberMenuInsertsOperatorsAndMeasures) {
   auto* amount = doc_.m_arrMeasures[doc_.m_arrMeasures.Add(std::make_unique<CMeasure>(kMeasureStored, &doc_, u"Amount"))];
   amount->m_strAggregate = u"Sum";
