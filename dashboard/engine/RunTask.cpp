@@ -1,13 +1,15 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/program_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
@@ -69,28 +71,68 @@ bool EveryPictureNameOrReport(const CDashboardDoc& document, const CString& logP
   return true;
 }
 
-bool CopyAndNote(const CString& source, const CString& destination, const CString& logPath, bool unattended) {
-  if (!CopyFileOrReport(source, destination, logPath, unattended)) return false;
-  Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
-  return true;
+// One file of a publishing run: where it comes from, where it goes, and the wait dialog's
+// caption while it is uploaded.
+struct PublishedFile {
+  CString source;
+  CString destination;
+  CString caption;
+};
+
+// In the order the files go into place: the pictures, the embedded files when asked, the page
+// last, so that the page never shows before the pictures it names.
+std::vector<PublishedFile> FilesToPublish(const CDashboardDoc& document, const CString& folder, bool withDependencies,
+                                          const CString& pageDestination) {
+  std::vector<PublishedFile> files;
+  for (const auto& report : document.m_arrReports) {
+    if (!IsChartReport(*report)) continue;
+    files.push_back({PicturePath(document, *report), folder + report->m_strImageFileName, u"Uploading " + report->GetValue(IDS_NAME) + u"..."});
+  }
+  if (withDependencies) {
+    for (const auto& file : document.m_arrFileDependencies) {
+      if (!IsPublishedFile(*file)) continue;
+      files.push_back({document.m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName, u"Uploading " + file->m_strName + u"..."});
+    }
+  }
+  files.push_back({document.m_strTempFolder + u"/result.htm", pageDestination, u"Uploading dashboard..."});
+  return files;
+}
+
+CString CopyFailureText(const CString& source, const CString& destination, int code) {
+  CString text;
+  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", pelmaris::core::LogValue(source).GetString(),
+              pelmaris::core::LogValue(destination).GetString(), code);
+  return text + GetSystemErrorText(code);
+}
+
+bool IsFolder(const CString& path) {
+  struct stat info {};
+  return ::stat(path.ToUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
-  const CString folder = FolderPart(destination, u'/');
   if (!EveryPictureNameOrReport(*document, logPath, unattended)) return false;
-  // The page goes first: a destination that cannot take it (a folder, say) gets nothing else,
-  // and nothing lands in the folder around it.
-  if (!CopyAndNote(document->m_strTempFolder + u"/result.htm", destination, logPath, unattended)) return false;
-  for (const auto& report : document->m_arrReports) {
-    if (!IsChartReport(*report)) continue;
-    if (!CopyAndNote(PicturePath(*document, *report), folder + report->m_strImageFileName, logPath, unattended)) return false;
+  const std::vector<PublishedFile> files =
+      FilesToPublish(*document, FolderPart(destination, u'/'), IsOn(task, u"copyDependenciesToo"), destination);
+  // Every file is written beside its destination first; a failure drops them all, uncommitted,
+  // and leaves the published page and pictures as they were.
+  std::vector<std::unique_ptr<pelmaris::core::AtomicFile>> staged;
+  for (const auto& file : files) {
+    staged.push_back(CopyFileOrReport(file.source, file.destination, logPath, unattended));
+    if (!staged.back()) return false;
   }
-  if (!IsOn(task, u"copyDependenciesToo")) return true;
-  for (const auto& file : document->m_arrFileDependencies) {
-    if (!IsPublishedFile(*file)) continue;
-    if (!CopyAndNote(document->m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName, logPath, unattended)) return false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      staged[i]->Commit();
+    } catch (const CFileException& error) {
+      Report(CopyFailureText(files[i].source, files[i].destination, error.m_lOsError), logPath, unattended);
+      return false;
+    }
   }
+  // The log names the page first, as it always has.
+  Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
+  for (size_t i = 0; i + 1 < files.size(); ++i) Note(u"Copied to \"" + pelmaris::core::LogValue(files[i].destination) + u"\"", logPath, unattended);
   return true;
 }
 
@@ -124,27 +166,78 @@ CString EncodePath(const CString& path) {
   return out;
 }
 
-bool FtpUpload(const CString& curl, const TaskMap& task, const CString& local, const CString& remote, const CString& caption,
-               CDashboardDoc* document, const CString& logPath, bool unattended) {
-  const CurlUpload upload = BuildCurlUpload(curl, task, local, remote);
-  if (!upload.error.IsEmpty()) {
-    Report(upload.error, logPath, unattended);
-    return false;
-  }
-  pelmaris::core::ProcessOptions options;
-  options.argv = upload.argv;
-  options.stdin_text = upload.config;
-  options.stdout_file = document->m_strTempFolder + u"/curl.log";
-  options.stderr_to_stdout = true;
-  const int code = RunCommandWithWait(document->GetServices(), caption, options, unattended);
-  if (code != 0) {
-    Report(CurlExitText(code), logPath, unattended);
-    return false;
-  }
+CString ServerText(const TaskMap& task) {
   CString server = TaskValue(task, u"server");
   if (!TaskPort(task).IsEmpty()) server += u":" + TaskPort(task);
-  Note(u"Uploaded \"" + pelmaris::core::LogValue(remote) + u"\" to the FTP server " + pelmaris::core::LogValue(server), logPath, unattended);
-  return true;
+  return pelmaris::core::LogValue(server);
+}
+
+// What one run of curl came to: its exit code, the bytes it sent and its own words on a failure.
+struct CurlOutcome {
+  int code = -1;
+  long long sent = 0;
+  CString said;
+};
+
+CurlOutcome RunCurl(CurlUpload command, const CString& caption, CDashboardDoc* document, bool unattended) {
+  CurlOutcome outcome;
+  if (!command.error.IsEmpty()) {
+    outcome.said = command.error;
+    return outcome;
+  }
+  const CString sent_file = document->m_strTempFolder + u"/curl.out";
+  const CString said_file = document->m_strTempFolder + u"/curl.log";
+  // The bytes sent tell whether a failed upload may have left part of its file on the server.
+  command.argv.insert(command.argv.begin() + 1, {u"-w", u"%{size_upload}"});
+  pelmaris::core::ProcessOptions options;
+  options.argv = command.argv;
+  options.stdin_text = command.config;
+  options.stdout_file = sent_file;
+  options.stderr_file = said_file;
+  outcome.code = RunCommandWithWait(document->GetServices(), caption, options, unattended);
+  if (outcome.code == 0) return outcome;
+  outcome.sent = std::atoll(ReadTextFile(sent_file, u"UTF-8").ToUtf8().c_str());
+  // curl's last line, e.g. "curl: (25) Failed FTP upload: 553", without its prefix.
+  CString said = ReadTextFile(said_file, u"UTF-8");
+  said.Trim();
+  said = said.Mid(said.ReverseFind(u'\n') + 1);
+  if (said.Left(7) == u"curl: (" && said.Find(u") ") > 0) said = said.Mid(said.Find(u") ") + 2);
+  outcome.said = outcome.code < 0 ? CString(u"curl could not be started") : said;
+  return outcome;
+}
+
+CString BareName(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
+
+// The name a file has on the server until it goes into place: hidden, beside it, of this run.
+CString TemporaryName(const CString& destination, const CString& run) {
+  return FolderPart(destination, u'/') + u"." + BareName(destination) + u"." + run;
+}
+
+// Best effort: the text to log when the temporaries may still be on the server, else empty.
+CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::vector<CString>& temporaries, CDashboardDoc* document,
+                          bool unattended) {
+  if (temporaries.empty()) return CString();
+  std::vector<CString> commands;
+  CString names;
+  for (const auto& path : temporaries) {
+    // Paths in URLs start at the login folder; so do the commands without the leading "/".
+    commands.push_back(u"*DELE " + path.Mid(1));
+    names += (names.IsEmpty() ? u"\"" : u", \"") + pelmaris::core::LogValue(path) + u"\"";
+  }
+  const CurlOutcome outcome = RunCurl(BuildCurlCommands(curl, task, commands), u"Removing temporary files...", document, unattended);
+  if (outcome.code == 0) return CString();
+  return u"\r\nThe temporary files " + names + u" could not be removed from the FTP server " + ServerText(task) + u": " +
+         pelmaris::core::LogValue(outcome.said);
+}
+
+CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const CurlOutcome& outcome, bool renaming) {
+  const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
+  // Only the renames, sent after the last upload, make curl fail on a quote command.
+  if (renaming && outcome.code == 21) {
+    return CurlExitText(outcome.code) + u"\r\nThe FTP server " + ServerText(task) + u" refused to rename the uploaded files into place" + cause;
+  }
+  return CurlExitText(outcome.code) + u"\r\nThe upload of \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " +
+         ServerText(task) + u" failed" + cause;
 }
 
 bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
@@ -169,26 +262,58 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
-  const CString folder = FolderPart(slashed, u'/');
-  for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
-    const CMyReport& report = *document->m_arrReports[i];
-    if (!IsChartReport(report)) continue;
-    const CString caption = u"Uploading " + report.GetValue(IDS_NAME) + u"...";
-    if (!FtpUpload(curl, task, PicturePath(*document, report), folder + report.m_strImageFileName, caption, document, logPath, unattended)) {
-      return false;
-    }
+  const std::vector<PublishedFile> files =
+      FilesToPublish(*document, FolderPart(slashed, u'/'), IsOn(task, u"uploadDependencies"), slashed);
+  // Every file goes up under a temporary name; the page's upload, the last, then renames them
+  // all into place, the page last. A failure before leaves the published files as they were.
+  const CString run = CreateGuidString().Left(8);
+  std::vector<CString> temporaries;
+  std::vector<CString> renames;
+  for (const auto& file : files) {
+    temporaries.push_back(TemporaryName(file.destination, run));
+    renames.push_back(u"-RNFR " + BareName(temporaries.back()));
+    renames.push_back(u"-RNTO " + BareName(file.destination));
   }
-  if (IsOn(task, u"uploadDependencies")) {
-    for (int i = 0; i < document->m_arrFileDependencies.GetSize(); ++i) {
-      const CFileDependency& file = *document->m_arrFileDependencies[i];
-      if (!IsPublishedFile(file)) continue;
-      if (!FtpUpload(curl, task, document->m_strTempFolder + u"/" + file.m_strName, folder + file.m_strName,
-                     u"Uploading " + file.m_strName + u"...", document, logPath, unattended)) {
-        return false;
-      }
-    }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool last = i + 1 == files.size();
+    const CurlUpload upload = BuildCurlUpload(curl, task, files[i].source, temporaries[i], last ? renames : std::vector<CString>{});
+    const CurlOutcome outcome = RunCurl(upload, files[i].caption, document, unattended);
+    if (outcome.code == 0) continue;
+    // A transfer that sent bytes may have left part of its file behind.
+    const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i) + (outcome.sent > 0 ? 1 : 0));
+    Report(FtpFailureText(task, files[i], outcome, last) + RemoveTemporaries(curl, task, left, document, unattended), logPath, unattended);
+    return false;
   }
-  return FtpUpload(curl, task, document->m_strTempFolder + u"/result.htm", slashed, u"Uploading dashboard...", document, logPath, unattended);
+  for (const auto& file : files) {
+    Note(u"Uploaded \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " + ServerText(task), logPath, unattended);
+  }
+  return true;
+}
+
+// The command's start (curl and its config) and the URL of remotePath on the task's server, or
+// the error that refuses them.
+CurlUpload CurlToServer(const CString& curl, const TaskMap& task, const CString& remotePath, CString& url) {
+  CurlUpload upload;
+  const CString server = TaskValue(task, u"server");
+  const CString port = TaskPort(task);
+  const CString user = TaskValue(task, u"username");
+  const CString password = TaskValue(task, u"password");
+  if (!CheckServerAndPort(server, port, upload.error)) return upload;
+  if (pelmaris::core::HasControlCharacter(user) || pelmaris::core::HasControlCharacter(password)) {
+    upload.error = u"The user name or password holds a line break.";
+    return upload;
+  }
+  if (!IsServerPath(remotePath)) {
+    upload.error = NotAServerPathText(remotePath);
+    return upload;
+  }
+  if (!user.IsEmpty()) upload.config = "user = " + ConfigQuote(user + u":" + password) + "\n";
+  url = IsOn(task, u"ssl") ? u"ftps://" : u"ftp://";
+  url += server;
+  if (!port.IsEmpty()) url += u":" + port;
+  url += EncodePath(remotePath);
+  upload.argv = {curl, u"-sS", u"-K", u"-"};
+  return upload;
 }
 
 // Writes the script as UTF-16LE with its mark, readable by this user only.
@@ -289,16 +414,24 @@ bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, con
   return done;
 }
 
-bool CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath, bool unattended) {
-  std::error_code error;
-  std::filesystem::copy_file(std::filesystem::path(source.ToUtf8()), std::filesystem::path(destination.ToUtf8()),
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (!error) return true;
-  CString text;
-  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", pelmaris::core::LogValue(source).GetString(),
-              pelmaris::core::LogValue(destination).GetString(), error.value());
-  Report(text + GetSystemErrorText(error.value()), logPath, unattended);
-  return false;
+std::unique_ptr<pelmaris::core::AtomicFile> CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath,
+                                                             bool unattended) {
+  // A folder, or no name at all, takes no file; found now, before anything is in place, rather
+  // than when the renames have begun.
+  if (destination.IsEmpty() || IsFolder(destination)) {
+    Report(CopyFailureText(source, destination, destination.IsEmpty() ? ENOENT : EISDIR), logPath, unattended);
+    return nullptr;
+  }
+  try {
+    CFile in(source, CFile::modeRead | CFile::typeBinary);
+    auto out = std::make_unique<pelmaris::core::AtomicFile>(destination);
+    std::vector<char> buffer(64 * 1024);
+    while (const unsigned got = in.Read(buffer.data(), static_cast<unsigned>(buffer.size()))) out->Write(buffer.data(), got);
+    return out;
+  } catch (const CFileException& error) {
+    Report(CopyFailureText(source, destination, error.m_lOsError), logPath, unattended);
+    return nullptr;
+  }
 }
 
 CString GetSystemErrorText(int code) { return CString(std::string(std::strerror(code))); }
@@ -335,26 +468,23 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
   return true;
 }
 
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
-  CurlUpload upload;
-  const CString server = TaskValue(task, u"server");
-  const CString port = TaskPort(task);
-  const CString user = TaskValue(task, u"username");
-  const CString password = TaskValue(task, u"password");
-  if (!CheckServerAndPort(server, port, upload.error)) return upload;
-  if (pelmaris::core::HasControlCharacter(user) || pelmaris::core::HasControlCharacter(password)) {
-    upload.error = u"The user name or password holds a line break.";
-    return upload;
-  }
-  if (!IsServerPath(remotePath)) {
-    upload.error = NotAServerPathText(remotePath);
-    return upload;
-  }
-  if (!user.IsEmpty()) upload.config = "user = " + ConfigQuote(user + u":" + password) + "\n";
-  CString url = IsOn(task, u"ssl") ? u"ftps://" : u"ftp://";
-  url += server;
-  if (!port.IsEmpty()) url += u":" + port;
-  url += EncodePath(remotePath);
-  upload.argv = {curl, u"-sS", u"-K", u"-", u"-T", localFile, u"--", url};
+CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath,
+                           const std::vector<CString>& commandsAfter) {
+  CString url;
+  CurlUpload upload = CurlToServer(curl, task, remotePath, url);
+  if (!upload.error.IsEmpty()) return upload;
+  for (const auto& command : commandsAfter) upload.argv.insert(upload.argv.end(), {u"-Q", command});
+  upload.argv.insert(upload.argv.end(), {u"-T", localFile, u"--", url});
+  return upload;
+}
+
+CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands) {
+  CString url;
+  CurlUpload upload = CurlToServer(curl, task, u"/", url);
+  if (!upload.error.IsEmpty()) return upload;
+  // Asks for nothing but the commands.
+  upload.argv.push_back(u"-I");
+  for (const auto& command : commands) upload.argv.insert(upload.argv.end(), {u"-Q", command});
+  upload.argv.insert(upload.argv.end(), {u"--", url});
   return upload;
 }

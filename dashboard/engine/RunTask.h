@@ -5,12 +5,18 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
+#include "platform/core/file.h"
 #include "platform/core/process.h"
+
+#include <memory>
 
 // Returns true when the task published everything (false also for an unknown task type).
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended);
 
-bool CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath, bool unattended);
+// Copies source beside destination under a temporary name: Commit puts it in place, dropping it
+// uncommitted removes it. Null when it failed, after the failure was reported.
+std::unique_ptr<pelmaris::core::AtomicFile> CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath,
+                                                             bool unattended);
 CString GetSystemErrorText(int code);
 
 // The child's exit code, or -1 when it could not be started. Interactive runs wait through the
@@ -21,7 +27,7 @@ int RunCommandWithWait(const CDashboardServices& services, const CString& captio
 // The system's curl, found on PATH; empty when there is none.
 CString FindCurlProgram();
 
-// curl's command for one upload and the config it reads on its standard input; empty error
+// curl's command for one connection and the config it reads on its standard input; empty error
 // when the values are usable.
 struct CurlUpload {
   std::vector<CString> argv;
@@ -31,7 +37,12 @@ struct CurlUpload {
 // Every FTP setting, the destination with its variables replaced, is free of control
 // characters; error names the first that is not. Checked before the first transfer.
 bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath);
+// One upload; commandsAfter go to the server once the file is there (FTP commands, relative to
+// the folder of remotePath).
+CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath,
+                           const std::vector<CString>& commandsAfter = {});
+// FTP commands alone, relative to the login folder; a command beginning with "*" may fail.
+CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands);
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 

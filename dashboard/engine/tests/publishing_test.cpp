@@ -165,7 +165,9 @@ TEST_F(Publishing, MissingCurlIsLoggedThenUnknownError) {
   TaskMap task = Task({{u"typetask", u"ftp"}, {u"server", u"127.0.0.1"}, {u"destFile", u"/a.htm"}});
   EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
   setenv("PATH", saved_path.c_str(), 1);
-  EXPECT_EQ(ReadBytes(home_.File("run.log")), "Could not find curl:\r\ncurl\r\nUnknown error\r\n");
+  EXPECT_EQ(ReadBytes(home_.File("run.log")),
+            "Could not find curl:\r\ncurl\r\nUnknown error\r\n"
+            "The upload of \"/chart1.png\" to the FTP server 127.0.0.1 failed: curl could not be started\r\n");
 }
 
 std::string Joined(const CStringArray& lines) {

@@ -1,0 +1,68 @@
+# Loopback FTP peer that fails on purpose: user "u", password "p w", rooted at the given folder.
+#   refuse-name WORD   refuses to store a file whose name holds WORD
+#   full-after WORD    the disk fills after the first bytes of a file whose name holds WORD
+#   no-rename          refuses every rename
+#   none               fails nothing
+import errno
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, failure = sys.argv[1], sys.argv[2]
+word = sys.argv[3] if len(sys.argv) > 3 else ""
+
+
+class FillingFile:
+    """Takes a few bytes, then fails as a full disk does."""
+
+    def __init__(self, file):
+        self.file = file
+        self.closed = False
+
+    def write(self, chunk):
+        self.file.write(chunk[:4])
+        self.file.flush()
+        raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+    def close(self):
+        self.closed = True
+        self.file.close()
+
+    def __getattr__(self, name):
+        return getattr(self.file, name)
+
+
+class FailingFS(AbstractedFS):
+    def open(self, filename, mode):
+        file = super().open(filename, mode)
+        if "w" in mode and failure == "full-after" and word in os.path.basename(filename):
+            return FillingFile(file)
+        return file
+
+
+class FailingHandler(FTPHandler):
+    def ftp_STOR(self, file, mode="w"):
+        if failure == "refuse-name" and word in os.path.basename(file):
+            self.respond("553 File name not allowed.")
+            return
+        return super().ftp_STOR(file, mode)
+
+    def ftp_RNFR(self, path):
+        if failure == "no-rename":
+            self.respond("550 Renaming is not allowed.")
+            return
+        return super().ftp_RNFR(path)
+
+
+authorizer = DummyAuthorizer()
+authorizer.add_user("u", "p w", root, perm="elradfmwMT")
+FailingHandler.authorizer = authorizer
+FailingHandler.abstracted_fs = FailingFS
+FailingHandler.auth_failed_timeout = 0
+server = FTPServer(("127.0.0.1", 0), FailingHandler)
+print("READY", server.address[1], flush=True)
+server.serve_forever()
