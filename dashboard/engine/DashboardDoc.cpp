@@ -139,6 +139,7 @@ void CDashboardDoc::Serialize(CArchive& ar) {
 void CDashboardDoc::DeleteContents() {
   m_pReportToSelect = nullptr;
   m_pShownItem = nullptr;
+  m_strRenderedVariableFailure.Empty();
   m_arrReports.RemoveAll();
   m_arrVariables.RemoveAll();
   m_arrFileDependencies.RemoveAll();
@@ -159,6 +160,8 @@ bool CDashboardDoc::OnNewDocument() {
 
 bool CDashboardDoc::OnOpenDocument(const CString& path) {
   if (!CDocument::OnOpenDocument(path)) return false;
+  // The project name is the title; the caller sets the path only after this open returns.
+  SetPathName(path, false);
   VariableMap variables;
   BuildVariableMap(variables);
   m_dashboard.RefreshProperties();
@@ -186,7 +189,24 @@ void CDashboardDoc::BuildVariableMap(VariableMap& variables) {
   }
 }
 
+CString CDashboardDoc::GetVariableFailure() const {
+  for (const auto& variable : m_arrVariables) {
+    if (!variable->m_strError.IsEmpty()) return variable->m_strError;
+  }
+  return {};
+}
+
+bool CDashboardDoc::VariablesWorkedOutOrReport() const {
+  CString failure = m_strRenderedVariableFailure;
+  if (failure.IsEmpty()) failure = GetVariableFailure();
+  if (failure.IsEmpty()) return true;
+  AfxMessageBox(u"The dashboard was not published: " + failure, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Every caller has just built the map from the document's variables.
 void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
+  m_strRenderedVariableFailure = GetVariableFailure();
   for (const auto& report : m_arrReports) {
     if (RenderReport(report.get(), m_strTempFolder, &variables, *m_pMeasurer)) continue;
     // The error may quote names from the file (a picture's name, a member in a query).

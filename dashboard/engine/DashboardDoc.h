@@ -30,6 +30,13 @@ class CDashboardDoc : public CDocument {
   // The title without a final ".dashboard" (any case).
   CString GetProjectName() const;
   void BuildVariableMap(VariableMap& variables);
+  // The error of the first variable whose last evaluation failed; empty when none did.
+  CString GetVariableFailure() const;
+  // A failed variable fails the publishing as a failed report does: its pages would carry an
+  // empty value in its place, its publishing texts a wrong name. Says so (a message box, the
+  // log in an unattended run) and answers false when a variable of the last render or of the
+  // last evaluation failed.
+  bool VariablesWorkedOutOrReport() const;
   // Renders every report, logs failures ("Report "<name>": <error>" + CR LF), writes
   // "result.htm", extracts the embedded files and updates the views. A page that cannot be
   // written throws CFileException.
@@ -44,6 +51,8 @@ class CDashboardDoc : public CDocument {
   const CDashboardServices& GetServices() const { return *m_pServices; }
 
   CString m_strTempFolder;
+  // The variable failure of the last render: its pages hold an empty value in that place.
+  CString m_strRenderedVariableFailure;
   CStringArray m_arrPortletPositions;
   CMapStringToString m_mapCubeProjects;
   CMyReport* m_pReportToSelect = nullptr;

@@ -102,14 +102,19 @@ CString ScriptErrorText(const CVariable& variable, CString error_output, const C
   return error_output;
 }
 
-CString RunVariableScript(const CVariable& variable) {
+// Sets the value from what the script printed, and the error from what the host reported.
+void RunVariableScript(CVariable& variable) {
   const CString folder = pelmaris::core::GetLocalAppDataFolder() + u"/Pelmaris/Temp";
   pelmaris::core::CreateDirectoryRecursive(folder);
   const CString base = folder + u"/" + CreateGuidString();
   const CString script = base + u".vbs";
   const CString output = base + u".txt";
   const CString errors = base + u".err";
-  if (!pelmaris::core::WritePrivateFile(script, ScriptText(variable).ToUtf8())) return {};
+  const CString not_run = u"Variable \"" + variable.m_strName + u"\": the script could not be run";
+  if (!pelmaris::core::WritePrivateFile(script, ScriptText(variable).ToUtf8())) {
+    variable.m_strError = not_run;
+    return;
+  }
   // The output files are made private before the host writes into them.
   pelmaris::core::WritePrivateFile(output, {});
   pelmaris::core::WritePrivateFile(errors, {});
@@ -124,11 +129,15 @@ CString RunVariableScript(const CVariable& variable) {
   if (!started) {
     std::filesystem::remove(output.ToUtf8());
     std::filesystem::remove(errors.ToUtf8());
-    return {};
+    variable.m_strError = not_run;
+    return;
   }
   const CString error_text = ReadAndRemoveUtf16File(errors);
-  if (!error_text.IsEmpty()) AfxMessageBox(ScriptErrorText(variable, error_text, script), MB_OK);
-  return ReadAndRemoveUtf16File(output);
+  if (!error_text.IsEmpty()) {
+    variable.m_strError = ScriptErrorText(variable, error_text, script);
+    AfxMessageBox(variable.m_strError, MB_OK);
+  }
+  variable.m_strValue = ReadAndRemoveUtf16File(output);
 }
 
 }  // namespace
@@ -158,9 +167,10 @@ void CVariable::Serialize(CArchive& ar) {
 void CVariable::Evaluate() {
   if (m_nKind < kVariableScript || m_nKind > kVariableRegistry) return;
   m_strValue.Empty();
+  m_strError.Empty();
   if (m_nKind == kVariableDate) {
     m_strValue = EvaluateDateVariable(m_strReferenceDate, m_strOffsetUnit, m_nOffset, m_strDateFormat);
     return;
   }
-  m_strValue = RunVariableScript(*this);
+  RunVariableScript(*this);
 }

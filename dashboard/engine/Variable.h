@@ -10,7 +10,7 @@ class CVariable {
  public:
   // Name, kind, reference date, code, offset unit, offset, date format, registry path.
   void Serialize(CArchive& ar);
-  // Kinds 0-2: empties the value and works it out; other kinds keep their value.
+  // Kinds 0-2: empties the value and the error and works the value out; other kinds keep both.
   void Evaluate();
 
   CString m_strName;
@@ -22,6 +22,8 @@ class CVariable {
   int m_nOffset = 0;
   CString m_strRegistryPath;
   CString m_strValue;
+  // Why the last evaluation failed, naming the variable; empty when it did not. Never saved.
+  CString m_strError;
 };
 
 // The value of a date variable at the current clock's "now".

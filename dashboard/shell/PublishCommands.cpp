@@ -30,6 +30,7 @@ void GiveVariableNames(const CDashboardDoc& document, CVariableMenuDlg& dlg) {
 void RunInteractiveTask(CDashboardDoc& document, TaskMap& task, const char16_t* logName) {
   VariableMap variables;
   document.BuildVariableMap(variables);
+  if (!document.VariablesWorkedOutOrReport()) return;
   const CString logPath = document.m_strTempFolder + logName;
   ::unlink(logPath.ToUtf8().c_str());
   RunTask(variables, &document, task, logPath, false);

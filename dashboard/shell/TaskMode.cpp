@@ -100,6 +100,7 @@ int CTaskModeRun::Run() {
     Log(logPath, u"Could not write the dashboard page: " + error.GetErrorMessage());
     return kTaskFailed;
   }
+  if (!document.VariablesWorkedOutOrReport()) return kTaskFailed;
   const bool rendered = EveryReportRendered(document, logPath);
   const bool published = RunTask(variables, &document, task, logPath, true);
   return rendered && published ? kTaskSucceeded : kTaskFailed;

@@ -263,6 +263,25 @@ TEST_F(DashboardFile, ProjectNameDropsTheDashboardEnding) {
   }
 }
 
+// The open renders before the program takes the path: the page must name the file opened,
+// not "Untitled" nor the file open before it.
+TEST_F(DashboardFile, TheOpenRendersThePageUnderTheOpenedFilesName) {
+  const std::pair<CString, const char*> files[] = {{home.File("Łódź sales.dashboard"), "Łódź sales"},
+                                                   {home.File("Q3_50% plan.Dashboard"), "Q3_50% plan"}};
+  for (const auto& [path, name] : files) {
+    CDashboardDoc doc;
+    doc.OnNewDocument();
+    doc.m_dashboard.SetValue(IDS_TEMPLATE, u"<p id=name>[pelmarisvariable:projectname]</p>");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+  }
+  CDashboardDoc doc;
+  for (const auto& [path, name] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(ReadBytes(doc.m_strTempFolder + u"/result.htm"), std::string("\xEF\xBB\xBF<p id=name>") + name + "</p>");
+  }
+}
+
 TEST_F(DashboardFile, TheTemporaryFolderIsPrivateAndGoesWithTheDocument) {
   CString folder;
   {

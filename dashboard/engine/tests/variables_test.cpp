@@ -117,6 +117,28 @@ TEST_F(ScriptVariables, ScriptErrorsNameTheVariableAndItsLineNotATemporaryFile) 
   EXPECT_EQ(text.find(".vbs"), std::string::npos) << text;
 }
 
+// The failure stays with the variable until its next evaluation: publishing asks for it.
+TEST_F(ScriptVariables, AFailedEvaluationKeepsItsErrorUntilTheNextOne) {
+  CVariable variable;
+  variable.m_strName = u"bad";
+  variable.m_strCode = u"value = 1/0";
+  variable.Evaluate();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(variable.m_strError, Messages()[0]);
+  variable.m_strCode = u"value = 1";
+  variable.Evaluate();
+  EXPECT_TRUE(variable.m_strError.IsEmpty()) << variable.m_strError.ToUtf8();
+
+  variable.m_nKind = kVariableRegistry;  // a value that is not there fails too
+  variable.m_strRegistryPath = u"HKCU\\Software\\Pelmaris\\Missing";
+  variable.Evaluate();
+  EXPECT_FALSE(variable.m_strError.IsEmpty());
+  pelmaris::core::SetScriptHostPath(home.File("no such host"));
+  variable.m_nKind = kVariableScript;
+  variable.Evaluate();
+  EXPECT_EQ(variable.m_strError, CString(u"Variable \"bad\": the script could not be run"));
+}
+
 TEST_F(ScriptVariables, RegistryVariablesReadTheEmulatedRegistry) {
   {
     pelmaris::core::Registry registry(pelmaris::core::Registry::DefaultUserFile(), "/nonexistent");

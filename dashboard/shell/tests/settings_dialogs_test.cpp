@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "dashboard/engine/PublishSettings.h"
+#include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
 #include "dashboard/shell/FTPDlg.h"
@@ -18,6 +19,8 @@
 #include "dashboard/shell/WaitDlg.h"
 #include "dashboard/shell/tests/dialog_test_fixture.h"
 #include "platform/core/profile.h"
+#include "platform/core/program_folder.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -223,6 +226,53 @@ TEST_F(PublishCommandsTest, CopyToFolderSavesTheSettingsAndCopiesThePage) {
   EXPECT_EQ(LoadCopySettings().destFile, dest);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back().Left(8), CString(u"Success!"));
+}
+
+// A variable that failed in the render, or fails now, refuses the publishing after the dialog,
+// as a failed report does; once it works again the page goes out.
+TEST_F(PublishCommandsTest, AFailedVariableRefusesThePublishing) {
+  pelmaris::core::SetScriptHostPath(CString(PELMARIS_BIN_DIR) + u"/cscript");
+  if (!fs::exists(pelmaris::core::GetScriptHostPath().ToUtf8())) PELMARIS_MISSING_PEER("the script host cscript");
+  auto bad = std::make_unique<CVariable>();
+  bad->m_strName = u"bad";
+  bad->m_strCode = u"value = 1/0";
+  CVariable& variable = *doc_.m_arrVariables[doc_.m_arrVariables.Add(std::move(bad))];
+  doc_.m_dashboard.SetValue(IDS_TEMPLATE, u"<p>[pelmarisvariable:bad]</p>");
+  fs::create_directories(dir_ / "out");
+  const CString dest = CString((dir_ / "out").string()) + u"/page.htm";
+  const auto publish = [&] {
+    GetHeadlessUiServices().ClearMessages();
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic& logic) { static_cast<CCopyToFolderDlg&>(logic).m_settings.destFile = dest; });
+    GetHeadlessUiServices().QueueAnswer(IDNO);  // no schedule
+    OnCopyToFolder(doc_);
+  };
+  const struct {
+    const char16_t* code_at_render;
+    const char16_t* code_at_publishing;
+    bool published;
+  } cases[] = {
+      {u"value = 1/0", u"value = 1/0", false},
+      {u"value = 1/0", u"value = 7", false},  // the page holds an empty value
+      {u"value = 7", u"value = 1/0", false},  // the texts of the publishing would
+      {u"value = 7", u"value = 7", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.code_at_render).ToUtf8() + " / " + CString(c.code_at_publishing).ToUtf8());
+    fs::remove(dir_ / "out" / "page.htm");
+    variable.m_strCode = c.code_at_render;
+    Render();
+    variable.m_strCode = c.code_at_publishing;
+    publish();
+    EXPECT_EQ(fs::exists(dir_ / "out" / "page.htm"), c.published);
+    ASSERT_FALSE(Messages().empty());
+    const CString shown = Messages().back();
+    if (c.published) {
+      EXPECT_EQ(shown.Left(8), CString(u"Success!"));
+      continue;
+    }
+    EXPECT_EQ(shown.Find(u"The dashboard was not published: Variable \"bad\", line 1, column 1: "), 0) << shown.ToUtf8();
+  }
+  pelmaris::core::SetScriptHostPath(u"");
 }
 
 TEST_F(PublishCommandsTest, PublicServiceAsksForTheAccountAndKeepsTheProfileReplyToEmpty) {

@@ -81,6 +81,26 @@ TEST_F(TaskMode, AFailingVariableScriptIsLoggedUnderTheVariablesName) {
   EXPECT_EQ(log.find("(message)"), std::string::npos) << log;
 }
 
+// A variable that fails fails the run as a failed report does: its page would show an empty
+// value, so nothing is published and the scheduler reads exit code 2.
+TEST_F(TaskMode, AFailingVariablePublishesNothingAndEndsWithExitCodeTwo) {
+  CDashboardDoc doc;
+  doc.OnNewDocument();
+  doc.m_dashboard.SetValue(IDS_TEMPLATE, u"<p>Total: [pelmarisvariable:bad]</p>");
+  auto variable = std::make_unique<CVariable>();
+  variable->m_strName = u"bad";
+  variable->m_strCode = u"value = 1/0";
+  doc.m_arrVariables.Add(std::move(variable));
+  ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  WriteTask(Task({{u"typetask", u"copy"}, {u"destFile", Path("out") + u"/[pelmarisvariable:projectname].htm"}}));
+  EXPECT_EQ(Run({{u"LANG", u"pl_PL.UTF-8"}}), 2) << ReadAll(dir_ / "stdout.txt");
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(log.rfind("Variable \"bad\", line 1, column 1: ", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\nThe dashboard was not published: Variable \"bad\", line 1, column 1: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Copied"), std::string::npos) << log;
+}
+
 TEST_F(TaskMode, UnopenableInputsEndWithExitCodeOneAndOneLogLine) {
   TaskMap task = Task({{u"typetask", u"copy"}});
   WriteTask(task);
@@ -243,7 +263,12 @@ TEST_F(TaskMode, ClosedFtpPortLogsEntry2007) {
                        {u"destFile", u"/a.htm"}});
   WriteTask(task);
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(ReadAll(dir_ / "run.log"), "Failed to connect to host.\r\n");
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_EQ(log.rfind("Failed to connect to host.\r\nThe upload of \"/a.htm\" to the FTP server 127.0.0.1:" + std::to_string(port) +
+                          " failed: Failed to connect to 127.0.0.1 port " + std::to_string(port),
+                      0),
+            0u)
+      << log;
 }
 
 TEST_F(TaskMode, MailSendsThePageWithItsRelatedFilesAndWrongPasswordLogs535) {

@@ -160,6 +160,10 @@ CDashboardView::CDashboardView(wxWindow* parent, CDashboardDoc* document) : CVie
     FillPropertyGrid();
     return 0;
   });
+  ON_MESSAGE(WM_SCAN_TEMPLATE_DEPENDENCIES, [this](WPARAM, LPARAM) -> LRESULT {
+    OnScanTemplateDependencies(Doc());
+    return 0;
+  });
 }
 
 CDashboardView::~CDashboardView() { m_wndPropList->Unbind(wxEVT_PG_CHANGED, &CDashboardView::OnPropertyChanged, this); }
@@ -259,7 +263,11 @@ void CDashboardView::OnPropertyChanged(wxPropertyGridEvent& event) {
     }
     ApplyPropertyDependencies(property, *this);
     if (change.refill_grid) PostMessage(WM_REFILL_PROPERTIES);
-    if (change.scan_templates) OnScanTemplateDependencies(Doc());
+    // The scan's dialogs run an event loop of their own, which would take the refill while the
+    // grid is still inside this change event: the grid then keeps its old items beside the new
+    // ones until the event ends, and the dependency rules land on the old ones. Posted after
+    // the refill, the scan comes once the grid is whole again.
+    if (change.scan_templates) PostMessage(WM_SCAN_TEMPLATE_DEPENDENCIES);
   });
 }
 

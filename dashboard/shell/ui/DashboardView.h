@@ -10,6 +10,7 @@
 #include "platform/ui/view.h"
 
 inline constexpr UINT WM_REFILL_PROPERTIES = 0x40F;
+inline constexpr UINT WM_SCAN_TEMPLATE_DEPENDENCIES = 0x410;
 
 class CDashboardView : public pelmaris::ui::CView {
  public:

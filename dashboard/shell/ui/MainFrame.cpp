@@ -164,8 +164,6 @@ void CMainFrame::InitialUpdateFrame(bool make_visible) {
   if (m_pReportView->GetShownUrl().empty()) m_probe.MarkLoaded();  // nothing rendered yet: no page to wait for
 }
 
-void CMainFrame::OnUpdateFrameTitle(const CString& title) { SetTitle(ToWx(title) + " - " + kAppTitle); }
-
 void CMainFrame::FillApplyStyleMenu() {
   m_applyStyleItems = ::BuildApplyStyleMenu(GetActiveDocument() ? &m_doc : nullptr, GetDashboardAppState().m_styleCommandMap);
 }

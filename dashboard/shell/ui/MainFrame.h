@@ -34,7 +34,6 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   void OnHelp();
 
   void InitialUpdateFrame(bool make_visible = true) override;
-  void OnUpdateFrameTitle(const CString& title) override;
 
   pelmaris::ui::CMFCRibbonBar1& GetRibbon() const { return *m_wndRibbonBar; }
   pelmaris::ui::HideableSplitter& GetSplitter() const { return *m_wndSplitter; }

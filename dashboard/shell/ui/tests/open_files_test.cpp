@@ -172,4 +172,23 @@ TEST_F(DashboardOpenFilesTest, ANewDashboardSavedAsSalesIsADashboardFileTheOpenD
   EXPECT_EQ(Doc().GetPathName(), saved);
 }
 
+// The page the open renders names the dashboard opened, as a double-click opens it: not
+// "Untitled", nor the dashboard open before it.
+TEST_F(DashboardOpenFilesTest, TheOpenedDashboardsPageNamesIt) {
+  const std::vector<std::string> names{"Łódź sales", "Q3_50% plan"};
+  for (const std::string& name : names) {
+    CDashboardDoc doc;
+    doc.OnNewDocument();
+    doc.m_dashboard.SetValue(IDS_TEMPLATE, u"<p>[pelmarisvariable:projectname]</p>");
+    ASSERT_TRUE(doc.OnSaveDocument(CString(folder_ + "/" + name + ".dashboard")));
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(app_->OpenDocumentFile(CString(folder_ + "/" + name + ".dashboard")), nullptr);
+    ui_testing::ShowAndWait(&Frame());
+    const wxString page = PreviewTextWith(wxString::FromUTF8(name));
+    EXPECT_EQ(page.Strip(wxString::both), wxString::FromUTF8(name));
+  }
+}
+
 }  // namespace
