@@ -150,9 +150,12 @@ void ReadDatesAndTimes(Locale& locale) {
   locale.time_separator = FirstSeparator(locale.time_format);
   locale.am_symbol = time.Text(AM_STR);
   locale.pm_symbol = time.Text(PM_STR);
+  // The C library's stand-alone names; a locale without them repeats the in-date ones.
   for (int month = 0; month < 12; ++month) {
-    locale.month_names[month] = time.Text(MON_1 + month);
-    locale.month_abbreviations[month] = time.Text(ABMON_1 + month);
+    locale.month_names[month] = time.Text(ALTMON_1 + month);
+    locale.month_abbreviations[month] = time.Text(_NL_ABALTMON_1 + month);
+    locale.month_names_in_dates[month] = time.Text(MON_1 + month);
+    locale.month_abbreviations_in_dates[month] = time.Text(ABMON_1 + month);
   }
   for (int day = 0; day < 7; ++day) {
     locale.day_names[day] = time.Text(DAY_1 + day);
@@ -173,6 +176,21 @@ CString Number(int value, std::size_t min_digits) {
 }
 
 int Hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+
+// Whether a picture shows the day of the month (d or dd outside quoted text).
+bool ShowsDayOfMonth(const std::u16string& text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == u'\'') {
+      std::size_t close = text.find(u'\'', pos + 1);
+      pos = close == std::u16string::npos ? text.size() : close + 1;
+      continue;
+    }
+    std::size_t run = RunLength(text, pos);
+    if (text[pos] == u'd' && run <= 2) return true;
+    pos += run;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -223,6 +241,9 @@ CString Locale::FormatDateTime(const COleDateTime& date, const CString& picture)
   SYSTEMTIME parts;
   if (!date.GetAsSystemTime(parts)) return CString();
   const std::u16string& text = picture.Str();
+  const bool in_date = ShowsDayOfMonth(text);
+  const auto& full_months = in_date ? month_names_in_dates : month_names;
+  const auto& short_months = in_date ? month_abbreviations_in_dates : month_abbreviations;
   CString out;
   for (std::size_t pos = 0; pos < text.size();) {
     char16_t ch = text[pos];
@@ -243,7 +264,7 @@ CString Locale::FormatDateTime(const COleDateTime& date, const CString& picture)
         out += run >= 4 ? day_names[parts.wDayOfWeek] : run == 3 ? day_abbreviations[parts.wDayOfWeek] : Number(parts.wDay, run);
         break;
       case u'M':
-        out += run >= 4 ? month_names[parts.wMonth - 1] : run == 3 ? month_abbreviations[parts.wMonth - 1] : Number(parts.wMonth, run);
+        out += run >= 4 ? full_months[parts.wMonth - 1] : run == 3 ? short_months[parts.wMonth - 1] : Number(parts.wMonth, run);
         break;
       case u'y':  // y: last digit, yy: last two, more: the whole year
         out += run >= 3 ? Number(parts.wYear, 1) : run == 2 ? Number(parts.wYear % 100, 2) : Number(parts.wYear % 10, 1);

@@ -23,11 +23,15 @@ struct Locale {
   CString am_symbol = u"AM";
   CString pm_symbol = u"PM";
   CString currency_symbol = u"$";
+  // A month named alone ("styczeń"); inside a date with its day, languages such as Polish, Russian
+  // and Czech decline it ("17 grudnia"): the *_in_dates forms. Most languages use one form.
   std::array<CString, 12> month_names{u"January", u"February", u"March", u"April", u"May", u"June",
                                       u"July", u"August", u"September", u"October", u"November",
                                       u"December"};
   std::array<CString, 12> month_abbreviations{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                               u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+  std::array<CString, 12> month_names_in_dates = month_names;
+  std::array<CString, 12> month_abbreviations_in_dates = month_abbreviations;
   std::array<CString, 7> day_names{u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
                                    u"Friday", u"Saturday"};  // Sunday first
   std::array<CString, 7> day_abbreviations{u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
@@ -42,7 +46,8 @@ struct Locale {
   static const Locale& Current();
 
   // Formats the date and time parts of a valid date through a picture. Letters outside the
-  // picture set are copied, as is text in single quotes ('' gives one quote).
+  // picture set are copied, as is text in single quotes ('' gives one quote). MMM and MMMM take
+  // the in-date forms when the picture also shows the day of the month (d or dd).
   CString FormatDateTime(const COleDateTime& date, const CString& picture) const;
   CString FormatShortDate(const COleDateTime& date) const { return FormatDateTime(date, short_date); }
   CString FormatTime(const COleDateTime& date) const { return FormatDateTime(date, time_format); }

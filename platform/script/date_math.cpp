@@ -65,12 +65,16 @@ std::vector<DateToken> SplitDateText(const std::u16string& text) {
   return tokens;
 }
 
+// A month's name in either form: alone ("styczeń") or as a date writes it ("17 grudnia").
 int MonthFromWord(const std::u16string& word) {
+  if (word.size() < 3) return 0;
   const core::Locale& locale = core::Locale::Current();
-  for (int idx = 0; idx < 12; ++idx) {
-    CString full = locale.month_names[idx];
-    CString shortname = locale.month_abbreviations[idx];
-    if (word.size() >= 3 && (CString(word).CompareNoCase(full) == 0 || CString(word).CompareNoCase(shortname) == 0)) return idx + 1;
+  const CString text(word);
+  for (const auto* names : {&locale.month_names, &locale.month_abbreviations, &locale.month_names_in_dates,
+                            &locale.month_abbreviations_in_dates}) {
+    for (int idx = 0; idx < 12; ++idx) {
+      if (text.CompareNoCase((*names)[idx]) == 0) return idx + 1;
+    }
   }
   return 0;
 }

@@ -1,7 +1,5 @@
 // The fixed or moveable date window: a date picker, or base, signed offset and unit.
 #include <wx/choice.h>
-#include <wx/datectrl.h>
-#include <wx/dateevt.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -10,6 +8,7 @@
 #include "designer/model/MoveableDate.h"
 #include "designer/shell/FixedMoveableDateDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/wx_text.h"
 
@@ -34,8 +33,7 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
         CallLogic([this] { logic_.UpdateEnabling(); });
       });
     }
-    date_ = new wxDatePickerCtrl(this, CFixedMoveableDateDlg::IDC_DATE, wxDefaultDateTime, wxDefaultPosition,
-                                 wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    date_ = new pelmaris::ui::DatePicker(this, CFixedMoveableDateDlg::IDC_DATE);
     base_ = new wxChoice(this, CFixedMoveableDateDlg::IDC_BASE);
     for (int base = 0; base < CFixedMoveableDateDlg::kBaseCount; ++base) base_->Append(ToWx(GetMoveableDateBaseName(base)));
     offset_ = new wxTextCtrl(this, CFixedMoveableDateDlg::IDC_OFFSET, "", wxDefaultPosition, wxSize(70, -1));
@@ -67,10 +65,7 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
  protected:
   void TransferIn() override {
     (logic_.m_mode == 1 ? moveable_ : fixed_)->SetValue(true);
-    const COleDateTime& date = logic_.m_date;
-    if (date.GetStatus() == COleDateTime::valid) {
-      date_->SetValue(wxDateTime(date.GetDay(), static_cast<wxDateTime::Month>(date.GetMonth() - 1), date.GetYear()));
-    }
+    date_->SetDate(logic_.m_date);
     SelectIndex(*base_, logic_.m_base);
     SelectIndex(*unit_, logic_.m_unit);
     offset_->ChangeValue(ToWx(logic_.m_offsetText));
@@ -78,8 +73,8 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
   }
   void TransferOut() override {
     logic_.m_mode = moveable_->GetValue() ? 1 : 0;
-    const wxDateTime picked = date_->GetValue();
-    if (picked.IsValid()) logic_.m_date = COleDateTime(picked.GetYear(), picked.GetMonth() + 1, picked.GetDay(), 0, 0, 0);
+    const COleDateTime picked = date_->GetDate();
+    logic_.m_date = COleDateTime(picked.GetYear(), picked.GetMonth(), picked.GetDay(), 0, 0, 0);
     if (base_->GetSelection() != wxNOT_FOUND) logic_.m_base = base_->GetSelection();
     if (unit_->GetSelection() != wxNOT_FOUND) logic_.m_unit = unit_->GetSelection();
     logic_.m_offsetText = ToCString(offset_->GetValue());
@@ -97,7 +92,7 @@ class CFixedMoveableDateDlgWindow : public pelmaris::ui::DialogWindow {
   CFixedMoveableDateDlg& logic_;
   wxRadioButton* fixed_;
   wxRadioButton* moveable_;
-  wxDatePickerCtrl* date_;
+  pelmaris::ui::DatePicker* date_;
   wxChoice* base_;
   wxTextCtrl* offset_;
   wxSpinButton* spin_;

@@ -5,6 +5,8 @@
 #include "designer/transform/TransformIds.h"
 #include "designer/transform/tests/transform_test_support.h"
 #include "platform/core/locale.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
 
 using DateDialogsTest = TransformTest;
 
@@ -15,6 +17,28 @@ TEST_F(DateDialogsTest, MonthNamesComeFromTheLocale) {
   pelmaris::core::ScopedLocale scope(russian);
   CConvertToDateDlg dialog;
   EXPECT_EQ(dialog.m_strMonthNames, u"январь;февраль;март;апрель;май;июнь;июль;август;сентябрь;октябрь;ноябрь;декабрь");
+}
+
+// A month-name list names each month as it stands alone, not as a date declines it.
+TEST_F(DateDialogsTest, MonthNamesOfTheUsersLocaleStandAlone) {
+  struct Case {
+    const char* language;
+    CString names;
+  };
+  const Case cases[] = {
+      {"pl_PL", u"stycze\u0144;luty;marzec;kwiecie\u0144;maj;czerwiec;lipiec;sierpie\u0144;wrzesie\u0144;pa\u017adziernik;"
+                u"listopad;grudzie\u0144"},
+      {"cs_CZ", u"leden;\u00fanor;b\u0159ezen;duben;kv\u011bten;\u010derven;\u010dervenec;srpen;z\u00e1\u0159\u00ed;\u0159\u00edjen;"
+                u"listopad;prosinec"},
+      {"de_DE", u"Januar;Februar;M\u00e4rz;April;Mai;Juni;Juli;August;September;Oktober;November;Dezember"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const auto settings = pelmaris::testing::CompiledLocales::Get().Read(c.language);
+    if (!settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + c.language);
+    pelmaris::core::ScopedLocale scope(*settings);
+    EXPECT_EQ(CConvertToDateDlg().m_strMonthNames, c.names);
+  }
 }
 
 TEST_F(DateDialogsTest, TokensReplaceTheSelection) {

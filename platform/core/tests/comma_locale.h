@@ -7,16 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/tests/compiled_locales.h"
+
 namespace pelmaris::testing {
 
 // Compiles de_DE (UTF-8) into `folder`, for a LOCPATH when the system has not installed it.
-inline bool CompileGermanLocale(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  // localedef ends with 1 on mere warnings: the compiled numbers are what counts.
-  std::system(command.c_str());
-  return std::filesystem::exists(folder / "de_DE.UTF-8" / "LC_NUMERIC");
-}
+inline bool CompileGermanLocale(const std::filesystem::path& folder) { return CompileLocale(folder, "de_DE"); }
 
 // Selects de_DE for LC_NUMERIC, compiling it first when the system lacks it.
 inline bool SelectCommaLocale() {

@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
 #include "platform/core/tests/comma_locale.h"
+#include "platform/core/tests/compiled_locales.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
@@ -18,34 +19,7 @@ namespace {
 using pelmaris::core::Locale;
 using pelmaris::core::PictureFromStrftime;
 using pelmaris::core::ScopedLocale;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-      if (value) {
-        setenv(name, value, 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using pelmaris::testing::ScopedEnvironment;
 
 void ExpectPosixSettings(const Locale& locale) {
   EXPECT_EQ(locale.decimal_symbol.ToUtf8(), ".");
@@ -164,6 +138,43 @@ TEST(Locale, ReadsAnInstalledUserLocale) {
     EXPECT_EQ(mixed.short_date.ToUtf8(), "dd.MM.yyyy");
   }
   std::filesystem::remove_all(folder);
+}
+
+// A month named alone is the nominative; only a date with its day declines it.
+TEST(Locale, NamesAMonthAloneAsItStandsAndInADateAsTheDateWritesIt) {
+  struct Case {
+    const char* language;
+    int month;
+    const char* full;
+    const char* abbreviated;
+    const char* in_date;  // "d MMMM yyyy" of the 17th
+  };
+  const Case cases[] = {
+      {"pl_PL", 1, "stycze\u0144", "sty", "17 stycznia 2026"},
+      {"pl_PL", 12, "grudzie\u0144", "gru", "17 grudnia 2026"},
+      {"ru_RU", 1, "\u042f\u043d\u0432\u0430\u0440\u044c", "\u044f\u043d\u0432", "17 \u044f\u043d\u0432\u0430\u0440\u044f 2026"},
+      {"ru_RU", 5, "\u041c\u0430\u0439", "\u043c\u0430\u0439", "17 \u043c\u0430\u044f 2026"},
+      {"cs_CZ", 1, "leden", "led", "17 ledna 2026"},
+      {"cs_CZ", 12, "prosinec", "pro", "17 prosince 2026"},
+      {"de_DE", 3, "M\u00e4rz", "M\u00e4r", "17 M\u00e4rz 2026"},
+      {"de_DE", 12, "Dezember", "Dez", "17 Dezember 2026"},
+      {"C", 1, "January", "Jan", "17 January 2026"},
+      {"C", 12, "December", "Dec", "17 December 2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " month " + std::to_string(c.month));
+    const std::optional<Locale> read =
+        std::string_view(c.language) == "C" ? Locale::Posix() : pelmaris::testing::CompiledLocales::Get().Read(c.language);
+    if (!read) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + c.language);
+    const COleDateTime date(2026, c.month, 17, 0, 0, 0);
+    EXPECT_EQ(read->month_names[c.month - 1].ToUtf8(), c.full);
+    EXPECT_EQ(read->month_abbreviations[c.month - 1].ToUtf8(), c.abbreviated);
+    EXPECT_EQ(read->FormatDateTime(date, u"MMMM").ToUtf8(), c.full);
+    EXPECT_EQ(read->FormatDateTime(date, u"MMM").ToUtf8(), c.abbreviated);
+    EXPECT_EQ(read->FormatDateTime(date, u"MMMM yyyy").ToUtf8(), std::string(c.full) + " 2026");
+    EXPECT_EQ(read->FormatDateTime(date, u"d MMMM yyyy").ToUtf8(), c.in_date);
+    EXPECT_EQ(read->FormatDateTime(date, u"'d' MMMM").ToUtf8(), std::string("d ") + c.full);
+  }
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/locale.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/script/host.h"
 #include "platform/script/tests/script_snippets.h"
 
@@ -101,6 +106,40 @@ TEST(EngineTest, ConversionsFollowTheUsersLocale) {
       german);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, "1,5 2,5 1.234,5 15.03.2024 True 04.03.2024 13:05:00\r\n");
+}
+
+// MonthName names a month alone; a long date declines it where the language does, and dates
+// are read with either form.
+TEST(EngineTest, MonthNameGivesTheNameAMonthHasAlone) {
+  struct Case {
+    const char* language;
+    int month;
+    const char* expected;  // MonthName full | abbreviated | the long date of the 17th 2026 | CDate of both forms
+  };
+  const Case cases[] = {
+      {"pl_PL", 1, "stycze\u0144|sty|sobota, 17 stycznia 2026|True"},
+      {"pl_PL", 12, "grudzie\u0144|gru|czwartek, 17 grudnia 2026|True"},
+      {"ru_RU", 1, "\u042f\u043d\u0432\u0430\u0440\u044c|\u044f\u043d\u0432|"
+                   "\u0421\u0443\u0431\u0431\u043e\u0442\u0430, 17 \u044f\u043d\u0432\u0430\u0440\u044f 2026|True"},
+      {"cs_CZ", 1, "leden|led|Sobota, 17 ledna 2026|True"},
+      {"cs_CZ", 12, "prosinec|pro|\u010ctvrtek, 17 prosince 2026|True"},
+      {"de_DE", 3, "M\u00e4rz|M\u00e4r|Dienstag, 17 M\u00e4rz 2026|True"},
+      {"C", 12, "December|Dec|Thursday, December 17, 2026|True"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " month " + std::to_string(c.month));
+    const std::optional<core::Locale> settings =
+        std::string_view(c.language) == "C" ? core::Locale::Posix() : testing::CompiledLocales::Get().Read(c.language);
+    if (!settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + c.language);
+    const std::string m = std::to_string(c.month);
+    const Outcome outcome = RunSnippet(
+        "d = DateSerial(2026, " + m + ", 17) : WScript.Echo MonthName(" + m + ") & \"|\" & MonthName(" + m +
+            ", True) & \"|\" & FormatDateTime(d, 1) & \"|\" & (CDate(\"17 \" & MonthName(" + m +
+            ") & \" 2026\") = d And CDate(FormatDateTime(d, 1)) = d)",
+        *settings);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, std::string(c.expected) + "\r\n");
+  }
 }
 
 TEST(EngineTest, StringFunctionsAndCompareModes) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/listctrl.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -26,6 +27,9 @@
 #include "designer/shell/MeasureDlg.h"
 #include "designer/shell/ui/DesignerDialogWindows.h"
 #include "designer/shell/ui/WindowedDesignerServices.h"
+#include "platform/core/locale.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/testing/dialog_round_trip.h"
 #include "platform/ui/testing/gui_test.h"
@@ -321,6 +325,63 @@ TEST_F(DialogWindowsTest, DateCriterionThroughTheMoveableDateDialog) {
   EXPECT_EQ(logic.m_from, u"CBM00001");
   EXPECT_EQ(logic.m_to, u"19970630");
   EXPECT_EQ(pelmaris::ui::ToCString(from_text), FormatMoveableDate(u"CBM00001", true));
+}
+
+// The text a date control shows and takes, whatever the control is made of.
+wxTextCtrl* DateText(wxWindow* window) {
+  if (auto* text = wxDynamicCast(window, wxTextCtrl)) return text;
+  for (wxWindow* child : window->GetChildren()) {
+    if (wxTextCtrl* text = DateText(child)) return text;
+  }
+  return nullptr;
+}
+
+// A fixed date shows and is typed as the desktop writes dates: under pl_PL "1.3.2025" is 1 March.
+TEST_F(DialogWindowsTest, FixedDateFollowsTheDesktopsShortDate) {
+  struct Case {
+    const char* language;
+    const char* shown;
+    const char* typed;
+    bool enter;  // Enter in the date, else a click on OK
+  };
+  const Case cases[] = {{"pl_PL", "17.12.2026", "1.3.2025", false}, {"C", "12/17/2026", "3/1/2025", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const bool posix = std::string(c.language) == "C";
+    const auto settings = posix ? pelmaris::core::Locale::Posix() : pelmaris::testing::CompiledLocales::Get().Read(c.language);
+    if (!settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + c.language);
+    pelmaris::core::ScopedLocale scope(*settings);
+    CFixedMoveableDateDlg logic(u"20261217");
+    wxString shown;
+    WhenDialog("Fixed date or Moveable date", [&](wxDialog* dialog) {
+      wxTextCtrl* text = DateText(dialog->FindWindow(CFixedMoveableDateDlg::IDC_DATE));
+      if (text) {
+        shown = text->GetValue();
+        ui_testing::Screenshot(std::string("fixed_date_") + c.language);
+        // The drop-down calendar opens on the shown date and gives it back unchanged.
+        if (auto* combo = wxDynamicCast(dialog->FindWindow(CFixedMoveableDateDlg::IDC_DATE), wxComboCtrl)) {
+          combo->Popup();
+          ui_testing::Pump(300);
+          ui_testing::Screenshot(std::string("fixed_date_calendar_") + c.language);
+          combo->Dismiss();
+          ui_testing::Pump(100);
+          EXPECT_EQ(text->GetValue().utf8_string(), c.shown);
+        }
+        text->SelectAll();
+        ui_testing::MoveInto(text);
+        ui_testing::TypeText(text, c.typed);
+        ui_testing::Pump(100);
+        if (c.enter) {
+          ui_testing::PressKey(text, WXK_RETURN);
+          return;
+        }
+      }
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    EXPECT_EQ(RunModal(logic), IDOK);
+    EXPECT_EQ(shown.utf8_string(), c.shown);
+    EXPECT_EQ(logic.m_code.ToUtf8(), "20250301");
+  }
 }
 
 }  // namespace
