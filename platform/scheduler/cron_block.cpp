@@ -136,6 +136,8 @@ std::string CronShellWord(const std::string& word) {
       out += "'\\''";
     } else if (ch == '%') {
       out += "\\%";
+    } else if (ch == '\\') {
+      out += "\\''";  // a quote after it: cron takes "\\" for "\" and "\%" for "%"
     } else {
       out += ch;
     }

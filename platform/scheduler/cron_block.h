@@ -24,9 +24,11 @@ inline constexpr char kSharedCronBlockEnd[] = "# END Pelmaris work items";
 // projected.
 std::optional<std::string> CronTimeFields(const TASK_TRIGGER& trigger);
 
-// A word for /bin/sh inside a crontab line: single-quoted ("'" as '\''), and every "%" as "\%"
-// since cron turns a bare "%" into a line break. A control character in the word would end the
-// line: callers refuse such words before they get here.
+// A word for /bin/sh inside a crontab line: single-quoted ("'" as '\''), every "%" as "\%"
+// since cron turns a bare "%" into a line break, and every backslash followed by a closing and
+// reopening quote, since cron also reads a backslash before a backslash or "%" as an escape. A
+// control character in the word would end the line: callers refuse such words before they get
+// here.
 std::string CronShellWord(const std::string& word);
 
 struct CronItem {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
@@ -34,7 +35,8 @@ void MakeStoreFolder(const CString& store) {
 }
 
 constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
-constexpr std::uint32_t kItemVersion = 2;  // 2 added the flags; 1 is still read
+// 2 added the flags, 3 the desktop's settings beyond the two data folders; 1 and 2 are still read.
+constexpr std::uint32_t kItemVersion = 3;
 constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock" and ".run" in a file name
 // Runs the item's program and keeps its run record ($0): the start time (seconds since the
 // epoch) on the first line, the exit code on the second once the program has ended. Fixed text:
@@ -80,16 +82,95 @@ CString TrimmedText(const CString& path) {
   return text.Trim();
 }
 
-CString CronEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? CString() : CString(value);
+using Environment = std::vector<std::pair<CString, CString>>;
+
+// What a run needs of the desktop that scheduled it and cron does not give (cron sets HOME):
+// the folders the suite's paths come from and the locale settings (month names, separators,
+// and where compiled locales are), in the order their line lists them. Every LC_ category
+// follows, by name. The data folders come first, as in lines written before the rest was kept.
+constexpr std::string_view kDataHome = "XDG_DATA_HOME";
+constexpr std::string_view kConfigHome = "XDG_CONFIG_HOME";
+constexpr std::string_view kDesktopVariables[] = {kDataHome, kConfigHome, "XDG_RUNTIME_DIR", "LOCPATH",
+                                                  "LANG",    "LANGUAGE",  "LC_ALL"};
+
+bool IsLocaleCategory(std::string_view name) {
+  return name.size() > 3 && name.starts_with("LC_") &&
+         std::all_of(name.begin() + 3, name.end(), [](char ch) { return (ch >= 'A' && ch <= 'Z') || ch == '_'; });
 }
 
-void StoreItem(CArchive& ar, const WorkItem& item, const CString& data_home, const CString& config_home) {
+// Names that may stand before "=" in an item's line: these alone, so a stored name is never shell text.
+bool IsDesktopVariable(std::string_view name) {
+  return std::find(std::begin(kDesktopVariables), std::end(kDesktopVariables), name) != std::end(kDesktopVariables) ||
+         IsLocaleCategory(name);
+}
+
+std::string_view EnvironmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+// The running desktop's settings. Left out, since the C library reads them alike without them
+// and crontab refuses long lines: unset and empty ones, and a category that LC_ALL overrides or
+// that names LANG's locale.
+Environment DesktopEnvironment() {
+  Environment kept;
+  for (std::string_view name : kDesktopVariables) {
+    const std::string_view value = EnvironmentValue(name);
+    if (!value.empty()) kept.emplace_back(CString(std::string(name)), CString(std::string(value)));
+  }
+  std::vector<std::string> categories;
+  const bool all_categories = !EnvironmentValue("LC_ALL").empty();
+  for (char** entry = environ; *entry != nullptr && !all_categories; ++entry) {
+    const std::string_view text(*entry);
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    if (name == "LC_ALL" || !IsLocaleCategory(name) || value.empty() || value == EnvironmentValue("LANG")) continue;
+    categories.emplace_back(*entry);
+  }
+  std::sort(categories.begin(), categories.end());
+  for (const std::string& entry : categories) {
+    const std::size_t equals = entry.find('=');
+    kept.emplace_back(CString(entry.substr(0, equals)), CString(entry.substr(equals + 1)));
+  }
+  return kept;
+}
+
+CString Lookup(const Environment& environment, std::string_view name) {
+  for (const auto& [variable, value] : environment) {
+    if (variable.ToUtf8() == name) return value;
+  }
+  return {};
+}
+
+// The two data folders keep the slots they have had since the first version; the other
+// settings follow the triggers.
+void StoreItem(CArchive& ar, const WorkItem& item, const Environment& environment) {
   ar << kItemMagic << kItemVersion << item.application << item.parameters << item.working_folder
-     << item.comment << item.account_name << data_home << config_home << item.flags
-     << static_cast<std::uint32_t>(item.triggers.size());
+     << item.comment << item.account_name << Lookup(environment, kDataHome) << Lookup(environment, kConfigHome)
+     << item.flags << static_cast<std::uint32_t>(item.triggers.size());
   for (const TASK_TRIGGER& trigger : item.triggers) ar.Write(&trigger, sizeof trigger);
+  Environment others;
+  for (const auto& setting : environment) {
+    const std::string name = setting.first.ToUtf8();
+    if (name != kDataHome && name != kConfigHome) others.push_back(setting);
+  }
+  ar << static_cast<std::uint32_t>(others.size());
+  for (const auto& [name, value] : others) ar << name << value;
+}
+
+// The settings an item file holds after its triggers; a name that no desktop setting has
+// makes the file damaged.
+void LoadSettings(CArchive& ar, const CString& path, Environment& environment) {
+  std::uint32_t count = 0;
+  ar >> count;
+  for (std::uint32_t setting_idx = 0; setting_idx < count; ++setting_idx) {
+    CString name;
+    CString value;
+    ar >> name >> value;
+    if (!IsDesktopVariable(name.ToUtf8())) throw CArchiveException(CArchiveException::badSchema, path);
+    environment.emplace_back(name, value);
+  }
 }
 
 // Runs crontab with the given arguments; its output and error text go through files in the
@@ -158,36 +239,40 @@ std::vector<CString> RecordedRun(const CString& item_base, const CString& applic
   return argv;
 }
 
+// How a message names a kept setting.
+CString SettingField(const CString& name) {
+  if (name.ToUtf8() == kDataHome) return u"data folder (XDG_DATA_HOME)";
+  if (name.ToUtf8() == kConfigHome) return u"settings folder (XDG_CONFIG_HOME)";
+  return u"setting " + name;
+}
+
 // The fields that become words of the item's crontab line, each with how a message names it.
-std::vector<std::pair<const char16_t*, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
-                                                           const CString& data_home, const CString& config_home) {
-  std::vector<std::pair<const char16_t*, CString>> words = {{u"program", item.application},
-                                                            {u"working folder", item.working_folder},
-                                                            {u"data folder (XDG_DATA_HOME)", data_home},
-                                                            {u"settings folder (XDG_CONFIG_HOME)", config_home}};
+std::vector<std::pair<CString, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
+                                                   const Environment& environment) {
+  std::vector<std::pair<CString, CString>> words = {{u"program", item.application}, {u"working folder", item.working_folder}};
+  for (const auto& [name, value] : environment) words.emplace_back(SettingField(name), value);
   for (const CString& arg : args) words.emplace_back(u"parameters", arg);
   return words;
 }
 
 // Why the item cannot have a crontab line: a word holding a line break or another control
 // character would end the line and start one of its own. Nothing when every word is fit.
-std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args, const CString& data_home,
-                                       const CString& config_home) {
-  for (const auto& [field, word] : CronWords(item, args, data_home, config_home)) {
+std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args,
+                                       const Environment& environment) {
+  for (const auto& [field, word] : CronWords(item, args, environment)) {
     if (pelmaris::core::HasControlCharacter(word)) {
-      return u"The " + CString(field) + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
+      return u"The " + field + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
              pelmaris::core::LogValue(word) + u"); it cannot be scheduled.";
     }
   }
   return std::nullopt;
 }
 
-std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const CString& data_home,
-                        const CString& config_home) {
+// The names are desktop variables (letters and "_"), so only the values need quoting.
+std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const Environment& environment) {
   std::string command;
   if (!item.working_folder.IsEmpty()) command = "cd " + CronShellWord(item.working_folder.ToUtf8()) + " && ";
-  if (!data_home.IsEmpty()) command += "XDG_DATA_HOME=" + CronShellWord(data_home.ToUtf8()) + " ";
-  if (!config_home.IsEmpty()) command += "XDG_CONFIG_HOME=" + CronShellWord(config_home.ToUtf8()) + " ";
+  for (const auto& [name, value] : environment) command += name.ToUtf8() + "=" + CronShellWord(value.ToUtf8()) + " ";
   command += "flock";
   for (std::size_t arg_idx = 1; arg_idx < argv.size(); ++arg_idx) command += " " + CronShellWord(argv[arg_idx].ToUtf8());
   return command;
@@ -340,8 +425,10 @@ Result Scheduler::Activate(const CString& name, WorkItem& item) const {
     ar >> magic >> version;
     std::uint32_t count = 0;
     if (magic != kItemMagic || version < 1 || version > kItemVersion) throw CArchiveException(CArchiveException::badSchema, path);
+    CString data_home;
+    CString config_home;
     ar >> loaded.application >> loaded.parameters >> loaded.working_folder >> loaded.comment >>
-        loaded.account_name >> loaded.data_home_ >> loaded.config_home_;
+        loaded.account_name >> data_home >> config_home;
     if (version >= 2) ar >> loaded.flags;
     ar >> count;
     if (count > file.GetLength() / sizeof(TASK_TRIGGER)) throw CArchiveException(CArchiveException::endOfFile, path);
@@ -349,6 +436,10 @@ Result Scheduler::Activate(const CString& name, WorkItem& item) const {
     for (TASK_TRIGGER& trigger : loaded.triggers) {
       if (ar.Read(&trigger, sizeof trigger) != sizeof trigger) throw CArchiveException(CArchiveException::endOfFile, path);
     }
+    if (!data_home.IsEmpty()) loaded.environment_.emplace_back(CString(std::string(kDataHome)), data_home);
+    if (!config_home.IsEmpty()) loaded.environment_.emplace_back(CString(std::string(kConfigHome)), config_home);
+    loaded.environment_kept_ = version >= 3;
+    if (loaded.environment_kept_) LoadSettings(ar, path, loaded.environment_);
   } catch (const CFileException& e) {
     return Failure(E_FILE_NOT_FOUND, e.GetErrorMessage());
   } catch (const CException& e) {
@@ -410,14 +501,14 @@ Result Scheduler::ProjectLocked() const {
     WorkItem item;
     if (!Activate(name, item).Succeeded()) continue;  // a damaged item loses its lines, the others keep theirs
     std::optional<std::vector<CString>> args = SplitParameters(item.parameters);
-    if (!args || UnfitForCrontab(item, *args, item.data_home_, item.config_home_)) continue;
+    if (!args || UnfitForCrontab(item, *args, item.environment_)) continue;
     CronItem cron{name.ToUtf8(), {}};
     if (item.flags & TASK_FLAG_DISABLED) {
       items.push_back(std::move(cron));
       continue;
     }
     const std::vector<CString> argv = RecordedRun(store_folder_ + u"/" + name, item.application, *args);
-    std::string command = CronCommand(item, argv, item.data_home_, item.config_home_);
+    std::string command = CronCommand(item, argv, item.environment_);
     for (const TASK_TRIGGER& trigger : item.triggers) {
       if (std::optional<std::string> fields = CronTimeFields(trigger)) cron.lines.push_back(*fields + " " + command);
     }
@@ -477,19 +568,19 @@ Result WorkItem::Run() const {
 Result WorkItem::Save() {
   const std::optional<std::vector<CString>> args = SplitParameters(parameters);
   if (!args) return Failure(E_FAIL, u"The parameters of '" + name_ + u"' hold an odd number of double quotes.");
-  const CString data_home = CronEnv("XDG_DATA_HOME");
-  const CString config_home = CronEnv("XDG_CONFIG_HOME");
-  if (std::optional<CString> unfit = UnfitForCrontab(*this, *args, data_home, config_home)) return Failure(E_INVALID_NAME, *unfit);
+  // An item stored before the locale was kept takes the desktop's settings as the new one does.
+  const Environment environment = environment_kept_ ? environment_ : DesktopEnvironment();
+  if (std::optional<CString> unfit = UnfitForCrontab(*this, *args, environment)) return Failure(E_INVALID_NAME, *unfit);
   MakeStoreFolder(store_folder_);
-  data_home_ = data_home;
-  config_home_ = config_home;
+  environment_ = environment;
+  environment_kept_ = true;
   CString path = store_folder_ + u"/" + name_ + u".job";
   FdLock lock(store_folder_ + u"/crontab.lock");
   std::optional<std::string> old_bytes = ReadBytes(path);
   try {
     AtomicFile file(path, 0600);
     CArchive ar(&file, CArchive::store);
-    StoreItem(ar, *this, data_home_, config_home_);
+    StoreItem(ar, *this, environment_);
     ar.Close();
     file.Commit();
   } catch (const CException& e) {

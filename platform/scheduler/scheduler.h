@@ -4,6 +4,7 @@
 // block marked with the store's folder. Work runs as the user who registered it; no account password exists here.
 #include <ctime>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/cstring.h"
@@ -87,9 +88,10 @@ class WorkItem {
   // item's lock; does nothing while the item runs.
   Result Run() const;
   // Writes the item (atomically, 0600) and projects the whole store into the crontab. When
-  // crontab refuses the new text, the old item file stays. An item whose program, working
-  // folder, parameters or data folders hold a control character is refused before anything is
-  // written.
+  // crontab refuses the new text, the old item file stays. The first save of an item keeps the
+  // desktop's locale settings and data folders with it; later saves leave them as they are. An
+  // item whose program, working folder, parameters or kept settings hold a control character
+  // is refused before anything is written.
   Result Save();
 
  private:
@@ -97,9 +99,12 @@ class WorkItem {
   CString name_;
   CString store_folder_;
   CString crontab_user_;
-  // Captured at registration so that cron (which sets neither) finds the same folders.
-  CString data_home_;
-  CString config_home_;
+  // The desktop's locale settings and data folders (name, value), which cron does not set:
+  // its line restores them, so that a run reads and writes what the desktop's would.
+  std::vector<std::pair<CString, CString>> environment_;
+  // False until the first save, and for items stored before the locale was kept (their data
+  // folders alone are known).
+  bool environment_kept_ = false;
 };
 
 class Scheduler {

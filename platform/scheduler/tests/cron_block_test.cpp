@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/scheduler/tests/cron_line.h"
 
 namespace pelmaris::scheduler {
 namespace {
@@ -75,6 +79,28 @@ TEST(CronShellWord, QuotesEveryWordAndEscapesPercent) {
   EXPECT_EQ(CronShellWord("50%"), "'50\\%'");
   EXPECT_EQ(CronShellWord(""), "''");
   EXPECT_EQ(CronShellWord("$(rm x) `y`"), "'$(rm x) `y`'");
+  EXPECT_EQ(CronShellWord("a\\b"), "'a\\''b'");
+}
+
+// What /bin/sh prints for a command.
+std::string PrintedBy(const std::string& command) {
+  std::string printed;
+  FILE* shell = ::popen(command.c_str(), "r");
+  if (shell == nullptr) return "(no shell)";
+  char buffer[256];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) printed.append(buffer, got);
+  ::pclose(shell);
+  return printed;
+}
+
+// cron reads "\\" as "\" and "\%" as "%" before the shell sees the line: every word still comes
+// through whole.
+TEST(CronShellWord, CronAndTheShellGiveEveryWordBack) {
+  for (const std::string word : {"a\\\\b", "\\%", "100% sure", "end\\", "it's \\' $x", "\\\\%%\\", "`id` \"q\""}) {
+    SCOPED_TRACE(word);
+    const std::string line = "5 7 * * * printf '\\%s' " + CronShellWord(word);
+    EXPECT_EQ(PrintedBy(pelmaris::testing::CronCommandOf(line)), word);
+  }
 }
 
 TEST(MergeCronBlock, ReplacesAppendsAndRemovesOnlyTheBlock) {

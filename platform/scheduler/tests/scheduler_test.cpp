@@ -7,16 +7,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
 #include "platform/core/local_time.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/scheduler/cron_block.h"
 #include "platform/scheduler/next_run.h"
+#include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/cron_line.h"
 #include "platform/scheduler/tests/crontab_user.h"
+#include "platform/scheduler/tests/desktop_settings.h"
 
 namespace pelmaris::scheduler {
 namespace {
@@ -222,6 +230,7 @@ class CrontabTest : public ::testing::Test {
   std::string folder_;
   std::string store_;
   std::optional<pelmaris::testing::CrontabUser> crontab_;
+  const pelmaris::testing::DesktopSettings desktop_;  // none of the caller's settings in the lines
 };
 
 TEST_F(CrontabTest, StoreRoundTripsAndIsPrivate) {
@@ -404,6 +413,7 @@ class StandInCrontabTest : public ::testing::Test {
 
   std::string folder_;
   std::string saved_path_;
+  const pelmaris::testing::DesktopSettings desktop_;
 };
 
 TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
@@ -424,31 +434,32 @@ TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
     CString application;
     CString parameters;
     CString working_folder;
-    const char* data_home;
+    pelmaris::testing::DesktopSettings::Settings desktop;
     const char16_t* field;
   };
   const Case cases[] = {
-      {"project path", u"/opt/tarnwick", u"/build " + QuoteParameter(hostile), u"", nullptr, u"parameters"},
-      {"carriage return", u"/opt/tarnwick", QuoteParameter(u"a\rb.cubproj"), u"", nullptr, u"parameters"},
-      {"line separator", u"/opt/tarnwick", QuoteParameter(u"a\u2028b.cubproj"), u"", nullptr, u"parameters"},
-      {"working folder", u"/opt/tarnwick", u"/build", u"/tmp/x\n* * * * * touch PWNED", nullptr, u"working folder"},
-      {"program", u"/opt/t\narn", u"", u"", nullptr, u"program"},
-      {"data folder", u"/opt/tarnwick", u"", u"", "/tmp/d\n* * * * * touch PWNED", u"data folder (XDG_DATA_HOME)"},
+      {"project path", u"/opt/tarnwick", u"/build " + QuoteParameter(hostile), u"", {}, u"parameters"},
+      {"carriage return", u"/opt/tarnwick", QuoteParameter(u"a\rb.cubproj"), u"", {}, u"parameters"},
+      {"line separator", u"/opt/tarnwick", QuoteParameter(u"a\u2028b.cubproj"), u"", {}, u"parameters"},
+      {"working folder", u"/opt/tarnwick", u"/build", u"/tmp/x\n* * * * * touch PWNED", {}, u"working folder"},
+      {"program", u"/opt/t\narn", u"", u"", {}, u"program"},
+      {"data folder", u"/opt/tarnwick", u"", u"", {{"XDG_DATA_HOME", "/tmp/d\n* * * * * touch PWNED"}},
+       u"data folder (XDG_DATA_HOME)"},
+      {"locale", u"/opt/tarnwick", u"", u"", {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "de_DE\n* * * * * touch PWNED"}},
+       u"setting LC_TIME"},
   };
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  const std::string saved_data_home = data_home ? data_home : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.data_home) ::setenv("XDG_DATA_HOME", c.data_home, 1);
     WorkItem item;
     ASSERT_TRUE(scheduler.NewWorkItem(u"Hostile", item).Succeeded());
     item.application = c.application;
     item.parameters = c.parameters;
     item.working_folder = c.working_folder;
     item.triggers = {Daily(4, 0)};
-    const Result saved = item.Save();
-    if (data_home) ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    const Result saved = [&] {
+      const pelmaris::testing::DesktopSettings desktop(c.desktop);
+      return item.Save();
+    }();
     EXPECT_EQ(saved.code, E_INVALID_NAME);
     EXPECT_NE(saved.text.Find(u"The " + CString(c.field) + u" of 'Hostile' holds a line break or another control character"), -1)
         << saved.text.ToUtf8();
@@ -463,6 +474,183 @@ TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
   const Result refused = any.Save();
   EXPECT_NE(refused.text.Find(u"The scheduler folder"), -1) << refused.text.ToUtf8();
   EXPECT_EQ(Table(), before);
+}
+
+
+using pelmaris::testing::DesktopSettings;
+
+// A desktop's locale settings and data folders, with values that mean something to a shell or
+// to cron.
+DesktopSettings::Settings OddDesktop(const std::string& folder) {
+  const std::string odd = "it's 100% \\\\ \\% $(touch PWNED) `touch PWNED` \"q\" ; ø \\";
+  return {{"LANG", "de_DE.UTF-8"},
+          {"LANGUAGE", "de:en"},
+          {"LC_TIME", "pl_PL.UTF-8"},
+          {"LC_MONETARY", odd},
+          {"LOCPATH", folder + "/my locales"},
+          {"XDG_DATA_HOME", folder + "/data 100%"},
+          {"XDG_CONFIG_HOME", folder + "/it's config"},
+          {"XDG_RUNTIME_DIR", folder + "/run\\\\dir\\"}};
+}
+
+// An item whose run writes its environment into env.txt in the folder.
+void SaveEnvironmentDump(const Scheduler& scheduler, const std::string& folder, const TASK_TRIGGER& trigger) {
+  WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Dump", item).Succeeded());
+  item.application = u"/bin/sh";
+  item.parameters = u"-c \"env > env.txt\"";
+  item.working_folder = CString(folder);
+  item.triggers = {trigger};
+  const Result saved = item.Save();
+  ASSERT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
+}
+
+std::map<std::string, std::string> ReadEnvironmentDump(const std::string& folder) {
+  std::map<std::string, std::string> environment;
+  std::istringstream lines(Slurp(folder + "/env.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) environment[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return environment;
+}
+
+void ExpectDesktop(const std::map<std::string, std::string>& environment, const DesktopSettings::Settings& desktop,
+                   const std::string& folder) {
+  for (const auto& [name, value] : desktop) {
+    const auto found = environment.find(name);
+    EXPECT_EQ(found == environment.end() ? "(unset)" : found->second, value) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/PWNED"));
+}
+
+// cron gives a line almost no environment: the desktop's locale settings and data folders
+// reach a run started as cron starts it, exactly, whatever they hold. Changing the schedule
+// later, on a desktop with other settings, keeps them.
+TEST_F(StandInCrontabTest, RunAsCronStartsItHasTheDesktopsSettings) {
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  const DesktopSettings::Settings desktop = OddDesktop(folder_);
+  {
+    DesktopSettings::Settings settings = desktop;
+    settings.emplace_back("LC_lower", "x");  // no locale category
+    const DesktopSettings scheduled_on(settings);
+    SaveEnvironmentDump(scheduler, folder_, Daily(4, 0));
+  }
+  const auto run = [this] {
+    std::filesystem::remove(folder_ + "/env.txt");
+    EXPECT_EQ(pelmaris::testing::RunAsCron(pelmaris::testing::CronLineOf(Table(), "Dump"), folder_), 0) << Table();
+    return ReadEnvironmentDump(folder_);
+  };
+  const std::map<std::string, std::string> first = run();
+  ExpectDesktop(first, desktop, folder_);
+  EXPECT_EQ(first.count("LC_lower"), 0u);
+
+  {
+    const DesktopSettings other({{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", folder_ + "/elsewhere"}});
+    WorkItem item;
+    ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
+    item.triggers = {Daily(5, 30)};
+    ASSERT_TRUE(item.Save().Succeeded());
+  }
+  EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Dump").rfind("30 5 * * * ", 0), 0u) << Table();
+  EXPECT_EQ(run(), first);
+}
+
+// What the C library reads alike without it stays out of the line, which crontab refuses
+// beyond about a thousand bytes: empty settings, a category naming LANG's locale, and every
+// category when LC_ALL overrides them.
+TEST_F(StandInCrontabTest, LineLeavesOutWhatTheLocaleReadsAlikeWithoutIt) {
+  struct Case {
+    DesktopSettings::Settings desktop;
+    std::string assignments;
+  };
+  const Case cases[] = {
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LC_TIME", "pl_PL.UTF-8"}, {"LANGUAGE", ""}},
+       "LANG='de_DE.UTF-8' LC_TIME='pl_PL.UTF-8' "},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "pl_PL.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}},
+       "LANG='de_DE.UTF-8' LC_ALL='pl_PL.UTF-8' "},
+      {{}, ""},
+  };
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  for (std::size_t case_idx = 0; case_idx < std::size(cases); ++case_idx) {
+    SCOPED_TRACE(case_idx);
+    const std::string name = "Item " + std::to_string(case_idx);
+    {
+      const DesktopSettings desktop(cases[case_idx].desktop);
+      SaveDaily(scheduler, CString(name), 4);
+    }
+    EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), name).rfind("0 4 * * * " + cases[case_idx].assignments + "flock '-n' ", 0),
+              0u)
+        << Table();
+  }
+}
+
+// Item files written before the locale was kept load, and their lines stay as they were until
+// their next save, which keeps the desktop's settings. A stored name that is no desktop setting
+// makes the file damaged: it never becomes shell text.
+TEST_F(StandInCrontabTest, OlderItemFilesLoadAndGainTheDesktopsSettings) {
+  const std::string store = folder_ + "/Scheduler";
+  const Scheduler scheduler{CString(store)};
+  SaveDaily(scheduler, u"Fine", 3);
+  const auto write_item = [&](const std::string& name, std::uint32_t version, const CString& setting) {
+    CFile file(CString(store + "/" + name + ".job"), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar << std::uint32_t{0x4A424D50} << version << CString(u"/bin/sh") << CString(u"-c \"env > env.txt\"")
+       << CString(folder_) << CString(u"Pelmaris Task") << CString(u"ann") << CString(folder_ + "/old data") << CString();
+    if (version >= 2) ar << std::uint32_t{0};
+    const TASK_TRIGGER trigger = Daily(6, 15);
+    ar << std::uint32_t{1};
+    ar.Write(&trigger, sizeof trigger);
+    if (version >= 3) ar << std::uint32_t{1} << setting << CString(u"de_DE.UTF-8");
+    ar.Close();
+    file.Close();
+  };
+  write_item("Version 1", 1, {});
+  write_item("Version 2", 2, {});
+  write_item("Forged", 3, u"LANG=x; touch PWNED; LANG");
+  const DesktopSettings desktop(DesktopSettings::Settings{{"LANG", "de_DE.UTF-8"}});
+  ASSERT_TRUE(scheduler.Project().Succeeded());
+  const std::string old_start = "15 6 * * * cd '" + folder_ + "' && XDG_DATA_HOME='" + folder_ + "/old data' flock '-n' '";
+  EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Version 1").rfind(old_start, 0), 0u) << Table();
+  EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Version 2").rfind(old_start, 0), 0u) << Table();
+  WorkItem item;
+  EXPECT_EQ(scheduler.Activate(u"Forged", item).code, E_BAD_FORMAT);
+  EXPECT_EQ(Table().find("Forged"), std::string::npos) << Table();
+
+  ASSERT_TRUE(scheduler.Activate(u"Version 2", item).Succeeded());
+  ASSERT_EQ(item.triggers.size(), 1u);
+  EXPECT_EQ(item.triggers[0].wStartMinute, 15);
+  ASSERT_TRUE(item.Save().Succeeded());
+  const std::string line = pelmaris::testing::CronLineOf(Table(), "Version 2");
+  EXPECT_EQ(line.rfind("15 6 * * * cd '" + folder_ + "' && LANG='de_DE.UTF-8' flock '-n' '", 0), 0u) << line;
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, folder_), 0);
+  const std::map<std::string, std::string> environment = ReadEnvironmentDump(folder_);
+  EXPECT_EQ(environment.count("LANG") ? environment.at("LANG") : "(unset)", "de_DE.UTF-8");
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/PWNED"));
+}
+
+// The real daemon, as a throwaway user: the run has the settings of the desktop that
+// scheduled it.
+TEST_F(CrontabTest, CronRunsTheItemWithTheDesktopsSettings) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user and the cron daemon");
+  const Scheduler scheduler = MakeScheduler();
+  const DesktopSettings::Settings desktop = OddDesktop(folder_);
+  const std::time_t ahead = std::time(nullptr) + 70;  // the next minute but one when it is near
+  std::tm local{};
+  ::localtime_r(&ahead, &local);
+  {
+    const DesktopSettings scheduled_on(desktop);
+    SaveEnvironmentDump(scheduler, folder_, Daily(local.tm_hour, local.tm_min));
+  }
+  Shell("chown -R " + crontab_->Name() + " '" + folder_ + "'; chmod 755 '" + folder_ + "'");
+  pelmaris::testing::CronDaemon cron;
+  cron.Start();
+  WorkItem item;
+  ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
+  for (int poll = 0; poll < 150 && !item.GetExitCode(); ++poll) std::this_thread::sleep_for(std::chrono::seconds(1));
+  cron.Stop();
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(0)) << CrontabText();
+  ExpectDesktop(ReadEnvironmentDump(folder_), desktop, folder_);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// A crontab line run as cron runs it, without waiting for the daemon: the command after the five
+// time fields, read as cron reads it ("\\" gives "\", "\%" gives "%", a bare "%" ends the
+// command), started by /bin/sh with only the few variables cron sets, in the home folder.
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace pelmaris::testing {
+
+// The line below the comment line "# <item>" of a crontab text; empty when there is none.
+inline std::string CronLineOf(const std::string& crontab, const std::string& item) {
+  const std::string comment = "# " + item + "\n";
+  const std::size_t found = crontab.find(comment);
+  if (found == std::string::npos) return {};
+  const std::size_t begin = found + comment.size();
+  return crontab.substr(begin, crontab.find('\n', begin) - begin);
+}
+
+// What cron hands to /bin/sh -c for the line.
+inline std::string CronCommandOf(const std::string& line) {
+  std::size_t pos = 0;
+  for (int field = 0; field < 5 && pos != std::string::npos; ++field) {
+    pos = line.find_first_not_of(" \t", pos);
+    pos = line.find_first_of(" \t", pos);
+  }
+  pos = line.find_first_not_of(" \t", pos);
+  std::string command;
+  for (std::size_t at = pos; at < line.size(); ++at) {
+    if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '\\' || line[at + 1] == '%')) {
+      command += line[++at];
+    } else if (line[at] == '%') {
+      break;
+    } else {
+      command += line[at];
+    }
+  }
+  return command;
+}
+
+// Runs the line's command as the calling user with HOME, LOGNAME, PATH and SHELL alone (cron's
+// variables); the shell's exit status, -1 when it did not end normally.
+inline int RunAsCron(const std::string& line, const std::string& home) {
+  const std::string command = CronCommandOf(line);
+  const passwd* user = ::getpwuid(::geteuid());
+  std::string home_variable = "HOME=" + home;
+  std::string logname_variable = std::string("LOGNAME=") + (user ? user->pw_name : "");
+  std::string path_variable = "PATH=/usr/bin:/bin";
+  std::string shell_variable = "SHELL=/bin/sh";
+  char* environment[] = {home_variable.data(), logname_variable.data(), path_variable.data(), shell_variable.data(),
+                         nullptr};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(home.c_str()) != 0) ::_exit(126);
+    ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), environment);
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace pelmaris::testing
