@@ -188,7 +188,7 @@ bool CPelmarisReaderDoc::ApplyFavoritesAtOpen(const CString& path) {
     }
     CCubeState safe;
     safe.CopyFrom(*chosen);
-    SanitizeState(safe);
+    SanitizeState(safe, path);
     ApplyState(safe, false);
     applied = true;
   }
@@ -209,13 +209,42 @@ CString CPelmarisReaderDoc::GetFavoritesPathOf(const CString& cube_path) {
   return cube_path + u".fv";
 }
 
-void CPelmarisReaderDoc::SanitizeState(CCubeState& state) const {
+void CPelmarisReaderDoc::SanitizeState(CCubeState& state, const CString& cube_path) const {
+  CString gone;
   for (CString* axis : {&state.m_strRows, &state.m_strColumns, &state.m_strSubrows}) {
-    if (!IsAxisValueOfThisCube(*axis)) *axis = kAxisEmpty;
+    if (!IsAxisValueOfThisCube(*axis)) {
+      *axis = kAxisEmpty;
+    } else if (IsGoneMember(*axis, cube_path)) {
+      gone += u"\r\n" + *axis;
+      *axis = FindDimensionOfMember(*axis)->GetUniqueName();
+    }
   }
   for (int filter_idx = state.m_Filters.GetSize() - 1; filter_idx >= 0; --filter_idx) {
-    const CString& member = state.m_Filters.GetAt(filter_idx)->m_strMember;
-    if (!IsWellFormedUniqueName(member) || !FindDimensionOfMember(member)) state.m_Filters.RemoveAt(filter_idx);
+    const CString member = state.m_Filters.GetAt(filter_idx)->m_strMember;
+    if (!IsWellFormedUniqueName(member) || !FindDimensionOfMember(member)) {
+      state.m_Filters.RemoveAt(filter_idx);
+    } else if (IsGoneMember(member, cube_path)) {
+      gone += u"\r\n" + member;
+      state.m_Filters.RemoveAt(filter_idx);
+    }
+  }
+  if (!gone.IsEmpty()) {
+    AfxMessageBox(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
+  }
+}
+
+// Asks the cube itself: the browser keeps no member list.
+bool CPelmarisReaderDoc::IsGoneMember(const CString& value, const CString& cube_path) const {
+  if (value.IsEmpty() || value == kAxisEmpty || value == kAxisMeasures) return false;
+  if (value == FindDimensionOfMember(value)->GetUniqueName()) return false;
+  const std::optional<Variant> cellset =
+      TryOpenCellset(u" Select {" + value + u"} ON 0 From " + BracketName(m_strCubeName), cube_path);
+  if (!cellset) return true;
+  try {
+    const Variant axes = browser::Invoke(*cellset, u"Axes");
+    return browser::CountOf(axes) != 1 || browser::CountOf(browser::Invoke(browser::ItemAt(axes, 0), u"Positions")) == 0;
+  } catch (const DispatchError&) {
+    return true;
   }
 }
 
@@ -269,12 +298,17 @@ bool CPelmarisReaderDoc::IsMeasureName(const CString& name) const {
 }
 
 std::optional<Variant> CPelmarisReaderDoc::OpenCellset(const CString& mdx) const {
+  std::optional<Variant> cellset = TryOpenCellset(mdx, GetPathName());
+  if (!cellset) AfxMessageBox(mdx + u" failed");
+  return cellset;
+}
+
+std::optional<Variant> CPelmarisReaderDoc::TryOpenCellset(const CString& mdx, const CString& cube_path) const {
   try {
     Variant cellset = browser::CreateAutomationObject(u"ADOMD.Cellset");
-    browser::Invoke(cellset, u"Open", {Variant(mdx), Variant(GetConnectionString(GetPathName()))});
+    browser::Invoke(cellset, u"Open", {Variant(mdx), Variant(GetConnectionString(cube_path))});
     return cellset;
   } catch (const DispatchError&) {
-    AfxMessageBox(mdx + u" failed");
     return std::nullopt;
   }
 }

@@ -209,9 +209,13 @@ class CPelmarisReaderDoc : public CDocument {
   bool ApplyFavoritesAtOpen(const CString& path);
   void MakeFirstLayout(const CString& path);
   void ReportOpenFailure(const CString& path, const CString& reason);
-  // Unsafe axes and filters of a state read from a file become nothing.
-  void SanitizeState(CCubeState& state) const;
+  // Unsafe axes and filters of a state read from a file become nothing. Members the cube at
+  // cube_path no longer has (it was rebuilt since the favorite was saved) leave their
+  // dimension's top on the axis or take their filter along, and the user is told which.
+  void SanitizeState(CCubeState& state, const CString& cube_path) const;
   bool IsAxisValueOfThisCube(const CString& value) const;
+  bool IsGoneMember(const CString& value, const CString& cube_path) const;
+  std::optional<pelmaris::core::Variant> TryOpenCellset(const CString& mdx, const CString& cube_path) const;
   void OnViewType(int view_type);
   void OnSort(int sort);
   void ShowHistoryEntry(int index);

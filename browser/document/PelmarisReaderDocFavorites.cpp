@@ -75,7 +75,7 @@ void CPelmarisReaderDoc::OnApplyFavorite(UINT id) {
   if (index >= favorites.m_States.GetSize()) return;
   CCubeState safe;
   safe.CopyFrom(*favorites.m_States.GetAt(index));
-  SanitizeState(safe);
+  SanitizeState(safe, GetPathName());
   ApplyState(safe, true);
   ShowCurrentView();
   UpdateAllViews(nullptr);

@@ -25,6 +25,10 @@ constexpr std::uint32_t kMaxSections = 1u << 16;
 // Upper bounds that keep a forged count from turning into a huge allocation.
 constexpr std::uint32_t kMaxLevels = 1u << 12;
 constexpr std::uint32_t kMaxProperties = 1u << 12;
+// Text the schema may copy out of the string pool: a forged schema can name one long string
+// thousands of times, while a real cube copies about the text it holds.
+constexpr std::size_t kCopiedUnitsPerFileByte = 4;
+constexpr std::size_t kCopiedUnitsAnyFile = std::size_t{1} << 22;
 
 enum SectionKind : std::uint32_t {
   kStrings = 1, kSchema = 2, kMembers = 3, kMemberColumn = 4, kMeasureColumn = 5
@@ -76,12 +80,6 @@ class StringPool {
  private:
   std::map<std::u16string, std::uint32_t> ids_;
   std::vector<const std::u16string*> texts_;
-};
-
-struct SectionOut {
-  std::uint32_t kind;
-  const void* data;
-  std::size_t size;
 };
 
 ByteBuffer SerializeSchema(const CubeContent& content, StringPool& pool) {
@@ -358,24 +356,7 @@ std::uint64_t CubeChecksum(const void* data, std::size_t size) {
   return hash ^ (hash >> 29);
 }
 
-void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path) {
-  StringPool pool;
-  ByteBuffer schema = SerializeSchema(content, pool);
-  std::vector<ByteBuffer> members;
-  for (const auto& dim : content.dimensions) members.push_back(SerializeMembers(dim, pool));
-  ByteBuffer strings = pool.Serialize();
-
-  std::vector<SectionOut> sections;
-  sections.push_back({kStrings, strings.Bytes().data(), strings.Bytes().size()});
-  sections.push_back({kSchema, schema.Bytes().data(), schema.Bytes().size()});
-  for (const auto& buffer : members) sections.push_back({kMembers, buffer.Bytes().data(), buffer.Bytes().size()});
-  for (const auto& column : content.member_columns) {
-    sections.push_back({kMemberColumn, column.data(), column.size() * sizeof(MemberId)});
-  }
-  for (const auto& column : content.measure_columns) {
-    sections.push_back({kMeasureColumn, column.data(), column.size() * sizeof(double)});
-  }
-
+std::vector<std::byte> CubeFileHead(std::span<const CubeSection> sections) {
   ByteBuffer table;
   std::size_t offset = AlignUp(kHeaderSize + sections.size() * kSectionEntrySize);
   for (const auto& section : sections) {
@@ -386,18 +367,39 @@ void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path
     table.Put<std::uint64_t>(CubeChecksum(section.data, section.size));
     offset = AlignUp(offset + section.size);
   }
-  ByteBuffer header;
-  header.PutBytes(kMagic, sizeof kMagic);
-  header.Put<std::uint32_t>(kCubeFileVersion);
-  header.Put<std::uint32_t>(static_cast<std::uint32_t>(sections.size()));
-  header.Put<std::uint64_t>(offset);
-  header.Put<std::uint64_t>(CubeChecksum(table.Bytes().data(), table.Bytes().size()));
-  while (header.Bytes().size() < kHeaderSize) header.Put<std::uint8_t>(0);
+  ByteBuffer head;
+  head.PutBytes(kMagic, sizeof kMagic);
+  head.Put<std::uint32_t>(kCubeFileVersion);
+  head.Put<std::uint32_t>(static_cast<std::uint32_t>(sections.size()));
+  head.Put<std::uint64_t>(offset);
+  head.Put<std::uint64_t>(CubeChecksum(table.Bytes().data(), table.Bytes().size()));
+  while (head.Bytes().size() < kHeaderSize) head.Put<std::uint8_t>(0);
+  head.PutBytes(table.Bytes().data(), table.Bytes().size());
+  return head.Bytes();
+}
 
+void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path) {
+  StringPool pool;
+  ByteBuffer schema = SerializeSchema(content, pool);
+  std::vector<ByteBuffer> members;
+  for (const auto& dim : content.dimensions) members.push_back(SerializeMembers(dim, pool));
+  ByteBuffer strings = pool.Serialize();
+
+  std::vector<CubeSection> sections;
+  sections.push_back({kStrings, strings.Bytes().data(), strings.Bytes().size()});
+  sections.push_back({kSchema, schema.Bytes().data(), schema.Bytes().size()});
+  for (const auto& buffer : members) sections.push_back({kMembers, buffer.Bytes().data(), buffer.Bytes().size()});
+  for (const auto& column : content.member_columns) {
+    sections.push_back({kMemberColumn, column.data(), column.size() * sizeof(MemberId)});
+  }
+  for (const auto& column : content.measure_columns) {
+    sections.push_back({kMeasureColumn, column.data(), column.size() * sizeof(double)});
+  }
+
+  const std::vector<std::byte> head = CubeFileHead(sections);
   TempFile out(path);
-  out.Write(header.Bytes().data(), header.Bytes().size());
-  out.Write(table.Bytes().data(), table.Bytes().size());
-  std::size_t written = kHeaderSize + table.Bytes().size();
+  out.Write(head.data(), head.size());
+  std::size_t written = head.size();
   for (const auto& section : sections) {
     out.Pad(AlignUp(written) - written);
     written = AlignUp(written);
@@ -425,6 +427,16 @@ struct CubeFileReader::Context {
     if (id >= strings_.size()) Damaged(path_, "string reference");
     return strings_[id];
   }
+  // A string the model keeps a copy of.
+  std::u16string Copy(std::uint32_t id) {
+    std::u16string_view text = String(id);
+    Charge(text.size());
+    return std::u16string(text);
+  }
+  void Charge(std::size_t units) {
+    copied_units_ += units;
+    if (copied_units_ > kCopiedUnitsAnyFile + kCopiedUnitsPerFileByte * file_->size) Damaged(path_, "schema text");
+  }
 
   void ReadStrings() {
     const SectionIn& section = Take(kStrings, "strings");
@@ -447,6 +459,7 @@ struct CubeFileReader::Context {
   std::shared_ptr<MappedFile> file_;
   const std::filesystem::path& path_;
   std::vector<std::u16string_view> strings_;
+  std::size_t copied_units_ = 0;
   Cursor schema;
 };
 
@@ -487,12 +500,12 @@ void CubeFileReader::ReadSchema(Context& context, Cube& cube) {
   if (measure_count > kMaxSections) Damaged(path, "measure count");
   for (std::uint32_t m = 0; m < measure_count; ++m) {
     Measure measure;
-    measure.name = context.String(in.Get<std::uint32_t>());
+    measure.name = context.Copy(in.Get<std::uint32_t>());
     measure.function = CheckedEnum(in.Get<std::uint8_t>(), AggregateFunction::kMax, path, "measure function");
     measure.type = CheckedEnum(in.Get<std::uint8_t>(), MeasureType::kI4, path, "measure type");
     measure.hidden = in.Get<std::uint8_t>() != 0;
     in.Get<std::uint8_t>();
-    measure.format_string = context.String(in.Get<std::uint32_t>());
+    measure.format_string = context.Copy(in.Get<std::uint32_t>());
     cube.measures_.push_back(std::move(measure));
   }
   auto calc_count = in.Get<std::uint32_t>();
@@ -500,7 +513,7 @@ void CubeFileReader::ReadSchema(Context& context, Cube& cube) {
   for (std::uint32_t c = 0; c < calc_count; ++c) {
     CalculatedMember calc;
     for (auto* text : {&calc.parent_path, &calc.name, &calc.expression, &calc.format_string, &calc.command}) {
-      *text = context.String(in.Get<std::uint32_t>());
+      *text = context.Copy(in.Get<std::uint32_t>());
     }
     cube.calculated_members_.push_back(std::move(calc));
   }
@@ -512,7 +525,8 @@ void CubeFileReader::ReadLevels(Context& context, Dimension& dim) {
   if (level_count == 0 || level_count > kMaxLevels) Damaged(context.path_, "level count");
   for (std::uint32_t l = 0; l < level_count; ++l) {
     Level level;
-    level.name = context.String(in.Get<std::uint32_t>());
+    level.name = context.Copy(in.Get<std::uint32_t>());
+    context.Charge(dim.name_.size() + level.name.size());  // the unique name
     level.unique_name = Bracket(dim.name_) + u"." + Bracket(level.name);
     level.type = CheckedEnum(in.Get<std::uint8_t>(), LevelType::kMinute, context.path_, "level type");
     level.depth = static_cast<int>(l);
@@ -521,7 +535,7 @@ void CubeFileReader::ReadLevels(Context& context, Dimension& dim) {
     auto property_count = in.Get<std::uint32_t>();
     if (property_count > kMaxProperties) Damaged(context.path_, "property count");
     for (std::uint32_t p = 0; p < property_count; ++p) {
-      level.property_names.emplace_back(context.String(in.Get<std::uint32_t>()));
+      level.property_names.push_back(context.Copy(in.Get<std::uint32_t>()));
     }
     dim.levels_.push_back(std::move(level));
   }
@@ -564,7 +578,8 @@ void CubeFileReader::ReadMembers(Context& context, Dimension& dim) {
     ++level_sizes[levels[id]];
   }
   if (starts[0] != 0 || starts[count] != value_count) Damaged(path, "member properties");
-  if (dim.has_all_level_ && count > 0 && dim.top_members_.size() != 1) Damaged(path, "All member");
+  // The All member is every query's default member of the dimension: it must be there.
+  if (dim.has_all_level_ && dim.top_members_.size() != 1) Damaged(path, "All member");
   for (std::size_t l = 0; l < dim.levels_.size(); ++l) dim.levels_[l].members.assign(level_sizes[l], kNoMember);
   for (MemberId id = 0; id < count; ++id) {
     auto& slots = dim.levels_[levels[id]].members;
@@ -600,6 +615,8 @@ void CubeFileReader::ReadFactColumns(Context& context, Cube& cube) {
   for (const auto& measure : cube.measures_) {
     add_column(kMeasureColumn, sizeof(double), 0, "facts of " + ToUtf8(measure.name));
   }
+  // With no column to measure it by, only an empty fact table is believable.
+  if (cube.columns_.empty() && cube.fact_count_ != 0) Damaged(context.path_, "fact count");
 }
 
 }  // namespace pelmaris::olap

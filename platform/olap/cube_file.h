@@ -9,6 +9,7 @@
 // costs what the metadata costs, not the file size.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path
 
 // 64-bit checksum of a byte range (also used by tests to forge sections).
 std::uint64_t CubeChecksum(const void* data, std::size_t size);
+
+// One section as a file stores it: its kind and its bytes.
+struct CubeSection {
+  std::uint32_t kind;
+  const void* data;
+  std::size_t size;
+};
+
+// The header and section table of a file holding these sections in this order, each 8-byte
+// aligned after the table with zero padding between; the writer's layout, also used to seal
+// forged sections again.
+std::vector<std::byte> CubeFileHead(std::span<const CubeSection> sections);
 
 // Turns a mapped file into a Cube; all of its checks live here.
 class CubeFileReader {

@@ -187,6 +187,65 @@ TEST_F(CubeFileTest, ForgedFilesWithValidChecksumsAreRefused) {
   }
 }
 
+// Contents the builder never writes: a forger writes them with valid checksums, and they
+// must be refused at open, before a query takes a default member or sizes a scan by them.
+TEST_F(CubeFileTest, ForgedContentIsRefusedAtOpen) {
+  struct Case {
+    const char* name;
+    void (*forge)(const std::filesystem::path&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"All level without its member",
+       [](const std::filesystem::path& path) {
+         CubeContent content;
+         content.name = u"c";
+         CubeContent::DimensionContent store;
+         store.name = u"Store";
+         store.has_all_level = true;
+         store.levels = {{u"(All)", LevelType::kAll, false, {}}, {u"Country", LevelType::kRegular, false, {}}};
+         content.dimensions.push_back(store);
+         content.member_columns.emplace_back();
+         content.measures.push_back({u"Units", AggregateFunction::kSum, MeasureType::kR8, u"", false});
+         content.measure_columns.emplace_back();
+         WriteCubeFile(content, path);
+       },
+       "damaged (All member)"},
+      {"facts counted with no fact column",
+       [](const std::filesystem::path& path) {
+         CubeContent content;
+         content.name = u"c";
+         WriteCubeFile(content, path);
+         std::string bytes = ReadBytes(path);
+         constexpr int kSchemaSection = 1;
+         Put<std::uint64_t>(bytes, SectionOffset(bytes, kSchemaSection) + 4, std::uint64_t{1} << 61);
+         Reseal(bytes, kSchemaSection);
+         WriteBytes(path, bytes);
+       },
+       "damaged (fact count)"},
+      {"one long text named by every property",
+       [](const std::filesystem::path& path) {
+         CubeContent content;
+         content.name = u"c";
+         CubeContent::DimensionContent store;
+         store.name = u"Store";
+         store.levels = {{u"City", LevelType::kRegular, false, {}}};
+         // The pool keeps the text once; a reader copying it per property would need 256 MB.
+         store.levels[0].property_names.assign(4096, std::u16string(32768, u'x'));
+         content.dimensions.push_back(store);
+         content.member_columns.emplace_back();
+         WriteCubeFile(content, path);
+       },
+       "damaged (schema text)"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    row.forge(folder_ / "forged.cub");
+    std::string error = Try(ReadBytes(folder_ / "forged.cub"));
+    EXPECT_NE(error.find(row.expected), std::string::npos) << error;
+  }
+}
+
 TEST_F(CubeFileTest, MissingFileAndFailedWriteLeaveNothingBehind) {
   try {
     Cube::Open(folder_ / "none.cub");
