@@ -4,6 +4,7 @@
 #include "designer/cube_build/QuerySql.h"
 #include "designer/cube_build/ScriptText.h"
 #include "designer/model/SchemaIni.h"
+#include "designer/model/SourceDialect.h"
 #include "designer/model/SourceFileList.h"
 #include "platform/core/text_escape.h"
 
@@ -83,6 +84,7 @@ void CCubeScriptGenerator::AppendQueryRows(CStringArray& lines, int query_idx, c
   CString suffix;
   suffix.Format(u"_%d", query_idx);
   const Source source{suffix, u"oRs" + suffix, true};
+  AskSourceDialects(query);  // its filter is written in the dialect of its source
   const bool has_statement = AppendSourceAndLoopHead(lines, query_idx, source, nullptr, m_bPreview, true);
   AppendTransformedValues(lines, query_idx, source.recordset, nullptr);
   if (m_bPreview) lines.Add(u"oData.WriteLine \"<tr>\"");

@@ -7,8 +7,8 @@
 
 using pelmaris::core::GetProductVersion;
 
-// The major version of the installed spreadsheet program (HKCR\Excel.Application\CurVer);
-// 0 when there is none or the value has another form.
+// The major version of the installed spreadsheet program (HKCR\Excel.Application\CurVer), as
+// the designer's script host answers it; 0 when there is none or the value has another form.
 int GetExcelVersion();
 // Ends the script host of a build: the first child of the process named "cscript", or the
 // process itself when it is the host; waits until it has ended. Nothing for process id 0.

@@ -106,9 +106,11 @@ CString LikePattern(const CString& reference, const CString& op, const CString& 
 }
 
 // File sources, MySQL, MariaDB and PostgreSQL take the backslash as LIKE's escape character
-// by default (MySQL and MariaDB would even read '\' as an open literal); SQL Server, Oracle
-// and unknown databases have none unless told, and would look for the backslash itself.
-bool NeedsEscapeClause(SourceDialect dialect) { return dialect == SourceDialect::kOther; }
+// by default (MySQL and MariaDB would even read '\' as an open literal); SQLite, SQL Server,
+// Oracle and unknown databases have none unless told, and would look for the backslash itself.
+bool NeedsEscapeClause(SourceDialect dialect) {
+  return dialect == SourceDialect::kSqlite || dialect == SourceDialect::kOther;
+}
 
 CString TextCondition(const CString& reference, const CString& op, const CString& value, const CTable& table) {
   const SourceDialect dialect = GetSourceDialect(table);
@@ -175,9 +177,20 @@ CString DateEnd(const CString& value, bool from) {
   return GetDateTextOrToday(text);
 }
 
-CString DateCondition(const CString& reference, const CString& op, const CString& value, int date_style) {
+// A bound without a literal would leave the comparison open: "R>= AND ...".
+CString DateLiteral(const CString& reference, const CString& value, const CTable& table, bool from) {
+  const CString literal = FormatTableDateLiteral(table, EvaluateMoveableDate(DateEnd(value, from)), !from);
+  if (literal.IsEmpty()) {
+    throw CException(u"The date filter on " + reference +
+                     u" cannot be written: no date format of its table's source is known. Open the filter and "
+                     u"confirm it, so that the source's date formats are tried.");
+  }
+  return literal;
+}
+
+CString DateCondition(const CString& reference, const CString& op, const CString& value, const CTable& table) {
   if (value.GetLength() != kDateRangeLength) return {};
-  auto literal = [&](bool from) { return FormatSqlDateLiteral(date_style, EvaluateMoveableDate(DateEnd(value, from))); };
+  auto literal = [&](bool from) { return DateLiteral(reference, value, table, from); };
   if (op == u"interval") return reference + u">=" + literal(true) + u" AND " + reference + u"<=" + literal(false);
   if (op == u"from") return reference + u">=" + literal(true);
   if (op == u"up to") return reference + u"<=" + literal(false);
@@ -219,7 +232,7 @@ CString CCriteria::GetSqlCondition() const {
   const CString reference = GetFieldReference();
   const int type_class = m_pField->GetTypeClass();
   if (type_class == kTypeClassDate) {
-    return DateCondition(reference, m_strOperator, m_strValue, m_pField->m_pTable->m_nDateStyle);
+    return DateCondition(reference, m_strOperator, m_strValue, *m_pField->m_pTable);
   }
   if (IsNullTest(m_strOperator)) return reference + u" " + m_strOperator;
   if (type_class == kTypeClassNumeric) return NumericCondition(reference, m_strOperator, m_strValue, *m_pField);

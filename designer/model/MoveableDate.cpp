@@ -153,3 +153,10 @@ CString FormatSqlDateLiteral(int style, const COleDateTime& date) {
   }
   return literal;
 }
+
+CString FormatSqliteDateLiteral(const COleDateTime& date, bool range_end) {
+  CString literal;
+  literal.Format(range_end ? u"'%04d-%02d-%02d 00:00:00'" : u"'%04d-%02d-%02d'", date.GetYear(), date.GetMonth(),
+                 date.GetDay());
+  return literal;
+}

@@ -19,3 +19,8 @@ CString GetMoveableDateBaseName(int base);
 CString FormatMoveableDate(const CString& text, bool show_current);
 // The date literal of a SQL dialect 1 to 6; empty for any other style.
 CString FormatSqlDateLiteral(int style, const COleDateTime& date);
+// SQLite's literal of a date range's bound. SQLite keeps dates as the text its date functions
+// write ("yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss") and compares them as text: a range starts at
+// the bare date, which sorts before every time of that day, and ends at the day's midnight
+// written out, which neither the bare date nor that midnight passes and every later time does.
+CString FormatSqliteDateLiteral(const COleDateTime& date, bool range_end);

@@ -85,8 +85,10 @@ int CTarnwickDoc::LinkTables(CQuery* query, CString connection_string) {
   chooser.m_pConnection = std::make_unique<pelmaris::data::Connection>();
   try {
     chooser.m_pConnection->Open(connection_string);
-  } catch (const _com_error&) {
-    AfxMessageBox(u"Connection failed.", MB_OK);
+  } catch (const _com_error& error) {
+    // The provider's description says why (it never holds the password).
+    const CString why = error.Description();
+    AfxMessageBox(why.IsEmpty() ? CString(u"Connection failed.") : u"Connection failed.\n\n" + why, MB_OK);
     return 0;
   }
   if (RunModal(chooser) != IDOK) return 1;

@@ -1,11 +1,15 @@
 // One dataset with what real data holds (letters whose UTF-16 units look like surrogates,
-// quotes, LIKE wildcards, brackets, an emoji, fractions) built by the real `tarnwick /build`
-// from every kind of source, each linked by its driver and by its data source name alone, in
-// the C locale and a comma-decimal one. The cube's members and sums must be the source's own.
+// quotes, LIKE wildcards, brackets, an emoji, fractions, dates with and without a time) built
+// by the real `tarnwick /build` from every kind of source, each linked by its driver and by its
+// data source name alone, in projects that record the server's name and date style as linking
+// and filtering do and in projects that record neither, in the C locale and a comma-decimal
+// one. A filter of patterns and date bounds applies; the cube's members and sums must be what
+// the source's own SQL gives.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -35,18 +39,51 @@ using Environment = std::vector<std::pair<CString, CString>>;
 struct Row {
   const char* product;  // UTF-8
   const char* amount;   // as SQL and the text file write it
+  const char* sold;     // as SQLite's date functions write a date, or a date and time
 };
 
+// Around each bound of the date filter below: the bound's date, its midnight, and the
+// second before or after.
 const Row kRows[] = {
-    {"\xC3\x98" "degaard", "10.25"}, {"\xC3\x98" "degaard", "0.5"}, {"\xC3\x98" "LX", "100.00"},
-    {"\xC3\x98" "LY", "1.00"},       {"\xC3\x99" "na", "2.5"},       {"\xC3\x9A" "lf", "0.125"},
-    {"\xC3\x9B" "ber", "3.75"},      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "7.5"},
-    {"Zo\xC3\xAB", "1.1"},           {"O'Brien", "4.4"},             {"a_b", "1000"},
-    {"a%b", "5.5"},                  {"x]y", "6.25"},                {"\xF0\x9F\x98\x80 Smile", "8.0"},
+    {"\xC3\x98" "degaard", "10.25", "2024-01-31"},          {"\xC3\x98" "degaard", "0.5", "2024-01-31 00:00:01"},
+    {"\xC3\x98" "LX", "100.00", "2024-02-15"},              {"\xC3\x98" "LY", "1.00", "2024-03-01"},
+    {"\xC3\x99" "na", "2.5", "2024-02-29 23:59:59"},        {"\xC3\x9A" "lf", "0.125", "2024-03-31 00:00:00"},
+    {"\xC3\x9B" "ber", "3.75", "2024-03-31 12:00:00"},      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "7.5", "2024-05-01"},
+    {"Zo\xC3\xAB", "1.1", "2024-04-30 23:59:59"},           {"O'Brien", "4.4", "2024-05-01 00:00:00"},
+    {"a_b", "1000", "2023-12-01"},                         {"a%b", "5.5", "2024-03-15"},
+    {"x]y", "6.25", "2024-06-01"},                         {"\xF0\x9F\x98\x80 Smile", "8.0", "2024-01-31 00:00:00"},
 };
-// The filter: "does not begin with" a_ must leave a%b, whose second character a loose "_"
-// would match too.
-constexpr const char* kFilteredOut = "a_b";
+
+// The filter: three OR groups, each the three patterns and one date criterion. Each pattern
+// leaves out exactly one product; read as a wildcard, its "_" or "%" would leave out others
+// too (a%b begins with "a" and one character, Über contains "b"). Each date bound decides
+// the rows at its edge.
+struct Pattern {
+  const char16_t* op;
+  const char16_t* value;
+};
+const Pattern kPatterns[] = {{u"does not begin with", u"a_"}, {u"does not contain", u"%b"}, {u"does not end with", u"]y"}};
+struct DateBound {
+  const char16_t* op;
+  const char16_t* range;
+};
+const DateBound kDateBounds[] = {
+    {u"interval", u"20240301-20240331"}, {u"up to", u"20240131-20240131"}, {u"from", u"20240501-20240501"}};
+
+// The same selection in the source's own SQL; `dates` is its date test with sold for the column.
+std::string SourceWhere(const std::string& dates) {
+  return " FROM sales WHERE product <> 'a_b' AND product <> 'a%b' AND product <> 'x]y' AND (" + dates + ")";
+}
+std::string SourceSql(const std::string& dates) {
+  return "SELECT product, SUM(amount)" + SourceWhere(dates) + " GROUP BY product";
+}
+std::string SourceCountSql(const std::string& dates) { return "SELECT COUNT(*)" + SourceWhere(dates); }
+const std::string kSqliteDates =
+    "julianday(sold) <= julianday('2024-01-31') OR (julianday(sold) >= julianday('2024-03-01') AND "
+    "julianday(sold) <= julianday('2024-03-31')) OR julianday(sold) >= julianday('2024-05-01')";
+const std::string kServerDates =
+    "sold <= DATE '2024-01-31' OR (sold >= DATE '2024-03-01' AND sold <= DATE '2024-03-31') OR sold >= DATE '2024-05-01'";
+constexpr size_t kSelectedProducts = 6;
 
 std::string SqlText(const std::string& text) {
   std::string quoted = "'";
@@ -57,12 +94,11 @@ std::string SqlText(const std::string& text) {
 std::string InsertStatements(const std::string& create) {
   std::string sql = create + ";\n";
   for (const Row& row : kRows) {
-    sql += "INSERT INTO sales (product, amount) VALUES (" + SqlText(row.product) + ", " + row.amount + ");\n";
+    sql += "INSERT INTO sales (product, amount, sold) VALUES (" + SqlText(row.product) + ", " + row.amount + ", " +
+           SqlText(row.sold) + ");\n";
   }
   return sql;
 }
-
-const std::string kSourceSql = "SELECT product, SUM(amount) FROM sales WHERE product <> 'a_b' GROUP BY product";
 
 // Tab-separated "member<TAB>number" lines.
 Members ParseMembers(const std::string& printed) {
@@ -77,28 +113,60 @@ Members ParseMembers(const std::string& printed) {
   return members;
 }
 
-Members SqliteMembers(const CString& database) {
+// Each row of the statement as its first column's text and its last column's number.
+Members SqliteRows(const CString& database, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(database.ToUtf8().c_str(), &db);
   sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, kSourceSql.c_str(), -1, &statement, nullptr);
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
   Members members;
   while (sqlite3_step(statement) == SQLITE_ROW) {
-    members[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_double(statement, 1);
+    members[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
+        sqlite3_column_double(statement, sqlite3_column_count(statement) - 1);
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return members;
 }
 
+// The count a one-number result printed.
+std::string CountText(const std::string& printed) {
+  std::string count;
+  for (char ch : printed) {
+    if (ch >= '0' && ch <= '9') count += ch;
+  }
+  return count;
+}
+
+// What the build logged of the rows it read ("total: 6 rows added"); small counts read the
+// same in every locale.
+std::string LoggedRows(const std::string& log) {
+  const std::string prefix = "total: ";
+  const size_t start = log.rfind(prefix);
+  if (start == std::string::npos) return {};
+  const size_t end = log.find(" rows added", start);
+  return end == std::string::npos ? std::string() : log.substr(start + prefix.size(), end - start - prefix.size());
+}
+
+// Whether the filter keeps the row, as the source's own SQL decides it.
+bool IsSelected(const Row& row) {
+  const std::string product = row.product;
+  if (product == "a_b" || product == "a%b" || product == "x]y") return false;
+  const std::string sold = std::string(row.sold).size() == 10 ? std::string(row.sold) + " 00:00:00" : row.sold;
+  return sold <= "2024-01-31 00:00:00" || (sold >= "2024-03-01 00:00:00" && sold <= "2024-03-31 00:00:00") ||
+         sold >= "2024-05-01 00:00:00";
+}
+
 // What the file holds, summed as the filter leaves it: a text folder has no SQL of its own.
 Members DatasetMembers() {
   Members members;
   for (const Row& row : kRows) {
-    if (std::string(row.product) != kFilteredOut) members[row.product] += std::strtod(row.amount, nullptr);
+    if (IsSelected(row)) members[row.product] += std::strtod(row.amount, nullptr);
   }
   return members;
 }
+
+std::string DatasetRows() { return std::to_string(std::count_if(std::begin(kRows), std::end(kRows), IsSelected)); }
 
 // Each member of the cube's Product level with its Amount, read by the script host's ADOMD.
 Members CubeMembers(const TempFolder& folder, const CString& cube) {
@@ -135,35 +203,49 @@ struct Source {
   CString connection;
   int quote_style;
   Members expected;
+  std::string rows;  // how many rows the source's own SQL selects
 };
 
-std::unique_ptr<CTarnwickDoc> MakeProject(const Source& source, const CString& folder) {
+void AddCriterion(CQuery& query, CField* field, const CString& op, const CString& value, int group) {
+  auto criterion = std::make_unique<CCriteria>();
+  criterion->m_pField = field;
+  criterion->m_strOperator = op;
+  criterion->m_strValue = value;
+  criterion->m_nGroup = group;
+  query.m_criterias.Add(std::move(criterion));
+}
+
+// recorded: the project names the server and keeps the date style, as linking and the filter
+// dialog leave it; else it records neither, as an older project or another program does.
+std::unique_ptr<CTarnwickDoc> MakeProject(const Source& source, const CString& folder, bool recorded) {
   auto doc = std::make_unique<CTarnwickDoc>();
   CQuery* query = AddQuery(*doc, u"Sales");
   CTable* table = AddTable(*query, u"sales", source.quote_style, source.kind);
   table->m_strConnectionString = source.connection;
+  CField* product = AddField(*table, u"product", kAdVarChar);
+  AddField(*table, u"amount", kAdDouble);
+  CField* sold = AddField(*table, u"sold", kAdDate);
   if (source.kind == kSourceTextFiles) {
     table->m_arrSourceFiles.Add(folder + u"/sales]\u00D8.csv");
     table->m_nTextFormat = 1;
     table->m_strFieldDelimiter = u";";
     table->m_strCharacterSet = u"UTF-8";
     table->m_nColumnNamesInFirstLine = 1;
-  } else {
-    // As linking does: the driver says what the server is.
+    if (recorded) table->m_nDateStyle = 6;  // as Jet's trials leave it
+  } else if (recorded) {
     pelmaris::data::Connection connection;
     connection.Open(source.connection);
     RecordSourceDialect(*table, connection);
+    CString message;
+    doc->DetectDateLiteralStyle(table, message);  // SQLite's text dates find none
   }
-  CField* product = AddField(*table, u"product", kAdVarChar);
-  AddField(*table, u"amount", kAdDouble);
   AddLevel(*AddDimension(*doc, u"Product"), u"Product", query, u"{sales}.{product}");
   AddMeasure(*doc, u"Amount", u"Sum", query, u"{sales}.{amount}");
-  auto filter = std::make_unique<CCriteria>();
-  filter->m_pField = product;
-  filter->m_strOperator = u"does not begin with";
-  filter->m_strValue = u"a_";
-  filter->m_nGroup = 1;
-  query->m_criterias.Add(std::move(filter));
+  for (int group = 1; group <= 3; ++group) {
+    for (const Pattern& pattern : kPatterns) AddCriterion(*query, product, pattern.op, pattern.value, group);
+    const DateBound& bound = kDateBounds[group - 1];
+    AddCriterion(*query, sold, bound.op, bound.range, group);
+  }
   return doc;
 }
 
@@ -209,25 +291,27 @@ class DataMatrix : public ::testing::Test {
 };
 
 TEST_F(DataMatrix, EverySourceBuildsTheSourcesOwnMembersInEveryLocale) {
-  // SQLite: a database file.
+  // SQLite: a database file; its dates are text as its date functions write them.
   const CString sqlite_file = home_.File("shop.db");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(sqlite_file.ToUtf8().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, InsertStatements("CREATE TABLE sales (product VARCHAR(40), amount NUMERIC(12,3))").c_str(),
+  ASSERT_EQ(sqlite3_exec(db,
+                         InsertStatements("CREATE TABLE sales (product VARCHAR(40), amount NUMERIC(12,3), sold DATETIME)")
+                             .c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   // PostgreSQL and MariaDB: the same rows through their own clients.
   ASSERT_EQ(postgres_.Psql("postgres", "SET client_encoding TO 'UTF8';\n" +
                                            InsertStatements("CREATE TABLE sales (product varchar(40), amount "
-                                                            "numeric(12,3))")),
+                                                            "numeric(12,3), sold timestamp)")),
             0);
-  ASSERT_NE(mariadb_.Sql(InsertStatements("CREATE TABLE sales (product varchar(40), amount decimal(12,3))") +
+  ASSERT_NE(mariadb_.Sql(InsertStatements("CREATE TABLE sales (product varchar(40), amount decimal(12,3), sold datetime)") +
                          "SELECT 1;"),
             "");
   // A folder of text files: the file's name holds a bracket.
-  std::string csv = "product;amount\r\n";
-  for (const Row& row : kRows) csv += std::string(row.product) + ";" + row.amount + "\r\n";
+  std::string csv = "product;amount;sold\r\n";
+  for (const Row& row : kRows) csv += std::string(row.product) + ";" + row.amount + ";" + row.sold + "\r\n";
   std::filesystem::create_directories(home_.Path() / "files");
   WriteBytes(home_.File("files") + u"/sales]\u00D8.csv", csv);
 
@@ -239,43 +323,59 @@ TEST_F(DataMatrix, EverySourceBuildsTheSourcesOwnMembersInEveryLocale) {
                             "\nDatabase = postgres\n\n[shop_maria]\nDriver = MariaDB Unicode\nServer = 127.0.0.1\nPort = " +
                             std::to_string(mariadb_.Port()) + "\nDatabase = shop\n");
 
-  const Members from_sqlite = SqliteMembers(sqlite_file);
-  const Members from_postgres = ParseMembers(postgres_.Query("postgres", kSourceSql));
-  const Members from_mariadb = ParseMembers(mariadb_.Sql(kSourceSql));
-  ASSERT_EQ(from_sqlite.size(), DatasetMembers().size());
-  ASSERT_EQ(from_postgres.size(), DatasetMembers().size());
-  ASSERT_EQ(from_mariadb.size(), DatasetMembers().size());
+  const Members from_sqlite = SqliteRows(sqlite_file, SourceSql(kSqliteDates));
+  const Members from_postgres = ParseMembers(postgres_.Query("postgres", SourceSql(kServerDates)));
+  const Members from_mariadb = ParseMembers(mariadb_.Sql(SourceSql(kServerDates)));
+  ASSERT_EQ(DatasetMembers().size(), kSelectedProducts);
+  ExpectSameMembers(from_sqlite, DatasetMembers());
+  ASSERT_EQ(from_postgres.size(), kSelectedProducts);
+  ASSERT_EQ(from_mariadb.size(), kSelectedProducts);
+  const Members sqlite_count = SqliteRows(sqlite_file, "SELECT '' AS rows, COUNT(*)" + SourceWhere(kSqliteDates));
+  ASSERT_EQ(sqlite_count.size(), 1u);
+  const std::string rows_sqlite = std::to_string(static_cast<int>(sqlite_count.begin()->second));
+  const std::string rows_postgres = CountText(postgres_.Query("postgres", SourceCountSql(kServerDates)));
+  const std::string rows_mariadb = CountText(mariadb_.Sql(SourceCountSql(kServerDates)));
+  ASSERT_EQ(rows_sqlite, DatasetRows());
+  ASSERT_EQ(rows_postgres, DatasetRows());
+  ASSERT_EQ(rows_mariadb, DatasetRows());
 
   const std::vector<Source> sources = {
       {"SQLite by driver", kSourceDatabase, u"Provider=MSDASQL;Driver={SQLite3};Database=" + sqlite_file + u";", 0,
-       from_sqlite},
-      {"SQLite by data source name", kSourceDatabase, u"Provider=MSDASQL;DSN=shop_sqlite;", 0, from_sqlite},
+       from_sqlite, rows_sqlite},
+      {"SQLite by data source name", kSourceDatabase, u"Provider=MSDASQL;DSN=shop_sqlite;", 0, from_sqlite, rows_sqlite},
       {"PostgreSQL by driver", kSourceDatabase,
-       CString("Provider=MSDASQL;Driver={PostgreSQL Unicode};" + pg_keys + "UID=postgres;"), 0, from_postgres},
+       CString("Provider=MSDASQL;Driver={PostgreSQL Unicode};" + pg_keys + "UID=postgres;"), 0, from_postgres,
+       rows_postgres},
       {"PostgreSQL by data source name", kSourceDatabase, u"Provider=MSDASQL;DSN=shop_pg;UID=postgres;", 0,
-       from_postgres},
-      {"MariaDB by driver", kSourceDatabase, CString(mariadb_.DriverConnectionString()), 1, from_mariadb},
+       from_postgres, rows_postgres},
+      {"MariaDB by driver", kSourceDatabase, CString(mariadb_.DriverConnectionString()), 1, from_mariadb,
+       rows_mariadb},
       {"MariaDB by data source name", kSourceDatabase, u"Provider=MSDASQL;DSN=shop_maria;UID=olap;PWD=s3cret;", 1,
-       from_mariadb},
+       from_mariadb, rows_mariadb},
       {"text files", kSourceTextFiles,
        u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;", 2,
-       DatasetMembers()},
+       DatasetMembers(), DatasetRows()},
   };
   const Environment c_locale = {{u"LC_ALL", u"C.UTF-8"}, {u"LANG", u"C.UTF-8"}};
   for (const Source& source : sources) {
-    for (const auto& [locale_name, locale] : {std::pair{"C.UTF-8", c_locale}, std::pair{"de_DE.UTF-8", german_}}) {
-      SCOPED_TRACE(source.name + " in " + locale_name);
-      const CString project = home_.File("sales.cubproj");
-      std::filesystem::remove(home_.File("sales.cub").ToUtf8());
-      auto doc = MakeProject(source, home_.File("files"));
-      SaveProjectFile(*doc, project);
-      const CString log = home_.File("run.log");
-      const int exit_code = RunTarnwick(project, log, locale);
-      if (exit_code != 102) {
-        ADD_FAILURE() << "exit code " << exit_code << "\n" << ReadBytes(log);
-        continue;
+    for (const bool recorded : {true, false}) {
+      for (const auto& [locale_name, locale] : {std::pair{"C.UTF-8", c_locale}, std::pair{"de_DE.UTF-8", german_}}) {
+        SCOPED_TRACE(source.name + (recorded ? ", server and date style recorded," : ", nothing recorded,") + " in " +
+                     locale_name);
+        const CString project = home_.File("sales.cubproj");
+        std::filesystem::remove(home_.File("sales.cub").ToUtf8());
+        auto doc = MakeProject(source, home_.File("files"), recorded);
+        SaveProjectFile(*doc, project);
+        const CString log = home_.File("run.log");
+        std::filesystem::remove(log.ToUtf8());
+        const int exit_code = RunTarnwick(project, log, locale);
+        if (exit_code != 102) {
+          ADD_FAILURE() << "exit code " << exit_code << "\n" << ReadBytes(log);
+          continue;
+        }
+        EXPECT_EQ(LoggedRows(ReadBytes(log)), source.rows) << ReadBytes(log);
+        ExpectSameMembers(CubeMembers(home_, home_.File("sales.cub")), source.expected);
       }
-      ExpectSameMembers(CubeMembers(home_, home_.File("sales.cub")), source.expected);
     }
   }
 }

@@ -5,14 +5,19 @@
 
 #include "designer/model/AppServices.h"
 #include "designer/model/tests/model_test_support.h"
+#include "designer/model/tests/script_host_support.h"
 #include "platform/core/process.h"
+#include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
 using pelmaris::core::RegistryValue;
 
+// Without a script host nothing registers the stand-in: the entry as it stands is read.
 TEST(ModelAppServicesTest, ExcelVersionFromTheClassesRoot) {
+  pelmaris::core::SetScriptHostPath(u"/nonexistent/cscript");
   const std::pair<RegistryValue, int> cases[] = {
       {RegistryValue::String(u"Excel.Application.16"), 16},
       {RegistryValue::String(u"excel.application.12"), 12},
@@ -24,6 +29,24 @@ TEST(ModelAppServicesTest, ExcelVersionFromTheClassesRoot) {
     pelmaris::core::RegisterClassesRootValue(u"Excel.Application\\CurVer", u"", value);
     EXPECT_EQ(GetExcelVersion(), version);
   }
+  pelmaris::core::SetScriptHostPath(u"");
+}
+
+// The cube script's first line names the version the script host itself reads, even in a
+// process that registered nothing of its own (its entry here is empty).
+TEST(ModelAppServicesTest, ExcelVersionIsTheScriptHostsAnswer) {
+  if (!ScriptHostBuilt()) PELMARIS_MISSING_PEER("the script host cscript");
+  pelmaris::core::RegisterClassesRootValue(u"Excel.Application\\CurVer", u"", RegistryValue::String(u""));
+  pelmaris::core::SetScriptHostPath(ScriptHostForTests());
+  TempFolder folder;
+  CStringArray script;
+  script.Add(u"WScript.Echo CreateObject(\"WScript.Shell\").RegRead(\"HKCR\\Excel.Application\\CurVer\\\")");
+  const std::vector<CString> answer = RunScript(folder, script);
+  ASSERT_EQ(answer.size(), 1u);
+  ASSERT_EQ(answer[0].Left(18), u"Excel.Application.");
+  EXPECT_EQ(GetExcelVersion(), _wtoi(answer[0].Mid(18)));
+  EXPECT_GT(GetExcelVersion(), 0);
+  pelmaris::core::SetScriptHostPath(u"");
 }
 
 TEST(ModelAppServicesTest, ProductVersionHasPointsAndNoBlanks) {

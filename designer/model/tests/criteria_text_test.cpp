@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "designer/model/MoveableDate.h"
 #include "designer/model/TarnwickDoc.h"
 #include "designer/model/tests/model_builders.h"
 #include "designer/model/tests/model_test_support.h"
@@ -211,6 +212,57 @@ TEST_F(ModelCriteriaTextTest, DateConditionsUseTheTableStyleAndToday) {
       {u"is null", u"20240101-20240101", u"{Orders}.{Day} is null"},
       {u"from", u"20240101", u""},
   });
+}
+
+// A table whose date style no trial found (0) takes its dialect's literal; SQLite, whose dates
+// are text, ends a range at the day's midnight written out. Without a literal the criterion
+// is refused, never written with an open comparison.
+TEST_F(ModelCriteriaTextTest, DateLiteralsOfTablesWithoutADateStyle) {
+  struct DialectCase {
+    int32_t source_kind;
+    const char16_t* connection;
+    const char16_t* server;  // as the driver named it when linked; empty when never asked
+    uint16_t date_style;
+    const char16_t* condition;
+  };
+  const char16_t* const interval = u"20240301-20240331";
+  const DialectCase cases[] = {
+      {kSourceDatabase, u"Provider=MSDASQL;DSN=shop;", u"SQLite", 0,
+       u"{Orders}.{Day}>='2024-03-01' AND {Orders}.{Day}<='2024-03-31 00:00:00'"},
+      {kSourceDatabase, u"Provider=MSDASQL;Driver={SQLite3};Database=/tmp/f.db;", u"", 0,
+       u"{Orders}.{Day}>='2024-03-01' AND {Orders}.{Day}<='2024-03-31 00:00:00'"},
+      {kSourceDatabase, u"Provider=MSDASQL;DSN=shop;", u"PostgreSQL", 0,
+       u"{Orders}.{Day}>=TO_DATE('03/01/2024','MM/DD/YYYY') AND {Orders}.{Day}<=TO_DATE('03/31/2024','MM/DD/YYYY')"},
+      {kSourceDatabase, u"Provider=MSDASQL;DSN=shop;", u"MariaDB", 0,
+       u"{Orders}.{Day}>=STR_TO_DATE('03/01/2024','%m/%d/%Y') AND {Orders}.{Day}<=STR_TO_DATE('03/31/2024','%m/%d/%Y')"},
+      {kSourceTextFiles, u"", u"", 0, u"{Orders}.{Day}>=DATESERIAL(2024,3,1) AND {Orders}.{Day}<=DATESERIAL(2024,3,31)"},
+      // A style found by trial stands.
+      {kSourceDatabase, u"Provider=MSDASQL;DSN=shop;", u"MariaDB", 4,
+       u"{Orders}.{Day}>=DATE('2024-03-01') AND {Orders}.{Day}<=DATE('2024-03-31')"},
+  };
+  for (const DialectCase& each : cases) {
+    SCOPED_TRACE(CString(each.condition).ToUtf8());
+    table_->m_nSourceKind = each.source_kind;
+    table_->m_strConnectionString = each.connection;
+    table_->m_strDbmsName = each.server;
+    table_->m_nDateStyle = each.date_style;
+    EXPECT_EQ(Condition(date_, u"interval", interval), CString(each.condition));
+  }
+  EXPECT_EQ(FormatSqliteDateLiteral(COleDateTime(987, 1, 2, 0, 0, 0), false), u"'0987-01-02'");
+
+  table_->m_nSourceKind = kSourceDatabase;
+  table_->m_strConnectionString = u"Provider=MSDASQL;DSN=shop;";
+  table_->m_strDbmsName = u"Microsoft SQL Server";
+  table_->m_nDateStyle = 0;
+  EXPECT_EQ(Condition(date_, u"is null", interval), u"{Orders}.{Day} is null");
+  for (const char16_t* op : {u"interval", u"from", u"up to"}) {
+    SCOPED_TRACE(CString(op).ToUtf8());
+    try {
+      ADD_FAILURE() << Condition(date_, op, interval).ToUtf8();
+    } catch (const CException& error) {
+      EXPECT_EQ(error.GetErrorMessage().Find(u"The date filter on {Orders}.{Day} cannot be written"), 0);
+    }
+  }
 }
 
 TEST_F(ModelCriteriaTextTest, Descriptions) {

@@ -9,6 +9,7 @@
 #include "platform/core/process.h"
 #include "platform/core/split_array.h"
 #include "platform/core/tests/missing_peer.h"
+#include "platform/data/tests/mariadb_server.h"
 
 namespace {
 
@@ -196,6 +197,42 @@ TEST(DistinctValuesRun, PostgresRowsAndDistinctValues) {
   std::sort(values.begin(), values.end());
   ASSERT_EQ(values.size(), 7u);
   EXPECT_EQ(values[0], u"Grüße 0");
+}
+
+// A table linked by its data source name alone in a project that does not name the server:
+// the distinct values ask the driver, so MariaDB gets no ESCAPE '\' it would read as an open
+// literal, and the patterns match their wildcards as written.
+TEST(DistinctValuesRun, AServerTheProjectDoesNotNameIsAskedItsDialect) {
+  using pelmaris::data::testing::MariaDbServer;
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server or odbc-mariadb is not installed");
+  const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
+  SetScriptHostPath(host);
+  MariaDbServer server;
+  const std::string failure = server.Start();
+  ASSERT_TRUE(failure.empty()) << failure;
+  RunStatements(CString(server.DriverConnectionString()),
+                {u"CREATE TABLE sales (product VARCHAR(20))",
+                 u"INSERT INTO sales VALUES ('a_b'), ('a%b'), ('x]y'), ('c'), ('b')"});
+  TempFolder dsn;
+  WriteBytes(dsn.File("odbc.ini"), "[shop_maria]\nDriver = MariaDB Unicode\nServer = 127.0.0.1\nPort = " +
+                                       std::to_string(server.Port()) + "\nDatabase = shop\n");
+  setenv("ODBCINI", dsn.File("odbc.ini").ToUtf8().c_str(), 1);
+  SourcesDoc d;
+  CTable* table = d.NewTable(u"Provider=MSDASQL;DSN=shop_maria;UID=olap;PWD=s3cret;", u"sales");
+  table->m_nQuoteStyle = 1;
+  CField* product = AddField(*table, u"product");
+  AddCriterion(*d.query, product, 1, u"does not begin with", u"a_");
+  AddCriterion(*d.query, product, 1, u"does not contain", u"%b");
+  AddCriterion(*d.query, product, 1, u"does not end with", u"]y");
+  DistinctRun run(d);
+  auto process = run.Start(product, true, true);
+  ASSERT_TRUE(process);
+  auto values = run.Lines(*process);
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<CString>{u"b", u"c"}));
+  EXPECT_TRUE(table->m_strDbmsName.IsEmpty());  // asked for the session, not written into the project
+  unsetenv("ODBCINI");
 }
 
 }  // namespace

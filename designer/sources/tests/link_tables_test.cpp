@@ -164,19 +164,70 @@ TEST_F(PostgresLink, AWrongPasswordFailsTheConnection) {
   REQUIRE_POSTGRES(server);
   Prepare(*server);
   EXPECT_EQ(d.doc.LinkTables(d.query, CString(server->TcpConnectionString("postgres", "wrong;x"))), 0);
-  EXPECT_EQ(Messages(), std::vector<CString>{u"Connection failed."});
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Find(u"Connection failed.\n\n"), 0) << messages[0].ToUtf8();
+  EXPECT_LT(messages[0].Find(u"wrong"), 0) << messages[0].ToUtf8();
   EXPECT_TRUE(GetHeadlessModalRunner().GetShownDialogs().empty());
 }
 
-TEST(LinkRules, BadConnectionStringsFailWithoutThePassword) {
-  for (const char16_t* text : {u"Provider=\"unbalanced;PWD=Hush-1", u"Provider=NoSuchProvider;PWD=Hush-1", u""}) {
-    SCOPED_TRACE(CString(text).ToUtf8());
+// The message says why the source cannot be opened, as the provider describes it.
+TEST(LinkRules, BadConnectionStringsFailWithTheirReasonAndWithoutThePassword) {
+  struct Case {
+    const char16_t* connection;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"Provider=\"unbalanced;PWD=Hush-1", u"Connection failed.\n\n"},
+      {u"Provider=NoSuchProvider;PWD=Hush-1",
+       u"Connection failed.\n\nProvider cannot be found. It may not be properly installed."},
+      {u"", u"Connection failed.\n\n"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(CString(each.connection).ToUtf8());
     SourcesDoc d;
     GetHeadlessModalRunner().Clear();
-    EXPECT_EQ(d.doc.LinkTables(d.query, text), 0);
-    EXPECT_EQ(Messages(), std::vector<CString>{u"Connection failed."});
+    EXPECT_EQ(d.doc.LinkTables(d.query, each.connection), 0);
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Find(each.message), 0) << messages[0].ToUtf8();
+    EXPECT_GT(messages[0].GetLength(), CString(u"Connection failed.\n\n").GetLength()) << messages[0].ToUtf8();
+    EXPECT_LT(messages[0].Find(u"Hush-1"), 0) << messages[0].ToUtf8();
     EXPECT_TRUE(GetHeadlessModalRunner().GetShownDialogs().empty());
   }
+}
+
+// A workbook saved as .xlsx, typed into the OLE DB link with the workbook provider's
+// properties: the message says that the provider reads .xls workbooks.
+TEST(LinkRules, AnXlsxWorkbookThroughTheOleDbLinkSaysWhy) {
+  const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
+  TempFolder folder;
+  const CString book = folder.File("sales.xlsx");
+  WriteBytes(folder.File("make.vbs"), "Set xl = CreateObject(\"Excel.Application\")\r\n"
+                                      "Set wb = xl.Workbooks.Add\r\n"
+                                      "wb.Worksheets(1).Cells(1, 1).Value = \"Region\"\r\n"
+                                      "wb.Worksheets(1).Cells(2, 1).Value = \"North\"\r\n"
+                                      "wb.SaveAs \"" + book.ToUtf8() + "\"\r\n"
+                                      "wb.Close\r\n");
+  pelmaris::core::Process make;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {host, u"//B", u"/nologo", folder.File("make.vbs")};
+  options.environment = {{u"XDG_DATA_HOME", folder.File("data")}};
+  ASSERT_TRUE(make.Start(options));
+  ASSERT_EQ(make.Wait(), 0);
+  ASSERT_TRUE(std::filesystem::exists(book.ToUtf8()));
+
+  SourcesDoc d;
+  GetHeadlessModalRunner().Clear();
+  EXPECT_EQ(d.doc.LinkTables(d.query, u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + book +
+                                          u";Extended Properties=\"Excel 8.0;HDR=Yes\";"),
+            0);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Find(u"Connection failed.\n\n"), 0) << messages[0].ToUtf8();
+  EXPECT_GE(messages[0].Find(u"(.xls)"), 0) << messages[0].ToUtf8();
+  EXPECT_TRUE(d.query->m_arrTables.IsEmpty());
 }
 
 TEST(LinkRules, OneSourcePerQueryIgnoringCase) {

@@ -162,7 +162,8 @@ TEST_F(OracleCommand, ExpressHomeWithoutTnsnamesBuildsTheEasyConnectString) {
   });
   d.doc.OnLinkOracle();
   EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(), (std::vector<UINT>{IDD_ORACLE_EXPRESS, IDD_DATABASE}));
-  EXPECT_EQ(Messages(), std::vector<CString>{u"Connection failed."});
+  EXPECT_EQ(Messages(), std::vector<CString>{
+                            u"Connection failed.\n\nProvider cannot be found. It may not be properly installed."});
   EXPECT_EQ(shown_in_database_dialog,
             u"Provider=OraOLEDB.Oracle;Data Source=srv:1521/XE;User Id=scott;Password=********;");
   EXPECT_EQ(pelmaris::core::GetProfileString(u"Link", u"OracleExpressServer"), u"srv");

@@ -141,6 +141,8 @@ TEST_F(RefreshTables, NothingChangedSaysSoAndCancelKeepsTheTable) {
   d.doc.RefreshTableDefinitions();
   EXPECT_EQ(Messages(), std::vector<CString>{u"No change detected."});
   EXPECT_FALSE(d.doc.IsModified());
+  // The server's name, which linked tables of older projects lack, is recorded.
+  for (const auto& table : d.query->m_arrTables) EXPECT_EQ(table->m_strDbmsName, u"PostgreSQL");
 
   GetHeadlessUiServices().ClearMessages();
   RunStatements(connection_string, {u"DROP TABLE dbo.\"Lines\""});
