@@ -111,7 +111,9 @@ TEST_P(ScheduledRebuildInTheDesktopsLocale, BuildsTheMembersOfTheDesignersOwnBui
   const std::string own = MonthMembers(home, cube);
   ASSERT_GE(std::count(own.begin(), own.end(), '\n'), 24) << own;  // twelve months on each level
   EXPECT_EQ(own.find("January"), std::string::npos) << "the locale did not reach the build:\n" << own;
-  if (*desktop_case.january) EXPECT_NE(own.find(std::string(":") + desktop_case.january + "\r\n"), std::string::npos) << own;
+  if (*desktop_case.january) {
+    EXPECT_NE(own.find(std::string(":") + desktop_case.january + "\r\n"), std::string::npos) << own;
+  }
   std::filesystem::remove(cube.ToUtf8());
 
   // The same project scheduled from the designer, and its line run as cron runs it.
