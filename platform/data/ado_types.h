@@ -15,7 +15,9 @@ enum DataType : int {
   adDouble = 5,
   adCurrency = 6,
   adDate = 7,
+  adBSTR = 8,
   adBoolean = 11,
+  adVariant = 12,
   adDecimal = 14,
   adTinyInt = 16,
   adUnsignedTinyInt = 17,
@@ -46,6 +48,15 @@ enum Schema : int {
 
 enum ObjectState : int { adStateClosed = 0, adStateOpen = 1 };
 
+// Parameter directions (ParameterDirectionEnum).
+enum ParameterDirection : int {
+  adParamUnknown = 0,
+  adParamInput = 1,
+  adParamOutput = 2,
+  adParamInputOutput = 3,
+  adParamReturnValue = 4,
+};
+
 // Result codes carried by the errors this layer raises.
 inline constexpr HRESULT kErrProvider = static_cast<HRESULT>(0x80004005u);       // E_FAIL
 inline constexpr HRESULT kErrProviderNotFound = static_cast<HRESULT>(0x800A0E7Au);
@@ -57,5 +68,6 @@ inline constexpr HRESULT kErrInitString = static_cast<HRESULT>(0x80040E73u);
 inline constexpr HRESULT kErrSchemaNotSupported = static_cast<HRESULT>(0x800A0CB3u);
 inline constexpr HRESULT kErrObjectOpen = static_cast<HRESULT>(0x800A0E79u);
 inline constexpr HRESULT kErrFileIo = static_cast<HRESULT>(0x800A0BBCu);
+inline constexpr HRESULT kErrParameter = static_cast<HRESULT>(0x800A0E7Cu);  // improperly defined
 
 }  // namespace pelmaris::data

@@ -5,12 +5,14 @@
 
 namespace pelmaris::data {
 
-std::unique_ptr<Recordset> Command::Execute() {
+std::unique_ptr<Recordset> Command::Execute(std::span<const Parameter> parameters) {
   if (!connection_) {
     ThrowDataError(kErrObjectClosed, u"The connection cannot be used to perform this operation. It is either closed or "
                                      u"invalid in this context.");
   }
-  return connection_->Execute(text_);
+  auto recordset = std::make_unique<Recordset>();
+  recordset->Attach(connection_->Session().ExecuteWithParameters(text_.Str(), parameters), text_);
+  return recordset;
 }
 
 }  // namespace pelmaris::data

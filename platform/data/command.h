@@ -1,9 +1,11 @@
 #pragma once
 // A statement to run on a connection.
 #include <memory>
+#include <span>
 
 #include "platform/core/cstring.h"
 #include "platform/data/connection.h"
+#include "platform/data/parameter.h"
 
 namespace pelmaris::data {
 
@@ -14,7 +16,8 @@ class Command {
   Connection* GetActiveConnection() const { return connection_; }
   CString GetCommandText() const { return text_; }
   void SetCommandText(const CString& text) { text_ = text; }
-  std::unique_ptr<Recordset> Execute();
+  // Runs the text with values for its "?" markers, in order.
+  std::unique_ptr<Recordset> Execute(std::span<const Parameter> parameters = {});
 
  private:
   Connection* connection_ = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
+#include "platform/data/odbc_parameters.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/table_store_session.h"
 #include "platform/data/text_table.h"
@@ -439,6 +440,29 @@ class OdbcSession : public ProviderSession {
     const SQLRETURN rc = connection_->wide() ? SQLExecDirectW(statement, Wide(sql), SQL_NTS)
                                              : SQLExecDirect(statement, Bytes(narrow), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailAndFree(statement);
+    return std::make_unique<OdbcRowSource>(connection_, statement);
+  }
+
+  // Prepared first, so that the driver counts the markers: one left without a value would
+  // otherwise reach the server unbound.
+  std::unique_ptr<RowSource> ExecuteWithParameters(const std::u16string& sql,
+                                                   std::span<const Parameter> parameters) override {
+    if (parameters.empty()) return Execute(sql);
+    OdbcParameters values(parameters, connection_->values_in_utf8(), connection_->Info(SQL_DBMS_NAME) == u"SQLite");
+    SQLHSTMT statement = NewStatement();
+    const auto narrow = connection_->wide() ? std::string() : core::Utf16ToUtf8(sql);
+    SQLRETURN rc = connection_->wide() ? SQLPrepareW(statement, Wide(sql), SQL_NTS)
+                                       : SQLPrepare(statement, Bytes(narrow), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc)) FailAndFree(statement);
+    SQLSMALLINT markers = 0;
+    if (SQL_SUCCEEDED(SQLNumParams(statement, &markers)) && static_cast<size_t>(markers) != values.Count()) {
+      SQLFreeHandle(SQL_HANDLE_STMT, statement);
+      ThrowDataError(kErrParameter, MarkerCountMismatch(static_cast<size_t>(markers), values.Count()));
+    }
+    rc = values.Bind(statement);
+    if (SQL_SUCCEEDED(rc)) rc = SQLExecute(statement);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailAndFree(statement);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);  // the values die here; the rows do not need them
     return std::make_unique<OdbcRowSource>(connection_, statement);
   }
 

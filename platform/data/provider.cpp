@@ -59,6 +59,15 @@ Registry& GetRegistry() {
 
 }  // namespace
 
+std::unique_ptr<RowSource> ProviderSession::ExecuteWithParameters(const std::u16string& sql,
+                                                                  std::span<const Parameter> parameters) {
+  if (!parameters.empty()) {
+    ThrowDataError(kErrSchemaNotSupported, u"Object or provider is not capable of performing requested operation: "
+                                           u"this provider takes no parameter values.");
+  }
+  return Execute(sql);
+}
+
 std::vector<ProviderSession::CatalogTable> ProviderSession::CatalogTables() {
   std::vector<CatalogTable> tables;
   auto rows = OpenSchema(adSchemaTables, {});

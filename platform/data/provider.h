@@ -3,11 +3,13 @@
 // layers plug their own in (the OLAP engine registers "MSOLAP").
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/variant.h"
 #include "platform/data/connection_string.h"
+#include "platform/data/parameter.h"
 #include "platform/data/row_source.h"
 
 namespace pelmaris::data {
@@ -18,6 +20,10 @@ class ProviderSession {
   virtual ~ProviderSession() = default;
   // Runs a statement; a statement that returns no rows gives a source without columns.
   virtual std::unique_ptr<RowSource> Execute(const std::u16string& sql) = 0;
+  // The same with values for the statement's "?" markers, in order. Providers that take
+  // none throw ADO's "not capable" error when values are given.
+  virtual std::unique_ptr<RowSource> ExecuteWithParameters(const std::u16string& sql,
+                                                           std::span<const Parameter> parameters);
   // A schema rowset (Schema numbering) narrowed by restrictions in ADO's order; Empty
   // restrictions do not narrow. Throws the "not supported" data error for other schemas.
   virtual std::unique_ptr<RowSource> OpenSchema(int schema, const std::vector<core::Variant>& restrictions) = 0;

@@ -10,6 +10,7 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/data/script_parameters.h"
 #include "platform/data/script_stream.h"
 #include "platform/data/sql_server_browser.h"
 #include "platform/script/host.h"
@@ -293,21 +294,43 @@ class ScriptCommand : public AdoObject<ScriptCommand> {
             .Property(
                 u"CommandTimeout", [](ScriptCommand& c, Args) { return Variant(c.command_timeout_); },
                 [](ScriptCommand& c, Args, const Variant& value) { c.command_timeout_ = script::ToLong(value); })
-            .Method(u"Execute", [](ScriptCommand& c, Args) {
-              auto rows = std::make_shared<ScriptRecordset>(c.command_.Execute());
-              rows->connection_ = c.connection_;
-              return Variant(std::static_pointer_cast<Dispatch>(rows));
-            });
+            .Property(
+                u"Prepared", [](ScriptCommand& c, Args) { return Variant(c.prepared_); },
+                [](ScriptCommand& c, Args, const Variant& value) { c.prepared_ = script::ToBool(value); })
+            .Property(u"Parameters",
+                      [](ScriptCommand& c, Args args) {
+                        return CollectionOrItem(Variant(std::static_pointer_cast<Dispatch>(c.parameters_)), args);
+                      })
+            .Method(u"CreateParameter",
+                    [](ScriptCommand&, Args args) {
+                      auto parameter = std::make_shared<ScriptParameter>();
+                      parameter->Define(args);
+                      return Variant(std::static_pointer_cast<Dispatch>(parameter));
+                    })
+            .Method(u"Execute", [](ScriptCommand& c, Args args) { return c.Execute(args); })
+            .Default(u"Parameters");
     return table;
   }
 
  private:
+  // Execute(RecordsAffected, Parameters, Options): an array in Parameters gives this run's
+  // values in place of the collection's.
+  Variant Execute(Args args) {
+    core::RequireArgs(args, 0, 3);
+    const auto values = parameters_->Values(Given(args, 1) ? args[1] : Variant::Missing());
+    auto rows = std::make_shared<ScriptRecordset>(command_.Execute(values));
+    rows->connection_ = connection_;
+    return Variant(std::static_pointer_cast<Dispatch>(rows));
+  }
+
   Command command_;
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<Connection> own_connection_;
   Variant active_ = Variant::Nothing();
   int command_type_ = 1;
   int command_timeout_ = 30;
+  bool prepared_ = false;  // each run prepares its statement anew: the flag changes no result
+  std::shared_ptr<ScriptParameters> parameters_ = std::make_shared<ScriptParameters>();
 };
 
 class ScriptColumn : public AdoObject<ScriptColumn> {
@@ -453,6 +476,7 @@ void RegisterScriptObjects() {
   script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
   script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
+  script::RegisterProgId(u"ADODB.Parameter", Make<ScriptParameter>);
   script::RegisterProgId(u"ADODB.Stream", NewScriptStream);
   script::RegisterProgId(u"ADOX.Catalog", Make<ScriptCatalog>);
   script::RegisterProgId(u"SQLDMO.Application", [] {

@@ -12,6 +12,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/tests/mariadb_server.h"
 #include "platform/data/tests/postgres_server.h"
+#include "platform/data/tests/server_peers_test_base.h"
 #include "platform/data/tests/temp_folder.h"
 
 namespace pelmaris::data {
@@ -44,30 +45,8 @@ struct Source {
   const char16_t* dbms_name;
 };
 
-class OdbcUnicodeTest : public ::testing::Test {
+class OdbcUnicodeTest : public testing::ServerPeersTestBase {
  protected:
-  static void SetUpTestSuite() {
-    if (PostgresServer::Available()) {
-      postgres_ = std::make_unique<PostgresServer>();
-      postgres_error_ = postgres_->Start();
-    }
-    if (MariaDbServer::Available()) {
-      mariadb_ = std::make_unique<MariaDbServer>();
-      mariadb_error_ = mariadb_->Start();
-    }
-  }
-  static void TearDownTestSuite() {
-    postgres_.reset();
-    mariadb_.reset();
-  }
-
-  void SetUp() override {
-    if (!postgres_) PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
-    if (!mariadb_) PELMARIS_MISSING_PEER("mariadb-server and the MariaDB Unicode ODBC driver");
-    ASSERT_TRUE(postgres_error_.empty()) << postgres_error_;
-    ASSERT_TRUE(mariadb_error_.empty()) << mariadb_error_;
-  }
-
   // Runs check on every source; a source that throws fails alone, the others still run.
   template <class Check>
   void ForEachSource(Check check) const {
@@ -122,17 +101,9 @@ class OdbcUnicodeTest : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<PostgresServer> postgres_;
-  static std::string postgres_error_;
-  static std::unique_ptr<MariaDbServer> mariadb_;
-  static std::string mariadb_error_;
   TempFolder folder_;
 };
 
-std::unique_ptr<PostgresServer> OdbcUnicodeTest::postgres_;
-std::string OdbcUnicodeTest::postgres_error_;
-std::unique_ptr<MariaDbServer> OdbcUnicodeTest::mariadb_;
-std::string OdbcUnicodeTest::mariadb_error_;
 
 // Short values, one that fills several fetch chunks, and a pair that straddles a chunk's end.
 std::vector<std::u16string> Values() {

@@ -139,6 +139,87 @@ TEST_F(ScriptObjectsTest, ErrorsReachTheScript) {
   EXPECT_NE(last_error_.find(u"'/no/where' is not a valid path."), std::u16string::npos);
 }
 
+// SQLite keeps dates as text: a bound date is written as its own date functions write them, so
+// rows they wrote are found by it. The collection behaves as ADO's.
+TEST_F(ScriptObjectsTest, CommandParametersMeetSqlitesOwnDates) {
+  const auto out = Run(
+      u"Dim c, cmd, p, names\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=MSDASQL;Driver={SQLite3};Database=\" & FOLDER & \"/dates.db;\"\r\n"
+      u"c.Execute \"CREATE TABLE o (id integer, d timestamp, day date)\"\r\n"
+      u"c.Execute \"INSERT INTO o VALUES (1, datetime('2026-12-17 10:30:05'), date('2026-12-17'))\"\r\n"
+      u"Set cmd = CreateObject(\"ADODB.Command\")\r\n"
+      u"Set cmd.ActiveConnection = c\r\n"
+      u"cmd.CommandText = \"INSERT INTO o VALUES (?, ?, ?)\"\r\n"
+      u"cmd.Parameters.Append cmd.CreateParameter(\"id\", 3, 1, , 2)\r\n"
+      u"cmd.Parameters.Append cmd.CreateParameter(\"d\", 135, 1, , "
+      u"DateSerial(2026, 12, 17) + TimeSerial(10, 30, 5))\r\n"
+      u"Set p = CreateObject(\"ADODB.Parameter\")\r\n"
+      u"p.Name = \"day\" : p.Type = 133 : p.Value = \"2026-12-17\"\r\n"
+      u"cmd.Parameters.Append p\r\n"
+      u"cmd.Execute\r\n"
+      u"For Each p In cmd.Parameters : names = names & p.Name & \"=\" & TypeName(p.Value) & \" \" : Next\r\n"
+      u"cmd.Parameters.Delete \"ID\"\r\n"
+      u"WScript.Echo names & cmd.Parameters.Count & \" \" & cmd(0).Name\r\n"
+      u"cmd.CommandText = \"SELECT COUNT(*), MIN(d), MAX(d), MIN(day), MAX(day) FROM o WHERE d = ? AND day = ?\"\r\n"
+      u"Set rs = cmd.Execute\r\n"
+      u"WScript.Echo rs(0) & \" \" & (rs(1) = rs(2)) & \" \" & (rs(3) = rs(4))\r\n"
+      u"Set rs = c.Execute(\"SELECT CAST(d AS TEXT), CAST(day AS TEXT) FROM o WHERE id = 2\")\r\n"
+      u"WScript.Echo rs(0) & \" \" & rs(1)\r\n");
+  EXPECT_EQ(out, u"id=Integer d=Date day=String 2 d\r\n2 True True\r\n2026-12-17 10:30:05 2026-12-17\r\n");
+}
+
+// What cannot be sent is refused with a message that says why, before anything runs.
+TEST_F(ScriptObjectsTest, CommandParametersThatCannotBeSentAreRefused) {
+  folder_.WriteBytes("t.csv", "id\r\n1\r\n");
+  const auto out = Run(
+      u"Dim c, cmd, text\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=MSDASQL;Driver={SQLite3};Database=\" & FOLDER & \"/r.db;\"\r\n"
+      u"c.Execute \"CREATE TABLE t (a integer, b integer)\"\r\n"
+      u"Set cmd = CreateObject(\"ADODB.Command\")\r\n"
+      u"Set cmd.ActiveConnection = c\r\n"
+      u"cmd.CommandText = \"INSERT INTO t VALUES (?, ?)\"\r\n"
+      u"On Error Resume Next\r\n"
+      u"Sub Try(values)\r\n"
+      u"  On Error Resume Next\r\n"
+      u"  If IsEmpty(values) Then cmd.Execute Else cmd.Execute , values\r\n"
+      u"  WScript.Echo Hex(Err.Number) & \" \" & Err.Description\r\n"
+      u"End Sub\r\n"
+      u"Try Array(1)\r\n"
+      u"Try Array(1, 2, 3)\r\n"
+      u"Try Array(Array(1, 2), 2)\r\n"
+      u"Try \"abc\"\r\n"
+      u"cmd.Parameters.Append cmd.CreateParameter(\"a\", 3, 2)\r\n"
+      u"cmd.Parameters.Append cmd.CreateParameter(\"b\", 3, 1, , 2)\r\n"
+      u"Try Empty\r\n"
+      u"cmd.Parameters.Delete 0\r\n"
+      u"cmd.Parameters.Append cmd.CreateParameter(\"blob\", 128, 1, 10, \"x\")\r\n"
+      u"Try Empty\r\n"
+      u"Err.Clear\r\n"
+      u"cmd.Parameters(\"nope\").Value = 1\r\n"
+      u"WScript.Echo Hex(Err.Number)\r\n"
+      u"Set text = CreateObject(\"ADODB.Connection\")\r\n"
+      u"text.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & FOLDER & \";Extended Properties=text\"\r\n"
+      u"Set cmd = CreateObject(\"ADODB.Command\")\r\n"
+      u"Set cmd.ActiveConnection = text\r\n"
+      u"cmd.CommandText = \"SELECT id FROM [t.csv] WHERE id = ?\"\r\n"
+      u"Try Array(1)\r\n"
+      u"WScript.Echo c.Execute(\"SELECT COUNT(*) FROM t\")(0)\r\n");
+  EXPECT_EQ(out,
+            u"800A0E7C The statement has 2 parameter markers (?) but was given 1 value.\r\n"
+            u"800A0E7C The statement has 2 parameter markers (?) but was given 3 values.\r\n"
+            u"800A0E7C Parameter 1 cannot be sent to the data source: an array has no value a statement can take.\r\n"
+            u"800A0BB9 Arguments are of the wrong type, are out of acceptable range, or are in conflict with one "
+            u"another.\r\n"
+            u"800A0E7C Parameter \"a\" is an output parameter: only input values can be sent.\r\n"
+            u"800A0E7C Parameter \"blob\" has the type 128, whose values cannot be sent to the data source.\r\n"
+            u"800A0CC1\r\n"
+            u"800A0CB3 Object or provider is not capable of performing requested operation: this provider takes no "
+            u"parameter values.\r\n"
+            u"0\r\n");
+}
+
 // Only this layer was registered: the host's own objects are there all the same, and the
 // layer's SQL Server list, which searches, stands in place of the host's empty one.
 TEST_F(ScriptObjectsTest, HostObjectsStayAndTheServerListIsTheLayers) {

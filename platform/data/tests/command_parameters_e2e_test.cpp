@@ -1,0 +1,188 @@
+// ADODB.Command with "?" markers, run by the real cscript in a comma-decimal locale against
+// SQLite, PostgreSQL and MariaDB: every kind of value goes in through parameters and comes
+// back equal, and the server finds it again by a parameter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/process.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
+#include "platform/data/tests/mariadb_server.h"
+#include "platform/data/tests/postgres_server.h"
+#include "platform/data/tests/server_peers_test_base.h"
+#include "platform/data/tests/temp_folder.h"
+
+namespace pelmaris::data {
+namespace {
+
+using testing::MariaDbServer;
+using testing::PostgresServer;
+using testing::TempFolder;
+
+struct ScriptRun {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr
+};
+
+// Each row: a kind of value, the column it goes to, its declared type, the value as the script
+// gives it to a parameter of that type and to Execute's array (which knows no types), then the
+// value the database must hold. "1,5" is a fraction where the user's decimal symbol is the
+// comma, as here; Empty goes as Null. The awkward text holds every character up to U+00FF,
+// the edges of the surrogate range, one beyond the Basic Multilingual Plane and a long run.
+// Every kind goes in three times: by appended parameters, by the same command run again with
+// changed values, and by an array given to Execute.
+constexpr const char* kKindsScript = R"vbs(
+Const adInteger = 3, adDouble = 5, adCurrency = 6, adDBTimeStamp = 135, adVarWChar = 202, adParamInput = 1
+Dim c, kinds, k, i, cmd, rs, got, line, form, stamp, awkward
+stamp = DateSerial(2026, 12, 17) + TimeSerial(10, 30, 5)
+For i = 1 To 255 : awkward = awkward & ChrW(i) : Next
+awkward = awkward & ChrW(&HD7FF) & ChrW(&HE000) & ChrW(&HFFFD) & "😀" & String(3000, ChrW(&HDB))
+Set c = CreateObject("ADODB.Connection")
+c.Open CONN
+c.Execute "DROP TABLE IF EXISTS kinds"
+c.Execute "CREATE TABLE kinds (id integer, t varchar(5000), n integer, f double precision, d " & DATE_TYPE & ")"
+
+kinds = Array( _
+  Array("abc", "t", adVarWChar, "abc", "abc", "abc"), _
+  Array("unicode", "t", adVarWChar, "Łódź 😀 'x'", "Łódź 😀 'x'", "Łódź 😀 'x'"), _
+  Array("awkward", "t", adVarWChar, awkward, awkward, awkward), _
+  Array("integer", "n", adInteger, 42, 42, 42), _
+  Array("fraction", "f", adDouble, 1.5, 1.5, 1.5), _
+  Array("fraction text", "f", adDouble, "1,5", 1.5, 1.5), _
+  Array("currency", "f", adCurrency, "12,3456", CCur("12,3456"), 12.3456), _
+  Array("date", "d", adDBTimeStamp, stamp, stamp, stamp), _
+  Array("null", "t", adVarWChar, Null, Null, Null), _
+  Array("empty", "t", adVarWChar, Empty, Empty, Null))
+
+For i = 0 To UBound(kinds)
+  k = kinds(i)
+  Set cmd = CreateObject("ADODB.Command")
+  Set cmd.ActiveConnection = c
+  cmd.CommandText = "INSERT INTO kinds (id, " & k(1) & ") VALUES (?, ?)"
+  cmd.Prepared = True
+  cmd.Parameters.Append cmd.CreateParameter("id", adInteger, adParamInput, , 3 * i)
+  cmd.Parameters.Append cmd.CreateParameter("value", k(2), adParamInput, 5000, k(3))
+  cmd.Execute
+  cmd.Parameters("ID").Value = 3 * i + 1
+  cmd.Parameters(1).Value = k(3)
+  cmd.Execute
+  Set cmd = CreateObject("ADODB.Command")
+  Set cmd.ActiveConnection = c
+  cmd.CommandText = "INSERT INTO kinds (id, " & k(1) & ") VALUES (?, ?)"
+  cmd.Execute , Array(3 * i + 2, k(4))
+Next
+
+Set cmd = CreateObject("ADODB.Command")
+Set cmd.ActiveConnection = c
+For i = 0 To UBound(kinds)
+  k = kinds(i)
+  line = k(0) & ":"
+  cmd.CommandText = "SELECT " & k(1) & " FROM kinds WHERE id = ?"
+  For form = 0 To 2
+    Set rs = cmd.Execute(, Array(3 * i + form))
+    got = rs(0).Value
+    If IsNull(k(5)) Then
+      If IsNull(got) Then line = line & " ok" Else line = line & " [" & got & "]"
+    ElseIf IsNull(got) Then
+      line = line & " [Null]"
+    ElseIf got = k(5) And Len(CStr(got)) = Len(CStr(k(5))) Then
+      line = line & " ok"
+    Else
+      line = line & " [" & got & "]"
+    End If
+  Next
+  If Not IsNull(k(5)) Then
+    cmd.CommandText = "SELECT COUNT(*) FROM kinds WHERE " & k(1) & " = ? AND id BETWEEN ? AND ?"
+    line = line & " " & CLng(cmd.Execute(, Array(k(5), 3 * i, 3 * i + 2))(0))
+  End If
+  WScript.Echo line
+Next
+)vbs";
+
+class CommandParametersE2e : public testing::ServerPeersTestBase {
+ protected:
+  void SetUp() override {
+    ServerPeersTestBase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    locales_ = ::pelmaris::testing::CompiledLocales::Get().Folder("de_DE");
+    if (!locales_) PELMARIS_MISSING_PEER("localedef and the de_DE locale's source");
+  }
+
+  struct Source {
+    std::string label;
+    std::string connection;
+    std::string date_type;
+  };
+
+  std::vector<Source> Sources() const {
+    const auto postgres = postgres_->SocketConnectionString("postgres", "PostgreSQL Unicode");
+    const auto postgres_ansi = postgres_->SocketConnectionString("postgres", "PostgreSQL ANSI");
+    return {
+        {"SQLite3", "Provider=MSDASQL;Driver={SQLite3};Database=" + (folder_.path() / "kinds.db").string() + ";",
+         "timestamp"},
+        {"PostgreSQL Unicode", std::string(postgres.begin(), postgres.end()), "timestamp"},
+        {"PostgreSQL ANSI", std::string(postgres_ansi.begin(), postgres_ansi.end()), "timestamp"},
+        {"MariaDB Unicode", mariadb_->DriverConnectionString(), "datetime"},
+        {"MariaDB by its data source name", "DSN=shop;UID=olap;PWD=s3cret;", "datetime"},
+    };
+  }
+
+  // Runs the script under cscript as a German user would, with a data source of the user's
+  // own for the MariaDB database; the constants go first.
+  ScriptRun Run(const std::string& constants, const std::string& body) const {
+    const auto script = folder_.path() / "run.vbs", log = folder_.path() / "run.log";
+    const auto odbc_ini = folder_.path() / "odbc.ini";
+    std::ofstream(odbc_ini) << "[shop]\nDriver = " << MariaDbServer::kDriver << "\n"
+                            << "Server = 127.0.0.1\nPort = " << mariadb_->Port() << "\nDatabase = shop\n";
+    std::ofstream(script, std::ios::binary) << constants << body;
+    core::ProcessOptions options;
+    options.argv = {CString(std::string(PELMARIS_BIN_DIR) + "/cscript"), u"//nologo", CString(script.string())};
+    options.stdout_file = CString(log.string());
+    options.stderr_to_stdout = true;
+    options.environment = {{u"LOCPATH", CString(locales_->string())},
+                           {u"LC_ALL", u"de_DE.UTF-8"},
+                           {u"ODBCINI", CString(odbc_ini.string())}};
+    core::Process process;
+    ScriptRun run;
+    if (!process.Start(options)) return run;
+    run.exit_code = process.Wait();
+    std::ifstream in(log, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  std::optional<std::filesystem::path> locales_;
+  TempFolder folder_;
+};
+
+
+TEST_F(CommandParametersE2e, EveryKindOfValueGoesInAndComesBackEqual) {
+  for (const auto& source : Sources()) {
+    SCOPED_TRACE(source.label);
+    const std::string constants =
+        "Const CONN = \"" + source.connection + "\"\r\nConst DATE_TYPE = \"" + source.date_type + "\"\r\n";
+    const auto run = Run(constants, kKindsScript);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output,
+              "abc: ok ok ok 3\r\n"
+              "unicode: ok ok ok 3\r\n"
+              "awkward: ok ok ok 3\r\n"
+              "integer: ok ok ok 3\r\n"
+              "fraction: ok ok ok 3\r\n"
+              "fraction text: ok ok ok 3\r\n"
+              "currency: ok ok ok 3\r\n"
+              "date: ok ok ok 3\r\n"
+              "null: ok ok ok\r\n"
+              "empty: ok ok ok\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace pelmaris::data
