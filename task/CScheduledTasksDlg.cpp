@@ -9,6 +9,7 @@
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CTaskTrigger.h"
 #include "task/CWorkItemPropertiesDlg.h"
+#include "task/CtaskApp.h"
 
 namespace sched = pelmaris::scheduler;
 
@@ -80,18 +81,22 @@ bool CScheduledTasksDlg::OnInitDialog() {
   FillList();
   SetTimer(kRefreshTimer, 1000);
   SetTimer(kRequestTimer, 200);
-  if (!m_strOpenProperties.IsEmpty()) m_pendingRequest = m_strOpenProperties;
+  if (!m_strOpenProperties.IsEmpty()) m_pendingRequest = TaskProgramRequest{TaskJob::ShowScheduledTasks, m_strOpenProperties};
   return true;
 }
 
 void CScheduledTasksDlg::OnTimer(UINT_PTR timer_id) {
   if (timer_id == kRefreshTimer) FillList();
   if (timer_id != kRequestTimer) return;
-  std::optional<CString> request = std::exchange(m_pendingRequest, std::nullopt);
+  std::optional<TaskProgramRequest> request = std::exchange(m_pendingRequest, std::nullopt);
   if (!request && m_instance) request = m_instance->TakeRequest();
   if (!request) return;
   if (m_bringToFront) m_bringToFront();
-  if (!request->IsEmpty()) OpenProperties(*request);
+  if (request->job == TaskJob::ShowScheduledTasks && !request->argument.IsEmpty()) OpenProperties(request->argument);
+  if (request->job == TaskJob::ImportCreateTaskFile) {
+    ImportTaskRequest(m_services, m_scheduler, request->argument);
+    FillList();
+  }
 }
 
 void CScheduledTasksDlg::OpenProperties(const CString& name) {
@@ -106,15 +111,12 @@ void CScheduledTasksDlg::OpenProperties(const CString& name) {
   AfxMessageBox(u"There is no scheduled task named '" + name + u"'.", MB_OK | MB_ICONERROR);
 }
 
-void ShowScheduledTasksWindow(const CTaskServices& services, const sched::Scheduler& scheduler, const CString& item_name) {
-  const CString store = scheduler.GetStoreFolder();
-  if (ScheduledTasksInstance::HandOver(store, item_name)) return;
+void ShowScheduledTasksWindow(const CTaskServices& services, const sched::Scheduler& scheduler, const CString& item_name,
+                              TaskProgramInstance* instance) {
   CScheduledTasksDlg dialog(services);
   dialog.m_scheduler = scheduler;
   dialog.m_strOpenProperties = item_name;
-  dialog.m_instance = ScheduledTasksInstance::Claim(store);
-  // Two starts at once: the one that lost the claim hands over to the winner.
-  if (!dialog.m_instance && ScheduledTasksInstance::HandOver(store, item_name)) return;
+  dialog.m_instance = instance;
   RunModal(dialog);
 }
 

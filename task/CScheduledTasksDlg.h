@@ -8,7 +8,7 @@
 
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
-#include "task/ScheduledTasksInstance.h"
+#include "task/TaskProgramInstance.h"
 
 class CTaskServices;
 
@@ -23,7 +23,7 @@ class CScheduledTasksDlg : public CDialogLogic {
     IDC_PROPERTIES = 1015,
   };
   static constexpr UINT_PTR kRefreshTimer = 1;
-  static constexpr UINT_PTR kRequestTimer = 2;  // requests of later starts (ScheduledTasksInstance)
+  static constexpr UINT_PTR kRequestTimer = 2;  // requests of later starts (TaskProgramInstance)
 
   struct Row {
     CString name;
@@ -58,24 +58,24 @@ class CScheduledTasksDlg : public CDialogLogic {
   pelmaris::scheduler::Scheduler m_scheduler;
   // The item whose properties open once the window shows (the command line's choice).
   CString m_strOpenProperties;
-  // Where later starts hand their requests; none when another window holds the store's.
-  std::optional<ScheduledTasksInstance> m_instance;
+  // Where later starts of the program hand their requests, while this window is the program's
+  // front one; none in the meantime.
+  TaskProgramInstance* m_instance = nullptr;
   // Set by the window: brings it to the front.
   std::function<void()> m_bringToFront;
 
  private:
   const Row* Selected() const;
 
-  std::optional<CString> m_pendingRequest;
+  std::optional<TaskProgramRequest> m_pendingRequest;
 
   const CTaskServices& m_services;
 };
 
 // Shows the scheduled-tasks window of the scheduler's store, modal, opening the named item's
-// properties when a name is given; when the store's window is open already (in this or another
-// process), that one comes to the front and takes the name instead.
+// properties when a name is given; it takes the requests of later starts from the instance.
 void ShowScheduledTasksWindow(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler,
-                              const CString& item_name = {});
+                              const CString& item_name = {}, TaskProgramInstance* instance = nullptr);
 
 // The readable schedule of an item: each trigger's type and description, joined by "; ".
 CString ScheduleText(const pelmaris::scheduler::WorkItem& item);

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/ui_services.h"
 #include "task/CScheduledTasksDlg.h"
 #include "task/CTaskSchedulerDlg.h"
+#include "task/CtaskApp.h"
 
 namespace sched = pelmaris::scheduler;
 
@@ -37,10 +40,14 @@ bool CTaskListDlg::OnInitDialog() {
   MakePrivateFolder(m_strLogsFolder);
   FillTaskList();
   SetTimer(kStatusTimer, 1000);
+  SetTimer(kRequestTimer, 200);
   return true;
 }
 
 void CTaskListDlg::OnTimer(UINT_PTR timer_id) {
+  if (timer_id == kRequestTimer && m_instance) {
+    if (const std::optional<TaskProgramRequest> request = m_instance->TakeRequest()) ServeRequest(*request);
+  }
   if (timer_id != kStatusTimer) return;
   m_strNotice = SchedulesNotice();
   for (Row& row : m_rows) {
@@ -107,9 +114,19 @@ void CTaskListDlg::OnShowLogs() {
   if (m_openFolder) m_openFolder(folder);
 }
 
-void CTaskListDlg::OnTaskScheduler() {
-  ShowScheduledTasksWindow(m_services, m_scheduler);
+void CTaskListDlg::OnTaskScheduler(const CString& item_name) {
+  TaskProgramInstance* const instance = std::exchange(m_instance, nullptr);  // the window on top serves
+  ShowScheduledTasksWindow(m_services, m_scheduler, item_name, instance);
+  m_instance = instance;
   FillTaskList();  // items may have gone there
+}
+
+// A later start of the program: this list comes to the front and does that start's job.
+void CTaskListDlg::ServeRequest(const TaskProgramRequest& request) {
+  if (m_bringToFront) m_bringToFront();
+  if (request.job == TaskJob::ShowScheduledTasks) OnTaskScheduler(request.argument);
+  if (request.job != TaskJob::ImportCreateTaskFile) return;
+  if (ImportTaskRequest(m_services, m_scheduler, request.argument)) FillTaskList();
 }
 
 void CTaskListDlg::UpdateControls() {

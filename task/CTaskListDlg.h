@@ -6,6 +6,7 @@
 
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
+#include "task/TaskProgramInstance.h"
 
 class CTaskServices;
 
@@ -22,6 +23,7 @@ class CTaskListDlg : public CDialogLogic {
     IDC_RUN = 1068,
   };
   static constexpr UINT_PTR kStatusTimer = 1;
+  static constexpr UINT_PTR kRequestTimer = 2;  // requests of later starts (TaskProgramInstance)
 
   struct Row {
     CString name;
@@ -38,8 +40,9 @@ class CTaskListDlg : public CDialogLogic {
   void OnDeleteTask();
   void OnRunTask();
   void OnShowLogs();
-  // The scheduled-tasks window (every work item of the suite); the list is filled again after.
-  void OnTaskScheduler();
+  // The scheduled-tasks window (every work item of the suite), on the named item's properties
+  // when a name is given; the list is filled again after.
+  void OnTaskScheduler(const CString& item_name = {});
   void UpdateControls();
 
   CString m_strLogsFolder;
@@ -49,9 +52,15 @@ class CTaskListDlg : public CDialogLogic {
   pelmaris::scheduler::Scheduler m_scheduler;
   // Opens a folder on the desktop (OpenWithDesktop).
   std::function<bool(const CString& folder)> m_openFolder;
+  // Where later starts of the program hand their requests; none while a window opened from
+  // here takes them.
+  TaskProgramInstance* m_instance = nullptr;
+  // Set by the window: brings it to the front.
+  std::function<void()> m_bringToFront;
 
  private:
   const Row* Selected() const;
+  void ServeRequest(const TaskProgramRequest& request);
 
   const CTaskServices& m_services;
 };

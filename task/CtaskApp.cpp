@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/core/text_escape.h"
@@ -58,6 +59,12 @@ CString Number(long long value) {
   CString text;
   text.Format(u"%lld", value);
   return text;
+}
+
+// A task's log folder inside the Logs folder is named after it, so the name keeps a work item's
+// rules; "." would be the Logs folder itself.
+bool IsLogFolderName(const CString& task_name) {
+  return task_name != u"." && pelmaris::scheduler::IsValidWorkItemName(task_name);
 }
 
 // The UTF-16 little-endian form with a byte-order mark, every line ending in CR LF.
@@ -174,8 +181,8 @@ void CtaskApp::Report(const CString& text) {
 
 int CtaskApp::RunTaskFile(const CString& path) {
   CString task_name = TaskNameOf(path);
-  if (task_name == u"..") {
-    std::cerr << "The task file name cannot name a log folder: " << path.ToUtf8() << '\n';
+  if (!task_name.IsEmpty() && !IsLogFolderName(task_name)) {
+    std::cerr << "The task file name cannot name a log folder: " << pelmaris::core::LogValue(path).ToUtf8() << '\n';
     return TASK_RUN_UNREADABLE;
   }
   CString logs = MakeFolder(pelmaris::core::GetCommonAppDataFolder() + u"/Pelmaris/Logs");
@@ -331,11 +338,12 @@ bool CtaskApp::RunWorkbookScript(const CString& workbook) {
 void CtaskApp::ShowTaskList() {
   CTaskListDlg list(m_services);
   list.m_scheduler = m_scheduler;
+  list.m_instance = m_instance ? &*m_instance : nullptr;
   RunModal(list);
 }
 
 void CtaskApp::ShowScheduledTasks(const CString& item_name) {
-  ShowScheduledTasksWindow(m_services, m_scheduler, item_name);
+  ShowScheduledTasksWindow(m_services, m_scheduler, item_name, m_instance ? &*m_instance : nullptr);
 }
 
 void CtaskApp::ProjectSchedule() {
@@ -343,26 +351,41 @@ void CtaskApp::ProjectSchedule() {
   if (!result.Succeeded()) std::cerr << result.text.ToUtf8() << '\n';
 }
 
+bool CtaskApp::ClaimProgram(TaskJob job, const CString& argument) {
+  TaskProgramRequest request{job, argument};
+  // The running program has a working folder of its own.
+  if (job == TaskJob::ImportCreateTaskFile) request.argument = CString(std::filesystem::absolute(argument.ToUtf8()).string());
+  const CString store = m_scheduler.GetStoreFolder();
+  if (TaskProgramInstance::HandOver(store, request)) return false;
+  m_instance = TaskProgramInstance::Claim(store);
+  // Two starts at once: the one that lost the claim hands over to the winner.
+  return m_instance || !TaskProgramInstance::HandOver(store, request);
+}
+
 void CtaskApp::ImportCreateTaskFile(const CString& path) {
+  if (ImportTaskRequest(m_services, m_scheduler, path)) ShowTaskList();
+}
+
+bool ImportTaskRequest(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler, const CString& path) {
   TaskRequest request;
   try {
     request = ReadTaskRequest(path);
   } catch (const CException& e) {
     AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONERROR);
-    return;
+    return false;
   }
-  CNewActionSheet sheet(m_scheduler);
+  CNewActionSheet sheet(scheduler);
   const int result = RunModal(sheet);
   ::unlink(path.ToUtf8().c_str());  // it holds the publishing password
-  if (result != IDOK) return;
+  if (result != IDOK) return false;
 
-  CTaskSchedulerDlg holder(m_services);
-  holder.m_scheduler = m_scheduler;
+  CTaskSchedulerDlg holder(services);
+  holder.m_scheduler = scheduler;
   if (sheet.m_taskPage.m_nChoice == 1) {
     holder.m_taskName = sheet.m_taskPage.m_strSelectedTask;
     holder.m_newTask = false;
     holder.LoadActions(holder.GetTaskFilePath());
-    if (holder.m_bUnreadableFile) return;  // never write over a task file we could not read
+    if (holder.m_bUnreadableFile) return false;  // never write over a task file we could not read
     for (const CString& project : request.projects) holder.AddBuildAction(project);
     holder.AddActionFromTaskMap(request.dashboard, request.pairs);
     holder.SaveActions(holder.GetTaskFilePath());
@@ -375,5 +398,5 @@ void CtaskApp::ImportCreateTaskFile(const CString& path) {
     holder.AddActionFromTaskMap(request.dashboard, request.pairs);
     if (!holder.RegisterTask()) holder.DeleteNewTask();
   }
-  ShowTaskList();
+  return true;
 }

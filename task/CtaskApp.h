@@ -1,6 +1,7 @@
 #pragma once
 // The task program's unattended side: runs a task file's actions one after another as child
 // processes and writes the run's log. Shows nothing; every failure goes to the log and stderr.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "platform/core/process.h"
 #include "platform/scheduler/scheduler.h"
 #include "task/CTaskAction.h"
+#include "task/TaskDispatch.h"
+#include "task/TaskProgramInstance.h"
 
 // Exit codes of a run.
 constexpr int TASK_RUN_SUCCESS = 0;
@@ -29,6 +32,11 @@ CStringArray WorkbookScriptLines(const CString& workbook);
 
 class CTaskServices;
 
+// Turns the task request at path into actions of a new or an existing task (through the New
+// Action wizard). The request is deleted once the wizard has ended. False when it could not be
+// read, the wizard was cancelled or the chosen task could not be read.
+bool ImportTaskRequest(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler, const CString& path);
+
 class CtaskApp {
  public:
   // The services outlive the application object: the unattended run's provide nothing.
@@ -36,8 +44,10 @@ class CtaskApp {
 
   // Runs the task; the exit code of the process.
   int RunTaskFile(const CString& path);
-  // Turns a task request into actions of a new or an existing task (through the New Action
-  // wizard), then shows the task list. The request is deleted once the wizard has ended.
+  // One windowed task program per data folder: a later start hands its job (and argument) to
+  // the running program and ends; false then. True when this start is the program.
+  bool ClaimProgram(TaskJob job, const CString& argument);
+  // Imports a task request (ImportTaskRequest), then shows the task list unless nothing came of it.
   void ImportCreateTaskFile(const CString& path);
   // The task list, modal; returns when the user closes it.
   void ShowTaskList();
@@ -54,6 +64,8 @@ class CtaskApp {
   CString m_runLogPath;
   CStringArray m_tempScripts;
   pelmaris::scheduler::Scheduler m_scheduler;
+  // Where later starts hand their jobs while this program runs its windows.
+  std::optional<TaskProgramInstance> m_instance;
 
  private:
   bool RunAction(const CTaskAction& action, const CString& run_temp_folder);

@@ -1,11 +1,13 @@
 // The task program: runs a task file unattended, or starts its windows. A run decides before
 // any toolkit starts, so it needs no display.
+#include "platform/core/temp_folders.h"
 #include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/TaskDispatch.h"
 #include "task/ui/TaskWindows.h"
 
 int main(int argc, char** argv) {
+  pelmaris::core::RemoveAbandonedTempFolders();
   std::vector<CString> args(argv + 1, argv + argc);
   switch (const TaskJob job = DispatchArguments(args)) {
     case TaskJob::RunTaskFile: {

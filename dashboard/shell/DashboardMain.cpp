@@ -5,6 +5,7 @@
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "dashboard/shell/TaskMode.h"
 #include "dashboard/shell/ui/DashboardApp.h"
+#include "platform/core/temp_folders.h"
 #include "platform/scheduler/scheduler.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
+  pelmaris::core::RemoveAbandonedTempFolders();
   if (info.m_bTask) return RunTaskMode(info);
   pelmaris::scheduler::ProjectAtStartup();
   return RunWindowedDashboard(argc, argv, info);

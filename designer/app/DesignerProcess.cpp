@@ -7,6 +7,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/registry.h"
+#include "platform/core/temp_folders.h"
 #include "platform/core/ui_services.h"
 #include "platform/script/spreadsheet/spreadsheet_registration.h"
 
@@ -15,6 +16,7 @@ void PrepareDesignerProcess() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   pelmaris::core::SetProfileName(u"Pelmaris Writer");
   pelmaris::core::UiServices::SetApplicationName(u"Pelmaris Writer");
+  pelmaris::core::RemoveAbandonedTempFolders();
 
   // The cube engine is built into this installation's script host, which runs every build:
   // where the host is, the provider is installed.

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/core/temp_folders.h"
+
 namespace pelmaris::core {
 namespace {
 
@@ -128,10 +130,16 @@ int CreateDirectoryRecursive(const CString& path) {
   while (target.size() > 1 && target.back() == '/') target.pop_back();
   int status = StatusAt(target);
   if (status != -1) return status;
+  // A folder made directly in the programs' temporary folder records its owner (temp_folders.h).
+  const std::string temp_folder = (FolderFromEnvironment("XDG_DATA_HOME", ".local/share") + u"/Pelmaris/Temp").ToUtf8();
   // Make each missing folder from the top down; only the ones made here get our mode.
   for (size_t slash = target.find('/', 1);; slash = target.find('/', slash + 1)) {
     std::string part = target.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrorCodeFromErrno(errno);
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      RecordTempFolderOwner(part, temp_folder);
+    } else if (errno != EEXIST) {
+      return ErrorCodeFromErrno(errno);
+    }
     if (slash == std::string::npos) break;
   }
   status = StatusAt(target);

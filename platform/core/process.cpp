@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,10 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include "platform/core/proc_stat.h"
 
 extern char** environ;
 
@@ -131,6 +135,8 @@ struct ChildPlan {
   std::string working_folder;
   int stdin_fd = -1;
   bool new_session = false;
+  // A guard process stands between the caller and the program (see RunGuard).
+  bool guarded = false;
   pid_t parent = 0;
 };
 
@@ -149,14 +155,38 @@ bool Redirect(const std::string& path, int flags, int target) {
   return moved;
 }
 
-bool PrepareChild(const ChildPlan& plan) {
+// Default handling for every signal, whatever the caller set up for itself; the mask stays.
+void ResetSignalHandlers() {
+  struct sigaction default_action{};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) ::sigaction(signal_number, &default_action, nullptr);
+}
+
+// Ends the process as the status says its child ended, so the caller reads the program's own
+// outcome through the guard.
+[[noreturn]] void EndLike(int status) {
+  if (!WIFSIGNALED(status)) ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : kUnknownExitCode);
+  const int signal_number = WTERMSIG(status);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);  // the program's crash is not the guard's
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::kill(::getpid(), signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + signal_number);  // a signal that does not end a process
+}
+
+// `parent`: the process the child must end with. `own_group`: the child leads a group of its
+// own (else it stays in its guard's).
+bool PrepareChild(const ChildPlan& plan, pid_t parent, bool own_group) {
   if (plan.new_session) {
     if (::setsid() < 0) return false;
   } else {
     // Its own group, so Terminate ends what it starts; and it ends with its parent, however
     // the parent ends (a parent killed before this line is caught by the check after it).
-    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
-    if (::getppid() != plan.parent) ::_exit(kUnknownExitCode);
+    if ((own_group && ::setpgid(0, 0) != 0) || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+    if (::getppid() != parent) ::_exit(kUnknownExitCode);
   }
   if (plan.stdin_fd >= 0 && ::dup2(plan.stdin_fd, 0) < 0) return false;
   // Output files open before the folder changes, so relative names mean the caller's folder.
@@ -169,21 +199,58 @@ bool PrepareChild(const ChildPlan& plan) {
   if (!plan.working_folder.empty() && ::chdir(plan.working_folder.c_str()) != 0) return false;
   // Only the three standard descriptors reach the program (the error pipe closes at exec).
   if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) return false;
-  // The child starts with default signal handling, whatever the caller set up for itself.
-  struct sigaction default_action{};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) ::sigaction(signal_number, &default_action, nullptr);
+  ResetSignalHandlers();
   sigset_t no_signals;
   sigemptyset(&no_signals);
   return ::sigprocmask(SIG_SETMASK, &no_signals, nullptr) == 0;
 }
 
-[[noreturn]] void RunChild(const ChildPlan& plan, int error_pipe) {
-  if (PrepareChild(plan)) ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+[[noreturn]] void FailStart(int error_pipe) {
   const int error = errno;
   ssize_t ignored = ::write(error_pipe, &error, sizeof error);
   (void)ignored;
   ::_exit(127);
+}
+
+[[noreturn]] void RunProgram(const ChildPlan& plan, pid_t parent, bool own_group, int error_pipe) {
+  if (PrepareChild(plan, parent, own_group)) ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+  FailStart(error_pipe);
+}
+
+// A program that starts programs of its own (the user's shell line) cannot be relied on to
+// pass our end on to them: the parent-death signal reaches only the direct child. So a guard
+// leads the group and runs the program in it; when the caller ends, however it ends (SIGKILL
+// included), the guard is told and ends the whole group. Otherwise it waits for the program
+// and ends as it ended. Runs between fork and exec of a possibly threaded caller: system calls
+// only. Every signal is blocked here (see Spawn), so they are taken by sigwaitinfo.
+[[noreturn]] void RunGuard(const ChildPlan& plan, int error_pipe) {
+  ResetSignalHandlers();
+  if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) FailStart(error_pipe);
+  if (::getppid() != plan.parent) ::_exit(kUnknownExitCode);
+  const pid_t guard = ::getpid();
+  const pid_t program = ::_Fork();
+  if (program == 0) RunProgram(plan, guard, false, error_pipe);
+  if (program < 0) FailStart(error_pipe);
+  // Holding none of the caller's descriptors: the caller reads the error pipe to its end.
+  ::syscall(SYS_close_range, 0u, ~0u, 0u);
+  sigset_t awaited;
+  sigemptyset(&awaited);
+  for (const int signal_number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&awaited, signal_number);
+  while (true) {
+    const int signal_number = ::sigwaitinfo(&awaited, nullptr);
+    if (signal_number < 0) continue;  // EINTR
+    if (signal_number != SIGCHLD) {
+      ::kill(0, SIGKILL);  // the group, this guard included
+      ::_exit(kUnknownExitCode);
+    }
+    int status = 0;
+    if (::waitpid(program, &status, WNOHANG) == program) EndLike(status);
+  }
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan, int error_pipe) {
+  if (plan.guarded) RunGuard(plan, error_pipe);
+  RunProgram(plan, plan.parent, true, error_pipe);
 }
 
 // The errno value the child sent before it could run its program, or 0 once it runs it.
@@ -207,6 +274,13 @@ pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
   std::fflush(stdout);
   std::vector<std::string> arguments;
   for (const CString& argument : options.argv) arguments.push_back(argument.ToUtf8());
+  // A program sees each argument only up to its first NUL: it would run something else.
+  const auto holds_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+  if (std::any_of(arguments.begin(), arguments.end(), holds_nul)) {
+    const std::string program = arguments[0].substr(0, arguments[0].find('\0'));
+    error = CString("Cannot start " + program + ": an argument holds a NUL character.");
+    return -1;
+  }
   std::vector<std::string> environment = BuildEnvironment(options.environment);
   ChildPlan plan;
   plan.program = ResolveProgram(arguments[0]);
@@ -219,6 +293,7 @@ pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
   plan.stderr_to_stdout = options.stderr_to_stdout;
   plan.working_folder = options.working_folder.ToUtf8();
   plan.new_session = new_session;
+  plan.guarded = options.end_descendants_with_caller;
   plan.parent = ::getpid();
   OwnedFd input;
   int rc = options.stdin_text ? PipeHolding(*options.stdin_text, input) : 0;
@@ -262,21 +337,6 @@ void ReapInBackground(pid_t pid) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-}
-
-// State letter and parent from /proc/<pid>/stat; false when the process is gone.
-bool ReadStat(pid_t pid, char& state, pid_t& parent, std::string& comm) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  // The name is in parentheses and may itself hold blanks and parentheses.
-  size_t open = line.find('(');
-  size_t close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) return false;
-  comm = line.substr(open + 1, close - open - 1);
-  state = line[close + 2];
-  parent = static_cast<pid_t>(std::atol(line.c_str() + close + 4));
-  return true;
 }
 
 CString ProgramName(pid_t pid, const std::string& comm) {
@@ -389,6 +449,7 @@ bool Process::Terminate() {
 
 bool StartShellCommand(Process& process, const CString& command_line, ProcessOptions options) {
   options.argv = {u"/bin/sh", u"-c", command_line};
+  options.end_descendants_with_caller = true;
   return process.Start(options);
 }
 
@@ -421,12 +482,9 @@ std::vector<ProcessInfo> ListProcesses() {
   while (dirent* entry = ::readdir(folder)) {
     if (!std::all_of(entry->d_name, entry->d_name + std::strlen(entry->d_name), ::isdigit)) continue;
     pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-    char state = 0;
-    pid_t parent = 0;
-    std::string comm;
-    if (pid <= 0 || !ReadStat(pid, state, parent, comm)) continue;  // ended meanwhile
-    if (state == 'Z' || state == 'X') continue;                      // ended, not yet reaped
-    processes.push_back({pid, parent, ProgramName(pid, comm)});
+    const std::optional<ProcStat> stat = pid > 0 ? ReadProcStat(pid) : std::nullopt;
+    if (!stat || stat->HasEnded()) continue;  // ended meanwhile, or not yet reaped
+    processes.push_back({pid, stat->parent, ProgramName(pid, stat->comm)});
   }
   ::closedir(folder);
   std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
@@ -445,10 +503,8 @@ bool KillProcessAndWait(pid_t pid) {
   if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
   // Not necessarily our child, so no waitpid: it has ended once it is gone or a zombie.
   while (true) {
-    char state = 0;
-    pid_t parent = 0;
-    std::string comm;
-    if (!ReadStat(pid, state, parent, comm) || state == 'Z' || state == 'X') return true;
+    const std::optional<ProcStat> stat = ReadProcStat(pid);
+    if (!stat || stat->HasEnded()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

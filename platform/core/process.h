@@ -31,6 +31,9 @@ struct ProcessOptions {
   // Fed to the child's standard input, which then ends (at most 64 KiB; for secrets that must
   // not appear on a command line). Without it the child inherits the caller's input.
   std::optional<std::string> stdin_text;
+  // The program's own children end with the caller too, however it ends: a guard process leads
+  // their group (a shell line starts programs the parent-death signal would not reach).
+  bool end_descendants_with_caller = false;
 };
 
 class Process {

@@ -19,9 +19,12 @@
 #include "task/CScheduledTasksDlg.h"
 #include "task/CTaskServices.h"
 #include "task/CWorkItemPropertiesDlg.h"
+#include "task/TaskProgramInstance.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/scheduler/tests/cron_daemon.h"
+#include "platform/scheduler/tests/cron_line.h"
 #include "platform/scheduler/tests/crontab_user.h"
+#include "platform/scheduler/tests/desktop_settings.h"
 #include "task/tests/slurp.h"
 
 namespace {
@@ -79,6 +82,36 @@ class RegistrationTest : public testing::Test {
   std::string user_;
   CTaskServices services_;  // the unattended runner's: nothing provided
 };
+
+// A task registered on a German desktop runs, as cron starts its line, with that desktop's
+// locale settings and data folder, also after its item was saved again on another desktop.
+TEST_F(RegistrationTest, CronLineRunsTheTaskWithTheSchedulingDesktopsSettings) {
+  const NoCronDaemon no_cron;  // the line runs here, as cron would run it
+  const std::string out = folder_ + "/settings.txt";
+  auto dlg = NewTask(u"Nightly");
+  dlg->m_actions.RemoveAll();
+  auto action = CTaskActions::NewAction(TASK_ACTION_COMMAND);
+  action->target = CString("printf '%s|%s|%s' \"$LANG\" \"$LC_TIME\" \"$XDG_DATA_HOME\" > '" + out + "'");
+  dlg->m_actions.Add(std::move(action));
+  {
+    const pelmaris::testing::DesktopSettings german(
+        {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "pl_PL.UTF-8"}, {"XDG_DATA_HOME", folder_}});
+    ASSERT_TRUE(dlg->RegisterTask()) << LastMessage().ToUtf8();
+  }
+  {
+    // Test programs live apart from the task program: the item is pointed at it from a
+    // desktop in the C locale.
+    const pelmaris::testing::DesktopSettings other({{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", folder_}});
+    sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
+    sched::WorkItem item;
+    ASSERT_TRUE(scheduler.Activate(u"Nightly", item).Succeeded());
+    item.application = CString(PELMARIS_BIN_DIR "/task");
+    ASSERT_TRUE(item.Save().Succeeded());
+  }
+  const std::string line = pelmaris::testing::CronLineOf(Crontab(), "Nightly");
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, folder_), 0) << line;
+  EXPECT_EQ(Slurp(out), "de_DE.UTF-8|pl_PL.UTF-8|" + folder_) << line;
+}
 
 // A refused name writes nothing, and the message names what in it is refused.
 TEST_F(RegistrationTest, BadNamesWriteNothing) {
@@ -371,8 +404,8 @@ TEST_F(RegistrationTest, RebuildScheduleChangesInItsProperties) {
   EXPECT_EQ(Slurp(folder_ + "/Scheduler/Pelmaris - sales.job"), before);
 }
 
-// One scheduled-tasks window per store: a later start hands its request to the open window,
-// which opens the named item's properties ("task /schedtasks <name>").
+// One task program per store: a later start hands its request to the program's front window.
+// The scheduled-tasks window opens the named item's properties ("task /schedtasks <name>").
 TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
   sched::WorkItem item;
@@ -381,28 +414,31 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   item.comment = u"Created by Pelmaris";
   ASSERT_TRUE(item.Save().Succeeded());
   const CString store = scheduler.GetStoreFolder();
-  EXPECT_FALSE(ScheduledTasksInstance::HandOver(store, {}));  // no window open
+  const TaskProgramRequest front{TaskJob::ShowTaskList, {}};
+  auto properties = [](const CString& name) { return TaskProgramRequest{TaskJob::ShowScheduledTasks, name}; };
+  EXPECT_FALSE(TaskProgramInstance::HandOver(store, front));  // no program runs
 
+  std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store);
+  ASSERT_TRUE(instance.has_value());
+  EXPECT_FALSE(TaskProgramInstance::Claim(store).has_value());
+  EXPECT_FALSE(TaskProgramInstance::HandOver(CString(folder_ + "/Other"), front));  // another store's program
   CScheduledTasksDlg dialog(services_);
   dialog.m_scheduler = scheduler;
-  dialog.m_instance = ScheduledTasksInstance::Claim(store);
-  ASSERT_TRUE(dialog.m_instance.has_value());
-  EXPECT_FALSE(ScheduledTasksInstance::Claim(store).has_value());
-  EXPECT_FALSE(ScheduledTasksInstance::HandOver(CString(folder_ + "/Other"), {}));  // another store's window
+  dialog.m_instance = &*instance;
   int raised = 0;
   dialog.m_bringToFront = [&raised] { ++raised; };
   dialog.OnInitDialog();
   auto& runner = pelmaris::core::GetHeadlessModalRunner();
   runner.Clear();
-  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, {}));
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, front));
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(runner.GetShownDialogs().empty());
-  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, u"Pelmaris - sales"));
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, properties(u"Pelmaris - sales")));
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 2);
   EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
-  ASSERT_TRUE(ScheduledTasksInstance::HandOver(store, u"No such item"));
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, properties(u"No such item")));
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(LastMessage(), u"There is no scheduled task named 'No such item'.");
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);  // nothing more asked
@@ -417,6 +453,42 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   named.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
   EXPECT_EQ(named.m_nSel, 0);
+}
+
+// The task list takes the requests of later starts too: it comes to the front, and a start for
+// the scheduled-tasks window opens that window over it, which then takes the requests.
+TEST_F(RegistrationTest, TaskListTakesRequestsOfLaterStarts) {
+  sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
+  const CString store = scheduler.GetStoreFolder();
+  std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store);
+  ASSERT_TRUE(instance.has_value());
+  CTaskListDlg list(services_);
+  list.m_scheduler = scheduler;
+  list.m_instance = &*instance;
+  int raised = 0;
+  list.m_bringToFront = [&raised] { ++raised; };
+  list.OnInitDialog();
+  auto& runner = pelmaris::core::GetHeadlessModalRunner();
+  runner.Clear();
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ShowTaskList, {}}));
+  list.OnTimer(CTaskListDlg::kRequestTimer);
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(runner.GetShownDialogs().empty());
+
+  TaskProgramInstance* taken_by = nullptr;
+  runner.QueueAnswer(IDCANCEL, [&](CDialogLogic& window) { taken_by = static_cast<CScheduledTasksDlg&>(window).m_instance; });
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ShowScheduledTasks, {}}));
+  list.OnTimer(CTaskListDlg::kRequestTimer);
+  EXPECT_EQ(raised, 2);
+  EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CScheduledTasksDlg::IDD});
+  EXPECT_EQ(taken_by, &*instance);
+  EXPECT_EQ(list.m_instance, &*instance);  // back with the list once that window has closed
+
+  // A start on a task request: the import runs here (this one cannot be read, and says so).
+  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ImportCreateTaskFile, CString(folder_ + "/gone.createtask")}));
+  list.OnTimer(CTaskListDlg::kRequestTimer);
+  EXPECT_EQ(raised, 3);
+  EXPECT_NE(LastMessage().Find(u"gone.createtask"), -1) << LastMessage().ToUtf8();
 }
 
 }  // namespace

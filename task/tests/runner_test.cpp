@@ -1,10 +1,15 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/core/archive.h"
 #include "platform/core/process.h"
@@ -196,3 +201,83 @@ TEST_F(RunnerTest, WorkbookFailureIsReportedAndNoScriptRemains) {
 }
 
 }  // namespace
+
+// A target runs as a whole or not at all: a program would see it only up to a NUL.
+TEST_F(RunnerTest, CommandWithANulIsRefused) {
+  CTaskActions actions;
+  actions.Add(Action(TASK_ACTION_COMMAND, CString(std::u16string(u"touch ran; exit 0\0; exit 5", 26))));
+  EXPECT_EQ(Run("Nul.task", actions), 1);
+  const std::string log = LogOf("Nul");
+  EXPECT_NE(log.find("Executing command: touch ran; exit 0\\x00; exit 5\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("an argument holds a NUL character."), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/ran"));
+}
+
+// A log folder is named after the task: a name that is no valid task name runs nothing and
+// makes no folder (and "." would be the Logs folder itself).
+TEST_F(RunnerTest, TaskFileNamesThatCannotNameALogFolderRunNothing) {
+  for (const char* name : {"Esc\x1b[31m.task", "Cr\r.task", "Lf\n.task", "..task", "...task"}) {
+    SCOPED_TRACE(name);
+    ::unlink((folder_ + "/ran").c_str());
+    CTaskActions actions;
+    actions.Add(Action(TASK_ACTION_COMMAND, u"touch ran"));
+    EXPECT_EQ(Run(name, actions), 255);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/ran"));
+    EXPECT_TRUE(FilesIn(folder_ + "/Pelmaris/Logs").empty());
+    EXPECT_EQ(Slurp(folder_ + "/stderr.txt").find_first_of("\x1b\r"), std::string::npos);
+  }
+}
+
+// The ids of the named program's children of parent, once there is one.
+std::vector<pid_t> AwaitChildren(pid_t parent, const CString& name) {
+  std::vector<pid_t> pids;
+  for (int tries = 0; tries < 500 && pids.empty(); ++tries) {
+    for (const auto& child : pelmaris::core::FindChildProcesses(parent, name)) pids.push_back(child.pid);
+    if (pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pids;
+}
+
+bool IsRunning(pid_t pid) {
+  for (const auto& process : pelmaris::core::ListProcesses()) {
+    if (process.pid == pid) return true;
+  }
+  return false;
+}
+
+// However the runner is ended, the programs its command line started end with it.
+TEST_F(RunnerTest, KilledRunnerTakesTheCommandsProgramsAlong) {
+  for (const int signal_number : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal_number);
+    CTaskActions actions;
+    actions.Add(Action(TASK_ACTION_COMMAND, u"echo $$ > shell.pid; sleep 287; echo done > after.txt"));
+    const std::string path = folder_ + "/Long.task";
+    SaveTaskFile(CString(path), actions);
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(PELMARIS_BIN_DIR "/task"), CString(path)};
+    options.working_folder = CString(folder_);
+    options.environment = {{u"XDG_DATA_HOME", CString(folder_)}, {u"DISPLAY", u""}};
+    pelmaris::core::Process task;
+    ASSERT_TRUE(task.Start(options));
+    pid_t shell = 0;
+    for (int tries = 0; tries < 500 && shell == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      shell = std::atoi(Slurp(folder_ + "/shell.pid").c_str());
+    }
+    ASSERT_GT(shell, 0);
+    const std::vector<pid_t> sleeps = AwaitChildren(shell, u"sleep");
+    ASSERT_EQ(sleeps.size(), 1u);
+    ASSERT_EQ(::kill(task.GetId(), signal_number), 0);
+    task.Wait();
+    bool alive = true;
+    for (int tries = 0; tries < 500 && alive; ++tries) {
+      alive = IsRunning(shell) || IsRunning(sleeps[0]);
+      if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(IsRunning(sleeps[0])) << "sleep " << sleeps[0] << " outlived the runner";
+    EXPECT_FALSE(IsRunning(shell));
+    if (IsRunning(sleeps[0])) ::kill(sleeps[0], SIGKILL);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/after.txt"));
+    ::unlink((folder_ + "/shell.pid").c_str());
+  }
+}

@@ -18,6 +18,10 @@ bool CTaskWinApp::InitInstance() {
 void CTaskWinApp::RunJob() {
   CtaskApp app(services_);
   app.ProjectSchedule();
+  if (!app.ClaimProgram(job_, path_)) {  // handed over to the program already running
+    ExitMainLoop();
+    return;
+  }
   if (job_ == TaskJob::ImportCreateTaskFile) app.ImportCreateTaskFile(path_);
   else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks(path_);
   else app.ShowTaskList();

@@ -53,7 +53,12 @@ class CTaskListDlgWindow : public pelmaris::ui::DialogWindow {
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, changed);
     list_->Bind(wxEVT_LIST_ITEM_DESELECTED, changed);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { CallLogic([this] { logic_.OnModifyTask(); }); });
+    logic_.m_bringToFront = [this] {
+      if (IsIconized()) Iconize(false);
+      Raise();
+    };
   }
+  ~CTaskListDlgWindow() override { logic_.m_bringToFront = nullptr; }
 
  protected:
   // Rows keep their place while only statuses change, so the selection stays.

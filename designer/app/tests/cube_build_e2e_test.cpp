@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -379,6 +380,27 @@ TEST(CubeBuildEndToEnd, OversizedRowEndsTheBuild) {
   EXPECT_FALSE(std::filesystem::exists(home.folder.File("sales.cub").ToUtf8()));
 }
 
+// Starts a build of a project whose first row never ends; the script host it runs, once it is
+// well inside that row (nothing when none started).
+std::optional<pelmaris::core::ProcessInfo> StartEndlessBuild(const Home& home, pelmaris::core::Process& tarnwick) {
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  doc->m_arrDimensions[0]->m_arrLevels[0]->SetExpression(doc->m_arrQueries[0]->GetIdentifier(), u"Do\r\nLoop\r\nvalue = 1");
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", home.folder.File("sales.cubproj")};
+  options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.folder.File("data")},
+                         {u"XDG_CONFIG_HOME", home.folder.File("config")}};
+  if (!tarnwick.Start(options)) return std::nullopt;
+  std::vector<pelmaris::core::ProcessInfo> hosts;
+  for (int tries = 0; tries < 300 && hosts.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hosts = pelmaris::core::FindChildProcesses(tarnwick.GetId(), u"cscript");
+  }
+  if (hosts.size() != 1) return std::nullopt;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside its endless row
+  return hosts[0];
+}
+
 // A build that is stopped takes its script host along: a host left running would go on
 // writing with nobody to use what it writes.
 TEST(CubeBuildEndToEnd, StoppedBuildLeavesNoScriptHost) {
@@ -386,34 +408,55 @@ TEST(CubeBuildEndToEnd, StoppedBuildLeavesNoScriptHost) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
     Home home;
-    auto doc = MakeFoodMartProject(FoodMartFolder());
-    doc->m_arrDimensions[0]->m_arrLevels[0]->SetExpression(doc->m_arrQueries[0]->GetIdentifier(),
-                                                           u"Do\r\nLoop\r\nvalue = 1");
-    SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
-    pelmaris::core::ProcessOptions options;
-    options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", home.folder.File("sales.cubproj")};
-    options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.folder.File("data")},
-                           {u"XDG_CONFIG_HOME", home.folder.File("config")}};
     pelmaris::core::Process tarnwick;
-    ASSERT_TRUE(tarnwick.Start(options));
-    std::vector<pelmaris::core::ProcessInfo> hosts;
-    for (int tries = 0; tries < 300 && hosts.empty(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      hosts = pelmaris::core::FindChildProcesses(tarnwick.GetId(), u"cscript");
-    }
-    ASSERT_EQ(hosts.size(), 1u) << "the build never started its script host";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside its endless row
+    const std::optional<pelmaris::core::ProcessInfo> host = StartEndlessBuild(home, tarnwick);
+    ASSERT_TRUE(host.has_value()) << "the build never started its script host";
     ASSERT_EQ(::kill(tarnwick.GetId(), signal_number), 0);
     ASSERT_TRUE(tarnwick.Wait(std::chrono::seconds(10)));
     bool host_alive = true;
     for (int tries = 0; tries < 100 && host_alive; ++tries) {
       const auto running = pelmaris::core::ListProcesses();
       host_alive = std::any_of(running.begin(), running.end(),
-                               [&](const pelmaris::core::ProcessInfo& each) { return each.pid == hosts[0].pid; });
+                               [&](const pelmaris::core::ProcessInfo& each) { return each.pid == host->pid; });
       if (host_alive) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_FALSE(host_alive) << "script host " << hosts[0].pid << " outlived the build";
-    if (host_alive) ::kill(hosts[0].pid, SIGKILL);
+    EXPECT_FALSE(host_alive) << "script host " << host->pid << " outlived the build";
+    if (host_alive) ::kill(host->pid, SIGKILL);
+  }
+}
+
+// A killed build leaves its work folder (the script, partial data); the next start of any
+// program of the suite removes it.
+TEST(CubeBuildEndToEnd, KilledBuildsWorkFolderGoesAtTheNextStart) {
+  SKIP_WITHOUT("ADODB.Connection");
+  const struct {
+    const char* program;
+    std::vector<CString> arguments;
+  } kStarts[] = {
+      {"tarnwick", {u"/build", u"/nowhere/missing.cubproj"}},
+      {"task", {u"/nowhere/Missing.task"}},
+      {"dashboard", {u"/task:/nowhere/missing.dashboardtask", u"/nowhere/missing.dashboard"}},
+  };
+  for (const auto& start : kStarts) {
+    SCOPED_TRACE(start.program);
+    Home home;
+    pelmaris::core::Process tarnwick;
+    ASSERT_TRUE(StartEndlessBuild(home, tarnwick).has_value()) << "the build never started its script host";
+    ASSERT_EQ(::kill(tarnwick.GetId(), SIGKILL), 0);
+    tarnwick.Wait();
+    const std::filesystem::path temp = home.folder.Path() / "data/Pelmaris/Temp";
+    ASSERT_FALSE(std::filesystem::is_empty(temp));  // the killed build's work folder
+    pelmaris::core::ProcessOptions options;
+    options.argv = {CString(PELMARIS_BIN_DIR "/") + CString(start.program)};
+    options.argv.insert(options.argv.end(), start.arguments.begin(), start.arguments.end());
+    options.environment = {{u"DISPLAY", u""}, {u"XDG_DATA_HOME", home.folder.File("data")},
+                           {u"XDG_CONFIG_HOME", home.folder.File("config")}};
+    options.stdout_file = home.folder.File("start.out");
+    options.stderr_to_stdout = true;
+    pelmaris::core::Process program;
+    ASSERT_TRUE(program.Start(options));
+    program.Wait();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
   }
 }
 

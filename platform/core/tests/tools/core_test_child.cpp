@@ -9,6 +9,7 @@
 //   pid FILE     writes its process id to FILE
 //   child FILE   starts this program (as a Process) to write its id to FILE and sleep
 //   detached FILE  the same, started detached
+//   folder PATH  makes the folder (CreateDirectoryRecursive)
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/folders.h"
 #include "platform/core/process.h"
 
 namespace {
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
       ++idx;
     } else if (step == "detached") {
       if (!pelmaris::core::StartDetached(SleeperArguments(operand))) return 3;
+      ++idx;
+    } else if (step == "folder") {
+      if (pelmaris::core::CreateDirectoryRecursive(CString(operand)) != pelmaris::core::ERROR_SUCCESS) return 3;
       ++idx;
     } else if (step == "exit") {
       return std::atoi(operand);

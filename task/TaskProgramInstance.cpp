@@ -1,4 +1,4 @@
-#include "task/ScheduledTasksInstance.h"
+#include "task/TaskProgramInstance.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,12 +24,30 @@ sockaddr_un AddressOf(const CString& store_folder, socklen_t& length) {
     hash ^= static_cast<unsigned char>(byte);
     hash *= 1099511628211ull;
   }
-  const std::string name = "pelmaris-schedtasks-" + std::to_string(::getuid()) + "-" + std::to_string(hash);
+  const std::string name = "pelmaris-task-" + std::to_string(::getuid()) + "-" + std::to_string(hash);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   return address;
+}
+
+// A request on the wire: one letter for the job, then its argument.
+constexpr std::pair<TaskJob, char> kJobLetters[] = {
+    {TaskJob::ShowTaskList, 'L'}, {TaskJob::ShowScheduledTasks, 'S'}, {TaskJob::ImportCreateTaskFile, 'I'}};
+
+std::string Encode(const TaskProgramRequest& request) {
+  for (const auto& [job, letter] : kJobLetters) {
+    if (job == request.job) return letter + request.argument.ToUtf8();
+  }
+  return {};
+}
+
+std::optional<TaskProgramRequest> Decode(const std::string& text) {
+  for (const auto& [job, letter] : kJobLetters) {
+    if (!text.empty() && text[0] == letter) return TaskProgramRequest{job, CString(text.substr(1))};
+  }
+  return std::nullopt;
 }
 
 // Abstract names are open to every user of the machine: only our own user's peer counts.
@@ -41,7 +59,7 @@ bool PeerIsOurUser(int socket) {
 
 }  // namespace
 
-std::optional<ScheduledTasksInstance> ScheduledTasksInstance::Claim(const CString& store_folder) {
+std::optional<TaskProgramInstance> TaskProgramInstance::Claim(const CString& store_folder) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return std::nullopt;
   socklen_t length = 0;
@@ -50,26 +68,26 @@ std::optional<ScheduledTasksInstance> ScheduledTasksInstance::Claim(const CStrin
     ::close(fd);
     return std::nullopt;
   }
-  return ScheduledTasksInstance(fd);
+  return TaskProgramInstance(fd);
 }
 
-bool ScheduledTasksInstance::HandOver(const CString& store_folder, const CString& item_name) {
+bool TaskProgramInstance::HandOver(const CString& store_folder, const TaskProgramRequest& task_request) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   socklen_t length = 0;
   const sockaddr_un address = AddressOf(store_folder, length);
-  const std::string request = item_name.ToUtf8();
+  const std::string request = Encode(task_request);
   bool delivered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && PeerIsOurUser(fd) &&
-                   request.size() <= kMaxRequest &&
+                   !request.empty() && request.size() <= kMaxRequest &&
                    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
   ::close(fd);
   return delivered;
 }
 
-ScheduledTasksInstance::ScheduledTasksInstance(ScheduledTasksInstance&& other) noexcept
+TaskProgramInstance::TaskProgramInstance(TaskProgramInstance&& other) noexcept
     : socket_(std::exchange(other.socket_, -1)) {}
 
-ScheduledTasksInstance& ScheduledTasksInstance::operator=(ScheduledTasksInstance&& other) noexcept {
+TaskProgramInstance& TaskProgramInstance::operator=(TaskProgramInstance&& other) noexcept {
   if (this != &other) {
     if (socket_ >= 0) ::close(socket_);
     socket_ = std::exchange(other.socket_, -1);
@@ -77,11 +95,11 @@ ScheduledTasksInstance& ScheduledTasksInstance::operator=(ScheduledTasksInstance
   return *this;
 }
 
-ScheduledTasksInstance::~ScheduledTasksInstance() {
+TaskProgramInstance::~TaskProgramInstance() {
   if (socket_ >= 0) ::close(socket_);
 }
 
-std::optional<CString> ScheduledTasksInstance::TakeRequest() {
+std::optional<TaskProgramRequest> TaskProgramInstance::TakeRequest() {
   while (true) {
     const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) return std::nullopt;
@@ -96,6 +114,7 @@ std::optional<CString> ScheduledTasksInstance::TakeRequest() {
     }
     const bool ours = PeerIsOurUser(client);
     ::close(client);
-    if (ours && request.size() <= kMaxRequest) return CString(request);
+    if (!ours || request.size() > kMaxRequest) continue;
+    if (std::optional<TaskProgramRequest> decoded = Decode(request)) return decoded;
   }
 }

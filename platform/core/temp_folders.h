@@ -1,0 +1,20 @@
+#pragma once
+// The programs' temporary folders, <data>/Pelmaris/Temp/<name>. Each folder made there through
+// CreateDirectoryRecursive records the process that made it (in an extended attribute, so the
+// folder holds only what its program writes). A program that is killed or crashes leaves its
+// folders behind; the next start of any program of the suite removes them.
+#include <string>
+
+namespace pelmaris::core {
+
+// Records this process as the owner of a folder it has just made, when the folder lies
+// directly in the temporary folder (temp_folder: its path). Where the file system keeps no
+// extended attributes the folder has no owner, and stays.
+void RecordTempFolderOwner(const std::string& folder, const std::string& temp_folder);
+
+// Removes the temporary folders whose owner has ended, unless a running program was given a
+// path inside one on its command line (a request file waiting for the program that reads it).
+// Only real folders of this user are removed; links are neither followed nor removed.
+void RemoveAbandonedTempFolders();
+
+}  // namespace pelmaris::core
