@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -19,17 +20,30 @@
 
 namespace browser_test {
 
+// Writes the sample project over the CSV files of data_folder into folder and builds its cube
+// there (sales.cub, its log build.log); the first failing step's exit code, else the build's
+// (102: built, with the warnings the sample project always gives).
+inline int BuildSampleCube(const std::filesystem::path& data_folder, const std::filesystem::path& folder) {
+  const auto run = [](std::vector<CString> argv) {
+    pelmaris::core::ProcessOptions options;
+    options.argv = std::move(argv);
+    options.environment = {{u"DISPLAY", u""}};
+    pelmaris::core::Process program;
+    return program.Start(options) ? program.Wait() : -1;
+  };
+  const CString bin = CString(PELMARIS_BIN_DIR);
+  const CString project = CString((folder / "sales.cubproj").string());
+  const int made = run({bin + u"/make_foodmart_sample", CString(data_folder.string()), project});
+  if (made != 0) return made;
+  return run({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((folder / "build.log").string())});
+}
+
 class FoodMartSample {
  public:
   // Builds the cube in a fresh folder and loads the named tables of the sample into SQLite.
   explicit FoodMartSample(std::initializer_list<const char*> tables) {
     namespace olap_testing = pelmaris::olap::testing;
-    const CString project = CString((folder_ / "sales.cubproj").string());
-    const CString bin = CString(PELMARIS_BIN_DIR);
-    build_exit_ = Run({bin + u"/make_foodmart_sample", CString(olap_testing::kFoodMartFolder.string()), project});
-    if (build_exit_ == 0) {
-      build_exit_ = Run({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((folder_ / "build.log").string())});
-    }
+    build_exit_ = BuildSampleCube(olap_testing::kFoodMartFolder, folder_.Path());
     sqlite3_open(":memory:", &db_);
     for (const char* table : tables) olap_testing::LoadSqliteTable(db_, table, olap_testing::ReadFoodMartCsv(table));
   }
@@ -58,14 +72,6 @@ class FoodMartSample {
   }
 
  private:
-  static int Run(std::vector<CString> argv) {
-    pelmaris::core::ProcessOptions options;
-    options.argv = std::move(argv);
-    options.environment = {{u"DISPLAY", u""}};
-    pelmaris::core::Process program;
-    return program.Start(options) ? program.Wait() : -1;
-  }
-
   pelmaris::olap::testing::TempFolder folder_;
   int build_exit_ = -1;
   sqlite3* db_ = nullptr;

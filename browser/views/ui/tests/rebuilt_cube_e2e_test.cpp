@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "browser/document/CubeFavorites.h"
+#include "browser/document/tests/foodmart_sample.h"
 #include "browser/views/ui/ColumnView.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
-#include "platform/core/process.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ class RebuiltCubeTest : public BrowserWindowTest {
   // with the warnings the sample project always gives).
   int BuildProject(bool with_lodz) {
     WriteSalesData(folder_ / "data", with_lodz);
-    const CString bin = CString(PELMARIS_BIN_DIR);
-    const CString project = CString((folder_ / "sales.cubproj").string());
-    int exit = Run({bin + u"/make_foodmart_sample", CString((folder_ / "data").string()), project});
-    if (exit == 0) exit = Run({bin + u"/tarnwick", u"/build", project, u"/log:" + CString((folder_ / "build.log").string())});
-    return exit;
+    return browser_test::BuildSampleCube(folder_ / "data", folder_.Path());
   }
   CString Cube() const { return CString((folder_ / "sales.cub").string()); }
   std::string BuildLog() const {
@@ -53,15 +49,6 @@ class RebuiltCubeTest : public BrowserWindowTest {
   }
 
   browser_test::TempFolder folder_;
-
- private:
-  static int Run(std::vector<CString> argv) {
-    pelmaris::core::ProcessOptions options;
-    options.argv = std::move(argv);
-    options.environment = {{u"DISPLAY", u""}};
-    pelmaris::core::Process program;
-    return program.Start(options) ? program.Wait() : -1;
-  }
 };
 
 TEST_F(RebuiltCubeTest, DefaultFavoriteOnAGoneMemberShowsTheCubeAndNamesTheMember) {
