@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
@@ -14,6 +15,19 @@ namespace pelmaris::ui {
 namespace {
 
 constexpr int kEndRetryMilliseconds = 20;
+
+// Closes the drop-down (a date's calendar) open below the window, if any; true when one was.
+bool DismissOpenDropDown(const wxWindow& window) {
+  for (wxWindow* child : window.GetChildren()) {
+    auto* combo = dynamic_cast<wxComboCtrl*>(child);
+    if (combo && combo->IsPopupShown()) {
+      combo->Dismiss();
+      return true;
+    }
+    if (DismissOpenDropDown(*child)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -28,8 +42,12 @@ DialogWindow::DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString
     else event.Skip();
   });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == 0) PressCancel();
-    else event.Skip();
+    if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != 0) {
+      event.Skip();
+      return;
+    }
+    // Escape in an open drop-down closes it alone, as it does in the toolkit's own dialogs.
+    if (!DismissOpenDropDown(*this)) PressCancel();
   });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { PressCancel(); });
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
