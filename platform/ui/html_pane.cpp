@@ -116,7 +116,14 @@ void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   if (url == wxWebViewDefaultURLStr) return;
   if (TakeOwnLoad(url)) {
     // The newest of our loads: what follows is the target's.
-    if (own_loads_.empty()) asked_ = true;
+    if (own_loads_.empty()) {
+      asked_ = true;
+      return;
+    }
+    // A load already replaced by another address, asked about only now (the stop before its
+    // successor came too early to reach it): started, it can leave its successor an empty
+    // document that reports as loaded.
+    if (own_loads_.back() != url) event.Veto();
     return;
   }
   if (OfferToOwner(url, false)) {

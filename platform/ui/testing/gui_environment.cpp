@@ -13,6 +13,7 @@
 #include "platform/ui/assert_log.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/stuck_watch.h"
 
 namespace pelmaris::ui::testing {
 namespace {
@@ -71,6 +72,7 @@ class GuiEnvironment : public ::testing::Environment {
     wxTheApp->SetExitOnFrameDelete(false);
     loop_ = new wxGUIEventLoop;
     wxEventLoopBase::SetActive(loop_);
+    StuckWatch::Start();
   }
 
   void TearDown() override {

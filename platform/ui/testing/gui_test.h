@@ -72,9 +72,11 @@ struct PopupItem {
   bool separator = false;
   std::vector<PopupItem> submenu;  // the items of a submenu entry, read with the popup
 };
-// Runs open(), which shows a popup menu and returns when it closes. While the popup is open its
-// items are read and choose(items) picks an index (or -1 for none); the choice is made with the
-// arrow keys and Return (Escape for none). Returns the items seen (empty: no popup opened).
+// Runs open(), which shows a popup menu and returns when it closes. Once the popup is on screen
+// and holds the keyboard, its items are read and choose(items) picks an index (or -1 for none);
+// the choice is made with the arrow keys and Return (Escape for none), each key sent again once
+// when the menu did not take it. A pick the menu closed on without running it is made once
+// more, with open() run again. Returns the items seen (empty: no popup opened).
 std::vector<PopupItem> InPopup(const std::function<void()>& open,
                                const std::function<int(const std::vector<PopupItem>&)>& choose);
 
@@ -110,7 +112,7 @@ void WhenDialog(const wxString& title, std::function<void(wxDialog* dialog)> act
 // The same for the modal dialog that holds the control.
 void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action);
 // Clicks the button, whose popup then opens, and walks the popup with keys (WXK_DOWN, WXK_RIGHT,
-// WXK_RETURN ...).
+// WXK_RETURN ...), each once the popup holds the keyboard and has taken the one before.
 void ChooseInPopup(wxWindow* button, std::vector<int> keys);
 
 // Runs action(screen rectangle) once a standard dialog is on screen: the programs' message box,
@@ -118,6 +120,14 @@ void ChooseInPopup(wxWindow* button, std::vector<int> keys);
 void WhenStandardDialog(std::function<void(wxRect screen_rect)> action);
 // Moves the pointer into the rectangle (screen coordinates) and presses the key there.
 void PressKeyAt(const wxRect& screen_rect, int key, int modifiers = 0);
+
+// A popup menu that no key of the test reaches fails the test after a while, a modal dialog
+// that stays while the test waits for another one after a longer while: with a screenshot and
+// the display's windows, and the window is closed, so the test goes on instead of hanging.
+// Sets both limits (0: the defaults, 30 s and 180 s).
+void SetStuckLimit(int ms);
+// This program's top-level windows, its open popup menus and the display's named X windows.
+std::string DisplayWindows();
 
 // Assertions seen since the last call (each also failed the running test).
 int TakeAssertCount();

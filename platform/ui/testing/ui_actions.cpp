@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -23,6 +24,8 @@
 #include "platform/ui/menu_ids.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/testing/gui_test.h"
+#include "platform/ui/testing/popup_walk.h"
+#include "platform/ui/testing/stuck_watch.h"
 
 namespace pelmaris::ui::testing {
 namespace {
@@ -45,9 +48,12 @@ class MenuOpenFilter : public wxEventFilter {
     // A popup's items are updated just before it opens; the update names the menu.
     if (event.GetEventType() == wxEVT_UPDATE_UI && !menu_) menu_ = pelmaris::ui::KindOf<wxMenu>(event.GetEventObject());
     if (event.GetEventType() == wxEVT_MENU_OPEN && !menu_) menu_ = static_cast<wxMenuEvent&>(event).GetMenu();
+    if (event.GetEventType() == wxEVT_MENU) commands_.push_back(event.GetId());
     return Event_Skip;
   }
+  bool Ran(int id) const { return std::find(commands_.begin(), commands_.end(), id) != commands_.end(); }
   wxMenu* menu_ = nullptr;
+  std::vector<int> commands_;
 };
 
 std::vector<PopupItem> ReadItems(wxMenu& menu) {
@@ -240,32 +246,36 @@ void PickInCombo(wxWindow* control, int index) {
 
 std::vector<PopupItem> InPopup(const std::function<void()>& open,
                                const std::function<int(const std::vector<PopupItem>&)>& choose) {
-  MenuOpenFilter filter;
-  std::vector<PopupItem> items;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!filter.menu_ || InsideClipboardQuery()) return;
-    timer.Stop();
-    items = ReadItems(*filter.menu_);
-    const int chosen = choose(items);
-    wxUIActionSimulator simulator;
-    if (chosen < 0 || chosen >= static_cast<int>(items.size()) || !items[chosen].enabled) {
-      simulator.Char(WXK_ESCAPE);
-      return;
+  for (int attempt = 1;; ++attempt) {
+    MenuOpenFilter filter;
+    std::vector<PopupItem> items;
+    std::optional<wxString> picked;
+    int picked_id = 0;
+    PopupWalk walk([&]() -> GtkWidget* {
+      if (!filter.menu_) return nullptr;
+      items = ReadItems(*filter.menu_);
+      const int chosen = choose(items);
+      if (chosen < 0 || chosen >= static_cast<int>(items.size()) || !items[chosen].enabled) return nullptr;
+      wxMenuItem* item = filter.menu_->GetMenuItems()[chosen];
+      picked = items[chosen].label;
+      picked_id = item->GetId();
+      return item->GetMenuItem();
+    });
+    walk.Start(false);
+    open();
+    walk.Stop();
+    Pump(50);
+    // A menu can close before its pick ran (a stray release outside it, under load): a user
+    // would pick again.
+    if (!(walk.SawMenu() || filter.menu_) || walk.Failed()) return items;
+    if (walk.Picked() && (!picked || filter.Ran(picked_id))) return items;
+    const std::string what = picked ? "\"" + std::string(picked->utf8_str()) + "\"" : std::string("its pick");
+    if (attempt == 2) {
+      StuckWatch::Fail("the popup menu closed twice before " + what + " ran");
+      return items;
     }
-    int downs = 1;
-    for (int index = 0; index < chosen; ++index) {
-      if (items[index].enabled && !items[index].separator) ++downs;
-    }
-    for (int press = 0; press < downs; ++press) simulator.Char(WXK_DOWN);
-    simulator.Char(WXK_RETURN);
-  });
-  // The menu is on screen a moment after it opened; keys sent earlier are lost.
-  timer.Start(150);
-  open();
-  timer.Stop();
-  Pump(50);
-  return items;
+    std::fprintf(stderr, "the popup menu closed before %s ran; it is opened again\n", what.c_str());
+  }
 }
 
 wxString PageText(HtmlPane& pane) {
@@ -385,10 +395,13 @@ wxDialog* ShownModalDialog() {
 
 void WhenModal(std::function<void(wxWindow* dialog)> action) {
   wxTimer* timer = NewWatchTimer();
+  StuckWatch::WaiterArmed();
   timer->Bind(wxEVT_TIMER, [timer, action = std::move(action)](wxTimerEvent&) {
     wxDialog* dialog = ShownModalDialog();
     if (!dialog) return;
     timer->Stop();
+    StuckWatch::WaiterMatched();
+    StuckWatch::Acting acting(dialog);
     action(dialog);
   });
   timer->Start(50);
@@ -396,21 +409,10 @@ void WhenModal(std::function<void(wxWindow* dialog)> action) {
 
 namespace {
 
-// True when no modal dialog opened from this one is shown.
-bool IsTopmostModal(wxDialog* dialog) {
-  for (wxWindow* top : wxTopLevelWindows) {
-    auto* other = pelmaris::ui::KindOf<wxDialog>(top);
-    if (!other || other == dialog || !other->IsModal() || !other->IsShown()) continue;
-    for (wxWindow* parent = other->GetParent(); parent; parent = parent->GetParent()) {
-      if (parent == dialog) return false;
-    }
-  }
-  return true;
-}
-
 void WhenTopmostModal(std::function<bool(wxDialog&)> match, std::function<void(wxDialog*)> action,
                       std::function<bool()> ready) {
   wxTimer* timer = NewWatchTimer();
+  StuckWatch::WaiterArmed();
   timer->Bind(wxEVT_TIMER, [timer, match = std::move(match), action = std::move(action),
                             ready = std::move(ready)](wxTimerEvent&) {
     if (InsideClipboardQuery() || (ready && !ready())) return;
@@ -419,6 +421,8 @@ void WhenTopmostModal(std::function<bool(wxDialog&)> match, std::function<void(w
       if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() || !match(*dialog)) continue;
       if (!IsTopmostModal(dialog)) continue;
       timer->Stop();
+      StuckWatch::WaiterMatched();
+      StuckWatch::Acting acting(dialog);
       WaitManaged(dialog);  // lets it lay out and paint before the action looks at it
       action(dialog);
       return;
@@ -440,19 +444,10 @@ void WhenModalWith(int control_id, std::function<void(wxDialog* dialog)> action)
 }
 
 void ChooseInPopup(wxWindow* button, std::vector<int> keys) {
-  wxTimer* timer = NewWatchTimer();
-  timer->Bind(wxEVT_TIMER, [timer, keys = std::move(keys)](wxTimerEvent&) {
-    if (InsideClipboardQuery()) {
-      timer->StartOnce(50);
-      return;
-    }
-    wxUIActionSimulator simulator;
-    for (const int key : keys) {
-      simulator.Char(key);
-      Pump(60);
-    }
-  });
-  timer->StartOnce(400);
+  // Walks live until the binary ends: a key they send may start a command that pumps events.
+  static std::vector<std::unique_ptr<PopupWalk>> walks;
+  walks.push_back(std::make_unique<PopupWalk>(std::move(keys)));
+  walks.back()->Start(true);
   Click(button);
 }
 
