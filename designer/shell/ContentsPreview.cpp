@@ -40,6 +40,19 @@ CString ReadOutput(const CString& path) {
   return CString(pelmaris::core::Utf16LeBytesToUtf16(std::string_view(bytes).substr(2)));
 }
 
+// What a table's preview shows besides the values of its rows. Renaming, relinking and
+// refreshing a table leave its preview flag alone; a result made before them is not reused.
+CString PreviewedShape(const CTable& table) {
+  CString shape = table.m_strDisplayName + u"\n" + table.m_strSourceName + u"\n" + table.m_strConnectionString;
+  for (const CString& file : table.m_arrSourceFiles) shape += u"\n" + file;
+  for (const auto& field : table.m_arrFields) {
+    CString line;
+    line.Format(u"\n%d %d ", field->m_nHidden, field->m_nKind);
+    shape += line + field->m_strName + u"\t" + field->m_strSourceFieldName;
+  }
+  return shape;
+}
+
 }  // namespace
 
 bool IsRecentPreview(const CString& output_path, bool changed, std::chrono::system_clock::time_point now) {
@@ -58,6 +71,7 @@ void CContentsPreview::OnInitialUpdate() {
   m_pDeferredTable = nullptr;
   m_mapTableProcesses.clear();
   m_mapTableNumbers.clear();
+  m_mapTableShapes.clear();
   m_strWorkFolder = m_doc.CreateWorkFolder();
   ::unlink((m_strWorkFolder + u"/query/cube.txt").ToUtf8().c_str());
   ::unlink((m_strWorkFolder + u"/query/sqlquery.txt").ToUtf8().c_str());
@@ -85,7 +99,9 @@ void CContentsPreview::PreviewTable(CTable& table, bool force) {
   m_pPending.reset();
   const CString stem = TableStem(table);
   const CString output = m_strWorkFolder + u"/" + stem + u".log";
-  if (!force && IsRecentPreview(output, table.m_bPreviewChanged, pelmaris::core::CurrentClock().Now())) {
+  const CString shape = PreviewedShape(table);
+  const bool changed = table.m_bPreviewChanged || m_mapTableShapes[&table] != shape;
+  if (!force && IsRecentPreview(output, changed, pelmaris::core::CurrentClock().Now())) {
     if (m_strOutputFile == output) return;
     m_strOutputFile = output;
     m_strErrorFile = m_strWorkFolder + u"/" + stem + u".err";
@@ -105,6 +121,7 @@ void CContentsPreview::PreviewTable(CTable& table, bool force) {
   // A refused run shows at once what its files hold, rather than the page of another table.
   ShowPreviewPage(table_process ? u"wait" : u"currentfile");
   table.m_bPreviewChanged = false;
+  m_mapTableShapes[&table] = shape;
 }
 
 void CContentsPreview::PreviewCube(bool force) {

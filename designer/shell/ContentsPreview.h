@@ -69,5 +69,6 @@ class CContentsPreview {
   ProcessPtr m_pPending;
   std::map<const CTable*, ProcessPtr> m_mapTableProcesses;
   std::map<const CTable*, int> m_mapTableNumbers;
+  std::map<const CTable*, CString> m_mapTableShapes;  // each table as its last run saw it
   const CTable* m_pDeferredTable = nullptr;  // waits for the cube preview to end
 };

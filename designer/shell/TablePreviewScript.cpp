@@ -13,8 +13,6 @@
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 
-using pelmaris::core::QuotedLiteral;
-
 namespace {
 
 CString Number(int value) {
@@ -62,14 +60,12 @@ CString HeaderRow(const CTable& table) {
 }
 
 CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CString& columns) {
-  const auto text_file = FirstTextFile(table);
-  CString sql = u"SELECT " + columns + u" FROM ";
-  sql += text_file ? QuoteIdentifier(kQuoteBrackets, text_file->file_name)
-                   : CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(),
-                                                  table.GetSourceTableName());
+  CString sql = u"SELECT " + columns + u" FROM " + QuotedSourceName(table);
   const CQuery* query = doc.GetCurrentQuery();
   const CString filter = query ? FilterTextOnTable(*query, table) : CString();
-  if (!filter.IsEmpty()) sql += u" WHERE " + ExpandFieldReferences(query, filter, false, false);
+  // A text file's columns stand alone, as in the build: its table has no source name.
+  const bool column_only = table.m_nSourceKind == kSourceTextFiles;
+  if (!filter.IsEmpty()) sql += u" WHERE " + ExpandFieldReferences(query, filter, false, column_only);
   return sql;
 }
 
@@ -100,7 +96,6 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   const CString columns = NumberFields(table);
   const CString sql = SelectStatement(doc, table, columns);
   CStringArray lines;
-  AppendOpenTableConnection(table, lines);
   lines.Add(u"WScript.Echo \"A\"");
   lines.Add(u"WScript.Echo \"<table width=100% style=\"\"font-family: ms shell dlg; font-size: 10pt\"\" border=0 "
             u"cellspacing=1 cellpadding=2><tr><td>\"");
@@ -115,10 +110,12 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   }
   lines.Add(u"WScript.Echo \"<table bgcolor=\"\"gray\"\" style=\"\"font-family: ms shell dlg; font-size: 10pt\"\" "
             u"border=0 cellspacing=1 cellpadding=2>\"");
-  lines.Add(u"Set oRs = oConn.Execute(" + QuotedLiteral(sql) + u")");
   lines.Add(u"Dim count");
   lines.Add(u"count=0");
   lines.Add(u"WScript.Echo \"" + HeaderRow(table) + u"\"");
+  // A text-file table reads its files in turn until the rows are enough, as the build reads them.
+  AppendOpenTableConnection(table, lines);
+  lines.Add(ExecuteStatementLine(table, sql));
   lines.Add(u"Do while not(oRs.Eof)");
   lines.Add(u"\tWScript.Echo \"<tr>\"");
   AppendCells(table, lines);
@@ -129,10 +126,9 @@ CStringArray BuildTablePreviewScript(CTarnwickDoc& doc, CTable& table) {
   lines.Add(u"\tEnd if");
   lines.Add(u"\toRs.Movenext");
   lines.Add(u"Loop");
+  AppendCloseTableConnection(table, lines, u"count>200");
   lines.Add(u"WScript.Echo \"</table>\"");
   lines.Add(CString(u"WScript.Echo \"") + kPreviewSuccessMarker + u"\"");
-  lines.Add(u"oRs.Close");
-  lines.Add(u"oConn.Close");
   for (const auto& field : table.m_arrFields) {
     if (field->IsTransformed()) field->AppendTransformationFunctions(lines, Number(field->m_nNumber), -1);
   }

@@ -1,27 +1,28 @@
 #pragma once
 // Pieces of the small scripts that read a linked table in a child script host: where a
 // text-file table's data lies, its connection as script text, and the query's filter on it.
-#include <optional>
-
 #include "designer/model/Query.h"
 
-struct CTextFileSource {
-  CString folder;
-  CString file_name;
-};
+// A text-file table's statements name their source by this; the reader puts the file it is at
+// in its place.
+inline constexpr const char16_t* kTextFileNamePlaceholder = u"###FILENAME###";
 
-// The first source file of a text-file table split at its last "/"; nothing for other tables
-// or a path without a folder.
-std::optional<CTextFileSource> FirstTextFile(const CTable& table);
+// The table's source as its statements name it: a text-file table by the placeholder.
+CString QuotedSourceName(const CTable& table);
 
-// The table's connection string as a script string expression. A text-file connection string
-// is a script fragment with its own quoting around the folder placeholder, which becomes the
-// folder's literal; every other one is escaped whole, so no character of it runs as code.
-CString ConnectionLiteral(const CTable& table);
-
-// The lines that make fso and oConn and open the table's connection; a text-file table's
-// schema.ini is written first, so the provider reads its columns as the table defines them.
+// The lines that make fso and oConn and open the table's connection. A text-file table is read
+// file by file, its entries expanded as the cube build expands them: the lines begin the loop
+// over the files, and write each file's schema.ini section before its folder is opened, so the
+// provider reads the columns as the table defines them. AppendCloseTableConnection ends it.
 void AppendOpenTableConnection(const CTable& table, CStringArray& lines);
+
+// "Set oRs = oConn.Execute(...)" for the statement; for a text-file table the placeholder
+// becomes the file the loop is at.
+CString ExecuteStatementLine(const CTable& table, const CString& sql);
+
+// Closes oRs and oConn and ends a text-file table's loop; no further file is read once the
+// script condition enough holds (empty: every file is read).
+void AppendCloseTableConnection(const CTable& table, CStringArray& lines, const CString& enough);
 
 // The OR-groups 1, 2, 3 ... of the query's filter, as far as each group has a condition on
 // the table: " (a AND b) OR (c)"; empty when group 1 has none.

@@ -8,10 +8,7 @@
 #include "designer/sources/SourceScriptText.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/process.h"
-#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
-
-using pelmaris::core::QuotedLiteral;
 
 namespace {
 
@@ -24,14 +21,8 @@ const CField* ColumnField(const CField& field) {
 
 CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
                         bool apply_criteria) {
-  const auto text_file = FirstTextFile(table);
   CString sql = distinct ? u"SELECT DISTINCT " : u"SELECT ";
-  sql += QuoteIdentifier(table.m_nQuoteStyle, column.m_strName) + u" FROM ";
-  if (table.m_nSourceKind == kSourceTextFiles) {
-    sql += QuoteIdentifier(kQuoteBrackets, text_file ? text_file->file_name : CString());
-  } else {
-    sql += CTarnwickDoc::QuoteTableName(table.m_nQuoteStyle, table.GetSourceSchemaName(), table.GetSourceTableName());
-  }
+  sql += QuoteIdentifier(table.m_nQuoteStyle, column.m_strName) + u" FROM " + QuotedSourceName(table);
   const CQuery* query = doc.GetCurrentQuery();
   if (!apply_criteria || !query) return sql;
   const CString filter = FilterTextOnTable(*query, table);
@@ -39,29 +30,45 @@ CString SelectStatement(const CTarnwickDoc& doc, const CTable& table, const CFie
   return sql;
 }
 
+// The files of a text-file table are read one by one: a value two files hold is written once.
+void AppendValueOutput(bool once, CStringArray& lines) {
+  if (!once) {
+    lines.Add(u"\t\tWScript.Echo oRs(0).Value");
+    return;
+  }
+  lines.Add(u"\t\tIf Not seen.Exists(\"\" & oRs(0).Value) Then");
+  lines.Add(u"\t\t\tseen.Add \"\" & oRs(0).Value, 0");
+  lines.Add(u"\t\t\tWScript.Echo oRs(0).Value");
+  lines.Add(u"\t\tEnd If");
+}
+
 CStringArray DistinctValuesScript(const CTarnwickDoc& doc, const CTable& table, const CField& column, bool distinct,
                                   bool apply_criteria) {
+  const bool once = distinct && table.m_nSourceKind == kSourceTextFiles;
   CStringArray lines;
-  AppendOpenTableConnection(table, lines);
-  lines.Add(u"Set oRs = oConn.Execute(" + QuotedLiteral(SelectStatement(doc, table, column, distinct, apply_criteria)) +
-            u")");
   lines.Add(u"Dim count");
   lines.Add(u"count=0");
+  if (once) {
+    lines.Add(u"Dim seen");
+    lines.Add(u"Set seen = CreateObject(\"Scripting.Dictionary\")");
+  }
+  AppendOpenTableConnection(table, lines);
+  lines.Add(ExecuteStatementLine(table, SelectStatement(doc, table, column, distinct, apply_criteria)));
   lines.Add(u"Do while not(oRs.Eof)");
   lines.Add(u"\t\tOn Error resume next");
-  lines.Add(u"\t\tWScript.Echo oRs(0).Value");
+  AppendValueOutput(once, lines);
   lines.Add(u"\t\tOn Error Goto 0");
   lines.Add(u"\toRs.Movenext");
   lines.Add(u"\tcount=count+1");
+  // 151 rows, not 150: the count is tested after the row is written.
+  const CString enough = distinct ? CString() : CString(u"count>150");
   if (!distinct) {
-    // 151 rows, not 150: the count is tested after the row is written.
-    lines.Add(u"\tIf count>150 Then");
+    lines.Add(u"\tIf " + enough + u" Then");
     lines.Add(u"\t\tExit Do");
     lines.Add(u"\tEnd If");
   }
   lines.Add(u"Loop");
-  lines.Add(u"oRs.Close");
-  lines.Add(u"oConn.Close");
+  AppendCloseTableConnection(table, lines, enough);
   return lines;
 }
 

@@ -26,6 +26,7 @@ class CTransformFieldDlg : public CDialogLogic {
   static constexpr int IDC_DELETE = 1149;
   static constexpr int IDC_UP = 1173;
   static constexpr int IDC_DOWN = 1174;
+  static constexpr int IDC_MESSAGE = 1190;  // the preview's error text
   static constexpr UINT_PTR kStartTimer = 1;
   // A preview longer than this is stopped; its rows so far are shown.
   static constexpr std::chrono::seconds kPreviewLimit{30};

@@ -57,6 +57,30 @@ TEST(ModelLayoutTest, NewTablesGoToTheFirstFreeGridPlace) {
   EXPECT_EQ(first->m_rectBox.left, 25);
 }
 
+// A field added to a placed box widens it over the box beside it: that box moves where its
+// title is free; boxes the growth does not reach keep their stored places.
+TEST(ModelLayoutTest, AWidenedBoxDoesNotCoverTheTitleOfTheNextBox) {
+  CQuery query(nullptr, false);
+  CTable* grown = AddTable(query, u"Sales", {u"Qty"}, 200);
+  CTable* beside = AddTable(query, u"Łódź", {u"Id"}, 200);
+  CTable* below = AddTable(query, u"Ørsted", {u"Id"}, 200);
+  grown->m_rectBox = CRect{20, 20, 0, 0};
+  beside->m_rectBox = CRect{100, 20, 0, 0};
+  below->m_rectBox = CRect{20, 200, 0, 0};
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  ASSERT_EQ(beside->m_rectBox.left, 100);
+
+  AddField(*grown, u"Qty_transformed_into_ranges");
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  CRect title = beside->m_rectTitle;
+  title.OffsetRect(beside->m_rectBox.left, beside->m_rectBox.top);
+  EXPECT_FALSE(title.Intersects(grown->m_rectBox)) << beside->m_rectBox.left << "," << beside->m_rectBox.top;
+  EXPECT_FALSE(beside->m_rectBox.Intersects(below->m_rectBox));
+  EXPECT_EQ(grown->m_rectBox.left, 20);
+  EXPECT_EQ(below->m_rectBox.left, 20);
+  EXPECT_EQ(below->m_rectBox.top, 200);
+}
+
 TEST(ModelLayoutTest, AFullAreaFallsBackToARandomPlace) {
   CQuery query(nullptr, false);
   CTable* big = AddTable(query, u"Big");

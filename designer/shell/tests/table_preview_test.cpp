@@ -13,6 +13,7 @@
 #include "designer/shell/ContentsPreview.h"
 #include "designer/shell/TablePreviewScript.h"
 #include "designer/shell/tests/shell_test_support.h"
+#include "designer/sources/ValuesFile.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
@@ -49,10 +50,10 @@ CField* AddTransformed(CTable& table, const CString& name, const CString& source
   return field;
 }
 
-void AddCriterion(CQuery& query, CField* field, int group, const CString& value) {
+void AddCriterion(CQuery& query, CField* field, int group, const CString& value, const CString& op = u"equals") {
   auto criterion = std::make_unique<CCriteria>();
   criterion->m_pField = field;
-  criterion->m_strOperator = u"equals";
+  criterion->m_strOperator = op;
   criterion->m_strValue = value;
   criterion->m_nGroup = group;
   query.m_criterias.Add(std::move(criterion));
@@ -84,7 +85,7 @@ TEST(TablePreviewScript, HeaderHiddenAndTransformedFields) {
            u"Function TransformationCode_0(value)\n",
            u"Function TransformationCode_1(value)\n",
            u"\tif count>200 then\n\t\tExit Do\n\tEnd if\n",
-           u"WScript.Echo \"<!--##SUCCESS##-->\"\noRs.Close\noConn.Close\n",
+           u"oRs.Close\noConn.Close\nWScript.Echo \"</table>\"\nWScript.Echo \"<!--##SUCCESS##-->\"\n",
        }) {
     EXPECT_GE(script.Find(expected), 0) << CString(expected).ToUtf8() << "\n" << script.ToUtf8();
   }
@@ -329,6 +330,113 @@ TEST_F(ContentsPreviewRun, PagesFollowThePreviewFlagAndTheQuery) {
   p.query->m_arrTables.RemoveAll();
   preview.ShowPreviewPage(u"currentfile");
   EXPECT_TRUE(pages.back().start_page);
+}
+
+// Text exports of another program: one table over a file and a pattern naming the files of
+// another folder, semicolons and decimal commas. The table has no source name.
+struct SalesFiles {
+  SalesFiles() {
+    std::filesystem::create_directories(folder.File("Łódź Ørsted").ToUtf8());
+    WriteBytes(folder.File("umsatz_2023.csv"), "Artikel;Menge\r\nC001;1,5\r\nC002;2,5\r\n");
+    WriteBytes(folder.File("Łódź Ørsted/part1.csv"), "Artikel;Menge\r\nŁ003;3,5\r\n");
+    WriteBytes(folder.File("Łódź Ørsted/part2.csv"), "Artikel;Menge\r\nC002;4,5\r\nØ004;5,5\r\n");
+    WriteBytes(folder.File("Łódź Ørsted/other.txt"), "not part of the table\r\n");
+    query = AddQuery(doc, u"Query1");
+    doc.m_nCurrentQuery = 0;
+    table = AddTable(*query, u"umsatz", 2, kSourceTextFiles);
+    table->m_strSourceName.Empty();
+    table->m_strConnectionString =
+        u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+    table->m_arrSourceFiles.Add(folder.File("umsatz_2023.csv"));
+    table->m_arrSourceFiles.Add(folder.File("Łódź Ørsted/part*.csv"));
+    table->m_nTextFormat = 1;
+    table->m_strFieldDelimiter = u";";
+    table->m_nColumnNamesInFirstLine = 1;
+    table->m_strCharacterSet = u"65001";
+    artikel = AddField(*table, u"Artikel");
+    AddField(*table, u"Menge");
+  }
+  TempFolder folder;
+  CTarnwickDoc doc;
+  CQuery* query;
+  CTable* table;
+  CField* artikel;
+};
+
+CString PreviewBody(CTarnwickDoc& doc, CTable& table, CContentsPreview& preview, std::vector<PreviewPage>& pages,
+                    bool force) {
+  pages.clear();
+  preview.PreviewTable(table, force);
+  for (int tick = 0; tick < 600 && preview.HasPending(); ++tick) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    preview.OnTimer();
+  }
+  return pages.empty() ? CString() : pages.back().body;
+}
+
+TEST_F(ContentsPreviewRun, EveryFileOfTheListIsReadWithTheFilterAsTheBuildReadsIt) {
+  SalesFiles s;
+  AddCriterion(*s.query, s.artikel, 1, u"C002", u"does not equal");
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(s.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  const CString body = PreviewBody(s.doc, *s.table, preview, pages, true);
+  EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
+  for (const char16_t* kept : {u"C001", u"1,5", u"Ł003", u"Ø004", u"5,5"}) {
+    EXPECT_GE(body.Find(kept), 0) << CString(kept).ToUtf8() << "\n" << body.ToUtf8();
+  }
+  EXPECT_LT(body.Find(u"C002"), 0) << body.ToUtf8();
+  EXPECT_LT(body.Find(u"not part"), 0);
+  EXPECT_EQ(Count(body, u"<tr>"), 1 + 1 + 3);  // title, header, rows
+}
+
+// Renamed, or refreshed to fewer fields: the preview runs again instead of showing the page
+// (or the error) of the table as it was.
+TEST_F(ContentsPreviewRun, APreviewFollowsARenameAndARefreshedFieldList) {
+  SalesFiles s;
+  AddField(*s.table, u"Region");
+  std::vector<PreviewPage> pages;
+  CContentsPreview preview(s.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
+  preview.OnInitialUpdate();
+  CString body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  EXPECT_GE(body.Find(u"Region"), 0) << body.ToUtf8();
+
+  s.table->m_arrFields.RemoveAt(2);
+  body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
+  EXPECT_LT(body.Find(u"Region"), 0) << body.ToUtf8();
+
+  s.table->m_strDisplayName = u"verkauf";
+  body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  EXPECT_GE(body.Find(u"Preview of table: <strong>verkauf</strong>"), 0) << body.ToUtf8();
+}
+
+// The values behind Add Transform field and the filter's value list: every file of the list,
+// the pattern's too, each value once.
+TEST_F(ContentsPreviewRun, DistinctValuesReadEveryFileOnce) {
+  SalesFiles s;
+  AddCriterion(*s.query, s.artikel, 1, u"C001", u"does not equal");
+  TempFolder out;
+  struct Case {
+    bool distinct;
+    bool apply;
+    std::vector<CString> values;
+  };
+  const Case cases[] = {
+      {true, false, {u"C001", u"C002", u"Ł003", u"Ø004"}},
+      {true, true, {u"C002", u"Ł003", u"Ø004"}},
+      {false, false, {u"C001", u"C002", u"Ł003", u"C002", u"Ø004"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.distinct << test.apply);
+    uint32_t pid = 0;
+    auto process = s.doc.FetchDistinctValues(s.artikel, test.distinct, test.apply, out.File("values.vbs"),
+                                             out.File("values.log"), out.File("values.err"), &pid);
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->Wait(), 0) << ReadUtf16File(out.File("values.err")).ToUtf8();
+    std::vector<CString> values = ReadValuesFile(out.File("values.log"));
+    EXPECT_EQ(values, test.values);
+  }
 }
 
 }  // namespace

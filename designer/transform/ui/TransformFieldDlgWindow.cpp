@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -11,6 +13,7 @@
 #include "designer/transform/TransformFieldDlg.h"
 #include "designer/transform/ui/TransformWindows.h"
 #include "platform/ui/dialog_window.h"
+#include "platform/ui/wrapped_text.h"
 #include "platform/ui/wx_text.h"
 
 namespace {
@@ -40,7 +43,7 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
                               wxLC_REPORT | wxBORDER_SUNKEN);
     preview_->AppendColumn("Source Data", wxLIST_FORMAT_LEFT, 200);
     preview_->AppendColumn("Transformed Data", wxLIST_FORMAT_LEFT, 200);
-    message_ = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    message_ = new wxStaticText(this, CTransformFieldDlg::IDC_MESSAGE, "");
     message_->SetForegroundColour(*wxRED);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -100,10 +103,24 @@ class CTransformFieldDlgWindow : public pelmaris::ui::DialogWindow {
       preview_->SetItem(item, 1, ToWx(PreviewCellText(rows[row].transformed)));
     }
     preview_->Thaw();
-    message_->SetLabel(ToWx(logic_.GetPreviewMessage()));
-    message_->SetToolTip(ToWx(logic_.GetPreviewMessage()));
+    ShowMessage(ToWx(logic_.GetPreviewMessage()));
     shown_version_ = logic_.GetVersion();
     refilling_ = false;
+  }
+  // A script's error names its file and line before the message: it is wrapped to the
+  // preview's width, and the dialog grows to show it, as far as the screen allows.
+  void ShowMessage(const wxString& text) {
+    wxClientDC dc(message_);
+    const wxString wrapped = pelmaris::ui::WrapText(dc, text, preview_->GetSize().GetWidth());
+    if (wrapped == message_->GetLabelText()) return;
+    message_->SetLabelText(wrapped);  // an "&" of the message is shown, not taken as a mnemonic
+    message_->SetToolTip(text);
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
+    const int height = std::min(GetSizer()->CalcMin().GetHeight() + frame, area.GetHeight());
+    if (height > GetSize().GetHeight()) SetSize(GetSize().GetWidth(), height);
+    if (GetRect().GetBottom() > area.GetBottom()) Move(GetPosition().x, std::max(area.GetTop(), area.GetBottom() - height));
+    Layout();
   }
   void SelectionChanged() {
     if (refilling_) return;

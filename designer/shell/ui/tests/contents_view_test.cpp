@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/model/Criteria.h"
 #include "designer/model/ScriptHost.h"
 #include "designer/shell/ShellIds.h"
 #include "platform/ui/frame_wnd_ex.h"
@@ -124,6 +125,52 @@ TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
   EXPECT_TRUE(BodyText().Contains("Preview of table: stores.csv"));
   EXPECT_EQ(Eval("document.body.style.backgroundColor"), "lightgrey");
   pelmaris::ui::testing::Screenshot("designer_contents_table_preview");
+}
+
+// A table over two files and a pattern naming the files of another folder, filtered: the pane
+// shows the rows the build reads, and after a rename the new name, not the page of before.
+TEST_F(ContentsViewTest, ATableOfSeveralFilesShowsItsFilteredRowsAndFollowsARename) {
+  const CString host = CString(PELMARIS_BIN_DIR) + u"/cscript";
+  if (!std::filesystem::exists(host.ToUtf8())) PELMARIS_MISSING_PEER("the script host is not built");
+  SetScriptHostPath(host);
+  TempFolder data;
+  std::filesystem::create_directories(data.File("Łódź Ø").ToUtf8());
+  WriteBytes(data.File("umsatz_2023.csv"), "Artikel;Preis\r\nC001;1,50\r\nC002;2,25\r\n");
+  WriteBytes(data.File("umsatz_2024.csv"), "Artikel;Preis\r\nŁ004;3,75\r\n");
+  WriteBytes(data.File("Łódź Ø/part1.csv"), "Artikel;Preis\r\nØ003;10,00\r\nC002;2,25\r\n");
+  CTable* umsatz = AddTable(*query_, u"umsatz", 2, kSourceTextFiles);
+  umsatz->m_strSourceName.Empty();  // a table of several files has none
+  umsatz->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  for (const char* file : {"umsatz_2023.csv", "umsatz_2024.csv", "Łódź Ø/part*.csv"}) {
+    umsatz->m_arrSourceFiles.Add(data.File(file));
+  }
+  umsatz->m_nTextFormat = 1;
+  umsatz->m_strFieldDelimiter = u";";
+  umsatz->m_nColumnNamesInFirstLine = 1;
+  umsatz->m_strCharacterSet = u"65001";
+  CField* artikel = AddField(*umsatz, u"Artikel");
+  AddField(*umsatz, u"Preis");
+  auto criterion = std::make_unique<CCriteria>();
+  criterion->m_pField = artikel;
+  criterion->m_nGroup = 1;
+  criterion->m_strOperator = u"does not equal";
+  criterion->m_strValue = u"C002";
+  query_->m_criterias.Add(std::move(criterion));
+  query_->m_pSelectedTable = umsatz;
+  frame_->InitialUpdateFrame(true);
+
+  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewForce);
+  ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("Ø003") && BodyText().Contains("Preview of table: umsatz"); }))
+      << BodyText();
+  const wxString body = BodyText();
+  for (const char* shown : {"C001", "1,50", "Ł004"}) EXPECT_TRUE(body.Contains(wxString::FromUTF8(shown))) << shown;
+  EXPECT_FALSE(body.Contains("C002"));
+  pelmaris::ui::testing::Screenshot("designer_contents_several_files");
+
+  umsatz->m_strDisplayName = u"verkauf";
+  view_->GetWndRef().PostMessage(WM_UPDATE_PREVIEW, kPreviewTable, kPreviewIfChanged);
+  ASSERT_TRUE(PumpUntil([&] { return BodyText().Contains("Preview of table: verkauf"); })) << BodyText();
 }
 
 // The script's error line is wrapped inside the pane, so that a long message can be read.

@@ -154,6 +154,29 @@ TEST_F(DiagramPopupAndFocusTest, BoxesLeaveRoomAfterTheLongestName) {
   pelmaris::ui::testing::Screenshot("designer_diagram_box_width");
 }
 
+// A transformed field widens its box over the box beside it: that box moves to where its title
+// can be read and grabbed again.
+TEST_F(DiagramPopupAndFocusTest, AWidenedBoxLeavesTheTitleOfTheNextBoxFree) {
+  CTable* beside = AddTable(*query_, u"Łódź Ørsted");
+  AddField(*beside, u"Name");
+  beside->m_rectBox = {160, 20, -1, -1};
+  Open();
+  const auto title_covered = [&] {
+    CRect title = beside->m_rectTitle;
+    title.OffsetRect(beside->m_rectBox.left, beside->m_rectBox.top);
+    return title.Intersects(sales_->m_rectBox);
+  };
+  ASSERT_FALSE(title_covered());
+  CField* transformed = AddField(*sales_, u"Amount in Złoty, rounded to whole hundreds");
+  transformed->m_nKind = kFieldTransformed;
+  transformed->m_strSourceFieldName = u"Amount";
+  doc_.UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY);
+  Pump(300);
+  pelmaris::ui::testing::Screenshot("designer_diagram_widened_box");
+  EXPECT_FALSE(title_covered()) << beside->m_rectBox.left << "," << beside->m_rectBox.top;
+  EXPECT_EQ(sales_->m_rectBox.left, 20);
+}
+
 TEST_F(DiagramPopupAndFocusTest, SubmenuEntriesAreUsableWhileTheProjectHasDimensions) {
   Open();
   std::vector<PopupItem> items = ReadPopup(RowPoint(product_));

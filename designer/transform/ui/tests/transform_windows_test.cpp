@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -159,6 +161,54 @@ TEST_F(TransformWindowsTest, TransformDialogAddsAStepFromThePopupAndMovesIt) {
   EXPECT_FALSE(down_last);
   // Up moved "K" before "$".
   EXPECT_EQ(logic.GetRowTexts().at(0), u"Replace 'K' by '000'");
+}
+
+// A custom step that does not compile: the host's error (the script's path, its line and the
+// message) shows whole, in lines no wider than the preview, and the dialog stays on the screen.
+TEST_F(TransformWindowsTest, AStepsErrorIsWrappedWithinTheDialog) {
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
+  CField* source = LinkCustomerColumn(*doc, u"yearly_income");
+  ASSERT_NE(source, nullptr);
+  CTransformFieldDlg logic(doc.get());
+  logic.m_field.m_pTable = source->m_pTable;
+  logic.m_field.m_strSourceFieldName = source->m_strName;
+  const CString work = folder_.File("Łódź Ørsted, a work folder with a long name for the preview script");
+  std::filesystem::create_directories(work.ToUtf8());
+  logic.m_strWorkFolder = work;
+  logic.m_strSourceDataFile = folder_.File("sample.log");
+  WriteValuesFile(logic.m_strSourceDataFile, {u"$10K - $30K", u"Ø Ł"});
+  logic.m_field.AddTransformation(Custom(u"a = (a +"));
+  logic.m_strBasedOn = u"customer.yearly_income";
+  logic.m_strFieldName = u"Income";
+
+  wxString shown;
+  int message_width = 0;
+  int preview_width = 0;
+  wxRect dialog_rect;
+  WhenDialog("Transform Field", [&](wxDialog* dialog) {
+    auto* message = Find<wxStaticText>(dialog, CTransformFieldDlg::IDC_MESSAGE);
+    ui_testing::PumpUntil([&] { return !message->GetLabel().empty(); }, 10000);
+    ui_testing::Pump(200);
+    ui_testing::Screenshot("transform_field_dialog_step_error");
+    shown = message->GetLabelText();
+    message_width = message->GetBestSize().GetWidth();
+    preview_width = dialog->FindWindow(CTransformFieldDlg::IDC_PREVIEW)->GetSize().GetWidth();
+    dialog_rect = dialog->GetScreenRect();
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  const CString whole = logic.GetPreviewMessage();
+  EXPECT_GE(whole.Find(u"preview.vbs("), 0) << whole.ToUtf8();
+  wxString unwrapped = shown;
+  unwrapped.Replace("\n", "");
+  wxString expected = pelmaris::ui::ToWx(whole);
+  expected.Replace("\n", "");
+  expected.Replace(" ", "");
+  unwrapped.Replace(" ", "");
+  EXPECT_EQ(unwrapped, expected);  // every character is shown
+  EXPECT_TRUE(shown.Contains("\n")) << shown;
+  EXPECT_LE(message_width, preview_width);
+  EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(dialog_rect));
 }
 
 TEST_F(TransformWindowsTest, MappingDialogMakesAGroupByDragging) {
