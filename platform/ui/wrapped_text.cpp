@@ -45,8 +45,11 @@ void WrapLine(const wxDC& dc, const wxString& line, int width, wxString& out) {
 }  // namespace
 
 wxString WrapText(const wxDC& dc, const wxString& text, int width) {
+  // Messages end their lines with CR LF; the toolkit would draw the CR as a second line end.
+  wxString unified = text;
+  unified.Replace("\r\n", "\n");
   wxString out;
-  wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+  wxStringTokenizer lines(unified, "\n", wxTOKEN_RET_EMPTY_ALL);
   bool first = true;
   while (lines.HasMoreTokens()) {
     if (!first) out << "\n";

@@ -76,7 +76,7 @@ TEST(WindowedUiServicesTest, ALongMessageWrapsWithinTheScreen) {
   testing::ShowAndWait(frame);
   wxString text = "/root/.local/share/Pelmaris/Temp/" + wxString('X', 150) + "/preview.vbs(26, 23) VBScript runtime error:";
   for (int word_idx = 0; word_idx < 60; ++word_idx) text << wxString::FromUTF8(" Łódź") << word_idx;
-  text << "\nThe end.";
+  text << "\r\nThe end.";  // a CR LF, as messages write it, is one line end
   wxRect box;
   wxString shown;
   int lines = 0;
@@ -96,9 +96,10 @@ TEST(WindowedUiServicesTest, ALongMessageWrapsWithinTheScreen) {
   EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
   wxString joined = shown;
   joined.Replace("\n", "");
+  EXPECT_EQ(shown.Find('\r'), wxNOT_FOUND);
   wxString expected = text;
   expected.Replace(" ", "");
-  expected.Replace("\n", "");
+  expected.Replace("\r\n", "");
   joined.Replace(" ", "");
   EXPECT_EQ(joined, expected);
   EXPECT_GT(lines, 5);
