@@ -206,15 +206,6 @@ struct Source {
   std::string rows;  // how many rows the source's own SQL selects
 };
 
-void AddCriterion(CQuery& query, CField* field, const CString& op, const CString& value, int group) {
-  auto criterion = std::make_unique<CCriteria>();
-  criterion->m_pField = field;
-  criterion->m_strOperator = op;
-  criterion->m_strValue = value;
-  criterion->m_nGroup = group;
-  query.m_criterias.Add(std::move(criterion));
-}
-
 // recorded: the project names the server and keeps the date style, as linking and the filter
 // dialog leave it; else it records neither, as an older project or another program does.
 std::unique_ptr<CTarnwickDoc> MakeProject(const Source& source, const CString& folder, bool recorded) {

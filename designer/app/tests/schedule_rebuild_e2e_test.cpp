@@ -44,14 +44,8 @@ std::unique_ptr<CTarnwickDoc> MakeMonthProject(const TempFolder& folder) {
   WriteBytes(folder.File("sales.csv"), rows);
   auto doc = std::make_unique<CTarnwickDoc>();
   CQuery* query = AddQuery(*doc, u"Sales");
-  CTable* table = AddTable(*query, u"sales.csv", 2, kSourceTextFiles);
-  table->m_strConnectionString =
-      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
-  table->m_arrSourceFiles.Add(folder.File("sales.csv"));
-  table->m_nTextFormat = 1;
-  table->m_strFieldDelimiter = u";";
+  CTable* table = AddTextTable(*query, u"sales.csv", {folder.File("sales.csv")}, u";");
   table->m_strCharacterSet = u"UTF-8";
-  table->m_nColumnNamesInFirstLine = 1;
   AddField(*table, u"Month", kAdDouble);
   AddField(*table, u"Amount", kAdDouble);
   CDimension* months = AddDimension(*doc, u"Month");

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "designer/model/Criteria.h"
 #include "designer/model/TarnwickDoc.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
@@ -85,10 +86,34 @@ inline CTable* AddTable(CQuery& query, const CString& name, int quote_style = 2,
   return query.m_arrTables[query.AddTable(std::move(table))];
 }
 
+// A delimited text-file table over the files, names in the first line, linked as the import
+// wizard links one.
+inline CTable* AddTextTable(CQuery& query, const CString& name, const std::vector<CString>& files,
+                            const CString& delimiter) {
+  CTable* table = AddTable(query, name, 2, kSourceTextFiles);
+  table->m_strConnectionString =
+      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
+  for (const CString& file : files) table->m_arrSourceFiles.Add(file);
+  table->m_nTextFormat = 1;
+  table->m_strFieldDelimiter = delimiter;
+  table->m_nColumnNamesInFirstLine = 1;
+  return table;
+}
+
 inline CField* AddField(CTable& table, const CString& name, int32_t data_type = kAdVarChar) {
   auto field = std::make_unique<CField>(name, data_type, CString(), &table);
   field->m_nPosition = table.m_arrFields.GetSize();
   return table.m_arrFields[table.AddField(std::move(field))];
+}
+
+// A filter criterion on the field, in the group (criteria of one group are joined by AND).
+inline CCriteria* AddCriterion(CQuery& query, CField* field, const CString& op, const CString& value, int group = 1) {
+  auto criterion = std::make_unique<CCriteria>();
+  criterion->m_pField = field;
+  criterion->m_strOperator = op;
+  criterion->m_strValue = value;
+  criterion->m_nGroup = group;
+  return query.m_criterias[query.m_criterias.Add(std::move(criterion))];
 }
 
 inline CRelation* Relate(CQuery& query, CField* first, CField* second, int join_type) {

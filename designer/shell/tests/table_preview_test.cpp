@@ -50,15 +50,6 @@ CField* AddTransformed(CTable& table, const CString& name, const CString& source
   return field;
 }
 
-void AddCriterion(CQuery& query, CField* field, int group, const CString& value, const CString& op = u"equals") {
-  auto criterion = std::make_unique<CCriteria>();
-  criterion->m_pField = field;
-  criterion->m_strOperator = op;
-  criterion->m_strValue = value;
-  criterion->m_nGroup = group;
-  query.m_criterias.Add(std::move(criterion));
-}
-
 TEST(TablePreviewScript, HeaderHiddenAndTransformedFields) {
   CTarnwickDoc doc;
   CQuery* query = AddQuery(doc, u"Query1");
@@ -104,10 +95,10 @@ TEST(TablePreviewScript, FilterGroupsStopAtTheFirstGroupWithoutTheTable) {
   CField* a_region = AddField(*a, u"Region");
   CTable* b = AddTable(*query, u"B");
   CField* b_units = AddField(*b, u"Units", kAdDouble);
-  AddCriterion(*query, a_units, 1, u"5");
-  AddCriterion(*query, a_region, 1, u"North");
-  AddCriterion(*query, b_units, 2, u"7");
-  AddCriterion(*query, a_units, 3, u"9");
+  AddCriterion(*query, a_units, u"equals", u"5", 1);
+  AddCriterion(*query, a_region, u"equals", u"North", 1);
+  AddCriterion(*query, b_units, u"equals", u"7", 2);
+  AddCriterion(*query, a_units, u"equals", u"9", 3);
 
   const CString script_a = Joined(BuildTablePreviewScript(doc, *a));
   const int where = script_a.Find(u" WHERE  (");
@@ -171,14 +162,7 @@ struct TextProject {
     WriteBytes(folder.File("more.csv"), "id,name,amount\r\n999,From the second file,1\r\n");
     query = AddQuery(doc, u"Query1");
     doc.m_nCurrentQuery = 0;
-    table = AddTable(*query, u"items/../x", 2, kSourceTextFiles);
-    table->m_strConnectionString =
-        u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
-    table->m_arrSourceFiles.Add(folder.File("items.csv"));
-    table->m_arrSourceFiles.Add(folder.File("more.csv"));
-    table->m_nTextFormat = 1;
-    table->m_strFieldDelimiter = u",";
-    table->m_nColumnNamesInFirstLine = 1;
+    table = AddTextTable(*query, u"items/../x", {folder.File("items.csv"), folder.File("more.csv")}, u",");
     AddField(*table, u"id", kAdDouble);
     AddField(*table, u"name");
     AddField(*table, u"amount", kAdDouble);
@@ -343,15 +327,8 @@ struct SalesFiles {
     WriteBytes(folder.File("Łódź Ørsted/other.txt"), "not part of the table\r\n");
     query = AddQuery(doc, u"Query1");
     doc.m_nCurrentQuery = 0;
-    table = AddTable(*query, u"umsatz", 2, kSourceTextFiles);
+    table = AddTextTable(*query, u"umsatz", {folder.File("umsatz_2023.csv"), folder.File("Łódź Ørsted/part*.csv")}, u";");
     table->m_strSourceName.Empty();
-    table->m_strConnectionString =
-        u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
-    table->m_arrSourceFiles.Add(folder.File("umsatz_2023.csv"));
-    table->m_arrSourceFiles.Add(folder.File("Łódź Ørsted/part*.csv"));
-    table->m_nTextFormat = 1;
-    table->m_strFieldDelimiter = u";";
-    table->m_nColumnNamesInFirstLine = 1;
     table->m_strCharacterSet = u"65001";
     artikel = AddField(*table, u"Artikel");
     AddField(*table, u"Menge");
@@ -376,7 +353,7 @@ CString PreviewBody(CTarnwickDoc& doc, CTable& table, CContentsPreview& preview,
 
 TEST_F(ContentsPreviewRun, EveryFileOfTheListIsReadWithTheFilterAsTheBuildReadsIt) {
   SalesFiles s;
-  AddCriterion(*s.query, s.artikel, 1, u"C002", u"does not equal");
+  AddCriterion(*s.query, s.artikel, u"does not equal", u"C002", 1);
   std::vector<PreviewPage> pages;
   CContentsPreview preview(s.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
   preview.OnInitialUpdate();
@@ -415,7 +392,7 @@ TEST_F(ContentsPreviewRun, APreviewFollowsARenameAndARefreshedFieldList) {
 // the pattern's too, each value once.
 TEST_F(ContentsPreviewRun, DistinctValuesReadEveryFileOnce) {
   SalesFiles s;
-  AddCriterion(*s.query, s.artikel, 1, u"C001", u"does not equal");
+  AddCriterion(*s.query, s.artikel, u"does not equal", u"C001", 1);
   TempFolder out;
   struct Case {
     bool distinct;

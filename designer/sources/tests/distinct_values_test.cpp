@@ -39,15 +39,6 @@ CString SelectLine(const CString& script) {
   return {};
 }
 
-CCriteria* AddCriterion(CQuery& query, CField* field, int group, const CString& op, const CString& value) {
-  auto criterion = std::make_unique<CCriteria>();
-  criterion->m_pField = field;
-  criterion->m_nGroup = group;
-  criterion->m_strOperator = op;
-  criterion->m_strValue = value;
-  return query.m_criterias[query.m_criterias.Add(std::move(criterion))];
-}
-
 class DistinctValuesText : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,17 +71,17 @@ TEST_F(DistinctValuesText, StatementsFollowTheFlagsAndTheFilterGroups) {
       {"distinct, no criteria", true, false, [] {}, u"SELECT DISTINCT [Country] FROM [dbo].[Customers]"},
       {"two groups on the table", true, true,
        [&] {
-         AddCriterion(*d.query, country, 1, u"equals", u"x\"y");
-         AddCriterion(*d.query, city, 1, u"equals", u"b");
-         AddCriterion(*d.query, city, 2, u"equals", u"c");
+         AddCriterion(*d.query, country, u"equals", u"x\"y");
+         AddCriterion(*d.query, city, u"equals", u"b");
+         AddCriterion(*d.query, city, u"equals", u"c", 2);
        },
        u"SELECT DISTINCT [Country] FROM [dbo].[Customers] WHERE  ([Country]='x\"\"y' AND [City]='b') OR ([City]='c')"},
       {"criteria not applied", false, false, [] {}, u"SELECT [Country] FROM [dbo].[Customers]"},
       {"group 1 on another table", true, true,
        [&] {
          d.query->m_criterias.RemoveAll();
-         AddCriterion(*d.query, AddField(*other, u"Total", kAdDouble), 1, u"is greater than", u"5");
-         AddCriterion(*d.query, city, 2, u"equals", u"c");
+         AddCriterion(*d.query, AddField(*other, u"Total", kAdDouble), u"is greater than", u"5");
+         AddCriterion(*d.query, city, u"equals", u"c", 2);
        },
        u"SELECT DISTINCT [Country] FROM [dbo].[Customers]"},
   };
@@ -222,9 +213,9 @@ TEST(DistinctValuesRun, AServerTheProjectDoesNotNameIsAskedItsDialect) {
   CTable* table = d.NewTable(u"Provider=MSDASQL;DSN=shop_maria;UID=olap;PWD=s3cret;", u"sales");
   table->m_nQuoteStyle = 1;
   CField* product = AddField(*table, u"product");
-  AddCriterion(*d.query, product, 1, u"does not begin with", u"a_");
-  AddCriterion(*d.query, product, 1, u"does not contain", u"%b");
-  AddCriterion(*d.query, product, 1, u"does not end with", u"]y");
+  AddCriterion(*d.query, product, u"does not begin with", u"a_");
+  AddCriterion(*d.query, product, u"does not contain", u"%b");
+  AddCriterion(*d.query, product, u"does not end with", u"]y");
   DistinctRun run(d);
   auto process = run.Start(product, true, true);
   ASSERT_TRUE(process);

@@ -107,13 +107,7 @@ TEST_F(ContentsViewTest, TablePreviewShowsTheRows) {
   SetScriptHostPath(host);
   TempFolder data;
   WriteBytes(data.File("stores.csv"), "id,city\r\n1,Salem <OR>\r\n2,Tacoma & Co\r\n");
-  CTable* stores = AddTable(*query_, u"stores.csv", 2, kSourceTextFiles);
-  stores->m_strConnectionString =
-      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
-  stores->m_arrSourceFiles.Add(data.File("stores.csv"));
-  stores->m_nTextFormat = 1;
-  stores->m_strFieldDelimiter = u",";
-  stores->m_nColumnNamesInFirstLine = 1;
+  CTable* stores = AddTextTable(*query_, u"stores.csv", {data.File("stores.csv")}, u",");
   AddField(*stores, u"id", kAdDouble);
   AddField(*stores, u"city");
   query_->m_pSelectedTable = stores;
@@ -138,16 +132,9 @@ TEST_F(ContentsViewTest, ATableOfSeveralFilesShowsItsFilteredRowsAndFollowsARena
   WriteBytes(data.File("umsatz_2023.csv"), "Artikel;Preis\r\nC001;1,50\r\nC002;2,25\r\n");
   WriteBytes(data.File("umsatz_2024.csv"), "Artikel;Preis\r\nŁ004;3,75\r\n");
   WriteBytes(data.File("Łódź Ø/part1.csv"), "Artikel;Preis\r\nØ003;10,00\r\nC002;2,25\r\n");
-  CTable* umsatz = AddTable(*query_, u"umsatz", 2, kSourceTextFiles);
+  CTable* umsatz = AddTextTable(
+      *query_, u"umsatz", {data.File("umsatz_2023.csv"), data.File("umsatz_2024.csv"), data.File("Łódź Ø/part*.csv")}, u";");
   umsatz->m_strSourceName.Empty();  // a table of several files has none
-  umsatz->m_strConnectionString =
-      u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"\" + ###PATH### + \"\"\";Extended Properties=text;";
-  for (const char* file : {"umsatz_2023.csv", "umsatz_2024.csv", "Łódź Ø/part*.csv"}) {
-    umsatz->m_arrSourceFiles.Add(data.File(file));
-  }
-  umsatz->m_nTextFormat = 1;
-  umsatz->m_strFieldDelimiter = u";";
-  umsatz->m_nColumnNamesInFirstLine = 1;
   umsatz->m_strCharacterSet = u"65001";
   CField* artikel = AddField(*umsatz, u"Artikel");
   AddField(*umsatz, u"Preis");
