@@ -340,7 +340,7 @@ struct SalesFiles {
   CField* artikel;
 };
 
-CString PreviewBody(CTarnwickDoc& doc, CTable& table, CContentsPreview& preview, std::vector<PreviewPage>& pages,
+CString PreviewBody(CTable& table, CContentsPreview& preview, std::vector<PreviewPage>& pages,
                     bool force) {
   pages.clear();
   preview.PreviewTable(table, force);
@@ -357,7 +357,7 @@ TEST_F(ContentsPreviewRun, EveryFileOfTheListIsReadWithTheFilterAsTheBuildReadsI
   std::vector<PreviewPage> pages;
   CContentsPreview preview(s.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
   preview.OnInitialUpdate();
-  const CString body = PreviewBody(s.doc, *s.table, preview, pages, true);
+  const CString body = PreviewBody(*s.table, preview, pages, true);
   EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
   for (const char16_t* kept : {u"C001", u"1,5", u"Ł003", u"Ø004", u"5,5"}) {
     EXPECT_GE(body.Find(kept), 0) << CString(kept).ToUtf8() << "\n" << body.ToUtf8();
@@ -375,16 +375,16 @@ TEST_F(ContentsPreviewRun, APreviewFollowsARenameAndARefreshedFieldList) {
   std::vector<PreviewPage> pages;
   CContentsPreview preview(s.doc, [&pages](const PreviewPage& page) { pages.push_back(page); });
   preview.OnInitialUpdate();
-  CString body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  CString body = PreviewBody(*s.table, preview, pages, false);
   EXPECT_GE(body.Find(u"Region"), 0) << body.ToUtf8();
 
   s.table->m_arrFields.RemoveAt(2);
-  body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  body = PreviewBody(*s.table, preview, pages, false);
   EXPECT_GE(body.Find(kPreviewSuccessMarker), 0) << body.ToUtf8();
   EXPECT_LT(body.Find(u"Region"), 0) << body.ToUtf8();
 
   s.table->m_strDisplayName = u"verkauf";
-  body = PreviewBody(s.doc, *s.table, preview, pages, false);
+  body = PreviewBody(*s.table, preview, pages, false);
   EXPECT_GE(body.Find(u"Preview of table: <strong>verkauf</strong>"), 0) << body.ToUtf8();
 }
 
