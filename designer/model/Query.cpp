@@ -1,6 +1,7 @@
 #include "designer/model/Query.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "designer/model/DiagramMetrics.h"
@@ -21,13 +22,14 @@ constexpr int kRandomTries = 50;
 int RandomBelow(int range) { return range > 0 ? std::rand() % range : 0; }
 
 // A box that grew (a transformed field widens it) may now lie over the title of another box,
-// where that box is read and grabbed: the covered box moves to a free place.
-void MoveTablesCoveredBy(const CQuery& query, const CTable& grown, int width, int height) {
+// where that box is read and grabbed: the covered box moves to a free place. A title the box
+// covered before it grew was placed so by the user, and stays.
+void MoveTablesCoveredBy(const CQuery& query, const CTable& grown, const CRect& before, int width, int height) {
   for (const auto& other : query.m_arrTables) {
     if (other.get() == &grown || !other->HasPlace()) continue;
     CRect title = other->m_rectTitle;
     title.OffsetRect(other->m_rectBox.left, other->m_rectBox.top);
-    if (!title.Intersects(grown.m_rectBox)) continue;
+    if (!title.Intersects(grown.m_rectBox) || title.Intersects(before)) continue;
     const CPoint place = query.FindFreeTablePosition(other.get(), width, height);
     other->m_rectBox.OffsetRect(place.x - other->m_rectBox.left, place.y - other->m_rectBox.top);
   }
@@ -61,14 +63,18 @@ int CQuery::AddTable(std::unique_ptr<CTable> table) {
 int CQuery::AddRelation(std::unique_ptr<CRelation> relation) { return m_arrRelations.Add(std::move(relation)); }
 
 void CQuery::CalcLayout(const CDiagramMetrics& metrics, int width, int height) {
-  std::vector<const CTable*> grown;
+  std::vector<std::pair<const CTable*, CRect>> grown;
   for (const auto& table : m_arrTables) {
     if (!table->HasPlace()) continue;
     const CRect before = table->m_rectBox;
     table->CalcLayout(metrics);
-    if (table->m_rectBox.right > before.right || table->m_rectBox.bottom > before.bottom) grown.push_back(table.get());
+    // A box never measured before (its right and bottom are -1) has not grown.
+    const bool measured = before.right >= before.left && before.bottom >= before.top;
+    if (measured && (table->m_rectBox.right > before.right || table->m_rectBox.bottom > before.bottom)) {
+      grown.emplace_back(table.get(), before);
+    }
   }
-  for (const CTable* table : grown) MoveTablesCoveredBy(*this, *table, width, height);
+  for (const auto& [table, before] : grown) MoveTablesCoveredBy(*this, *table, before, width, height);
   for (const auto& table : m_arrTables) {
     if (table->HasPlace()) continue;
     table->m_rectBox.left = 0;

@@ -81,6 +81,22 @@ TEST(ModelLayoutTest, AWidenedBoxDoesNotCoverTheTitleOfTheNextBox) {
   EXPECT_EQ(below->m_rectBox.top, 200);
 }
 
+// Boxes the user laid over one another stay so, also when the lower one grows; so do boxes
+// measured for the first time.
+TEST(ModelLayoutTest, AnOverlapTheUserMadeStays) {
+  CQuery query(nullptr, false);
+  CTable* grown = AddTable(query, u"Sales", {u"Qty"}, 200);
+  CTable* over = AddTable(query, u"Customer", {u"Id"}, 200);
+  grown->m_rectBox = CRect{20, 20, -1, -1};
+  over->m_rectBox = CRect{30, 25, -1, -1};
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  EXPECT_EQ(over->m_rectBox.left, 30);
+  AddField(*grown, u"Qty_transformed_into_ranges");
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  EXPECT_EQ(over->m_rectBox.left, 30);
+  EXPECT_EQ(over->m_rectBox.top, 25);
+}
+
 TEST(ModelLayoutTest, AFullAreaFallsBackToARandomPlace) {
   CQuery query(nullptr, false);
   CTable* big = AddTable(query, u"Big");
