@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace pelmaris::testing {
 
@@ -41,20 +43,24 @@ inline std::string CronCommandOf(const std::string& line) {
 }
 
 // Runs the line's command as the calling user with HOME, LOGNAME, PATH and SHELL alone (cron's
-// variables); the shell's exit status, -1 when it did not end normally.
+// variables); the shell's exit status, -1 when it did not end normally. Under the sanitizers
+// their settings pass too: without the suite's suppressions a known leak report would end the
+// program with an exit code of its own.
 inline int RunAsCron(const std::string& line, const std::string& home) {
   const std::string command = CronCommandOf(line);
   const passwd* user = ::getpwuid(::geteuid());
-  std::string home_variable = "HOME=" + home;
-  std::string logname_variable = std::string("LOGNAME=") + (user ? user->pw_name : "");
-  std::string path_variable = "PATH=/usr/bin:/bin";
-  std::string shell_variable = "SHELL=/bin/sh";
-  char* environment[] = {home_variable.data(), logname_variable.data(), path_variable.data(), shell_variable.data(),
-                         nullptr};
+  std::vector<std::string> variables = {"HOME=" + home, std::string("LOGNAME=") + (user ? user->pw_name : ""),
+                                        "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
+  }
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(home.c_str()) != 0) ::_exit(126);
-    ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), environment);
+    ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), environment.data());
     ::_exit(127);
   }
   int status = 0;
