@@ -132,6 +132,7 @@ void AddStoredValues(CTarnwickDoc& doc) {
   highest->m_nHidden = 1;
   highest->m_nShowAggregate = 1;
   highest->m_strFormat = WriteNumberFormat(u"4", 0);
+  StoredMeasure(doc, u"Unit Sales")->m_strFormat.Empty();  // as a field added as a new measure has it
   auto dated = std::make_unique<CCriteria>();
   dated->m_pField = AddField(*FindField(doc, u"time_by_day", u"time_id")->m_pTable, u"the_date", kAdDate);
   dated->m_strOperator = u"from";
