@@ -1,6 +1,5 @@
 #include "platform/ui/html_pane.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include <gtk/gtk.h>
@@ -12,9 +11,6 @@
 
 namespace pelmaris::ui {
 namespace {
-
-// Requests nobody asked about are dropped beyond this many.
-constexpr std::size_t kMaxOwnLoads = 16;
 
 wxString WithoutFragment(const wxString& url) { return url.BeforeFirst('#'); }
 
@@ -61,30 +57,44 @@ wxString HtmlPane::ResUrl(const wxString& name) const { return "res://" + progra
 
 void HtmlPane::LoadResource(const wxString& name) { LoadUrl(ResUrl(name)); }
 
-void HtmlPane::StartLoad(const wxString& url) {
+void HtmlPane::Request(PageRequest request) {
   CloseToolTip(*web_view_);
+  target_url_ = request.url;
+  asked_ = false;
+  committed_ = false;
+  if (sent_) {
+    waiting_ = std::move(request);
+    loading_ = true;
+    return;
+  }
+  waiting_.reset();
+  Send(request);
+}
+
+void HtmlPane::Send(const PageRequest& request) {
   // WebKit can drop HTML set while a page is still on its way and show an empty document that
   // reports as loaded; the load replaced is stopped first. Stopped, it reports its end before
   // WebKit asks about the new one.
   if (loading_) web_view_->Stop();
-  own_loads_.push_back(url);
-  if (own_loads_.size() > kMaxOwnLoads) own_loads_.pop_front();
-  target_url_ = url;
-  asked_ = false;
-  committed_ = false;
   loading_ = true;
+  sent_ = request.url;
+  if (request.html) {
+    web_view_->SetPage(*request.html, request.url);
+  } else {
+    web_view_->LoadURL(request.url);
+  }
 }
 
-void HtmlPane::LoadUrl(const wxString& url) {
-  StartLoad(url);
-  web_view_->LoadURL(url);
+void HtmlPane::SendWaiting() {
+  if (sent_ || !waiting_) return;
+  const PageRequest request = std::move(*waiting_);
+  waiting_.reset();
+  Send(request);
 }
 
-void HtmlPane::SetPage(const wxString& html) {
-  const wxString base = ResUrl("");
-  StartLoad(base);
-  web_view_->SetPage(html, base);
-}
+void HtmlPane::LoadUrl(const wxString& url) { Request({url, std::nullopt}); }
+
+void HtmlPane::SetPage(const wxString& html) { Request({ResUrl(""), html}); }
 
 wxString HtmlPane::GetCurrentUrl() const { return web_view_->GetCurrentURL(); }
 
@@ -102,28 +112,20 @@ bool HtmlPane::OfferToOwner(const wxString& url, bool new_window) {
   return handled;
 }
 
-// True for one of our own loads (and forgets it with the older ones it replaced).
-bool HtmlPane::TakeOwnLoad(const wxString& url) {
-  const auto own = std::find(own_loads_.begin(), own_loads_.end(), url);
-  if (own == own_loads_.end()) return false;
-  own_loads_.erase(own_loads_.begin(), own + 1);
-  return true;
-}
-
 void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   const wxString url = event.GetURL();
   // The blank page the view starts with may still be on its way; it is nobody's link.
   if (url == wxWebViewDefaultURLStr) return;
-  if (TakeOwnLoad(url)) {
-    // The newest of our loads: what follows is the target's.
-    if (own_loads_.empty()) {
+  if (sent_ && url == *sent_) {
+    sent_.reset();
+    if (!waiting_) {
       asked_ = true;
       return;
     }
-    // A load already replaced by another address, asked about only now (the stop before its
-    // successor came too early to reach it): started, it can leave its successor an empty
-    // document that reports as loaded.
-    if (own_loads_.back() != url) event.Veto();
+    // Replaced before it was asked about: the newest load goes in its place, once WebKit has
+    // left this handler.
+    event.Veto();
+    CallAfter(&HtmlPane::SendWaiting);
     return;
   }
   if (OfferToOwner(url, false)) {

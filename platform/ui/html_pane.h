@@ -3,7 +3,6 @@
 // user follows (or a page opens in a new window) is first offered to the owner, which may
 // handle it and so cancel the navigation.
 // An element's tooltip closes when the pane shows another page.
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,16 +53,24 @@ class HtmlPane : public wxPanel {
   void OnLoaded(wxWebViewEvent& event);
   void OnError(wxWebViewEvent& event);
   bool OfferToOwner(const wxString& url, bool new_window);
-  bool TakeOwnLoad(const wxString& url);
-  void StartLoad(const wxString& url);
+
+  struct PageRequest {
+    wxString url;
+    std::optional<wxString> html;  // set: the page itself, url its base
+  };
+  void Request(PageRequest request);
+  void Send(const PageRequest& request);
+  void SendWaiting();
 
   wxString program_;
   wxWebView* web_view_ = nullptr;
   NavigationHandler navigation_handler_;
   std::function<void()> loaded_handler_;
-  // Our own loads whose navigation WebKit has not asked about yet, oldest first. A load
-  // replaced at once may still be asked about after its successor was requested.
-  std::deque<wxString> own_loads_;
+  // The load WebKit was given and has not asked about yet. A newer one waits in waiting_ until
+  // it asks: WebKit may drop a load replaced before it asked, and two unasked loads of one
+  // address (a page set twice) could not be told apart.
+  std::optional<wxString> sent_;
+  std::optional<PageRequest> waiting_;
   wxString target_url_;  // the page whose load ends IsLoading
   // WebKit has asked about the target's navigation: events before are of the loads it replaced.
   bool asked_ = false;

@@ -128,17 +128,17 @@ TEST_F(HtmlPaneTest, OwnerVetoesItsLinksAndGetsDecodedPieces) {
 }
 
 // Loads asked for one right after the other (the page replaced before it arrived, the same
-// base address twice) end with exactly one loaded call, for the page asked for last.
+// address twice) end with exactly one loaded call, for the page asked for last.
 TEST_F(HtmlPaneTest, BackToBackLoadsEndWithOneLoadedCallForTheLastPage) {
   int loaded = 0;
   first_->SetLoadedHandler([&] { ++loaded; });
   const auto page = [](const wxString& title) { return "<html><head><title>" + title + "</title></head></html>"; };
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 18; ++round) {
     SCOPED_TRACE(round);
     const int before = loaded;
     const wxString title = wxString::Format("Round %d", round);
     wxString expected = title;
-    switch (round % 4) {
+    switch (round % 6) {
       case 0:
         first_->LoadResource("PAGE.HTM");
         first_->LoadResource("second.htm");
@@ -152,10 +152,18 @@ TEST_F(HtmlPaneTest, BackToBackLoadsEndWithOneLoadedCallForTheLastPage) {
         first_->LoadResource("PAGE.HTM");
         first_->SetPage(page(title));
         break;
-      default:
+      case 3:
         first_->SetPage(page("Replaced"));
         first_->LoadResource("SECOND.HTM");
         expected = "Second page";
+        break;
+      case 4:
+        for (int time = 0; time < 3; ++time) first_->LoadResource("SECOND.HTM");
+        expected = "Second page";
+        break;
+      default:
+        for (int time = 0; time < 3; ++time) first_->SetPage(page(wxString::Format("Replaced %d", time)));
+        first_->SetPage(page(title));
     }
     ASSERT_TRUE(PumpUntil([&] { return loaded > before; }));
     EXPECT_FALSE(first_->IsLoading());
@@ -229,25 +237,42 @@ TEST_F(HtmlPaneTest, PageSetWhileTheLastOneFinishesReportsItsLoad) {
 }
 
 // A pane made and given its pages before its window is on screen, as a program's main window
-// is at start-up, still reports the load.
+// is at start-up, still reports the load: also when the same address is asked for again before
+// WebKit has taken the first (a program's page set twice while it starts).
 TEST(HtmlPaneStartTest, PagesAskedForBeforeTheWindowShowsReportTheirLoad) {
   RegisterResourceProgram("uitest", ui_test_resources::FindIgnoringCase);
-  for (int run = 0; run < 4; ++run) {
+  const auto set_page = [](HtmlPane& pane, const wxString& title) {
+    pane.SetPage("<html><head><title>" + title + "</title></head></html>");
+  };
+  for (int run = 0; run < 6; ++run) {
     SCOPED_TRACE(run);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Start", wxPoint(0, 0), wxSize(600, 400));
     auto* pane = new HtmlPane(frame, wxID_ANY, "uitest");
-    bool loaded = false;
-    pane->SetLoadedHandler([&] { loaded = true; });
+    int loaded = 0;
+    pane->SetLoadedHandler([&] { ++loaded; });
     pane->LoadResource("PAGE.HTM");
-    if (run % 2) {
-      pane->SetPage("<html><head><title>Set page</title></head></html>");
-    } else {
-      pane->LoadResource("SECOND.HTM");
+    wxString expected = "Second page";
+    switch (run % 3) {
+      case 0:
+        pane->LoadResource("SECOND.HTM");
+        break;
+      case 1:
+        set_page(*pane, "Set page");
+        expected = "Set page";
+        break;
+      default:
+        pane->LoadResource("BLANK.HTM");
+        set_page(*pane, "Set first");
+        set_page(*pane, "Set again");
+        pane->LoadResource("SECOND.HTM");
+        pane->LoadResource("SECOND.HTM");
     }
     frame->Show();
-    EXPECT_TRUE(PumpUntil([&] { return loaded; }));
+    EXPECT_TRUE(PumpUntil([&] { return loaded > 0; }));
     EXPECT_FALSE(pane->IsLoading());
-    EXPECT_EQ(pane->RunScript("document.title").value_or(""), run % 2 ? "Set page" : "Second page");
+    EXPECT_EQ(pane->RunScript("document.title").value_or(""), expected);
+    testing::Pump(100);
+    EXPECT_EQ(loaded, 1);
     frame->Destroy();
     testing::Pump(50);
   }
