@@ -17,14 +17,14 @@ int HexValue(char digit) {
   return -1;
 }
 
-}  // namespace
+bool IsAscii(unsigned char byte) { return byte < 0x80; }
 
-CString PercentEncode(const CString& text) {
+CString EncodeAllBut(const CString& text, bool (*keep)(unsigned char)) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
   for (const char character : text.ToUtf8()) {
     const auto byte = static_cast<unsigned char>(character);
-    if (IsUnreserved(byte)) {
+    if (keep(byte)) {
       encoded += character;
       continue;
     }
@@ -34,6 +34,12 @@ CString PercentEncode(const CString& text) {
   }
   return CString(encoded);
 }
+
+}  // namespace
+
+CString PercentEncode(const CString& text) { return EncodeAllBut(text, IsUnreserved); }
+
+CString PercentEncodeNonAscii(const CString& text) { return EncodeAllBut(text, IsAscii); }
 
 CString PercentDecode(const CString& text) {
   const std::string raw = text.ToUtf8();

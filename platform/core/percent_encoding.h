@@ -7,6 +7,8 @@ namespace pelmaris::core {
 
 // Every byte of the UTF-8 form except A-Z a-z 0-9 - _ . ~ as "%XX" (upper-case hex).
 CString PercentEncode(const CString& text);
+// Only the bytes outside ASCII as "%XX": a URL written as WebKit writes it.
+CString PercentEncodeNonAscii(const CString& text);
 // "%XX" sequences back to bytes, read as UTF-8; a malformed escape stays as it is, and "+"
 // stays a plus.
 CString PercentDecode(const CString& text);

@@ -1,11 +1,13 @@
 #include "platform/ui/html_pane.h"
 
 #include <mutex>
+#include <string>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/sizer.h>
 
+#include "platform/core/percent_encoding.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/res_scheme.h"
 
@@ -13,6 +15,17 @@ namespace pelmaris::ui {
 namespace {
 
 wxString WithoutFragment(const wxString& url) { return url.BeforeFirst('#'); }
+
+// The address as WebKit writes it in its events ("a/../b c" becomes "b%20c", a letter outside
+// ASCII its UTF-8 bytes escaped), so that a load of ours is known again by its address. WebKit's
+// request object reads bytes as Latin-1: those outside ASCII are escaped first.
+wxString AsWebKitWritesIt(const wxString& url) {
+  const std::string ascii = core::PercentEncodeNonAscii(CString(url.utf8_string())).ToUtf8();
+  WebKitURIRequest* request = webkit_uri_request_new(ascii.c_str());
+  const wxString written = wxString::FromUTF8(webkit_uri_request_get_uri(request));
+  g_object_unref(request);
+  return written;
+}
 
 // Closes the tooltip of an element of the old page (a title shown under the pointer), which
 // would otherwise stay over the new page until the pointer moves; the web view turns
@@ -59,6 +72,7 @@ void HtmlPane::LoadResource(const wxString& name) { LoadUrl(ResUrl(name)); }
 
 void HtmlPane::Request(PageRequest request) {
   CloseToolTip(*web_view_);
+  request.url = AsWebKitWritesIt(request.url);
   target_url_ = request.url;
   asked_ = false;
   committed_ = false;
@@ -114,8 +128,6 @@ bool HtmlPane::OfferToOwner(const wxString& url, bool new_window) {
 
 void HtmlPane::OnNavigating(wxWebViewEvent& event) {
   const wxString url = event.GetURL();
-  // The blank page the view starts with may still be on its way; it is nobody's link.
-  if (url == wxWebViewDefaultURLStr) return;
   if (sent_ && url == *sent_) {
     sent_.reset();
     if (!waiting_) {
@@ -128,6 +140,8 @@ void HtmlPane::OnNavigating(wxWebViewEvent& event) {
     CallAfter(&HtmlPane::SendWaiting);
     return;
   }
+  // The blank page the view starts with may still be on its way; it is nobody's link.
+  if (url == wxWebViewDefaultURLStr) return;
   if (OfferToOwner(url, false)) {
     event.Veto();
     return;

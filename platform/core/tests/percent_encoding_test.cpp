@@ -18,6 +18,8 @@ TEST(PercentEncoding, EncodesUtf8BytesAndDecodesThemBack) {
     EXPECT_EQ(PercentEncode(text), encoded);
     EXPECT_EQ(PercentDecode(encoded), text);
   }
+  // Only what lies outside ASCII: a URL keeps its blanks, signs and escapes.
+  EXPECT_EQ(PercentEncodeNonAscii(u"file:///tmp/\u0141\u00f3d\u017a x/%41#a"), u"file:///tmp/%C5%81%C3%B3d%C5%BA x/%41#a");
 }
 
 TEST(PercentEncoding, FilePathsBecomeEncodedFileUrls) {

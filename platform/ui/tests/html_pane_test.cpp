@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -94,6 +97,27 @@ TEST_F(HtmlPaneTest, UnknownNameGivesNotFoundPage) {
   ASSERT_TRUE(WaitLoaded(*second_));
   EXPECT_EQ(Eval(*first_, "document.title"), "404 Not Found");
   EXPECT_EQ(Eval(*second_, "document.title"), "404 Not Found");
+}
+
+// Addresses that WebKit writes otherwise than they were asked for (a folder climbed back out
+// of, a blank and letters outside ASCII in a file's path) report their load, and a page asked
+// for after the blank page, which the view also loads by itself, is not held up by it.
+TEST_F(HtmlPaneTest, AddressesWebKitWritesOtherwiseReportTheirLoad) {
+  first_->LoadUrl("about:blank");
+  testing::Pump(300);
+  first_->LoadUrl("about:blank");
+  first_->LoadResource("PAGE.HTM");
+  ASSERT_TRUE(WaitLoaded(*first_));
+  EXPECT_EQ(Eval(*first_, "document.title"), "First page");
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "pelmaris-pane-XXXXXX").string();
+  const std::filesystem::path folder = std::filesystem::path(mkdtemp(pattern.data())) / "\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xB8";
+  std::filesystem::create_directories(folder / "sub");
+  std::ofstream(folder / "b c.htm") << "<html><head><title>File page</title></head></html>";
+  first_->LoadUrl(wxString::FromUTF8("file://" + (folder / "sub" / ".." / "b c.htm").string()));
+  EXPECT_TRUE(WaitLoaded(*first_));
+  EXPECT_EQ(Eval(*first_, "document.title"), "File page");
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 TEST_F(HtmlPaneTest, OwnerVetoesItsLinksAndGetsDecodedPieces) {

@@ -1,7 +1,6 @@
 // The dashboard's dialog windows driven by real events under Xvfb.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include <wx/button.h>
 #include <wx/stc/stc.h>
@@ -36,10 +35,12 @@ class DialogWindowsTest : public ::testing::Test {
   static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
 };
 
+// The child runs until the dialog has been looked at: on a loaded machine a child of fixed
+// length could end before the dialog was even shown.
 TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
   pelmaris::core::Process child;
   pelmaris::core::ProcessOptions options;
-  options.argv = {u"/bin/sleep", u"2"};
+  options.argv = {u"/bin/sleep", u"600"};
   ASSERT_TRUE(child.Start(options));
   CWaitDlg dlg(&child);
   dlg.m_bCancelAllowed = false;
@@ -57,10 +58,9 @@ TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
     open_after_escape = dialog->IsShown();
     progress = static_cast<wxGauge*>(dialog->FindWindow(CWaitDlg::IDC_PROGRESS))->GetValue();
     ui_testing::Screenshot("dashboard_wait_dialog");
+    child.Terminate();
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunModal(dlg), IDOK);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
   EXPECT_FALSE(child.IsRunning());
   EXPECT_FALSE(cancel_shown);
   EXPECT_TRUE(open_after_escape);
