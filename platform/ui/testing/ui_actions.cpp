@@ -263,8 +263,11 @@ std::vector<PopupItem> InPopup(const std::function<void()>& open,
     });
     walk.Start(false);
     open();
-    walk.Stop();
+    // Under load the click's events can still be on their way when open() returns; the menu
+    // they open comes in the pump and is walked too, not left open with no one to pick.
+    gdk_display_sync(gdk_display_get_default());
     Pump(50);
+    walk.Stop();
     // A menu can close before its pick ran (a stray release outside it, under load): a user
     // would pick again.
     if (!(walk.SawMenu() || filter.menu_) || walk.Failed()) return items;

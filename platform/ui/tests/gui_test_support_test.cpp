@@ -89,6 +89,17 @@ TEST_F(GuiTestSupportTest, APickTheMenuClosedOnIsMadeAgain) {
   EXPECT_EQ(ran_, std::vector<int>{kSecond});
 }
 
+// The click's events handled only after open() returned, as under load: the menu they open
+// is still walked and its pick made.
+TEST_F(GuiTestSupportTest, AMenuOpenedAfterTheClickReturnedIsWalked) {
+  support::SetStuckLimit(5000);
+  const auto items = support::InPopup([this] { frame_->CallAfter([this] { ShowMenu(); }); },
+                                      [](const std::vector<support::PopupItem>& seen) { return seen.size() == 2 ? 1 : -1; });
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(ran_, std::vector<int>{kSecond});
+  EXPECT_TRUE(support::OpenMenus().empty());
+}
+
 // Keeps the failures the support reports while the statement runs.
 template <typename Statement>
 void CatchFailures(::testing::TestPartResultArray& results, Statement statement) {
