@@ -22,6 +22,16 @@ inline long LongArg(ScriptArgs args, std::size_t index, long fallback) {
   return Given(args, index) ? script::ToLong(script::DefaultValue(args[index])) : fallback;
 }
 
+// The getter and the setter of a whole-number property an object keeps in a member.
+template <class T, class Int>
+auto GetWhole(Int T::*member) {
+  return [member](T& self, ScriptArgs) { return core::Variant(static_cast<int>(self.*member)); };
+}
+template <class T, class Int>
+auto PutWhole(Int T::*member) {
+  return [member](T& self, ScriptArgs, const core::Variant& value) { self.*member = script::ToLong(value); };
+}
+
 // Turns the layer's errors into script run-time errors carrying ADO's number and text.
 template <class T>
 class AdoObject : public core::DispatchObject<T> {

@@ -179,15 +179,12 @@ class ScriptConnection : public AdoObject<ScriptConnection> {
                 [](ScriptConnection& c, Args, const Variant& value) {
                   c.connection_->SetConnectionString(script::ToStr(value));
                 })
-            .Property(
-                u"ConnectionTimeout", [](ScriptConnection& c, Args) { return Variant(c.connection_timeout_); },
-                [](ScriptConnection& c, Args, const Variant& value) { c.connection_timeout_ = script::ToLong(value); })
-            .Property(
-                u"CommandTimeout", [](ScriptConnection& c, Args) { return Variant(c.command_timeout_); },
-                [](ScriptConnection& c, Args, const Variant& value) { c.command_timeout_ = script::ToLong(value); })
-            .Property(
-                u"CursorLocation", [](ScriptConnection& c, Args) { return Variant(c.cursor_location_); },
-                [](ScriptConnection& c, Args, const Variant& value) { c.cursor_location_ = script::ToLong(value); });
+            .Property(u"ConnectionTimeout", GetWhole(&ScriptConnection::connection_timeout_),
+                      PutWhole(&ScriptConnection::connection_timeout_))
+            .Property(u"CommandTimeout", GetWhole(&ScriptConnection::command_timeout_),
+                      PutWhole(&ScriptConnection::command_timeout_))
+            .Property(u"CursorLocation", GetWhole(&ScriptConnection::cursor_location_),
+                      PutWhole(&ScriptConnection::cursor_location_));
     return table;
   }
 
@@ -288,12 +285,10 @@ class ScriptCommand : public AdoObject<ScriptCommand> {
             .Property(
                 u"CommandText", [](ScriptCommand& c, Args) { return Variant(c.command_.GetCommandText()); },
                 [](ScriptCommand& c, Args, const Variant& value) { c.command_.SetCommandText(script::ToStr(value)); })
-            .Property(
-                u"CommandType", [](ScriptCommand& c, Args) { return Variant(c.command_type_); },
-                [](ScriptCommand& c, Args, const Variant& value) { c.command_type_ = script::ToLong(value); })
-            .Property(
-                u"CommandTimeout", [](ScriptCommand& c, Args) { return Variant(c.command_timeout_); },
-                [](ScriptCommand& c, Args, const Variant& value) { c.command_timeout_ = script::ToLong(value); })
+            .Property(u"CommandType", GetWhole(&ScriptCommand::command_type_),
+                      PutWhole(&ScriptCommand::command_type_))
+            .Property(u"CommandTimeout", GetWhole(&ScriptCommand::command_timeout_),
+                      PutWhole(&ScriptCommand::command_timeout_))
             .Property(
                 u"Prepared", [](ScriptCommand& c, Args) { return Variant(c.prepared_); },
                 [](ScriptCommand& c, Args, const Variant& value) { c.prepared_ = script::ToBool(value); })

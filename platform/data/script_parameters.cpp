@@ -86,21 +86,14 @@ const MemberTable<ScriptParameter>& ScriptParameter::Members() {
           .Property(
               u"Name", [](ScriptParameter& p, Args) { return Variant(p.name_); },
               [](ScriptParameter& p, Args, const Variant& value) { p.name_ = script::ToStr(value); })
-          .Property(
-              u"Type", [](ScriptParameter& p, Args) { return Variant(p.type_); },
-              [](ScriptParameter& p, Args, const Variant& value) { p.type_ = script::ToLong(value); })
-          .Property(
-              u"Direction", [](ScriptParameter& p, Args) { return Variant(p.direction_); },
-              [](ScriptParameter& p, Args, const Variant& value) { p.direction_ = script::ToLong(value); })
-          .Property(
-              u"Size", [](ScriptParameter& p, Args) { return Variant(static_cast<int>(p.size_)); },
-              [](ScriptParameter& p, Args, const Variant& value) { p.size_ = script::ToLong(value); })
-          .Property(
-              u"Precision", [](ScriptParameter& p, Args) { return Variant(p.precision_); },
-              [](ScriptParameter& p, Args, const Variant& value) { p.precision_ = script::ToLong(value); })
-          .Property(
-              u"NumericScale", [](ScriptParameter& p, Args) { return Variant(p.numeric_scale_); },
-              [](ScriptParameter& p, Args, const Variant& value) { p.numeric_scale_ = script::ToLong(value); })
+          .Property(u"Type", GetWhole(&ScriptParameter::type_), PutWhole(&ScriptParameter::type_))
+          .Property(u"Direction", GetWhole(&ScriptParameter::direction_),
+                    PutWhole(&ScriptParameter::direction_))
+          .Property(u"Size", GetWhole(&ScriptParameter::size_), PutWhole(&ScriptParameter::size_))
+          .Property(u"Precision", GetWhole(&ScriptParameter::precision_),
+                    PutWhole(&ScriptParameter::precision_))
+          .Property(u"NumericScale", GetWhole(&ScriptParameter::numeric_scale_),
+                    PutWhole(&ScriptParameter::numeric_scale_))
           .Property(
               u"Value", [](ScriptParameter& p, Args) { return p.value_; },
               [](ScriptParameter& p, Args, const Variant& value) { p.value_ = script::DefaultValue(value); })
