@@ -62,10 +62,8 @@ CString Number(long long value) {
 }
 
 // A task's log folder inside the Logs folder is named after it, so the name keeps a work item's
-// rules; "." would be the Logs folder itself.
-bool IsLogFolderName(const CString& task_name) {
-  return task_name != u"." && pelmaris::scheduler::IsValidWorkItemName(task_name);
-}
+// rules.
+bool IsLogFolderName(const CString& task_name) { return pelmaris::scheduler::IsValidWorkItemName(task_name); }
 
 // The UTF-16 little-endian form with a byte-order mark, every line ending in CR LF.
 std::u16string ScriptText(const CStringArray& lines) {

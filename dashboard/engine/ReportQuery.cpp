@@ -50,8 +50,12 @@ bool IsNumericCell(const pelmaris::core::Variant& value) {
   }
 }
 
+CString ShownCaption(const pelmaris::olap::mdx::CellsetMember& member) {
+  return member.caption == u"__TOTSD323SF243AL__" ? CString(u"Total") : member.caption;
+}
+
 CString PositionCaption(const CellsetPosition& position) {
-  return position.members.empty() ? CString() : position.members.back().caption;
+  return position.members.empty() ? CString() : ShownCaption(position.members.back());
 }
 
 CString PositionUniqueName(const CellsetPosition& position) {

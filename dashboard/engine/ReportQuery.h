@@ -18,6 +18,9 @@ std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& var
 bool IsNumericCell(const pelmaris::core::Variant& value);
 // The numeric subtypes as their C types convert; 0.0 for every other subtype.
 double VariantToDouble(const pelmaris::core::Variant& value);
-// The caption and unique name of a position's last member (empty without members).
+// A member's caption as a reader sees it: the total that the browser's top/bottom and sorted
+// queries add under a reserved name reads "Total", as in the browser's grid.
+CString ShownCaption(const pelmaris::olap::mdx::CellsetMember& member);
+// The shown caption and the unique name of a position's last member (empty without members).
 CString PositionCaption(const CellsetPosition& position);
 CString PositionUniqueName(const CellsetPosition& position);

@@ -61,7 +61,7 @@ void BuildOneAxis(const Cellset& result, const TableStyle& style, CString& html)
     const auto& members = positions[position_idx].members;
     for (int depth = 0; depth < static_cast<int>(members.size()); ++depth) {
       const int span = SpanCount(positions, position_idx, depth);
-      if (span > 0) html += HeaderCell(style, u"rowspan", span, members[depth].caption);
+      if (span > 0) html += HeaderCell(style, u"rowspan", span, ShownCaption(members[depth]));
     }
     html += ValueCell(style, result.Item(position_idx));
     html += u"</tr>";
@@ -78,7 +78,7 @@ void BuildTwoAxes(const Cellset& result, const TableStyle& style, CString& html)
     html += u"<tr>" + corner;
     for (int column_idx = 0; column_idx < static_cast<int>(columns.size()); ++column_idx) {
       const int span = SpanCount(columns, column_idx, depth);
-      if (span > 0) html += HeaderCell(style, u"colspan", span, columns[column_idx].members[depth].caption);
+      if (span > 0) html += HeaderCell(style, u"colspan", span, ShownCaption(columns[column_idx].members[depth]));
     }
     html += u"</tr>";
   }
@@ -87,7 +87,7 @@ void BuildTwoAxes(const Cellset& result, const TableStyle& style, CString& html)
     const auto& members = rows[row_idx].members;
     for (int depth = 0; depth < static_cast<int>(members.size()); ++depth) {
       const int span = SpanCount(rows, row_idx, depth);
-      if (span > 0) html += HeaderCell(style, u"rowspan", span, members[depth].caption);
+      if (span > 0) html += HeaderCell(style, u"rowspan", span, ShownCaption(members[depth]));
     }
     for (const CellsetPosition& column : columns) {
       const std::array<int, 2> address{column.ordinal, rows[row_idx].ordinal};

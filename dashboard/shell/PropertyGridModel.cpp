@@ -87,6 +87,35 @@ void RefreshShownItem(CDashboardDoc& document) {
   }
 }
 
+// "_row" for a horizontal group, "_column" for a vertical one, empty for any other orientation.
+CString PositionForm(const CString& orientation) {
+  if (orientation.CompareNoCase(u"Horizontal") == 0) return u"_row";
+  if (orientation.CompareNoCase(u"Vertical") == 0) return u"_column";
+  return {};
+}
+
+// Reports placed in a group stay there when its orientation changes: row n becomes column n and
+// back. Otherwise they would drop out of the page and their position would read blank.
+void MovePortletsWithTheirGroup(CDashboardDoc& document, const CMyProperty& orientation, const CString& old_value) {
+  const CString suffix = u":Orientation";
+  const CString& name = orientation.m_strName;
+  const int group_length = name.GetLength() - suffix.GetLength();
+  if (group_length <= 0 || name.Mid(group_length).CompareNoCase(suffix) != 0) return;
+  const CString old_form = PositionForm(old_value);
+  const CString new_form = PositionForm(orientation.m_strValue);
+  if (old_form.IsEmpty() || new_form.IsEmpty() || old_form == new_form) return;
+  const CString old_prefix = name.Left(group_length) + old_form;
+  for (const auto& report : document.m_arrReports) {
+    const CString position = report->GetValue(IDS_POSITION);
+    const CString number = position.Mid(old_prefix.GetLength());
+    if (position.Left(old_prefix.GetLength()).CompareNoCase(old_prefix) != 0 || number.IsEmpty() ||
+        number.SpanIncluding(u"0123456789") != number) {
+      continue;
+    }
+    report->SetValue(IDS_POSITION, name.Left(group_length) + new_form + number);
+  }
+}
+
 }  // namespace
 
 std::vector<GridGroup> BuildPropertyGridModel(CDashboardDoc& document) {
@@ -131,7 +160,9 @@ std::vector<std::pair<CMyProperty*, bool>> DependencyStates(const CMyProperty& p
 
 PropertyChange OnGridValueChanged(CDashboardDoc& document, CMyProperty& property, const GridValue& value) {
   PropertyChange change;
+  const CString old_value = property.m_strValue;
   WriteBackValue(property, value);
+  if (property.m_nType == kPropOrientation) MovePortletsWithTheirGroup(document, property, old_value);
   change.rename_tree_item = property.m_strName.CompareNoCase(LoadDashboardString(IDS_NAME)) == 0;
   if (property.m_nType == kPropReportType && document.m_pShownItem) {
     SetVisiblePropertiesForType(*document.m_pShownItem);

@@ -290,7 +290,8 @@ std::vector<long long> RunRecord(const CString& path) {
 }  // namespace
 
 bool IsValidWorkItemName(const CString& name) {
-  if (name.IsEmpty() || name.ToUtf8().size() > kMaxNameBytes) return false;
+  // "." names the folder it would be made in: a task's log folder would be the Logs folder.
+  if (name.IsEmpty() || name == u"." || name.ToUtf8().size() > kMaxNameBytes) return false;
   return name.Find(u'/') < 0 && name.Find(u"..") < 0 && !pelmaris::core::HasControlCharacter(name);
 }
 

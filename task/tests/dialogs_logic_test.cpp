@@ -296,7 +296,7 @@ TEST_F(TaskDialogsTest, WizardPagesAndMessages) {
   EXPECT_FALSE(sheet.IsControlEnabled(CTaskPage::IDC_TASKS));
   EXPECT_TRUE(sheet.IsControlEnabled(CTaskPage::IDC_NAME));
 
-  for (const CString& bad : {CString(u""), CString(u"a/b"), CString(u".."), CString(u"x\ny")}) {
+  for (const CString& bad : {CString(u""), CString(u"a/b"), CString(u".."), CString(u"."), CString(u"x\ny")}) {
     sheet.m_taskPage.m_strNewName = bad;
     EXPECT_EQ(sheet.OnWizardNext(CTaskPage::IDD), 0u);
   }

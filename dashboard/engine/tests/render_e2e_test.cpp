@@ -103,6 +103,30 @@ TEST_F(FoodMartDashboard, TablesOfOneTwoAndNoAxes) {
   EXPECT_EQ(Table(none), "266,773.00");
 }
 
+// A top/bottom report pasted from the browser adds its total under a reserved member name:
+// the table and the chart read it as "Total", as the browser's grid does.
+TEST_F(FoodMartDashboard, PastedTopBottomTotalReadsTotal) {
+  CDashboardDoc doc;
+  doc.DeleteContents();
+  const CString with = u"WITH\r\nSET [__MY07AZE458SET__] AS 'TopCount([Gender].[All Gender].Children,1,([Measures].[Unit Sales]))'"
+                       u"\r\nMEMBER [Gender].[__TOTSD323SF243AL__] as 'Aggregate([__MY07AZE458SET__])'\r\n";
+  CMyReport& one = *AddReport(doc, u"Table Report", u"Top one",
+                              with + u"SELECT\r\n{[__MY07AZE458SET__],[__TOTSD323SF243AL__]} ON 0\r\n FROM [sales]"
+                                     u"\r\nWHERE\r\n([Measures].[Unit Sales])");
+  EXPECT_EQ(Matches(Table(one), "rowspan=1>([^<]*)</td>"), (std::vector<std::string>{"Male", "Total"}));
+  CMyReport& two = *AddReport(doc, u"Table Report", u"Top one by year",
+                              with + u"SELECT\r\n{[Measures].[Unit Sales]} ON 0,\r\n"
+                                     u"{[__MY07AZE458SET__],[__TOTSD323SF243AL__]} ON 1\r\nFROM [sales]");
+  EXPECT_EQ(Matches(Table(two), "rowspan=1>([^<]*)</td>"), (std::vector<std::string>{"Male", "Total"}));
+
+  VariableMap variables;
+  CMyReport& chart = *AddReport(doc, u"Bar Report", u"Top one chart", with + u"SELECT\r\n{[Measures].[Unit Sales]} ON 0,\r\n"
+                                                                              u"{[__MY07AZE458SET__],[__TOTSD323SF243AL__]} ON 1\r\nFROM [sales]");
+  ASSERT_TRUE(FetchChartSeries(variables, &chart)) << chart.m_strError.ToUtf8();
+  ASSERT_EQ(chart.m_arrCategories.GetSize(), 2);
+  EXPECT_EQ(chart.m_arrCategories[1]->m_strLabel, CString(u"Total"));
+}
+
 // Captions and formatted values come from the cube: markup in them shows as text, in the
 // header cells, the value cells and the bare value alike.
 TEST_F(FoodMartDashboard, TableTextsFromDataAreEscaped) {

@@ -174,4 +174,34 @@ TEST_F(GridModel, EditsTellTheViewWhatToDoAndMarkTheDocument) {
   EXPECT_TRUE(report_->HasProperty(u"Portlet:headline"));
 }
 
+// A group's reports follow its orientation, so each keeps a position the grid lists and the
+// page shows; positions of other groups and other texts stay.
+TEST_F(GridModel, ReportsFollowTheirGroupsOrientation) {
+  doc_.m_pShownItem = &doc_.m_dashboard;
+  CMyProperty* orientation = doc_.m_dashboard.FindProperty(u"main:Orientation");
+  ASSERT_NE(orientation, nullptr);
+  const std::pair<const char16_t*, const char16_t*> moves[] = {
+      {u"main_row1", u"main_column1"}, {u"MAIN_ROW2", u"main_column2"}, {u"side_row1", u"side_row1"},
+      {u"main_rowx", u"main_rowx"},    {u"main_row", u"main_row"},       {u"", u""}};
+  std::vector<CMyReport*> reports;
+  for (const auto& [before, after] : moves) {
+    auto report = std::make_unique<CMyReport>();
+    report->SetValue(IDS_POSITION, before);
+    reports.push_back(report.get());
+    doc_.m_arrReports.Add(std::move(report));
+  }
+  OnGridValueChanged(doc_, *orientation, CString(u"Vertical"));
+  for (size_t report_idx = 0; report_idx < reports.size(); ++report_idx) {
+    SCOPED_TRACE(CString(moves[report_idx].first).ToUtf8());
+    EXPECT_EQ(reports[report_idx]->GetValue(IDS_POSITION), CString(moves[report_idx].second));
+  }
+  doc_.m_arrPortletPositions.RemoveAll();
+  BuildPropertyGridModel(doc_);
+  EXPECT_EQ(doc_.m_arrPortletPositions[0], CString(u"main_column1"));
+
+  OnGridValueChanged(doc_, *orientation, CString(u"Horizontal"));
+  EXPECT_EQ(reports[0]->GetValue(IDS_POSITION), CString(u"main_row1"));
+  EXPECT_EQ(reports[1]->GetValue(IDS_POSITION), CString(u"main_row2"));
+}
+
 }  // namespace

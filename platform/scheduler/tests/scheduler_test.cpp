@@ -59,6 +59,7 @@ TEST(WorkItemName, Table) {
       {u"a/b", false},              {u"..", false},               {u"a..b", false},
       {u"line\nbreak", false},      {u"tab\there", false},        {CString(u'x', 200), true},
       {CString(u'x', 201), false},  {u"Größe", true},             {u".hidden", true},
+      {u".", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.ToUtf8());

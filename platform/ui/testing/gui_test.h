@@ -126,6 +126,9 @@ void PressKeyAt(const wxRect& screen_rect, int key, int modifiers = 0);
 // the display's windows, and the window is closed, so the test goes on instead of hanging.
 // Sets both limits (0: the defaults, 30 s and 180 s).
 void SetStuckLimit(int ms);
+// A test still running this many seconds from now (0: the default, 12 minutes) has its main loop
+// stuck: the program ends with the display's windows and every thread's stack.
+void SetStuckTestLimit(int seconds);
 // This program's top-level windows, its open popup menus and the display's named X windows.
 std::string DisplayWindows();
 

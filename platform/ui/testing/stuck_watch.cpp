@@ -33,6 +33,8 @@ constexpr int kMenuLimitMs = 30000;
 constexpr int kDialogLimitMs = 180000;
 // Well before the test runner's timeout (15 minutes), which ends a test without a word.
 constexpr auto kTestLimit = std::chrono::minutes(12);
+// The limit in force, read by the watch's own thread.
+std::atomic<long long> test_limit_seconds{std::chrono::seconds(kTestLimit).count()};
 
 struct Watched {
   int menu_limit_ms = kMenuLimitMs;
@@ -154,11 +156,23 @@ void Tick() {
   WatchDialogs();
 }
 
+// Every thread's stack of this process and of the programs it started, so that a hang names
+// its cause: a wait on the window's thread, a lock, a child that never ends.
+std::string ThreadStacks() {
+  const std::string pid = std::to_string(getpid());
+  std::string stacks;
+  for (const std::string& each : {pid, std::string("$(pgrep -P " + pid + ")")}) {
+    stacks += RunCommand("for p in " + each + "; do echo \"stacks of process $p ($(cat /proc/$p/comm 2>/dev/null)):\"; "
+                         "timeout 120 gdb -batch -nx -p $p -ex 'thread apply all bt' 2>&1 | "
+                         "grep -E '^(Thread|#)' | head -n 400; done");
+  }
+  return stacks;
+}
+
 // The last resort, from its own thread: the main loop no longer runs the watch's timer.
 [[noreturn]] void EndStuckTest(const std::string& name) {
-  const std::string report = "\n" + name + " has run for " +
-                             std::to_string(std::chrono::minutes(kTestLimit).count()) +
-                             " minutes and is ended: its main loop is stuck.\n" + XWindowTree();
+  const std::string report = "\n" + name + " has run for " + std::to_string(test_limit_seconds.load()) +
+                             " s and is ended: its main loop is stuck.\n" + XWindowTree() + ThreadStacks();
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
   _exit(1);
@@ -166,11 +180,13 @@ void Tick() {
 
 void WatchTestTime() {
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     std::string name;
     {
       std::lock_guard lock(Running().mutex);
-      if (!Running().running || Clock::now() - Running().started < kTestLimit) continue;
+      if (!Running().running || Clock::now() - Running().started < std::chrono::seconds(test_limit_seconds.load())) {
+        continue;
+      }
       name = Running().name;
     }
     EndStuckTest(name);
@@ -245,6 +261,16 @@ void SetStuckLimit(int ms) {
   State().menu_limit_ms = ms > 0 ? ms : kMenuLimitMs;
   State().dialog_limit_ms = ms > 0 ? ms : kDialogLimitMs;
   ResetBlocked();
+}
+
+void SetStuckTestLimit(int seconds) {
+  test_limit_seconds = seconds > 0 ? seconds : std::chrono::seconds(kTestLimit).count();
+  // Counted from now, also where the test's start was not reported (a death test's child).
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::lock_guard lock(Running().mutex);
+  if (test) Running().name = std::string(test->test_suite_name()) + "." + test->name();
+  Running().started = Clock::now();
+  Running().running = true;
 }
 
 std::string DisplayWindows() {

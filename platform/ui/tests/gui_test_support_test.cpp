@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <chrono>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -140,6 +141,18 @@ TEST_F(GuiTestSupportTest, ADialogThatNeverComesFailsWithinItsLimit) {
   EXPECT_NE(message.find("the dialog \"Another dialog\" stayed on screen"), std::string::npos) << message;
   EXPECT_NE(message.find("wxDialog \"Another dialog\" shown modal"), std::string::npos) << message;
   EXPECT_NE(message.find("screenshot: "), std::string::npos) << message;
+}
+
+// A test whose main loop is stuck outside the toolkit ends the program, which then names the
+// cause: every thread's stack, the main thread's wait among them.
+TEST_F(GuiTestSupportTest, AStuckTestEndsWithEveryThreadsStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        support::SetStuckTestLimit(1);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+      },
+      ::testing::ExitedWithCode(1), "main loop is stuck.*stacks of process [0-9]+ .*#[0-9]+ .*sleep");
 }
 
 }  // namespace
