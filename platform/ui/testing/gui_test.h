@@ -40,6 +40,10 @@ void ShowAndWait(wxWindow* top);
 // gives the window the focus.
 void MoveInto(wxWindow* window, std::optional<wxPoint> at = std::nullopt);
 void Click(wxWindow* window, std::optional<wxPoint> at = std::nullopt, int button = wxMOUSE_BTN_LEFT);
+// Clicks the window's centre and waits until done() holds; when the click showed no effect
+// within max_ms (lost on a loaded display), clicks once more and waits again. Only for clicks
+// whose effect done() sees at once, so that the second click cannot act twice.
+bool ClickUntil(wxWindow* window, const std::function<bool()>& done, int max_ms = 5000);
 // Presses the left button at from, moves to to in steps, releases (client coordinates).
 void Drag(wxWindow* window, wxPoint from, wxPoint to);
 // Drags with the real mouse from a point of one window to a point of another (client

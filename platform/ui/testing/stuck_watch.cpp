@@ -40,6 +40,9 @@ struct Watched {
   int menu_limit_ms = kMenuLimitMs;
   int dialog_limit_ms = kDialogLimitMs;
   std::vector<wxWindow*> acting;
+  // Dialogs a test's action has worked on and left: one still up after the action ended waits
+  // for a click or key of the test that was lost.
+  std::vector<wxWindow*> acted;
   int walking = 0;
   int waiters = 0;
   bool menu_open = false;
@@ -128,11 +131,13 @@ wxDialog* TopmostModal() {
   return nullptr;
 }
 
-// A modal dialog that no action works on while the test waits for another.
+// A modal dialog that no action works on while the test waits for another, or that stays up
+// after its action ended.
 void WatchDialogs() {
   Watched& state = State();
-  wxDialog* dialog = state.waiters > 0 ? TopmostModal() : nullptr;
-  if (!dialog || std::count(state.acting.begin(), state.acting.end(), dialog) > 0) {
+  wxDialog* dialog = TopmostModal();
+  const bool left = dialog && std::count(state.acted.begin(), state.acted.end(), dialog) > 0;
+  if (!dialog || (state.waiters == 0 && !left) || std::count(state.acting.begin(), state.acting.end(), dialog) > 0) {
     state.dialog = nullptr;
     return;
   }
@@ -143,8 +148,9 @@ void WatchDialogs() {
   }
   if (Clock::now() - state.dialog_since < std::chrono::milliseconds(state.dialog_limit_ms)) return;
   StuckWatch::Fail("the dialog \"" + std::string(dialog->GetTitle().utf8_str()) + "\" stayed on screen " +
-                   std::to_string(state.dialog_limit_ms / 1000) +
-                   " s while the test waited for another dialog; it is closed");
+                   std::to_string(state.dialog_limit_ms / 1000) + " s " +
+                   (state.waiters > 0 ? "while the test waited for another dialog" : "after the test's action on it ended") +
+                   "; it is closed");
   state.dialog = nullptr;
   dialog->EndModal(wxID_CANCEL);
 }
@@ -197,6 +203,7 @@ class TestClock : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo& test) override {
     State().waiters = 0;
+    State().acted.clear();
     ResetBlocked();
     std::lock_guard lock(Running().mutex);
     Running().name = std::string(test.test_suite_name()) + "." + test.name();
@@ -247,6 +254,7 @@ StuckWatch::Acting::~Acting() {
   auto& acting = State().acting;
   const auto found = std::find(acting.begin(), acting.end(), dialog_);
   if (found != acting.end()) acting.erase(found);
+  State().acted.push_back(dialog_);
 }
 
 StuckWatch::Walking::Walking() { ++State().walking; }

@@ -162,6 +162,14 @@ void Click(wxWindow* window, std::optional<wxPoint> at, int button) {
   Pump(50);
 }
 
+bool ClickUntil(wxWindow* window, const std::function<bool()>& done, int max_ms) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Click(window);
+    if (PumpUntil(done, max_ms)) return true;
+  }
+  return false;
+}
+
 void Drag(wxWindow* window, wxPoint from, wxPoint to) {
   MoveInto(window, from);
   wxUIActionSimulator simulator;

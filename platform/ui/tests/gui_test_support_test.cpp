@@ -143,6 +143,27 @@ TEST_F(GuiTestSupportTest, ADialogThatNeverComesFailsWithinItsLimit) {
   EXPECT_NE(message.find("screenshot: "), std::string::npos) << message;
 }
 
+// An action that leaves its dialog up (its closing click lost under load) fails the test within
+// the limit instead of leaving the dialog waiting for a click that never comes.
+TEST_F(GuiTestSupportTest, ADialogLeftUpAfterItsActionFailsWithinItsLimit) {
+  support::SetStuckLimit(2000);
+  bool acted = false;
+  support::WhenModal([&](wxWindow*) { acted = true; });
+  wxDialog dialog(frame_, wxID_ANY, "Left up");
+  const auto start = std::chrono::steady_clock::now();
+  int answer = 0;
+  ::testing::TestPartResultArray results;
+  CatchFailures(results, [&] { answer = dialog.ShowModal(); });
+  EXPECT_LT(Since(start).count(), 10000);
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(answer, wxID_CANCEL);
+  ASSERT_EQ(results.size(), 1);
+  const std::string message = results.GetTestPartResult(0).message();
+  EXPECT_NE(message.find("the dialog \"Left up\" stayed on screen 2 s after the test's action on it ended"),
+            std::string::npos)
+      << message;
+}
+
 // A test whose main loop is stuck outside the toolkit ends the program, which then names the
 // cause: every thread's stack, the main thread's wait among them.
 TEST_F(GuiTestSupportTest, AStuckTestEndsWithEveryThreadsStack) {

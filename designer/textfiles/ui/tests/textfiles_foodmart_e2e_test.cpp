@@ -55,8 +55,9 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
   bool comma_checked = false;
   ui_testing::WhenModal([&](wxWindow* wizard) {
     encoding = Find<wxChoice>(wizard, IDC_ENCODING)->GetStringSelection();
-    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
-    ui_testing::PumpUntil([&] { return Find<wxRadioButton>(wizard, IDC_COMMA)->IsShownOnScreen(); }, 5000);
+    // The page turns are confirmed: a lost Finish would leave the wizard waiting for ever.
+    ui_testing::ClickUntil(wizard->FindWindow(wxID_FORWARD),
+                           [&] { return Find<wxRadioButton>(wizard, IDC_COMMA)->IsShownOnScreen(); });
     comma_checked = Find<wxRadioButton>(wizard, IDC_COMMA)->GetValue();
     ui_testing::Click(wizard->FindWindow(IDC_HEADER));
     auto* grid = Find<wxListCtrl>(wizard, IDC_COLUMN_LIST);
@@ -75,7 +76,7 @@ TEST(TextFilesFoodMart, SalesLinkedThroughTheWizardBuildTheSampleTotals) {
       ui_testing::PumpUntil([&] { return name->GetValue() == blanks; }, 3000);
     }
     ui_testing::Screenshot("textfiles_foodmart_delimited_page");
-    ui_testing::Click(wizard->FindWindow(wxID_FORWARD));
+    EXPECT_TRUE(ui_testing::ClickUntil(wizard->FindWindow(wxID_FORWARD), [&] { return !wizard->IsShown(); }));
   });
   doc.OnLinkTextFiles();
   EXPECT_EQ(encoding, "ANSI");
