@@ -16,16 +16,11 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/whole_path.h"
 
 namespace {
 
 using pelmaris::core::LogValue;
-
-CString AbsolutePath(const CString& path) {
-  std::error_code error;
-  const auto absolute = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), error);
-  return error ? path : CString(absolute.lexically_normal().string());
-}
 
 CString ErrnoText() { return CString(std::string(std::strerror(errno))); }
 
@@ -98,7 +93,7 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   doc.UseServices(services);
   doc.SetModifiedFlag(false);
   doc.m_bBatch = true;
-  const CString project = info.m_strFileName.IsEmpty() ? CString() : AbsolutePath(info.m_strFileName);
+  const CString project = info.m_strFileName.IsEmpty() ? CString() : pelmaris::core::WholePath(info.m_strFileName);
   if (!LoadProject(doc, project)) return kUnattendedFailure;
   doc.SetPathName(project);
   doc.SetTitle(FileNamePart(project));

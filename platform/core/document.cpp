@@ -7,6 +7,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/whole_path.h"
 
 namespace pelmaris::core {
 namespace {
@@ -65,10 +66,10 @@ void CDocument::UpdateAllViews(CCmdTarget* sender, LPARAM hint, void* hint_objec
 }
 
 void CDocument::SetPathName(const CString& path, bool add_to_recent) {
-  path_name_ = path;
-  SetTitle(pelmaris::core::FileTitle(path));
+  path_name_ = pelmaris::core::WholePath(path);
+  SetTitle(pelmaris::core::FileTitle(path_name_));
   auto* host = pelmaris::core::DocumentHost::Current();
-  if (add_to_recent && host) host->AddToRecentFileList(path);
+  if (add_to_recent && host) host->AddToRecentFileList(path_name_);
 }
 
 void CDocument::SetTitle(const CString& title) {

@@ -79,8 +79,8 @@ class CDocument : public CCmdTarget {
   bool IsModified() const { return modified_; }
 
   const CString& GetPathName() const { return path_name_; }
-  // Takes the path, makes the file name without its extension the title, and adds the path
-  // to the application's recent files when asked.
+  // Takes the path whole (WholePath), makes the file name without its extension the title, and
+  // adds the path to the application's recent files when asked.
   virtual void SetPathName(const CString& path, bool add_to_recent = true);
   const CString& GetTitle() const { return title_; }
   virtual void SetTitle(const CString& title);

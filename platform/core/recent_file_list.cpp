@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/profile.h"
+#include "platform/core/whole_path.h"
 
 CRecentFileList::CRecentFileList(int start_index, const CString& section, const CString& entry_format, int size)
     : m_nStart(start_index), section_(section), entry_format_(entry_format), paths_(std::max(size, 0)) {}
 
 void CRecentFileList::Add(CString path) {
   if (path.IsEmpty() || paths_.empty()) return;
+  path = pelmaris::core::WholePath(path);
   auto found = std::find(paths_.begin(), paths_.end(), path);
   if (found == paths_.end()) found = paths_.end() - 1;
   std::rotate(paths_.begin(), found, found + 1);

@@ -16,8 +16,8 @@ class CRecentFileList {
   // An empty text for an empty slot.
   const CString& operator[](int index) const { return paths_.at(static_cast<std::size_t>(index)); }
 
-  // Moves the path to the front (an entry equal to it goes; paths are compared exactly, as
-  // file names are case-sensitive here); the last entry drops out when the list is full. By
+  // Moves the path, made whole, to the front (an entry equal to it goes; paths are compared
+  // exactly, as file names are case-sensitive here); the last entry drops out when the list is full. By
   // value, since the path may be one of the entries that move.
   void Add(CString path);
   // Removes one entry; the ones after it move up. An index outside the list is ignored.

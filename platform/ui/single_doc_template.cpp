@@ -1,5 +1,6 @@
 #include "platform/ui/single_doc_template.h"
 
+#include "platform/core/whole_path.h"
 #include "platform/ui/frame_wnd_ex.h"
 #include "platform/ui/view.h"
 
@@ -51,7 +52,7 @@ CSingleDocTemplate::OpenResult CSingleDocTemplate::Open(CString path, bool make_
   }
   const bool had_frame = EnsureFrame();
   const FileOutcome outcome = path.IsEmpty() ? (document_->OnNewDocument() ? FileOutcome::kOpened : FileOutcome::kEmptied)
-                                             : OpenFile(path, first_document);
+                                             : OpenFile(core::WholePath(path), first_document);
   // A document kept as it was still shows in its views as it was.
   if (outcome != FileOutcome::kUntouched || !had_frame) frame_->InitialUpdateFrame(make_visible);
   return outcome == FileOutcome::kOpened ? OpenResult::kOpened : OpenResult::kFailed;

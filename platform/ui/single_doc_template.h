@@ -25,8 +25,10 @@ class CSingleDocTemplate {
     kKept,    // the save question was cancelled
     kFailed,  // the user has been told why; the document is as it was before
   };
-  // An empty path makes a new document. The path is taken by value: opening adds it to the
-  // recent-file list, which moves the entry a caller's reference may point into. A failed
+  // An empty path makes a new document. The document reads and keeps the path whole, as the
+  // recent-file list, scheduled tasks and other programs must have it. The path is taken by
+  // value: opening adds it to the recent-file list, which moves the entry a caller's reference
+  // may point into. A failed
   // open leaves the current document with its path, contents, views and modified flag; only
   // the first document of the process goes on as a new one.
   OpenResult Open(CString path, bool make_visible = true);

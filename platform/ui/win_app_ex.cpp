@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/whole_path.h"
 #include "platform/ui/assert_log.h"
 #include "platform/ui/frame_wnd_ex.h"
 #include "platform/ui/guarded_call.h"
@@ -125,8 +126,9 @@ CDocument* CWinAppEx::OpenDocumentFile(CString path) {
 
 void CWinAppEx::RemoveRecentEntry(const CString& path) {
   if (!recent_files_) return;
+  const CString whole = core::WholePath(path);
   for (int index = 0; index < recent_files_->GetSize(); ++index) {
-    if ((*recent_files_)[index] == path) {
+    if ((*recent_files_)[index] == whole) {
       recent_files_->Remove(index);
       recent_files_->WriteList();
       return;

@@ -8,6 +8,7 @@
 
 #include "platform/core/archive.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/tests/working_folder.h"
 
 namespace {
 
@@ -239,6 +240,29 @@ TEST_F(DocumentTest, SaveAsAsksTheHostAndAddsTheFileToTheRecentList) {
   EXPECT_EQ(doc.GetPathName(), *host.answer_);
   EXPECT_EQ(host.recent_, std::vector<CString>{*host.answer_});
   EXPECT_FALSE(doc.IsModified());
+}
+
+// A document named by a relative path, as a command line or Save As names it, is known by its
+// whole path: the recent list and whoever asks later (a scheduled task, another program) are
+// started elsewhere.
+TEST_F(DocumentTest, ARelativePathIsKeptWhole) {
+  fs::create_directory(folder_ / "sub");
+  const pelmaris::core::testing::WorkingFolder work(folder_);
+  const CString whole = File("sub/r.proj");
+  RecordingHost host;
+  pelmaris::core::DocumentHost::SetCurrent(&host);
+  TextDocument doc;
+  doc.text = u"kept";
+  host.answer_ = u"sub/r.proj";
+  EXPECT_TRUE(doc.DoSave(CString()));
+  TextDocument read;
+  EXPECT_TRUE(read.OnOpenDocument(u"./sub/../sub/r.proj"));
+  read.SetPathName(u"./sub/../sub/r.proj");
+  pelmaris::core::DocumentHost::SetCurrent(nullptr);
+  EXPECT_EQ(doc.GetPathName(), whole);
+  EXPECT_EQ(read.GetPathName(), whole);
+  EXPECT_EQ(read.GetTitle(), u"r");
+  EXPECT_EQ(host.recent_, (std::vector<CString>{whole, whole}));
 }
 
 }  // namespace

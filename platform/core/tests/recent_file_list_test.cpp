@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/core/profile.h"
+#include "platform/core/tests/working_folder.h"
 
 namespace {
 
@@ -67,6 +68,29 @@ TEST(RecentFileList, DisplayNames) {
   EXPECT_EQ(list.GetDisplayName(0, u"/home/u2"), CString(u"/home/u/here.cubproj"));
   EXPECT_EQ(list.GetDisplayName(2, u"/home/u"), std::nullopt);
   EXPECT_EQ(list.GetDisplayName(-1, u"/home/u"), std::nullopt);
+}
+
+// An entry added by a relative name is the file it names from this working folder, and it
+// survives the next start (which drops entries that are not whole).
+TEST(RecentFileList, ARelativeEntryIsStoredWhole) {
+  ASSERT_TRUE(kIsolated);
+  char pattern[] = "/tmp/recent_whole_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::vector<CString> whole{CString(folder + "/sub/foodmart.cub"), u"", u""};
+  {
+    const pelmaris::core::testing::WorkingFolder work(folder);
+    CRecentFileList list(0, u"Whole List", u"File%d", 3);
+    list.Add(u"sub/foodmart.cub");
+    EXPECT_EQ(Entries(list), whole);
+    list.Add(whole[0]);  // the same file: still one entry
+    EXPECT_EQ(Entries(list), whole);
+    list.WriteList();
+  }
+  CRecentFileList read(0, u"Whole List", u"File%d", 3);
+  read.ReadList();
+  EXPECT_EQ(Entries(read), whole);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

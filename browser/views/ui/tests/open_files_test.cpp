@@ -13,6 +13,7 @@
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/core/tests/working_folder.h"
 #include "platform/ui/testing/recent_files.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
@@ -184,6 +185,27 @@ TEST_F(BrowserOpenFilesTest, FailedOpenLeavesTheOpenCubeAsItWas) {
   EXPECT_EQ(Messages()[0].Find(cut + u" could not be opened:\r\n"), 0) << Messages()[0].ToUtf8();
   expect_as_it_was();
   ui_testing::Screenshot("browser_after_failed_open");
+}
+
+// A cube named by a relative path, as `brisova "Łódź sub/foodmart.cub"` names it from the user's
+// folder, is known by its whole path: its favorites, the recent list and the report handed to
+// the dashboard name the file itself.
+TEST_F(BrowserOpenFilesTest, ACubeOpenedByARelativePathIsKnownByItsWholePath) {
+  std::filesystem::create_directories(folder_ / "Łódź sub");
+  const CString cube = WriteCube("Łódź sub/foodmart", u"[Product].[All Products]");
+  {
+    const pelmaris::core::testing::WorkingFolder user_folder(folder_.Path());
+    ASSERT_TRUE(Start({u"./Łódź sub/../Łódź sub/foodmart.cub"}));
+  }
+  Show();
+  EXPECT_EQ(Doc().GetPathName(), cube);
+  EXPECT_EQ(frame_->GetTitle(), "foodmart - Pelmaris Reader");
+  EXPECT_EQ(Doc().GetRowsAxis(), CString(u"[Product].[All Products]"));
+  EXPECT_EQ(ui_testing::RecentFiles(*app_), std::vector<CString>{cube});
+  const std::vector<std::uint8_t> record = Doc().ClipboardReportRecord();
+  const std::u16string& named = cube.Str();
+  const std::string utf16le(reinterpret_cast<const char*>(named.data()), named.size() * 2);
+  EXPECT_NE(std::string(record.begin(), record.end()).find(utf16le), std::string::npos);
 }
 
 }  // namespace

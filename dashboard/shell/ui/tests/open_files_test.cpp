@@ -12,8 +12,12 @@
 #include <wx/filefn.h>
 
 #include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/TaskRequest.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
+#include "platform/core/archive.h"
+#include "platform/core/file.h"
+#include "platform/core/tests/working_folder.h"
 #include "platform/ui/testing/recent_files.h"
 #include "platform/ui/wx_text.h"
 
@@ -189,6 +193,42 @@ TEST_F(DashboardOpenFilesTest, TheOpenedDashboardsPageNamesIt) {
     const wxString page = PreviewTextWith(wxString::FromUTF8(name));
     EXPECT_EQ(page.Strip(wxString::both), wxString::FromUTF8(name));
   }
+}
+
+// The dashboard a task request names: the first entry of the file.
+CString RequestedDashboard(const CString& request) {
+  CFile file(request, CFile::modeRead);
+  CArchive ar(&file, CArchive::load);
+  CString dashboard;
+  ar >> dashboard;
+  return dashboard;
+}
+
+// A dashboard named by a relative path, as `dashboard "Łódź dash/rt.dashboard"` names it from the
+// user's folder, is known by its whole path: the recent list and a task request name the file
+// itself, and the recent entry opens it from any other folder.
+TEST_F(DashboardOpenFilesTest, ADashboardOpenedByARelativePathIsKnownByItsWholePath) {
+  std::filesystem::create_directories(folder_ + "/Łódź dash");
+  const CString whole = WriteDashboard("Łódź dash/rt");
+  const CString other = WriteDashboard("other");
+  {
+    const pelmaris::core::testing::WorkingFolder user_folder(folder_);
+    ASSERT_NE(app_->OpenDocumentFile(u"./Łódź dash/../Łódź dash/rt.dashboard"), nullptr);
+  }
+  ui_testing::ShowAndWait(&Frame());
+  EXPECT_EQ(Doc().GetPathName(), whole);
+  EXPECT_EQ(Frame().GetTitle(), "rt - Pelmaris Dashboard");
+  EXPECT_EQ(ui_testing::RecentFiles(*app_).front(), whole);
+  const CString request = CreateTaskFile(&Doc(), TaskMap());
+  ASSERT_FALSE(request.IsEmpty());
+  EXPECT_EQ(RequestedDashboard(request), whole);
+
+  ASSERT_NE(app_->OpenDocumentFile(other), nullptr);
+  const pelmaris::core::testing::WorkingFolder elsewhere("/");
+  OpenRecent(whole);
+  EXPECT_EQ(Doc().GetPathName(), whole);
+  EXPECT_EQ(ReportName(), CString(u"Łódź dash/rt"));
+  ui_testing::Screenshot("dashboard_opened_by_relative_path");
 }
 
 }  // namespace

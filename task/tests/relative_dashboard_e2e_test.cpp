@@ -1,0 +1,114 @@
+// A dashboard opened by a relative path, as `dashboard "Łódź dash/rt.dashboard"` opens it from
+// the user's folder, then published with Copy To Folder and scheduled: the task names the file
+// itself, so the run that cron starts in the Tasks folder finds it and copies the page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/ReportIds.h"
+#include "dashboard/shell/PublishCommands.h"
+#include "platform/core/dialog_logic.h"
+#include "platform/core/profile.h"
+#include "platform/core/tests/missing_peer.h"
+#include "platform/core/tests/working_folder.h"
+#include "platform/core/ui_services.h"
+#include "platform/scheduler/tests/cron_line.h"
+#include "platform/scheduler/tests/crontab_user.h"
+#include "platform/scheduler/tests/desktop_settings.h"
+#include "task/CNewActionSheet.h"
+#include "task/CTaskServices.h"
+#include "task/CtaskApp.h"
+#include "task/tests/no_cron_daemon.h"
+#include "task/tests/slurp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sched = pelmaris::scheduler;
+using pelmaris::core::GetHeadlessModalRunner;
+using pelmaris::core::GetHeadlessUiServices;
+
+// The one task request file in folder; empty when there is none.
+CString RequestIn(const CString& folder) {
+  for (const auto& entry : fs::directory_iterator(folder.ToUtf8())) {
+    if (entry.path().extension() == ".createtask") return CString(entry.path().string());
+  }
+  return {};
+}
+
+TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRunsFromCron) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
+  char pattern[] = "/tmp/pmreldash.XXXXXX";
+  const fs::path home = ::mkdtemp(pattern);
+  const pelmaris::testing::CrontabUser crontab("pmrel", home.string());
+  ASSERT_TRUE(crontab.Ready());
+  const pelmaris::testing::DesktopSettings desktop(
+      {{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", (home / "data").string()}, {"XDG_CONFIG_HOME", (home / "config").string()}});
+  const NoCronDaemon no_cron;  // the line runs here, as cron would run it
+  fs::create_directories(home / "Łódź dash");
+  fs::create_directories(home / "out");
+  fs::create_directories(home / "elsewhere");
+  const CString whole = CString((home / "Łódź dash" / "rt.dashboard").string());
+  {
+    CDashboardDoc saved;
+    ASSERT_TRUE(saved.OnNewDocument());
+    saved.m_dashboard.SetValue(IDS_TEMPLATE, u"<p>Sprzedaż [pelmarisvariable:projectname]</p>");
+    ASSERT_TRUE(saved.OnSaveDocument(whole));
+  }
+  GetHeadlessModalRunner().Clear();
+  GetHeadlessUiServices().ClearMessages();
+
+  CDashboardDoc doc;
+  {
+    const pelmaris::core::testing::WorkingFolder user_folder(home);
+    // As the program's open does with the name of its command line.
+    ASSERT_TRUE(doc.OnOpenDocument(u"Łódź dash/rt.dashboard"));
+    doc.SetPathName(u"Łódź dash/rt.dashboard");
+  }
+  EXPECT_EQ(doc.GetPathName(), whole);
+
+  // Copy To Folder on the folder of the last copy, Yes to scheduling, and the task program's New
+  // Action wizard.
+  pelmaris::core::WriteProfileString(u"CopyToFolder", u"destFile", CString((home / "out").string() + "/[pelmarisvariable:projectname].htm"));
+  GetHeadlessModalRunner().QueueAnswer(IDOK);
+  GetHeadlessUiServices().QueueAnswer(IDYES);  // "Success! ... run this task automatically?"
+  {
+    const pelmaris::core::testing::WorkingFolder other(home / "elsewhere");
+    OnCopyToFolder(doc);
+  }
+  ASSERT_TRUE(fs::exists(home / "out" / "rt.htm"));
+  fs::remove(home / "out" / "rt.htm");
+  const CString request = RequestIn(doc.m_strTempFolder);
+  ASSERT_FALSE(request.IsEmpty()) << "the scheduling wrote no task request";
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& sheet = static_cast<CNewActionSheet&>(logic);
+    sheet.m_taskPage.m_nChoice = 0;
+    sheet.m_taskPage.m_strNewName = u"Morning";
+    sheet.m_whenPage.m_bDays[1] = true;
+  });
+  const CTaskServices services;
+  const sched::Scheduler scheduler(CString((home / "Scheduler").string()), CString(crontab.Name()));
+  ASSERT_TRUE(ImportTaskRequest(services, scheduler, request));
+
+  // Test programs live apart from the task program: the item is pointed at it.
+  sched::WorkItem item;
+  ASSERT_TRUE(scheduler.Activate(u"Morning", item).Succeeded());
+  item.application = CString(PELMARIS_BIN_DIR "/task");
+  ASSERT_TRUE(item.Save().Succeeded());
+
+  const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Morning");
+  ASSERT_FALSE(line.empty()) << crontab.Text();
+  EXPECT_EQ(pelmaris::testing::RunAsCron(line, (home / "elsewhere").string()), 0) << line;
+  EXPECT_TRUE(fs::exists(home / "out" / "rt.htm")) << line;
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(home / "data" / "Pelmaris" / "Logs" / "Morning")) {
+    if (entry.path().extension() == ".txt") log += Slurp(entry.path());
+  }
+  EXPECT_NE(log.find("Copying report: " + whole.ToUtf8() + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Could not open"), std::string::npos) << log;
+  fs::remove_all(home);
+}
+
+}  // namespace
