@@ -2,6 +2,7 @@
 // schema.ini. All three walk the sorted dimensions, then the sorted stored measures, in the
 // same order, so they agree column for column.
 #include <algorithm>
+#include <cwctype>
 
 #include "designer/cube_build/CubeScriptGenerator.h"
 #include "designer/cube_build/ScriptText.h"
@@ -30,6 +31,32 @@ CString SortOptions(const CLevel& level) {
   const CString property = level.m_strSortBy.Mid(9);
   if (property.CompareNoCase(u"KEY") == 0) return u" OPTIONS(SORTBYKEY)";
   return u" OPTIONS(SORTBYPROPERTY " + InBrackets(property) + u")";
+}
+
+// Whether the text before position at already qualifies a name with the Measures dimension.
+bool AfterMeasuresQualifier(const CString& formula, int at) {
+  for (const char16_t* text : {u"[Measures].", u"Measures."}) {
+    const CString qualifier(text);
+    const int start = at - qualifier.GetLength();
+    if (start < 0 || formula.Mid(start, qualifier.GetLength()).CompareNoCase(qualifier) != 0) continue;
+    if (qualifier[0] == u'[' || start == 0) return true;
+    const char16_t before = formula[start - 1];
+    if (!std::iswalnum(before) && before != u'_') return true;
+  }
+  return false;
+}
+
+// Every reference to a stored measure by its caption alone gets the Measures dimension in
+// front; one the user already qualified stays as written.
+CString QualifyMeasureReferences(const CString& formula, const CString& name, const CString& qualified) {
+  CString out;
+  int from = 0;
+  for (int at = formula.Find(name); at >= 0; at = formula.Find(name, at + name.GetLength())) {
+    out += formula.Mid(from, at - from);
+    out += AfterMeasuresQualifier(formula, at) ? name : qualified;
+    from = at + name.GetLength();
+  }
+  return out + formula.Mid(from);
 }
 
 CString SchemaColumnLine(const CString& column_name, const CString& type_name) {
@@ -233,7 +260,8 @@ CCubeScriptGenerator::CubeDefinition CCubeScriptGenerator::BuildCubeDefinition()
     formula = InLiteral(formula);
     for (const auto& measure : m_doc.m_arrMeasures) {
       if (measure->m_nKind != kMeasureStored) continue;
-      formula.Replace(InBrackets(measure->GetCaption()), u"[Measures]." + InBrackets(measure->GetCubeCaption()));
+      formula = QualifyMeasureReferences(formula, InBrackets(measure->GetCaption()),
+                                         u"[Measures]." + InBrackets(measure->GetCubeCaption()));
     }
     create += u",COMMAND (CREATE MEMBER " + cube_name + u".Measures." + InBrackets(member->GetCubeCaption()) +
               u" AS '" + formula + u"', FORMAT_STRING = '" + CubeNumberFormat(member->m_strFormat) + u"')";

@@ -21,17 +21,44 @@ constexpr int kRandomTries = 50;
 // A random coordinate below range; 0 when the range is empty.
 int RandomBelow(int range) { return range > 0 ? std::rand() % range : 0; }
 
-// A box that grew (a transformed field widens it) may now lie over the title of another box,
-// where that box is read and grabbed: the covered box moves to a free place. A title the box
-// covered before it grew was placed so by the user, and stays.
+CRect TitleOnDiagram(const CTable& table) {
+  CRect title = table.m_rectTitle;
+  title.OffsetRect(table.m_rectBox.left, table.m_rectBox.top);
+  return title;
+}
+
+bool Contains(const CRect& outer, const CRect& inner) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
+
+void MoveToFreePlace(const CQuery& query, CTable& table, int width, int height) {
+  const CPoint place = query.FindFreeTablePosition(&table, width, height);
+  table.m_rectBox.OffsetRect(place.x - table.m_rectBox.left, place.y - table.m_rectBox.top);
+}
+
+// A box that grew (a transformed field widens it), or was measured for the first time, may
+// now lie over the title of another box, where that box is read and grabbed: the covered box
+// moves to a free place. A title the box covered before it grew was placed so by the user, and
+// stays.
 void MoveTablesCoveredBy(const CQuery& query, const CTable& grown, const CRect& before, int width, int height) {
   for (const auto& other : query.m_arrTables) {
     if (other.get() == &grown || !other->HasPlace()) continue;
-    CRect title = other->m_rectTitle;
-    title.OffsetRect(other->m_rectBox.left, other->m_rectBox.top);
+    const CRect title = TitleOnDiagram(*other);
     if (!title.Intersects(grown.m_rectBox) || title.Intersects(before)) continue;
-    const CPoint place = query.FindFreeTablePosition(other.get(), width, height);
-    other->m_rectBox.OffsetRect(place.x - other->m_rectBox.left, place.y - other->m_rectBox.top);
+    MoveToFreePlace(query, *other, width, height);
+  }
+}
+
+// A box lying wholly within another is hidden whoever placed it so (also a file saved that
+// way): it moves to a free place.
+void MoveTablesCoveredWhole(const CQuery& query, int width, int height) {
+  for (const auto& covered : query.m_arrTables) {
+    if (!covered->HasPlace()) continue;
+    for (const auto& other : query.m_arrTables) {
+      if (other == covered || !other->HasPlace() || !Contains(other->m_rectBox, covered->m_rectBox)) continue;
+      MoveToFreePlace(query, *covered, width, height);
+      break;
+    }
   }
 }
 
@@ -63,18 +90,22 @@ int CQuery::AddTable(std::unique_ptr<CTable> table) {
 int CQuery::AddRelation(std::unique_ptr<CRelation> relation) { return m_arrRelations.Add(std::move(relation)); }
 
 void CQuery::CalcLayout(const CDiagramMetrics& metrics, int width, int height) {
-  std::vector<std::pair<const CTable*, CRect>> grown;
+  // Boxes whose size changed, with what they covered before; a box never measured (its right
+  // and bottom are -1) covered nothing.
+  std::vector<std::pair<const CTable*, CRect>> changed;
   for (const auto& table : m_arrTables) {
     if (!table->HasPlace()) continue;
     const CRect before = table->m_rectBox;
     table->CalcLayout(metrics);
-    // A box never measured before (its right and bottom are -1) has not grown.
     const bool measured = before.right >= before.left && before.bottom >= before.top;
-    if (measured && (table->m_rectBox.right > before.right || table->m_rectBox.bottom > before.bottom)) {
-      grown.emplace_back(table.get(), before);
+    if (!measured) {
+      changed.emplace_back(table.get(), CRect{});
+    } else if (table->m_rectBox.right > before.right || table->m_rectBox.bottom > before.bottom) {
+      changed.emplace_back(table.get(), before);
     }
   }
-  for (const auto& [table, before] : grown) MoveTablesCoveredBy(*this, *table, before, width, height);
+  // A new box goes where no box is, or failing that where no title is; its rows may still
+  // fall on a title.
   for (const auto& table : m_arrTables) {
     if (table->HasPlace()) continue;
     table->m_rectBox.left = 0;
@@ -82,7 +113,10 @@ void CQuery::CalcLayout(const CDiagramMetrics& metrics, int width, int height) {
     table->CalcLayout(metrics);
     const CPoint place = FindFreeTablePosition(table.get(), width, height);
     table->m_rectBox.OffsetRect(place.x, place.y);
+    changed.emplace_back(table.get(), CRect{});
   }
+  for (const auto& [table, before] : changed) MoveTablesCoveredBy(*this, *table, before, width, height);
+  MoveTablesCoveredWhole(*this, width, height);
 }
 
 CPoint CQuery::FindFreeTablePosition(const CTable* table, int width, int height) const {
@@ -91,12 +125,7 @@ CPoint CQuery::FindFreeTablePosition(const CTable* table, int width, int height)
   auto is_free = [&](const CRect& candidate, bool by_title) {
     for (const auto& other : m_arrTables) {
       if (other.get() == table || !other->HasPlace()) continue;
-      CRect occupied = other->m_rectBox;
-      if (by_title) {
-        occupied = other->m_rectTitle;
-        occupied.OffsetRect(other->m_rectBox.left, other->m_rectBox.top);
-      }
-      if (candidate.Intersects(occupied)) return false;
+      if (candidate.Intersects(by_title ? TitleOnDiagram(*other) : other->m_rectBox)) return false;
     }
     return true;
   };

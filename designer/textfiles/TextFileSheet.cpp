@@ -15,6 +15,7 @@
 #include "designer/textfiles/TextLineSplit.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folders.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
 #include "platform/data/stream.h"
 
@@ -73,6 +74,31 @@ std::string ReadStart(int fd, size_t size) {
   }
   bytes.resize(got);
   return bytes;
+}
+
+// Enough of a file to tell UTF-8 text from ANSI text without reading all of it.
+constexpr size_t kEncodingSample = 64 * 1024;
+
+// The encoding that the first bytes of a file suggest: their byte-order mark; else UTF-8 for
+// valid UTF-8 with text beyond ASCII (what Linux programs write); else ANSI. A sample that
+// stops short of the file's end may cut its last character.
+CString EncodingOfStart(std::string_view start, bool cut) {
+  if (start.size() >= 3) {
+    if (start.starts_with("\xFF\xFE")) return u"Unicode";
+    if (start.starts_with("\xFE\xFF")) return u"Unicode big endian";
+    if (start.starts_with("\xEF\xBB\xBF")) return u"UTF-8";
+  }
+  if (cut) {
+    // Drop the lead and continuation bytes of a character the sample may have cut.
+    const auto byte_before = [&](size_t end) { return static_cast<unsigned char>(start[end - 1]); };
+    size_t end = start.size();
+    for (int back = 0; back < 3 && end > 0 && (byte_before(end) & 0xC0) == 0x80; ++back) --end;
+    if (end > 0 && byte_before(end) >= 0xC0) --end;
+    start = start.substr(0, end);
+  }
+  const bool beyond_ascii =
+      std::any_of(start.begin(), start.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  return beyond_ascii && pelmaris::core::IsValidUtf8(start) ? u"UTF-8" : u"ANSI";
 }
 
 // Writes the first bytes of source to target, which only its owner may read.
@@ -173,16 +199,8 @@ CString CTextFileSheet::GuessEncoding() {
   CString encoding = u"ANSI";
   if (FindFirst()) {
     const FileDescriptor file(::open(GetCurrentPath().ToUtf8().c_str(), O_RDONLY | O_CLOEXEC));
-    const std::string mark = file.Get() >= 0 ? ReadStart(file.Get(), 3) : std::string();
-    if (mark.size() == 3) {
-      if (mark.starts_with("\xFF\xFE")) {
-        encoding = u"Unicode";
-      } else if (mark.starts_with("\xFE\xFF")) {
-        encoding = u"Unicode big endian";
-      } else if (mark == "\xEF\xBB\xBF") {
-        encoding = u"UTF-8";
-      }
-    }
+    const std::string start = file.Get() >= 0 ? ReadStart(file.Get(), kEncodingSample) : std::string();
+    encoding = EncodingOfStart(start, start.size() == kEncodingSample);
   }
   CloseFind();
   return encoding;

@@ -808,13 +808,13 @@ CubeContent BuildCubeContent(const CubeDefinition& definition, const InsertState
 
 std::uint64_t BuildCubeFile(std::u16string_view create_cube, std::u16string_view insert_into,
                             std::u16string_view source_dsn, const RowSourceOpener& opener,
-                            const std::filesystem::path& path) {
+                            const std::filesystem::path& path, const CubeFileCheck& check) {
   CubeDefinition definition = ParseCreateCube(create_cube);
   InsertStatement insert = ParseInsertInto(insert_into);
   std::unique_ptr<CubeRowSource> rows = opener(source_dsn, insert.table);
   CountingSource counted(*rows);
   CubeContent content = BuildCubeContent(definition, insert, counted);
-  WriteCubeFile(content, path);
+  WriteCubeFile(content, path, check);
   return counted.count;
 }
 

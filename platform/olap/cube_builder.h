@@ -22,11 +22,11 @@ namespace pelmaris::olap {
 CubeContent BuildCubeContent(const CubeDefinition& definition, const InsertStatement& insert, CubeRowSource& rows);
 
 // The whole build: parse both statements, open the source table through `opener`, build,
-// and write the file (the old file stays unless everything succeeded). Returns the number of
-// rows read.
+// write the file and run `check` on it (the old file stays unless everything succeeded).
+// Returns the number of rows read.
 std::uint64_t BuildCubeFile(std::u16string_view create_cube, std::u16string_view insert_into,
                             std::u16string_view source_dsn, const RowSourceOpener& opener,
-                            const std::filesystem::path& path);
+                            const std::filesystem::path& path, const CubeFileCheck& check = {});
 
 // Name of depth level `depth` (0-based) of a parent-child dimension.
 std::u16string ParentChildLevelName(int depth);

@@ -187,11 +187,16 @@ class TempFile {
     static const std::byte zeros[8] = {};
     Write(zeros, count);
   }
-  void Commit(const std::filesystem::path& target) {
+  // Everything written reaches the disk; the file keeps its temporary name.
+  const std::filesystem::path& Close() {
     if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) Fail();
     int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) Fail();
+    return path_;
+  }
+  void Commit(const std::filesystem::path& target) {
+    if (file_) Close();
     std::error_code error;
     std::filesystem::rename(path_, target, error);
     if (error) throw CubeError("Cannot replace the cube file " + target.string() + ": " + error.message() + ".");
@@ -378,7 +383,7 @@ std::vector<std::byte> CubeFileHead(std::span<const CubeSection> sections) {
   return head.Bytes();
 }
 
-void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path) {
+void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path, const CubeFileCheck& check) {
   StringPool pool;
   ByteBuffer schema = SerializeSchema(content, pool);
   std::vector<ByteBuffer> members;
@@ -407,6 +412,7 @@ void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path
     written += section.size;
   }
   out.Pad(AlignUp(written) - written);
+  if (check) check(out.Close());
   out.Commit(path);
 }
 

@@ -9,6 +9,7 @@
 // costs what the metadata costs, not the file size.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,9 +55,14 @@ struct CubeContent {
   std::vector<std::vector<double>> measure_columns;
 };
 
-// Writes the file to a temporary name beside `path` and renames it over `path` only when
-// everything was written; on failure the old file stays and CubeError is thrown.
-void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path);
+// A last look at a written cube (at its temporary name) before it replaces the old one;
+// throws CubeError to refuse it.
+using CubeFileCheck = std::function<void(const std::filesystem::path& written)>;
+
+// Writes the file to a temporary name beside `path`, runs `check` on it when given, and
+// renames it over `path` only when everything was written and checked; on failure the old
+// file stays and CubeError (or the check's error) is thrown.
+void WriteCubeFile(const CubeContent& content, const std::filesystem::path& path, const CubeFileCheck& check = {});
 
 // 64-bit checksum of a byte range (also used by tests to forge sections).
 std::uint64_t CubeChecksum(const void* data, std::size_t size);

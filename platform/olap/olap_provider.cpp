@@ -15,6 +15,26 @@ namespace {
 std::mutex executor_mutex;
 MdxRowsetExecutor mdx_executor;
 
+MdxRowsetExecutor CurrentMdxExecutor() {
+  std::lock_guard lock(executor_mutex);
+  return mdx_executor;
+}
+
+// Each calculated member of a new cube is computed once, as a browser's first query would:
+// a formula naming what the cube does not have fails the build, not that query.
+void CheckCalculatedMembers(const std::filesystem::path& written) {
+  const MdxRowsetExecutor executor = CurrentMdxExecutor();
+  if (!executor) return;  // a program without MDX cannot tell
+  const std::shared_ptr<const Cube> cube = Cube::Open(written);
+  for (const CalculatedMember& member : cube->CalculatedMembers()) {
+    try {
+      executor(cube, u"SELECT {" + Bracket(member.name) + u"} ON 0 FROM " + Bracket(cube->Name()));
+    } catch (const CubeError& error) {
+      throw CubeError("The calculated member " + ToUtf8(Bracket(member.name)) + " cannot be computed: " + error.what());
+    }
+  }
+}
+
 std::unique_ptr<data::ProviderSession> OpenOlapSession(const data::ConnectionString& settings, const std::u16string&,
                                                        const std::u16string&) {
   try {
@@ -47,7 +67,8 @@ std::shared_ptr<const Cube> OpenOlapConnection(const OlapConnectionSettings& set
     if (settings.create_cube.empty() || settings.insert_into.empty()) {
       throw CubeError("Building a cube needs both CreateCube and InsertInto.");
     }
-    BuildCubeFile(settings.create_cube, settings.insert_into, settings.source_dsn, opener, cube_file);
+    BuildCubeFile(settings.create_cube, settings.insert_into, settings.source_dsn, opener, cube_file,
+                  CheckCalculatedMembers);
   }
   return Cube::Open(cube_file);
 }
@@ -57,11 +78,7 @@ std::shared_ptr<const Cube> OpenCubeOfConnection(std::u16string_view connection_
 }
 
 std::unique_ptr<data::RowSource> OlapSession::Execute(const std::u16string& mdx) {
-  MdxRowsetExecutor executor;
-  {
-    std::lock_guard lock(executor_mutex);
-    executor = mdx_executor;
-  }
+  const MdxRowsetExecutor executor = CurrentMdxExecutor();
   if (!executor) data::ThrowDataError(u"MDX queries are not available in this program.");
   try {
     return executor(cube_, mdx);

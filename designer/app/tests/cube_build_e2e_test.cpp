@@ -230,6 +230,43 @@ TEST(CubeBuildEndToEnd, FailedOrEmptyBuildKeepsThePreviousCube) {
   }
 }
 
+CMeasure* FindMeasure(CTarnwickDoc& doc, const CString& name) {
+  for (const auto& measure : doc.m_arrMeasures) {
+    if (measure->m_strName == name) return measure.get();
+  }
+  return nullptr;
+}
+
+// The build computes every calculated member once: a reference written with its dimension
+// works as one without, and a member naming a measure the cube lacks fails the build with
+// both names while the cube built before stays.
+TEST(CubeBuildEndToEnd, CalculatedMembersAreCheckedByTheBuild) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  Home home;
+  auto doc = MakeFoodMartProject(FoodMartFolder());
+  FindMeasure(*doc, u"Store Sales")->m_strName = u"Выручка";
+  FindMeasure(*doc, u"Profit")->SetExpression(kCalculatedMemberKey, u"[Выручка] - [Store Cost]");
+  AddCalculatedMember(*doc, u"Цена", u"[Measures].[Выручка]/[Measures].[Unit Sales]");
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + home.folder.File("run.log")}), 102)
+      << ReadBytes(home.folder.File("run.log"));
+  const auto values = QueryCube(home.folder, home.folder.File("sales.cub"),
+                                "SELECT {[Measures].[Цена],[Measures].[Profit]} ON COLUMNS FROM [sales]", 2);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_NEAR(values[0], 565238.13 / 266773, 1e-6);
+  EXPECT_NEAR(values[1], 339610.90, 0.005);
+  const std::string built = ReadBytes(home.folder.File("sales.cub"));
+
+  AddCalculatedMember(*doc, u"Наценка", u"[Measures].[Выручка] / [Measures].[Продажи]");
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  const CString log = home.folder.File("broken.log");
+  EXPECT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + log}), 65);
+  const std::string logged = ReadBytes(log);
+  EXPECT_NE(logged.find("[Наценка]"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("[Measures].[Продажи]"), std::string::npos) << logged;
+  EXPECT_EQ(ReadBytes(home.folder.File("sales.cub")), built);
+}
+
 // What the script host prints for 0.5 under the environment.
 std::string HalfAsTheHostWritesIt(const TempFolder& folder, const Environment& environment) {
   WriteBytes(folder.File("half.vbs"), "WScript.Echo 0.5\r\n");

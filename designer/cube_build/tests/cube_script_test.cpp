@@ -147,6 +147,24 @@ TEST(CubeScript, CalculatedMemberRefersToStoredMeasures) {
             std::string::npos);
 }
 
+// A reference the user already qualified is left as written, whatever its case; a bare one
+// gets the Measures dimension.
+TEST(CubeScript, CalculatedMemberKeepsQualifiedReferences) {
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"[Measures].[Выручка]/[Units]", "[Measures].[Выручка]/[Measures].[Units]"},
+      {u"measures.[Выручка] - [Measures].[Units]", "measures.[Выручка] - [Measures].[Units]"},
+      {u"[Выручка]*2+[MEASURES].[Выручка]", "[Measures].[Выручка]*2+[MEASURES].[Выручка]"},
+      {u"[NoMeasures.[Units]", "[NoMeasures.[Measures].[Units]"},
+  };
+  for (const auto& [formula, expected] : cases) {
+    SalesProject p;
+    p.doc.m_arrMeasures[1]->m_strName = u"Выручка";
+    AddCalculatedMember(p.doc, u"Ratio", formula);
+    const std::string line = CubeOpenLine(p.Generate());
+    EXPECT_NE(line.find(std::string("[Ratio] AS '") + expected + "'"), std::string::npos) << expected << "\n" << line;
+  }
+}
+
 // Quotes and line breaks from the model cannot end a script literal early: an Excel
 // connection string quotes its extended properties, and names may hold quotes.
 TEST(CubeScript, ModelTextsAreEscapedInLiterals) {

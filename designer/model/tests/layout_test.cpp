@@ -16,6 +16,12 @@ class FixedMetrics : public CDiagramMetrics {
   int height_;
 };
 
+CRect TitleOf(const CTable& table) {
+  CRect title = table.m_rectTitle;
+  title.OffsetRect(table.m_rectBox.left, table.m_rectBox.top);
+  return title;
+}
+
 TEST(ModelLayoutTest, BoxesTitlesAndRows) {
   CQuery query(nullptr, false);
   CTable* table = AddTable(query, u"Orders");  // 42 wide
@@ -81,20 +87,54 @@ TEST(ModelLayoutTest, AWidenedBoxDoesNotCoverTheTitleOfTheNextBox) {
   EXPECT_EQ(below->m_rectBox.top, 200);
 }
 
-// Boxes the user laid over one another stay so, also when the lower one grows; so do boxes
-// measured for the first time.
+// Boxes the user laid partly over one another stay so, also when the lower one grows.
 TEST(ModelLayoutTest, AnOverlapTheUserMadeStays) {
   CQuery query(nullptr, false);
   CTable* grown = AddTable(query, u"Sales", {u"Qty"}, 200);
   CTable* over = AddTable(query, u"Customer", {u"Id"}, 200);
   grown->m_rectBox = CRect{20, 20, -1, -1};
-  over->m_rectBox = CRect{30, 25, -1, -1};
+  over->m_rectBox = CRect{300, 45, -1, -1};
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  over->m_rectBox.OffsetRect(30 - 300, 0);  // dragged over the lower part of the other box
   query.CalcLayout(FixedMetrics(10), 600, 400);
   EXPECT_EQ(over->m_rectBox.left, 30);
   AddField(*grown, u"Qty_transformed_into_ranges");
   query.CalcLayout(FixedMetrics(10), 600, 400);
   EXPECT_EQ(over->m_rectBox.left, 30);
-  EXPECT_EQ(over->m_rectBox.top, 25);
+  EXPECT_EQ(over->m_rectBox.top, 45);
+}
+
+// A box hidden whole by a widened neighbour moves out from under it, however the neighbour got
+// wide: grown in this layout, or measured on its own before (as the diagram did after adding a
+// transformed field, and as a project saved then stores it); so does a box whose title a box
+// measured for the first time covers.
+TEST(ModelLayoutTest, AHiddenBoxMovesOutFromUnderItsNeighbour) {
+  for (const bool measured_alone : {false, true}) {
+    SCOPED_TRACE(measured_alone ? "measured alone before" : "grown in the layout");
+    CQuery query(nullptr, false);
+    CTable* artikel = AddTable(query, u"artikel", {u"artnr", u"bezeichnung"}, 200);  // 100 wide
+    CTable* verkauf = AddTable(query, u"verkauf", {u"menge"}, 200);
+    artikel->m_rectBox = CRect{390, 20, -1, -1};
+    verkauf->m_rectBox = CRect{505, 20, -1, -1};
+    query.CalcLayout(FixedMetrics(10), 800, 400);
+    ASSERT_EQ(verkauf->m_rectBox.left, 505);
+    AddField(*artikel, u"bezeichnung_transformed_upper");  // 221 wide: up to x 611
+    if (measured_alone) artikel->CalcLayout(FixedMetrics(10));
+    query.CalcLayout(FixedMetrics(10), 800, 400);
+    EXPECT_FALSE(verkauf->m_rectBox.Intersects(artikel->m_rectBox))
+        << verkauf->m_rectBox.left << "," << verkauf->m_rectBox.top;
+    EXPECT_EQ(artikel->m_rectBox.left, 390);
+  }
+
+  CQuery query(nullptr, false);
+  CTable* placed = AddTable(query, u"Łódź", {u"Id"}, 200);
+  CTable* wide = AddTable(query, u"Ørsted", {u"a_very_long_field_name_indeed"}, 200);
+  placed->m_rectBox = CRect{120, 40, 171, 73};
+  placed->CalcLayout(FixedMetrics(10));
+  wide->m_rectBox = CRect{20, 20, -1, -1};  // laid over it, not measured yet
+  query.CalcLayout(FixedMetrics(10), 800, 400);
+  EXPECT_FALSE(TitleOf(*placed).Intersects(wide->m_rectBox)) << placed->m_rectBox.left << "," << placed->m_rectBox.top;
+  EXPECT_EQ(wide->m_rectBox.left, 20);
 }
 
 TEST(ModelLayoutTest, AFullAreaFallsBackToARandomPlace) {

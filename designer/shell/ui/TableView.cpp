@@ -190,10 +190,3 @@ void CTableView::OnUpdate(CCmdTarget* sender, LPARAM hint, void*) {
   }
 }
 
-void CTableView::Remeasure(CTable& table) {
-  wxClientDC dc(this);
-  dc.SetFont(m_font);
-  WxDiagramMetrics metrics(dc);
-  table.CalcLayout(metrics);
-  m_diagram.RecalcRelationsOf(&table);
-}

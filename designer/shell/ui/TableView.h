@@ -42,7 +42,6 @@ class CTableView : public pelmaris::ui::CScrollView {
 
  private:
   void Relayout();
-  void Remeasure(CTable& table);
   void OnPreviewTable();
   void InvalidateDiagram(const CRect& rect);
   CField* SelectedField() const;

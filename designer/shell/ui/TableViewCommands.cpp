@@ -192,7 +192,7 @@ void CTableView::OnProperties() {
 void CTableView::OnTextFileProperties(CTable& table) {
   const CString old_name = table.m_strDisplayName;
   if (!EditTextTable(m_doc, table)) return;
-  Remeasure(table);
+  Relayout();
   RenameFieldReferences(*m_doc.GetCurrentQuery(), table, old_name);
   m_doc.SetModifiedFlag(true);
 }
@@ -220,9 +220,7 @@ void CTableView::OnAddTransformField() {
 }
 
 void CTableView::RunTransformField(CField& field, int start_command) {
-  CTable& table = *field.m_pTable;
   if (!TransformField(m_doc, field, start_command)) return;
-  Remeasure(table);
   m_doc.SetModifiedFlag(true);
   m_doc.UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY);
   Refresh();
@@ -233,9 +231,7 @@ void CTableView::OnRemoveTransformedField() {
   if (!field) return;
   if (AfxMessageBox(u"Are you sure you want to delete this transformed field ?", MB_YESNO) != IDYES) return;
   if (!field->IsTransformed()) return;
-  CTable& table = *field->m_pTable;
   std::unique_ptr<CField> removed = DetachTransformedField(*m_diagram.GetQuery(), field);
-  Remeasure(table);
   m_doc.SetModifiedFlag(true);
   m_doc.UpdateAllViews(nullptr, HINT_NEW_CURRENT_QUERY);
   Refresh();

@@ -92,8 +92,10 @@ CSQLQueryDlgWindow::CSQLQueryDlgWindow(wxWindow* parent, CSQLQueryDlg& logic)
   sizer->Add(new wxStaticText(this, wxID_ANY, "This is the SQL Query that Pelmaris generates to collect the data for "
                                               "the cube:"),
              0, wxLEFT | wxRIGHT | wxTOP, 10);
+  // Lines are not wrapped: the toolkit would break a long name with a hyphen of its own,
+  // which the reader takes for part of the name.
   m_sql = new wxTextCtrl(this, IDC_SQL_TEXT, "", wxDefaultPosition, wxSize(620, 360),
-                         wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
+                         wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxVSCROLL | wxHSCROLL);
   sizer->Add(m_sql, 1, wxALL | wxEXPAND, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();

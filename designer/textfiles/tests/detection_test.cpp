@@ -64,15 +64,24 @@ TEST(EncodingGuess, ReadsTheMarkOfTheFirstFile) {
                       {"\xEF\xBB\xBF" "a;b", u"UTF-8"},
                       {"\xFF\xFE", u"ANSI"},
                       {"", u"ANSI"},
-                      {"a;b", u"ANSI"}};
+                      {"a;b", u"ANSI"},
+                      // Without a mark: UTF-8 text beyond ASCII, also where the sample read cuts a
+                      // character; bytes that are not UTF-8 stay ANSI.
+                      {"Stadt;Umsatz\nM\xC3\xBCnchen;1,5\n", u"UTF-8"},
+                      {"M\xC3\xBCnchen;" + std::string(64 * 1024 - 11, 'a') + "\xC3\xBC", u"UTF-8"},
+                      {"Stadt\nM\xFCnchen\n", u"ANSI"},
+                      {"Stadt\nM\xC3\xBCnchen \xC3\x28\n", u"ANSI"}};
   TempFolder folder;
   for (const Row& row : rows) {
-    SCOPED_TRACE(CString(row.encoding).ToUtf8());
+    SCOPED_TRACE(row.bytes.substr(0, 40));
     const CString path = folder.File("file.txt");
     WriteBytes(path, row.bytes);
     NewSheet wizard({path});
     EXPECT_EQ(wizard.sheet.m_pageFirst.m_strEncodingText, row.encoding);
     EXPECT_EQ(wizard.sheet.m_strEncoding, row.encoding);
+    if (row.bytes.starts_with("Stadt;")) {
+      EXPECT_EQ(wizard.sheet.m_pageFirst.m_rows[1], u"München;1,5");
+    }
   }
 }
 

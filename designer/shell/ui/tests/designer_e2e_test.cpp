@@ -178,6 +178,34 @@ TEST_F(DesignerEndToEnd, PreviewSaveReopenFromRecentAndBuild) {
   EXPECT_NE(pivot.find("266,773"), std::string::npos) << pivot;
 }
 
+// F7 on a project whose calculated member names a measure the cube lacks: the build ends
+// with a message naming the member and the unknown name, and writes no cube.
+TEST_F(DesignerEndToEnd, BuildNamesABrokenCalculatedMember) {
+  auto doc = MakeFoodMartProject(CString(PELMARIS_FOODMART_DIR));
+  auto broken = std::make_unique<CMeasure>(kMeasureCalculated, doc.get(), u"Наценка");
+  broken->SetExpression(kCalculatedMemberKey, u"[Measures].[Store Sales] / [Measures].[Выручка]");
+  doc->m_arrMeasures.Add(std::move(broken));
+  const CString project = folder_.File("Broken.cubproj");
+  SaveProjectFile(*doc, project);
+  ASSERT_NE(app_->OpenDocumentFile(project), nullptr);
+  pelmaris::ui::testing::ShowAndWait(&Frame());
+  ASSERT_TRUE(PumpUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == &Frame(); }))
+      << "the designer's window never got the focus";
+  auto& services = app_->GetUiServices();
+  services.ClearMessages();
+  const auto named = [&] {
+    for (const auto& message : services.GetMessages()) {
+      if (message.text.Find(u"[Наценка]") >= 0) return std::optional<CString>(message.text);
+    }
+    return std::optional<CString>();
+  };
+  PressKey(&Frame().GetProjectView(), WXK_F7);
+  ASSERT_TRUE(PumpUntil([&] { return named().has_value(); }, 300000));
+  EXPECT_NE(named()->Find(u"[Measures].[Выручка]"), -1) << named()->ToUtf8();
+  Screenshot("designer_e2e_broken_calculated_member");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("Broken.cub").ToUtf8()));
+}
+
 // A cut-off project: the loader's message, the file as it was, and the window goes on with a
 // new project (the command line turns the same failed open into exit code 1).
 TEST_F(DesignerEndToEnd, TruncatedProjectShowsTheLoadersMessageAndLeavesTheFile) {

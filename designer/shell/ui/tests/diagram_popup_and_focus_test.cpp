@@ -177,6 +177,83 @@ TEST_F(DiagramPopupAndFocusTest, AWidenedBoxLeavesTheTitleOfTheNextBoxFree) {
   EXPECT_EQ(sales_->m_rectBox.left, 20);
 }
 
+CRect TitleOnScreen(const CTable& table) {
+  CRect title = table.m_rectTitle;
+  title.OffsetRect(table.m_rectBox.left, table.m_rectBox.top);
+  return title;
+}
+
+bool Inside(const CRect& inner, const CRect& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
+
+// A box a project stores wholly under a widened neighbour comes out from under it when the
+// diagram shows it, and stays out after Save and reopen. A relation's line that passes an
+// unrelated box is drawn over that box, so it cannot seem to join it.
+TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxOrALine) {
+  CTable* artikel = AddTable(*query_, u"artikel");
+  for (const char16_t* name : {u"artnr", u"bezeichnung", u"preis", u"bezeichnung in Großbuchstaben, ohne Leerzeichen"}) {
+    AddField(*artikel, name);
+  }
+  CTable* verkauf = AddTable(*query_, u"verkauf");
+  AddField(*verkauf, u"menge");
+  artikel->m_rectBox = {20, 150, 500, 290};  // as stored: wider than it measures, hiding verkauf
+  verkauf->m_rectBox = {60, 175, 140, 210};
+  CTable* staff = AddTable(*query_, u"staff");
+  AddField(*staff, u"id");
+  staff->m_rectBox = {150, 20, -1, -1};
+  CTable* stores = AddTable(*query_, u"stores");
+  CField* store_id = AddField(*stores, u"store_id");
+  stores->m_rectBox = {330, 20, -1, -1};
+  Relate(*query_, amount_, store_id, kJoinInner);
+  Open();
+  Pump(300);
+  pelmaris::ui::testing::Screenshot("designer_diagram_no_box_hides_a_box");
+  EXPECT_FALSE(Inside(verkauf->m_rectBox, artikel->m_rectBox)) << verkauf->m_rectBox.left << "," << verkauf->m_rectBox.top;
+  EXPECT_FALSE(TitleOnScreen(*verkauf).Intersects(artikel->m_rectBox));
+
+  // The line from Amount to store_id runs through staff's first row, right of its short name.
+  const CRelation& relation = *query_->m_arrRelations[0];
+  ASSERT_LT(relation.m_ptFirstAnchor.x, staff->m_rectBox.left);
+  ASSERT_GT(relation.m_ptSecondAnchor.x, staff->m_rectBox.right);
+  const int line_y = relation.m_ptFirstAnchor.y;
+  ASSERT_EQ(relation.m_ptSecondAnchor.y, line_y);
+  ASSERT_GT(line_y, staff->m_rectBox.top + staff->m_rectTitle.Height());
+  ASSERT_LT(line_y, staff->m_rectBox.bottom);
+  int darkest = 255;
+  for (int dy = -1; dy <= 1; ++dy) {
+    const wxPoint screen = Diagram().ClientToScreen(Diagram().ToClient({staff->m_rectBox.right - 6, line_y + dy}));
+    const wxColour pixel = pelmaris::ui::testing::ScreenPixel(screen);
+    darkest = std::min({darkest, int(pixel.Red()), int(pixel.Green()), int(pixel.Blue())});
+  }
+  EXPECT_LT(darkest, 128) << "the line is hidden under the staff box";
+
+  const CString path = CString(pelmaris::ui::testing::TestHome()) + u"/boxes.cubproj";
+  ASSERT_TRUE(doc_.OnSaveDocument(path));
+  const CRect moved = verkauf->m_rectBox;
+  doc_.SetModifiedFlag(false);
+  frame_->Destroy();
+  frame_ = nullptr;
+  Pump(200);
+  CTarnwickDoc reread;
+  ASSERT_TRUE(reread.LoadProjectFile(path));
+  reread.RegisterShellCommands();
+  auto* again = new CMainFrame(reread);
+  again->InitialUpdateFrame(true);
+  pelmaris::ui::testing::ShowAndWait(again);
+  Pump(200);
+  pelmaris::ui::testing::Screenshot("designer_diagram_no_box_hides_a_box_reopened");
+  const CQuery& query = *reread.m_arrQueries[0];
+  const CTable* artikel_again = query.FindTableBySourceName(artikel->m_strSourceName);
+  const CTable* verkauf_again = query.FindTableBySourceName(verkauf->m_strSourceName);
+  ASSERT_TRUE(artikel_again && verkauf_again);
+  EXPECT_EQ(verkauf_again->m_rectBox, moved);
+  EXPECT_FALSE(Inside(verkauf_again->m_rectBox, artikel_again->m_rectBox));
+  reread.SetModifiedFlag(false);
+  again->Destroy();
+  Pump(200);
+}
+
 TEST_F(DiagramPopupAndFocusTest, SubmenuEntriesAreUsableWhileTheProjectHasDimensions) {
   Open();
   std::vector<PopupItem> items = ReadPopup(RowPoint(product_));

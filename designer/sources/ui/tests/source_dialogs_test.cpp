@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
@@ -378,6 +379,39 @@ TEST_F(SourceDialogsTest, SqlQueryAndMessagesShowTheirTextReadOnly) {
   });
   RunModal(messages);
   EXPECT_EQ(shown, "Column 'note' was removed.\nColumn 'memo' was added.");
+}
+
+// A statement wider than the dialog stays on its line (no break, so no hyphen the toolkit
+// adds inside a name), and copying it gives the statement as generated.
+TEST_F(SourceDialogsTest, SqlQueryKeepsLongLinesWholeForCopying) {
+  std::u16string line = u"SELECT ";
+  for (int column = 0; column < 12; ++column) {
+    line += u"\"stores\".\"store_city_" + std::u16string(1, static_cast<char16_t>(u'a' + column)) + u"\", ";
+  }
+  line += u"\"stores\".\"Łódź_ørsted\" FROM \"stores\"";
+  CSQLQueryDlg sql;
+  sql.m_strSql = CString(line) + u"\r\nWHERE \"stores\".\"store_id\" > 0";
+  wxPoint first, last;
+  WhenDialog("SQL Query", [&](wxDialog* window) {
+    auto* edit = Find<wxTextCtrl>(window, IDC_SQL_TEXT);
+    first = edit->PositionToCoords(0);
+    last = edit->PositionToCoords(static_cast<long>(line.size()) - 1);
+    ui_testing::Click(edit);
+    ui_testing::PressKey(edit, 'A', wxMOD_CONTROL);
+    ui_testing::PressKey(edit, 'C', wxMOD_CONTROL);
+    ui_testing::Pump(100);
+    ui_testing::Screenshot("sources_sql_query_long_line");
+    ui_testing::Click(window->FindWindow(IDOK));
+  });
+  RunModal(sql);
+  EXPECT_EQ(last.y, first.y) << "the first line wraps at " << last.x;
+  wxTextDataObject copied;
+  ASSERT_TRUE(wxTheClipboard->Open());
+  const bool read = wxTheClipboard->GetData(copied);
+  wxTheClipboard->Close();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(copied.GetText().ToStdString(wxConvUTF8),
+            CString(line).ToUtf8() + "\nWHERE \"stores\".\"store_id\" > 0");
 }
 
 TEST_F(SourceDialogsTest, ExcelLinkAsksForWorkbooksInTheFileDialog) {

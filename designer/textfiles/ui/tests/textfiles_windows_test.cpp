@@ -100,6 +100,31 @@ TEST_F(TextFilesWindows, LinkThroughTheWizardWithHeaderAndARenamedColumn) {
   EXPECT_EQ(table.m_arrFields[2]->m_strName, u"sales");
 }
 
+// A UTF-8 file as Linux programs write it, without a byte-order mark: the first page proposes
+// UTF-8 and its preview reads the names right.
+TEST_F(TextFilesWindows, FirstPageProposesUtf8ForAFileWithoutAMark) {
+  const CString path = WriteFile("cities.csv", "Stadt;Umsatz\nM\xC3\xBCnchen;1,5\n\xC5\x81\xC3\xB3\x64\xC5\xBA;2\n");
+  services_.chooseTextFiles = [path](const TextFileChoice&) {
+    CStringArray paths;
+    paths.Add(path);
+    return std::optional<CStringArray>(paths);
+  };
+  CTarnwickDoc doc;
+  doc.UseServices(services_);
+  doc.AddDefaultQuery();
+  wxString encoding;
+  wxString second_row;
+  ui_testing::WhenModal([&](wxWindow* wizard) {
+    encoding = Find<wxChoice>(wizard, IDC_ENCODING)->GetStringSelection();
+    second_row = Find<wxListCtrl>(wizard, IDC_PREVIEW_LIST)->GetItemText(1);
+    ui_testing::Screenshot("textfiles_wizard_utf8_without_mark");
+    ui_testing::Click(wizard->FindWindow(wxID_CANCEL));
+  });
+  doc.OnLinkTextFiles();
+  EXPECT_EQ(encoding, "UTF-8");
+  EXPECT_EQ(second_row, wxString::FromUTF8("M\xC3\xBCnchen;1,5"));
+}
+
 TEST_F(TextFilesWindows, FileListKeysActOnRowsOutsideTheEditorAndOnTextInIt) {
   CFileListDlg dialog(services_);
   for (const char16_t* path : {u"/data/a.csv", u"/data/b.csv", u"/data/c.csv"}) dialog.m_files.Add(path);
