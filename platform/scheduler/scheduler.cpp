@@ -130,12 +130,11 @@ std::string_view EnvironmentValue(std::string_view name) {
 // LC_ALL overrides or that names LANG's locale.
 Environment DesktopEnvironment() {
   Environment kept;
-  for (std::string_view name : kFolderVariables) {
+  const auto keep = [&kept](std::string_view name) {
     if (!EnvironmentValue(name).empty()) kept.emplace_back(name, EnvironmentValue(name));
-  }
-  for (std::string_view name : {"LANG", "LANGUAGE", "LC_ALL"}) {
-    if (!EnvironmentValue(name).empty()) kept.emplace_back(name, EnvironmentValue(name));
-  }
+  };
+  std::for_each(std::begin(kFolderVariables), std::end(kFolderVariables), keep);
+  for (std::string_view name : {"LANG", "LANGUAGE", "LC_ALL"}) keep(name);
   if (!EnvironmentValue("LC_ALL").empty()) return kept;
   Environment categories;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -608,8 +607,9 @@ CString WorkItem::GetLastRunOutput() const {
   std::ostringstream out;
   out << in.rdbuf();
   std::string bytes = out.str();
-  // A cut in the middle of a character must not turn the whole text into another encoding.
-  if (size > kMaxOutputBytes) bytes.erase(0, bytes.find('\n') == std::string::npos ? 0 : bytes.find('\n') + 1);
+  // It starts at a whole line: a character cut in two would read the whole text as another encoding.
+  const std::size_t first_line_end = bytes.find('\n');
+  if (size > kMaxOutputBytes && first_line_end != std::string::npos) bytes.erase(0, first_line_end + 1);
   return CString(bytes);
 }
 
