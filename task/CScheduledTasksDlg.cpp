@@ -1,7 +1,9 @@
 #include "task/CScheduledTasksDlg.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/core/ascii.h"
 #include "platform/core/clock.h"
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
@@ -24,9 +26,24 @@ CString DateTimeText(std::optional<std::time_t> time, const char16_t* none) {
 
 // A rebuild is the designer's program building a cube, whose own success code it returns;
 // everything else here is the task program, which returns 0.
-int SuccessExitCode(const sched::WorkItem& item) {
-  const CString program = item.application.Mid(item.application.ReverseFind(u'/') + 1);
-  return program == u"tarnwick" ? BUILD_EXIT_SUCCESS : TASK_RUN_SUCCESS;
+bool IsRebuild(const sched::WorkItem& item) {
+  return item.application.Mid(item.application.ReverseFind(u'/') + 1) == u"tarnwick";
+}
+
+int SuccessExitCode(const sched::WorkItem& item) { return IsRebuild(item) ? BUILD_EXIT_SUCCESS : TASK_RUN_SUCCESS; }
+
+// The designer's "/log:path" (a lower-case "log" and one separator that is no letter, digit or "/").
+bool IsLogSwitch(const CString& argument) {
+  if (argument.GetLength() < 6 || (argument[0] != u'/' && argument[0] != u'-') || argument.Mid(1, 3) != u"log") return false;
+  const char16_t separator = argument[4];
+  return separator != u'/' && !pelmaris::core::IsAsciiLetter(separator) && !pelmaris::core::IsAsciiDigit(separator);
+}
+
+// The task program logs every run; a rebuild only where its parameters name a log.
+bool HasLogOfItsOwn(const sched::WorkItem& item) {
+  if (!IsRebuild(item)) return true;
+  const std::optional<std::vector<CString>> args = sched::SplitParameters(item.parameters);
+  return args && std::any_of(args->begin(), args->end(), IsLogSwitch);
 }
 
 CScheduledTasksDlg::Row RowOf(const CString& name, const sched::WorkItem& item) {
@@ -38,6 +55,10 @@ CScheduledTasksDlg::Row RowOf(const CString& name, const sched::WorkItem& item) 
   row.next_run = DateTimeText(item.GetNextRunTime(pelmaris::core::CurrentTimeT()), u"Never");
   row.last_run = DateTimeText(item.GetMostRecentRunTime(), u"Never");
   row.last_result = LastResultText(item);
+  if (!HasLogOfItsOwn(item)) {
+    row.output = item.GetLastRunOutput();
+    row.output.Replace(u"\r\n", u"\n");
+  }
   row.disabled = (item.flags & sched::TASK_FLAG_DISABLED) != 0;
   row.task_program_item = item.comment.CompareNoCase(kTaskComment) == 0;
   return row;
@@ -50,7 +71,9 @@ CString LastResultText(const sched::WorkItem& item) {
   if (!exit_code) return {};
   CString text;
   if (*exit_code == SuccessExitCode(item)) text.Format(u"Success (exit %d)", *exit_code);
-  else text.Format(u"Failed: exit %d, see the log", *exit_code);
+  else if (HasLogOfItsOwn(item)) text.Format(u"Failed: exit %d, see the log", *exit_code);
+  else if (item.GetLastRunOutput().Trim().IsEmpty()) text.Format(u"Failed: exit %d, with no output", *exit_code);
+  else text.Format(u"Failed: exit %d, see its output below", *exit_code);
   return text;
 }
 
@@ -203,4 +226,9 @@ void CScheduledTasksDlg::UpdateControls() {
 CString CScheduledTasksDlg::GetEnableText() const {
   const Row* row = Selected();
   return row != nullptr && row->disabled ? u"Enable" : u"Disable";
+}
+
+CString CScheduledTasksDlg::GetSelectedOutput() const {
+  const Row* row = Selected();
+  return row ? row->output : CString();
 }

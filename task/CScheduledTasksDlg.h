@@ -21,6 +21,7 @@ class CScheduledTasksDlg : public CDialogLogic {
     IDC_ENABLE = 1070,
     IDC_DELETE = 1014,
     IDC_PROPERTIES = 1015,
+    IDC_OUTPUT = 1016,  // the selected item's last run output, where it has no log of its own
   };
   static constexpr UINT_PTR kRefreshTimer = 1;
   static constexpr UINT_PTR kRequestTimer = 2;  // requests of later starts (TaskProgramInstance)
@@ -32,6 +33,8 @@ class CScheduledTasksDlg : public CDialogLogic {
     CString next_run;
     CString last_run;
     CString last_result;
+    // What the last run wrote, for an item without a log of its own (a rebuild without "/log:").
+    CString output;
     bool disabled = false;
     bool task_program_item = false;  // edited in the task editor
   };
@@ -49,6 +52,8 @@ class CScheduledTasksDlg : public CDialogLogic {
   void UpdateControls();
   // "Disable" or "Enable", by the selected item.
   CString GetEnableText() const;
+  // What the selected item's last run wrote, where it has no log of its own; empty otherwise.
+  CString GetSelectedOutput() const;
   // Selects the named item and opens its properties; says so when there is no such item.
   void OpenProperties(const CString& name);
 
@@ -80,7 +85,9 @@ void ShowScheduledTasksWindow(const CTaskServices& services, const pelmaris::sch
 // The readable schedule of an item: each trigger's type and description, joined by "; ".
 CString ScheduleText(const pelmaris::scheduler::WorkItem& item);
 // The latest finished run's exit code in words, by the kind of item: "Success (exit 102)" for
-// a rebuild, "Failed: exit 1, see the log" for a task; empty when no run has finished.
+// a rebuild, "Failed: exit 1, see the log" for a task; a failed item without a log of its own
+// points at the run's output ("Failed: exit 65, see its output below") or says it had none.
+// Empty when no run has finished.
 CString LastResultText(const pelmaris::scheduler::WorkItem& item);
 bool LastRunFailed(const pelmaris::scheduler::WorkItem& item);
 // What the windows say while no cron daemon runs; empty while one does.

@@ -11,6 +11,8 @@
 
 #include "designer/app/UnattendedDocumentHost.h"
 #include "designer/cube_build/CubeScriptRun.h"
+#include "designer/cube_build/WaitBuildDlg.h"
+#include "designer/model/ScriptHost.h"
 #include "designer/shell/HeadlessDesignerServices.h"
 #include "designer/sources/PathParts.h"
 #include "platform/core/exceptions.h"
@@ -64,11 +66,31 @@ bool LoadProject(CTarnwickDoc& doc, const CString& project) {
   return doc.LoadProjectFile(project);
 }
 
+// Without a log of its own the script's output stays in the work folder, which goes with the
+// document: what it printed goes on to standard output, and why it failed to standard error
+// (through the headless messages), where whoever started the build (cron's line) keeps them.
+void PassOnScriptOutput(const CString& folder, int exit_code) {
+  const std::string printed = ReadUtf16File(folder + u"/cube.log").ToUtf8();
+  std::fwrite(printed.data(), 1, printed.size(), stdout);
+  std::fflush(stdout);
+  const CString failure = ScriptErrorMessage(ReadUtf16File(folder + u"/cube.err"), folder + u"/cube.vbs");
+  if (!failure.IsEmpty()) {
+    AfxMessageBox(failure, MB_OK | MB_ICONERROR);
+  } else if (exit_code != kUnattendedBuilt && exit_code != kUnattendedEmptyCube) {
+    CString message;
+    message.Format(u"The cube could not be built: the script host ended with exit code %d.", exit_code);
+    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+  }
+}
+
 int BuildCube(CTarnwickDoc& doc) {
   const CString folder = doc.CreateWorkFolder();
   // The host ends with this process however it is stopped (see Process).
   auto process = GenerateCubeScript(doc, folder, 1, 0);
-  return process ? process->Wait() : kUnattendedFailure;
+  if (!process) return kUnattendedFailure;
+  const int exit_code = process->Wait();
+  if (doc.m_strBuildLogPath.IsEmpty()) PassOnScriptOutput(folder, exit_code);
+  return exit_code;
 }
 
 }  // namespace

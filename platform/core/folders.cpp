@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/core/temp_folders.h"
+#include "platform/core/text_codec.h"
 
 namespace pelmaris::core {
 namespace {
@@ -69,8 +74,38 @@ std::string WithoutTrailingSlash(std::string folder) {
   return folder;
 }
 
+// Non-ASCII bytes as \xNN, so that the message shows the name as it is.
+std::string EscapedBytes(std::string_view bytes) {
+  std::string text;
+  for (const unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    text += hex;
+  }
+  return text;
+}
+
+void TellRefusedOnce(const char* variable, std::string_view value, const char* fallback_below_home) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  const std::lock_guard lock(mutex);
+  if (!told.insert(variable).second) return;
+  std::fprintf(stderr, "The folder in %s (%s) is not named in UTF-8, which the programs cannot keep; they use ~/%s instead.\n",
+               variable, EscapedBytes(value).c_str(), fallback_below_home);
+}
+
 CString FolderFromEnvironment(const char* variable, const char* fallback_below_home) {
   const char* value = std::getenv(variable);
+  // A name that is not UTF-8 would come back from the programs' UTF-16 text as another name,
+  // and they would make and use a twin of the folder beside it: such a setting is refused.
+  if (value && !IsValidUtf8(value)) {
+    TellRefusedOnce(variable, value, fallback_below_home);
+    value = nullptr;
+  }
   // Only an absolute setting counts; anything else means the default.
   if (value && value[0] == '/') {
     std::string folder = WithoutTrailingSlash(value);

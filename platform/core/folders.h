@@ -29,9 +29,11 @@ CString FormatSystemMessage(int64_t code);
 // $HOME (the root when unset) without a trailing "/"; the root itself is "", so appending
 // "/name" is always right.
 CString GetHomeFolder();
-// $XDG_CONFIG_HOME, else ~/.config; not created here.
+// $XDG_CONFIG_HOME, else ~/.config; not created here. A setting that is not absolute counts as
+// none, and so does one not named in UTF-8 (said once on standard error).
 CString GetUserConfigFolder();
-// $XDG_DATA_HOME, else ~/.local/share; created when missing.
+// $XDG_DATA_HOME, else ~/.local/share; created when missing. Settings count as for the config
+// folder.
 CString GetLocalAppDataFolder();
 // Shared data lives per user too: scheduled work runs as the user who set it up.
 CString GetCommonAppDataFolder();

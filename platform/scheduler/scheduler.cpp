@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <span>
 #include <string_view>
 
 #include "platform/core/archive.h"
@@ -35,13 +36,18 @@ void MakeStoreFolder(const CString& store) {
 }
 
 constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
-// 2 added the flags, 3 the desktop's settings beyond the two data folders; 1 and 2 are still read.
-constexpr std::uint32_t kItemVersion = 3;
-constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock" and ".run" in a file name
-// Runs the item's program and keeps its run record ($0): the start time (seconds since the
-// epoch) on the first line, the exit code on the second once the program has ended. Fixed text:
+// 2 added the flags, 3 the desktop's settings beyond the two data folders, 4 keeps every setting
+// as the bytes the desktop had; 1 to 3 are still read.
+constexpr std::uint32_t kItemVersion = 4;
+constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock", ".run" and ".out" in a file name
+// Runs the item's program and keeps, beside the item's base path ($0), its run record (".run":
+// the start time in seconds since the epoch on the first line, the exit code on the second once
+// the program has ended) and what the program wrote to its standard output and error (".out"),
+// so that a run without a log of its own still tells why it failed. Fixed text: the base path,
 // the program and its arguments are positional parameters, never part of the script.
-constexpr char16_t kRecordingScript[] = u"date +%s >\"$0\"; \"$@\"; echo $? >>\"$0\"";
+constexpr char16_t kRecordingScript[] = u"date +%s >\"$0.run\"; \"$@\" >\"$0.out\" 2>&1; echo $? >>\"$0.run\"";
+// The end of a long output is what tells why a run failed.
+constexpr std::streamoff kMaxOutputBytes = 16384;
 constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";
 
 class FdLock {
@@ -82,16 +88,27 @@ CString TrimmedText(const CString& path) {
   return text.Trim();
 }
 
-using Environment = std::vector<std::pair<CString, CString>>;
-
 // What a run needs of the desktop that scheduled it and cron does not give (cron sets HOME):
-// the folders the suite's paths come from and the locale settings (month names, separators,
-// and where compiled locales are), in the order their line lists them. Every LC_ category
-// follows, by name. The data folders come first, as in lines written before the rest was kept.
+// the folders the suite's paths and data sources come from and the locale settings (month
+// names, separators, and where compiled locales are). Names are desktop variables (letters and
+// "_"); values are the bytes the desktop had, never re-encoded.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 constexpr std::string_view kDataHome = "XDG_DATA_HOME";
 constexpr std::string_view kConfigHome = "XDG_CONFIG_HOME";
-constexpr std::string_view kDesktopVariables[] = {kDataHome, kConfigHome, "XDG_RUNTIME_DIR", "LOCPATH",
-                                                  "LANG",    "LANGUAGE",  "LC_ALL"};
+// In the order of the line; the data folders first, as in lines written before the rest was kept.
+constexpr std::string_view kFolderVariables[] = {kDataHome, kConfigHome, "XDG_RUNTIME_DIR", "ODBCINI", "ODBCSYSINI",
+                                                 "LOCPATH"};
+// Every variable the C library and gettext read a locale from, in the order of the line. A cron
+// may start its lines in a locale of its own (Debian's reads /etc/default/locale), so an item
+// whose desktop locale is known sets each of them, empty where the desktop had none.
+constexpr std::string_view kLocaleVariables[] = {
+    "LANG",        "LANGUAGE", "LC_ALL",  "LC_CTYPE",   "LC_NUMERIC",   "LC_TIME",        "LC_COLLATE",       "LC_MONETARY",
+    "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+
+bool IsListed(std::string_view name, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 bool IsLocaleCategory(std::string_view name) {
   return name.size() > 3 && name.starts_with("LC_") &&
@@ -100,8 +117,7 @@ bool IsLocaleCategory(std::string_view name) {
 
 // Names that may stand before "=" in an item's line: these alone, so a stored name is never shell text.
 bool IsDesktopVariable(std::string_view name) {
-  return std::find(std::begin(kDesktopVariables), std::end(kDesktopVariables), name) != std::end(kDesktopVariables) ||
-         IsLocaleCategory(name);
+  return IsListed(name, kFolderVariables) || IsListed(name, kLocaleVariables) || IsLocaleCategory(name);
 }
 
 std::string_view EnvironmentValue(std::string_view name) {
@@ -109,67 +125,102 @@ std::string_view EnvironmentValue(std::string_view name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-// The running desktop's settings. Left out, since the C library reads them alike without them
-// and crontab refuses long lines: unset and empty ones, and a category that LC_ALL overrides or
-// that names LANG's locale.
+// The running desktop's settings. Left out, since the line sets them empty and the C library
+// reads them alike so, and crontab refuses long lines: unset and empty ones, and a category that
+// LC_ALL overrides or that names LANG's locale.
 Environment DesktopEnvironment() {
   Environment kept;
-  for (std::string_view name : kDesktopVariables) {
-    const std::string_view value = EnvironmentValue(name);
-    if (!value.empty()) kept.emplace_back(CString(std::string(name)), CString(std::string(value)));
-  }
-  std::vector<std::string> categories;
-  const bool all_categories = !EnvironmentValue("LC_ALL").empty();
-  for (char** entry = environ; *entry != nullptr && !all_categories; ++entry) {
+  const auto keep = [&kept](std::string_view name) {
+    if (!EnvironmentValue(name).empty()) kept.emplace_back(name, EnvironmentValue(name));
+  };
+  std::for_each(std::begin(kFolderVariables), std::end(kFolderVariables), keep);
+  for (std::string_view name : {"LANG", "LANGUAGE", "LC_ALL"}) keep(name);
+  if (!EnvironmentValue("LC_ALL").empty()) return kept;
+  Environment categories;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
     if (name == "LC_ALL" || !IsLocaleCategory(name) || value.empty() || value == EnvironmentValue("LANG")) continue;
-    categories.emplace_back(*entry);
+    categories.emplace_back(name, value);
   }
   std::sort(categories.begin(), categories.end());
-  for (const std::string& entry : categories) {
-    const std::size_t equals = entry.find('=');
-    kept.emplace_back(CString(entry.substr(0, equals)), CString(entry.substr(equals + 1)));
-  }
+  kept.insert(kept.end(), categories.begin(), categories.end());
   return kept;
 }
 
-CString Lookup(const Environment& environment, std::string_view name) {
-  for (const auto& [variable, value] : environment) {
-    if (variable.ToUtf8() == name) return value;
+// The assignments of an item's line, in the order of the lists, other categories after them.
+// With the desktop's locale known, each locale variable it had not set is set empty.
+Environment LineAssignments(const Environment& kept, bool locale_known) {
+  Environment line;
+  const auto take = [&](std::string_view name, bool always) {
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& setting) { return setting.first == name; });
+    if (found != kept.end()) {
+      line.push_back(*found);
+    } else if (always) {
+      line.emplace_back(name, std::string());
+    }
+  };
+  for (std::string_view name : kFolderVariables) take(name, false);
+  for (std::string_view name : kLocaleVariables) take(name, locale_known);
+  for (const auto& setting : kept) {
+    if (!IsListed(setting.first, kFolderVariables) && !IsListed(setting.first, kLocaleVariables)) line.push_back(setting);
   }
-  return {};
+  return line;
 }
 
-// The two data folders keep the slots they have had since the first version; the other
-// settings follow the triggers.
+void WriteValueBytes(CArchive& ar, const std::string& bytes) {
+  ar << static_cast<std::uint32_t>(bytes.size());
+  ar.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+std::string ReadValueBytes(CArchive& ar, const CString& path) {
+  std::uint32_t size = 0;
+  ar >> size;
+  std::string bytes;
+  // Read in pieces: a damaged length must not reserve gigabytes before the end shows.
+  char piece[4096];
+  while (bytes.size() < size) {
+    const unsigned wanted = static_cast<unsigned>(std::min<std::size_t>(sizeof piece, size - bytes.size()));
+    if (ar.Read(piece, wanted) != wanted) throw CArchiveException(CArchiveException::endOfFile, path);
+    bytes.append(piece, wanted);
+  }
+  return bytes;
+}
+
+// The two data folders had slots of their own up to version 3, kept empty since: every setting
+// follows the triggers, its value as bytes.
 void StoreItem(CArchive& ar, const WorkItem& item, const Environment& environment) {
   ar << kItemMagic << kItemVersion << item.application << item.parameters << item.working_folder
-     << item.comment << item.account_name << Lookup(environment, kDataHome) << Lookup(environment, kConfigHome)
-     << item.flags << static_cast<std::uint32_t>(item.triggers.size());
+     << item.comment << item.account_name << CString() << CString() << item.flags
+     << static_cast<std::uint32_t>(item.triggers.size());
   for (const TASK_TRIGGER& trigger : item.triggers) ar.Write(&trigger, sizeof trigger);
-  Environment others;
-  for (const auto& setting : environment) {
-    const std::string name = setting.first.ToUtf8();
-    if (name != kDataHome && name != kConfigHome) others.push_back(setting);
+  ar << static_cast<std::uint32_t>(environment.size());
+  for (const auto& [name, value] : environment) {
+    ar << CString(name);
+    WriteValueBytes(ar, value);
   }
-  ar << static_cast<std::uint32_t>(others.size());
-  for (const auto& [name, value] : others) ar << name << value;
 }
 
-// The settings an item file holds after its triggers; a name that no desktop setting has
-// makes the file damaged.
-void LoadSettings(CArchive& ar, const CString& path, Environment& environment) {
+// The settings an item file holds after its triggers (values as UTF-16 text before version 4);
+// a name that no desktop setting has makes the file damaged.
+void LoadSettings(CArchive& ar, const CString& path, std::uint32_t version, Environment& environment) {
   std::uint32_t count = 0;
   ar >> count;
   for (std::uint32_t setting_idx = 0; setting_idx < count; ++setting_idx) {
     CString name;
-    CString value;
-    ar >> name >> value;
+    ar >> name;
     if (!IsDesktopVariable(name.ToUtf8())) throw CArchiveException(CArchiveException::badSchema, path);
-    environment.emplace_back(name, value);
+    std::string value;
+    if (version >= 4) {
+      value = ReadValueBytes(ar, path);
+    } else {
+      CString text;
+      ar >> text;
+      value = text.ToUtf8();
+    }
+    environment.emplace_back(name.ToUtf8(), std::move(value));
   }
 }
 
@@ -233,24 +284,24 @@ std::optional<CString> WriteCrontab(const CString& store, const CString& user, c
 
 // flock, the recording shell, the program and its arguments: what cron and Run start alike.
 std::vector<CString> RecordedRun(const CString& item_base, const CString& application, const std::vector<CString>& args) {
-  std::vector<CString> argv = {u"flock", u"-n", item_base + u".lock", u"/bin/sh", u"-c", kRecordingScript,
-                               item_base + u".run", application};
+  std::vector<CString> argv = {u"flock", u"-n", item_base + u".lock", u"/bin/sh", u"-c", kRecordingScript, item_base,
+                               application};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
 
 // How a message names a kept setting.
-CString SettingField(const CString& name) {
-  if (name.ToUtf8() == kDataHome) return u"data folder (XDG_DATA_HOME)";
-  if (name.ToUtf8() == kConfigHome) return u"settings folder (XDG_CONFIG_HOME)";
-  return u"setting " + name;
+CString SettingField(const std::string& name) {
+  if (name == kDataHome) return u"data folder (XDG_DATA_HOME)";
+  if (name == kConfigHome) return u"settings folder (XDG_CONFIG_HOME)";
+  return u"setting " + CString(name);
 }
 
 // The fields that become words of the item's crontab line, each with how a message names it.
 std::vector<std::pair<CString, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
                                                    const Environment& environment) {
   std::vector<std::pair<CString, CString>> words = {{u"program", item.application}, {u"working folder", item.working_folder}};
-  for (const auto& [name, value] : environment) words.emplace_back(SettingField(name), value);
+  for (const auto& [name, value] : environment) words.emplace_back(SettingField(name), CString(value));
   for (const CString& arg : args) words.emplace_back(u"parameters", arg);
   return words;
 }
@@ -268,11 +319,12 @@ std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<C
   return std::nullopt;
 }
 
-// The names are desktop variables (letters and "_"), so only the values need quoting.
-std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const Environment& environment) {
+// The names are desktop variables (letters and "_"), so only the values need quoting; an empty
+// one stays bare, which keeps the line short.
+std::string CronCommand(const WorkItem& item, const std::vector<CString>& argv, const Environment& assignments) {
   std::string command;
   if (!item.working_folder.IsEmpty()) command = "cd " + CronShellWord(item.working_folder.ToUtf8()) + " && ";
-  for (const auto& [name, value] : environment) command += name.ToUtf8() + "=" + CronShellWord(value.ToUtf8()) + " ";
+  for (const auto& [name, value] : assignments) command += name + "=" + (value.empty() ? "" : CronShellWord(value)) + " ";
   command += "flock";
   for (std::size_t arg_idx = 1; arg_idx < argv.size(); ++arg_idx) command += " " + CronShellWord(argv[arg_idx].ToUtf8());
   return command;
@@ -437,10 +489,10 @@ Result Scheduler::Activate(const CString& name, WorkItem& item) const {
     for (TASK_TRIGGER& trigger : loaded.triggers) {
       if (ar.Read(&trigger, sizeof trigger) != sizeof trigger) throw CArchiveException(CArchiveException::endOfFile, path);
     }
-    if (!data_home.IsEmpty()) loaded.environment_.emplace_back(CString(std::string(kDataHome)), data_home);
-    if (!config_home.IsEmpty()) loaded.environment_.emplace_back(CString(std::string(kConfigHome)), config_home);
+    if (!data_home.IsEmpty()) loaded.environment_.emplace_back(kDataHome, data_home.ToUtf8());
+    if (!config_home.IsEmpty()) loaded.environment_.emplace_back(kConfigHome, config_home.ToUtf8());
     loaded.environment_kept_ = version >= 3;
-    if (loaded.environment_kept_) LoadSettings(ar, path, loaded.environment_);
+    if (loaded.environment_kept_) LoadSettings(ar, path, version, loaded.environment_);
   } catch (const CFileException& e) {
     return Failure(E_FILE_NOT_FOUND, e.GetErrorMessage());
   } catch (const CException& e) {
@@ -469,6 +521,7 @@ Result Scheduler::Delete(const CString& name) const {
   const CString base = store_folder_ + u"/" + bare;
   ::unlink((base + u".lock").ToUtf8().c_str());
   ::unlink((base + u".run").ToUtf8().c_str());
+  ::unlink((base + u".out").ToUtf8().c_str());
   return projected;
 }
 
@@ -509,7 +562,7 @@ Result Scheduler::ProjectLocked() const {
       continue;
     }
     const std::vector<CString> argv = RecordedRun(store_folder_ + u"/" + name, item.application, *args);
-    std::string command = CronCommand(item, argv, item.environment_);
+    std::string command = CronCommand(item, argv, LineAssignments(item.environment_, item.environment_kept_));
     for (const TASK_TRIGGER& trigger : item.triggers) {
       if (std::optional<std::string> fields = CronTimeFields(trigger)) cron.lines.push_back(*fields + " " + command);
     }
@@ -545,6 +598,20 @@ std::optional<int> WorkItem::GetExitCode() const {
   const std::vector<long long> record = RunRecord(store_folder_ + u"/" + name_ + u".run");
   if (record.size() < 2) return std::nullopt;
   return static_cast<int>(record[1]);
+}
+
+CString WorkItem::GetLastRunOutput() const {
+  std::ifstream in((store_folder_ + u"/" + name_ + u".out").ToUtf8(), std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  in.seekg(std::max<std::streamoff>(0, size - kMaxOutputBytes));
+  std::ostringstream out;
+  out << in.rdbuf();
+  std::string bytes = out.str();
+  // It starts at a whole line: a character cut in two would read the whole text as another encoding.
+  const std::size_t first_line_end = bytes.find('\n');
+  if (size > kMaxOutputBytes && first_line_end != std::string::npos) bytes.erase(0, first_line_end + 1);
+  return CString(bytes);
 }
 
 std::optional<std::time_t> WorkItem::GetNextRunTime(std::time_t now) const {

@@ -4,6 +4,7 @@
 // block marked with the store's folder. Work runs as the user who registered it; no account password exists here.
 #include <ctime>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,9 @@ class WorkItem {
   // The exit code of the latest finished run; nothing while none has finished since the latest
   // start.
   std::optional<int> GetExitCode() const;
+  // What the latest run (its own or cron's) wrote to its standard output and error, the end of it
+  // when it is long; empty when it wrote nothing.
+  CString GetLastRunOutput() const;
   // The first time after `now` that one of the crontab lines fires; nothing for a disabled
   // item or one without such a line.
   std::optional<std::time_t> GetNextRunTime(std::time_t now) const;
@@ -89,7 +93,8 @@ class WorkItem {
   Result Run() const;
   // Writes the item (atomically, 0600) and projects the whole store into the crontab. When
   // crontab refuses the new text, the old item file stays. The first save of an item keeps the
-  // desktop's locale settings and data folders with it; later saves leave them as they are. An
+  // desktop's locale settings, data folders and ODBC settings with it, byte for byte; later saves
+  // leave them as they are. An
   // item whose program, working folder, parameters or kept settings hold a control character
   // is refused before anything is written.
   Result Save();
@@ -99,9 +104,10 @@ class WorkItem {
   CString name_;
   CString store_folder_;
   CString crontab_user_;
-  // The desktop's locale settings and data folders (name, value), which cron does not set:
-  // its line restores them, so that a run reads and writes what the desktop's would.
-  std::vector<std::pair<CString, CString>> environment_;
+  // The desktop's locale settings, data folders and ODBC settings (name, value bytes), which
+  // cron does not set: its line restores them, so that a run reads and writes what the
+  // desktop's would.
+  std::vector<std::pair<std::string, std::string>> environment_;
   // False until the first save, and for items stored before the locale was kept (their data
   // folders alone are known).
   bool environment_kept_ = false;
@@ -116,7 +122,7 @@ class Scheduler {
   const CString& GetStoreFolder() const { return store_folder_; }
   Result NewWorkItem(const CString& name, WorkItem& item) const;
   Result Activate(const CString& name, WorkItem& item) const;
-  // Removes the item, its lock and run record, and its crontab lines.
+  // Removes the item, its lock, run record and output, and its crontab lines.
   Result Delete(const CString& name) const;
   // Names of the stored items without ".job", in name order.
   std::vector<CString> Enum() const;

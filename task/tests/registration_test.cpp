@@ -308,12 +308,16 @@ TEST_F(RegistrationTest, ExistingTaskKeepsOrDropsItsTriggers) {
 }
 
 // Last Result reads as words by the kind of item (a rebuild succeeds with the build's 102, a
-// task with 0); the task list shows a failed run where an idle task shows nothing.
+// task with 0); a failure points at the log only where the item has one; the task list shows a
+// failed run where an idle task shows nothing.
 TEST_F(RegistrationTest, LastResultsReadAsWordsAndTheTaskListShowsAFailure) {
   StartCron();
   const std::string bin = folder_ + "/bin";
   std::system(("mkdir -p " + bin + " && printf '#!/bin/sh\\nexit 102\\n' > " + bin + "/tarnwick && chmod 755 " + bin +
                "/tarnwick").c_str());
+  const std::string failing = folder_ + "/failing";
+  std::system(("mkdir -p " + failing + " && printf '#!/bin/sh\\nexit 65\\n' > " + failing + "/tarnwick && chmod 755 " +
+               failing + "/tarnwick").c_str());
   sched::Scheduler scheduler(CString(folder_ + "/Scheduler"), CString(user_));
   struct Case {
     const char16_t* name;
@@ -327,6 +331,10 @@ TEST_F(RegistrationTest, LastResultsReadAsWordsAndTheTaskListShowsAFailure) {
       {u"Nightly Ø", u"/bin/true", u"", kTaskComment, u"Success (exit 0)"},
       {u"Rebuild sales", CString(bin + "/tarnwick"), u"/build x.cubproj", u"Created by Pelmaris", u"Success (exit 102)"},
       {u"Rebuild empty", u"/bin/true", u"", u"Created by Pelmaris", u"Success (exit 0)"},
+      {u"Rebuild logged", CString(failing + "/tarnwick"), u"/build x.cubproj \"/log:/tmp/my log.txt\"", u"Created by Pelmaris",
+       u"Failed: exit 65, see the log"},
+      {u"Rebuild silent", CString(failing + "/tarnwick"), u"/build /logs/x.cubproj", u"Created by Pelmaris",
+       u"Failed: exit 65, with no output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.name).ToUtf8());

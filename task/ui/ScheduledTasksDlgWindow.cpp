@@ -7,6 +7,8 @@
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/list_cell_width.h"
@@ -50,6 +52,12 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
       list_->InsertColumn(static_cast<long>(column), kColumns[column].title, wxLIST_FORMAT_LEFT, kColumns[column].width);
     }
     top->Add(list_, 1, wxALL | wxEXPAND, 10);
+    // A run without a log of its own tells here what it wrote, and so why it failed.
+    output_label_ = new wxStaticText(this, wxID_ANY, "Output of its last run:");
+    top->Add(output_label_, 0, wxLEFT | wxRIGHT, 10);
+    output_ = new wxTextCtrl(this, Dlg::IDC_OUTPUT, wxString(), wxDefaultPosition, wxSize(-1, 110),
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    top->Add(output_, 0, wxALL | wxEXPAND, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommandButton(buttons, Dlg::IDC_RUN, "Run", [this] { logic_.OnRun(); }, wxRIGHT, 6);
     enable_ = AddCommandButton(buttons, Dlg::IDC_ENABLE, "Disable", [this] { logic_.OnToggleEnabled(); }, wxRIGHT, 6);
@@ -63,6 +71,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
         logic_.m_nSel = static_cast<int>(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
         logic_.UpdateControls();
         enable_->SetLabel(ToWx(logic_.GetEnableText()));
+        ShowOutput();
       }
       event.Skip();
     };
@@ -97,10 +106,18 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     if (!widened_) WidenToColumns();
     enable_->SetLabel(ToWx(logic_.GetEnableText()));
     notice_->ShowNotice(logic_.m_strNotice);
+    ShowOutput();
     filling_ = false;
   }
 
  private:
+  // Set only when it changed, so that a refresh keeps where the user scrolled to.
+  void ShowOutput() {
+    const wxString text = ToWx(logic_.GetSelectedOutput());
+    if (output_->GetValue() != text) output_->ChangeValue(text);
+    output_label_->Enable(!text.empty());
+  }
+
   void FitColumns() {
     for (std::size_t column = 0; column < std::size(kColumns); ++column) {
       int width = kColumns[column].width;
@@ -128,6 +145,8 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
   Dlg& logic_;
   NoticeLine* notice_;
   wxListCtrl* list_;
+  wxStaticText* output_label_;
+  wxTextCtrl* output_;
   wxButton* enable_;
   bool filling_ = false;
   bool widened_ = false;

@@ -1,12 +1,16 @@
 // A rebuild scheduled from the designer on a German or Polish desktop, its crontab line run as
-// cron runs it, against the designer's own build on that desktop: the real program, script
-// host and cube engine, and a real crontab (a throwaway user's as root, else the caller's own).
+// a cron with a locale of its own runs it, against the designer's own build on that desktop; a
+// rebuild over a data source the desktop finds through ODBCINI, and what its line keeps when the
+// source is gone: the real program, script host and cube engine, and a real crontab (a
+// throwaway user's as root, else the caller's own).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,12 +62,12 @@ std::unique_ptr<CTarnwickDoc> MakeMonthProject(const TempFolder& folder) {
   return doc;
 }
 
-// Every member of the Month dimension, one "level:name" a line.
-std::string MonthMembers(const TempFolder& folder, const CString& cube) {
+// Every member of the dimension, one "level:name" a line.
+std::string Members(const TempFolder& folder, const CString& cube, const std::string& dimension = "Month") {
   const auto [exit_code, output] = RunScript(
       folder, "Set k = CreateObject(\"ADOMD.Catalog\")\r\nk.ActiveConnection = \"PROVIDER=MSOLAP.2; DATA SOURCE=" +
-                  cube.ToUtf8() +
-                  "\"\r\nFor Each l In k.CubeDefs(0).Dimensions(\"Month\").Hierarchies(0).Levels\r\n"
+                  cube.ToUtf8() + "\"\r\nFor Each l In k.CubeDefs(0).Dimensions(\"" + dimension +
+                  "\").Hierarchies(0).Levels\r\n"
                   "  For Each m In l.Members\r\n    WScript.Echo l.Name & \":\" & m.Name\r\n  Next\r\nNext\r\n");
   EXPECT_EQ(exit_code, 0) << output;
   return output;
@@ -90,8 +94,10 @@ TEST_P(ScheduledRebuildInTheDesktopsLocale, BuildsTheMembersOfTheDesignersOwnBui
   auto doc = MakeMonthProject(home);
   SaveProjectFile(*doc, project);
 
+  // The desktop names its date locale beside its language, as a Polish desktop does.
   const std::string locale = std::string(desktop_case.locale) + ".UTF-8";
   const DesktopSettings desktop({{"LANG", locale},
+                                 {"LC_TIME", locale},
                                  {"LOCPATH", (home.Path() / "locales").string()},
                                  {"XDG_DATA_HOME", (home.Path() / "data").string()},
                                  {"XDG_CONFIG_HOME", (home.Path() / "config").string()}});
@@ -102,7 +108,7 @@ TEST_P(ScheduledRebuildInTheDesktopsLocale, BuildsTheMembersOfTheDesignersOwnBui
   pelmaris::core::Process designer;
   ASSERT_TRUE(designer.Start(options));
   ASSERT_EQ(designer.Wait(), 102) << ReadBytes(home.File("own.log"));
-  const std::string own = MonthMembers(home, cube);
+  const std::string own = Members(home, cube);
   ASSERT_GE(std::count(own.begin(), own.end(), '\n'), 24) << own;  // twelve months on each level
   EXPECT_EQ(own.find("January"), std::string::npos) << "the locale did not reach the build:\n" << own;
   if (*desktop_case.january) {
@@ -127,11 +133,90 @@ TEST_P(ScheduledRebuildInTheDesktopsLocale, BuildsTheMembersOfTheDesignersOwnBui
   }
   const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Pelmaris - sales");
   ASSERT_FALSE(line.empty()) << crontab.Text();
-  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8()), 0) << line;
+  // Debian's cron starts its lines in the machine's locale (/etc/default/locale).
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8(), {"LANG=C.UTF-8", "LC_TIME=C.UTF-8"}), 0) << line;
   sched::WorkItem item;
   ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - sales", item).Succeeded());
   ASSERT_EQ(item.GetExitCode(), std::optional<int>(102)) << line;
-  EXPECT_EQ(MonthMembers(home, cube), own) << line;
+  EXPECT_EQ(Members(home, cube), own) << line;
+}
+
+// Sales by product in a SQLite database that the data source "pm sales" of the ODBC file names.
+void WriteShop(const std::string& database, const std::string& odbc_ini) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE sales (product VARCHAR(40), amount NUMERIC(12,3));"
+                         "INSERT INTO sales VALUES ('Łódź bread', 1.5), ('Ørsted tea', 2.25), ('Ørsted tea', 3);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::filesystem::create_directories(std::filesystem::path(odbc_ini).parent_path());
+  std::ofstream(odbc_ini, std::ios::binary) << "[pm sales]\nDriver = SQLite3\nDatabase = " << database << "\n";
+}
+
+// A desktop that finds its data sources through ODBCINI, in a folder whose name is not UTF-8,
+// and keeps its data in such a folder too (which the programs refuse, never making a twin of
+// it): the line builds the designer's cube; with the data source gone, the run fails and its
+// line keeps why, beside its exit code.
+TEST(ScheduledRebuildOverOdbcIni, BuildsFromTheLineAndKeepsWhyItFailed) {
+  TempFolder home;
+  const pelmaris::testing::CrontabUser crontab("pmodbc", home.Str().ToUtf8());
+  ASSERT_TRUE(crontab.Ready());
+  const std::string odbc_ini = home.Path().string() + "/odbc\xe9/odbc.ini";
+  WriteShop(home.Path().string() + "/shop.db", odbc_ini);
+  std::filesystem::create_directory(home.Path() / "project");
+  const CString project = home.File("project/shop.cubproj");
+  const CString cube = home.File("project/shop.cub");
+  {
+    CTarnwickDoc doc;
+    CQuery* query = AddQuery(doc, u"Sales");
+    CTable* table = AddTable(*query, u"sales", 0);
+    table->m_strConnectionString = u"Provider=MSDASQL;DSN=pm sales;";
+    AddField(*table, u"product", kAdVarChar);
+    AddField(*table, u"amount", kAdDouble);
+    AddLevel(*AddDimension(doc, u"Product"), u"Product", query, u"{sales}.{product}");
+    AddMeasure(doc, u"Amount", u"Sum", query, u"{sales}.{amount}");
+    SaveProjectFile(doc, project);
+  }
+  const std::string data_home = home.Path().string() + "/dat\xe9";
+  std::filesystem::create_directory(data_home);
+  const DesktopSettings desktop({{"LANG", "C.UTF-8"}, {"ODBCINI", odbc_ini}, {"XDG_DATA_HOME", data_home}});
+
+  // The designer's own build, on the desktop.
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", project};
+  options.environment = {{u"DISPLAY", u""}, {u"HOME", home.Str()}};
+  options.stderr_file = home.File("own.err");
+  pelmaris::core::Process designer;
+  ASSERT_TRUE(designer.Start(options));
+  ASSERT_EQ(designer.Wait(), 102) << ReadBytes(home.File("own.err"));
+  const std::string own = Members(home, cube, "Product");
+  ASSERT_NE(own.find("Product:Łódź bread"), std::string::npos) << own;
+  std::filesystem::remove(cube.ToUtf8());
+
+  pelmaris::core::GetHeadlessUiServices().ClearMessages();
+  CTaskSchedulerDlg dlg{sched::Scheduler(home.File("store/Scheduler"), CString(crontab.Name()))};
+  ASSERT_TRUE(RegisterScheduledRebuild(dlg, project, u"shop"));
+  sched::WorkItem item;
+  ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - shop", item).Succeeded());
+  item.application = CString(PELMARIS_BIN_DIR) + u"/tarnwick";  // as in the locale test above
+  ASSERT_TRUE(item.Save().Succeeded());
+  const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Pelmaris - shop");
+  ASSERT_NE(line.find(odbc_ini), std::string::npos) << line;
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8()), 0) << line;
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(102)) << item.GetLastRunOutput().ToUtf8();
+  EXPECT_EQ(Members(home, cube, "Product"), own);
+
+  std::ofstream(odbc_ini, std::ios::trunc) << "[another]\nDriver = SQLite3\n";
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8()), 0) << line;
+  EXPECT_EQ(item.GetExitCode(), std::optional<int>(65));
+  const std::string output = item.GetLastRunOutput().ToUtf8();
+  EXPECT_NE(output.find("Data source name not found"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists(cube.ToUtf8())) << "a failed build leaves the cube";
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "dat\xc3\xa9"));
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "odbc\xc3\xa9"));
+  EXPECT_TRUE(std::filesystem::is_empty(data_home));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScheduledRebuildInTheDesktopsLocale,

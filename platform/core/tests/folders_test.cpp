@@ -102,6 +102,29 @@ TEST_F(FoldersTest, ApplicationDataFollowsTheUsersSetting) {
   EXPECT_TRUE(fs::is_directory(folder_ / "home/.local/share/Pelmaris"));
 }
 
+// A folder named in bytes that are not UTF-8 would come back from UTF-16 text as another name:
+// such a setting is refused, said once, and no twin of it is ever made.
+TEST_F(FoldersTest, FolderSettingsNotInUtf8AreRefusedWithoutATwin) {
+  ScopedEnv home("HOME", (folder_ / "home").c_str());
+  fs::create_directories(folder_ / "dat\xe9");
+  ScopedEnv data("XDG_DATA_HOME", (folder_ / "dat\xe9").c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (folder_ / "conf\xe9").c_str());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GetProductFolder(), PathOf("home/.local/share/Pelmaris"));
+  EXPECT_EQ(GetLocalAppDataFolder(), PathOf("home/.local/share"));
+  EXPECT_EQ(GetUserConfigFolder(), PathOf("home/.config"));
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(folder_ / "dat\xc3\xa9"));
+  EXPECT_FALSE(fs::exists(folder_ / "conf\xc3\xa9"));
+  EXPECT_TRUE(fs::is_empty(folder_ / "dat\xe9"));
+  const std::string data_message = "The folder in XDG_DATA_HOME (" + (folder_ / "dat").string() +
+                                   "\\xe9) is not named in UTF-8, which the programs cannot keep; they use "
+                                   "~/.local/share instead.\n";
+  EXPECT_NE(told.find(data_message), std::string::npos) << told;
+  EXPECT_EQ(told.find(data_message), told.rfind(data_message)) << "said once: " << told;
+  EXPECT_NE(told.find("XDG_CONFIG_HOME"), std::string::npos) << told;
+}
+
 TEST(SystemMessageTest, TextsForWindowsCodesHresultsAndErrno) {
   const struct {
     int64_t code;

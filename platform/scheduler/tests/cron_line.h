@@ -43,14 +43,16 @@ inline std::string CronCommandOf(const std::string& line) {
 }
 
 // Runs the line's command as the calling user with HOME, LOGNAME, PATH and SHELL alone (cron's
-// variables); the shell's exit status, -1 when it did not end normally. Under the sanitizers
-// their settings pass too: without the suite's suppressions a known leak report would end the
-// program with an exit code of its own.
-inline int RunAsCron(const std::string& line, const std::string& home) {
+// variables) and the cron's own settings ("NAME=value": the locale a cron reads from
+// /etc/default/locale); the shell's exit status, -1 when it did not end normally. Under the
+// sanitizers their settings pass too: without the suite's suppressions a known leak report
+// would end the program with an exit code of its own.
+inline int RunAsCron(const std::string& line, const std::string& home, const std::vector<std::string>& cron_settings = {}) {
   const std::string command = CronCommandOf(line);
   const passwd* user = ::getpwuid(::geteuid());
   std::vector<std::string> variables = {"HOME=" + home, std::string("LOGNAME=") + (user ? user->pw_name : ""),
                                         "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+  variables.insert(variables.end(), cron_settings.begin(), cron_settings.end());
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
   }

@@ -1,7 +1,7 @@
 #pragma once
-// A desktop's locale settings and data folders for a test: the given ones set, every other
-// LANG, LANGUAGE, LC_*, LOCPATH and XDG_* variable unset, and all as they were when the object
-// goes.
+// A desktop's locale settings, data folders and ODBC settings for a test: the given ones set,
+// every other LANG, LANGUAGE, LC_*, LOCPATH, ODBCINI, ODBCSYSINI and XDG_* variable unset, and
+// all as they were when the object goes.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,8 +38,8 @@ class DesktopSettings {
 
  private:
   static bool IsDesktopName(const std::string& name) {
-    return name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" || name.rfind("LC_", 0) == 0 ||
-           name.rfind("XDG_", 0) == 0;
+    return name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" || name == "ODBCINI" || name == "ODBCSYSINI" ||
+           name.rfind("LC_", 0) == 0 || name.rfind("XDG_", 0) == 0;
   }
 
   Settings saved_;

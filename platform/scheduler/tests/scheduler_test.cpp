@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,22 @@ TASK_TRIGGER Daily(int hour, int minute) {
   t.wStartHour = static_cast<std::uint16_t>(hour);
   t.wStartMinute = static_cast<std::uint16_t>(minute);
   return t;
+}
+
+// Every variable a locale is read from, in the order an item's line sets them.
+constexpr const char* kLocaleNames[] = {"LANG",           "LANGUAGE",         "LC_ALL",      "LC_CTYPE",
+                                        "LC_NUMERIC",     "LC_TIME",          "LC_COLLATE",  "LC_MONETARY",
+                                        "LC_MESSAGES",    "LC_PAPER",         "LC_NAME",     "LC_ADDRESS",
+                                        "LC_TELEPHONE",   "LC_MEASUREMENT",   "LC_IDENTIFICATION"};
+
+// The locale assignments of a line: the given values quoted, every other locale variable empty.
+std::string LocaleAssignments(const std::map<std::string, std::string>& values) {
+  std::string text;
+  for (const char* name : kLocaleNames) {
+    const auto found = values.find(name);
+    text += std::string(name) + "=" + (found == values.end() ? "" : "'" + found->second + "'") + " ";
+  }
+  return text;
 }
 
 TEST(WorkItemName, Table) {
@@ -266,9 +283,10 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
   ASSERT_TRUE(item.Save().Succeeded());
   const std::string text = CrontabText();
   EXPECT_EQ(text.substr(0, foreign.size()), foreign);
-  const std::string expected_line = "5 7 * * * cd '" + folder_ + "' && flock '-n' '" + store_ +
-                                    "/B item.lock' '/bin/sh' '-c' 'date +\\%s >\"$0\"; \"$@\"; echo $? >>\"$0\"' '" + store_ +
-                                    "/B item.run' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
+  const std::string expected_line =
+      "5 7 * * * cd '" + folder_ + "' && " + LocaleAssignments({}) + "flock '-n' '" + store_ +
+      "/B item.lock' '/bin/sh' '-c' 'date +\\%s >\"$0.run\"; \"$@\" >\"$0.out\" 2>&1; echo $? >>\"$0.run\"' '" + store_ +
+      "/B item' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
   EXPECT_NE(text.find(expected_line), std::string::npos) << text;
   ASSERT_TRUE(item.Save().Succeeded());
@@ -480,18 +498,20 @@ TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
 
 using pelmaris::testing::DesktopSettings;
 
-// A desktop's locale settings and data folders, with values that mean something to a shell or
-// to cron.
+// A desktop's locale settings, data folders and ODBC settings, with values that mean something
+// to a shell or to cron, and names that are not UTF-8.
 DesktopSettings::Settings OddDesktop(const std::string& folder) {
   const std::string odd = "it's 100% \\\\ \\% $(touch PWNED) `touch PWNED` \"q\" ; ø \\";
   return {{"LANG", "de_DE.UTF-8"},
           {"LANGUAGE", "de:en"},
           {"LC_TIME", "pl_PL.UTF-8"},
           {"LC_MONETARY", odd},
-          {"LOCPATH", folder + "/my locales"},
-          {"XDG_DATA_HOME", folder + "/data 100%"},
+          {"LOCPATH", folder + "/my loc\xe9les"},
+          {"XDG_DATA_HOME", folder + "/dat\xe9 100%"},
           {"XDG_CONFIG_HOME", folder + "/it's config"},
-          {"XDG_RUNTIME_DIR", folder + "/run\\\\dir\\"}};
+          {"XDG_RUNTIME_DIR", folder + "/run\\\\dir\\"},
+          {"ODBCINI", folder + "/it's odbc.ini"},
+          {"ODBCSYSINI", folder + "/odbc \xe9tc"}};
 }
 
 // An item whose run writes its environment into env.txt in the folder.
@@ -516,18 +536,27 @@ std::map<std::string, std::string> ReadEnvironmentDump(const std::string& folder
   return environment;
 }
 
+// The desktop's settings byte for byte, and no locale variable the desktop had not set.
 void ExpectDesktop(const std::map<std::string, std::string>& environment, const DesktopSettings::Settings& desktop,
                    const std::string& folder) {
   for (const auto& [name, value] : desktop) {
     const auto found = environment.find(name);
     EXPECT_EQ(found == environment.end() ? "(unset)" : found->second, value) << name;
   }
+  for (const char* name : kLocaleNames) {
+    const auto found = environment.find(name);
+    const bool on_desktop = std::any_of(desktop.begin(), desktop.end(), [&](const auto& setting) { return setting.first == name; });
+    if (!on_desktop && found != environment.end()) {
+      EXPECT_EQ(found->second, "") << name;
+    }
+  }
   EXPECT_FALSE(std::filesystem::exists(folder + "/PWNED"));
 }
 
-// cron gives a line almost no environment: the desktop's locale settings and data folders
-// reach a run started as cron starts it, exactly, whatever they hold. Changing the schedule
-// later, on a desktop with other settings, keeps them.
+// cron gives a line almost no environment, or a locale of its own: the desktop's locale
+// settings, data folders and ODBC settings reach a run started as cron starts it, exactly,
+// whatever they hold, and no locale category comes from the cron. Changing the schedule later,
+// on a desktop with other settings, keeps them.
 TEST_F(StandInCrontabTest, RunAsCronStartsItHasTheDesktopsSettings) {
   const Scheduler scheduler(CString(folder_ + "/Scheduler"));
   const DesktopSettings::Settings desktop = OddDesktop(folder_);
@@ -539,7 +568,9 @@ TEST_F(StandInCrontabTest, RunAsCronStartsItHasTheDesktopsSettings) {
   }
   const auto run = [this] {
     std::filesystem::remove(folder_ + "/env.txt");
-    EXPECT_EQ(pelmaris::testing::RunAsCron(pelmaris::testing::CronLineOf(Table(), "Dump"), folder_), 0) << Table();
+    const std::vector<std::string> cron_locale = {"LANG=C.UTF-8", "LC_TIME=C.UTF-8", "LC_MESSAGES=C.UTF-8"};
+    EXPECT_EQ(pelmaris::testing::RunAsCron(pelmaris::testing::CronLineOf(Table(), "Dump"), folder_, cron_locale), 0)
+        << Table();
     return ReadEnvironmentDump(folder_);
   };
   const std::map<std::string, std::string> first = run();
@@ -557,20 +588,21 @@ TEST_F(StandInCrontabTest, RunAsCronStartsItHasTheDesktopsSettings) {
   EXPECT_EQ(run(), first);
 }
 
-// What the C library reads alike without it stays out of the line, which crontab refuses
-// beyond about a thousand bytes: empty settings, a category naming LANG's locale, and every
-// category when LC_ALL overrides them.
-TEST_F(StandInCrontabTest, LineLeavesOutWhatTheLocaleReadsAlikeWithoutIt) {
+// Every locale variable is set, so a cron's own locale never fills a gap. What the C library
+// reads alike without it is set empty, which keeps the line short (crontab refuses lines beyond
+// about a thousand bytes): empty settings, a category naming LANG's locale, and every category
+// when LC_ALL overrides them.
+TEST_F(StandInCrontabTest, LineSetsEveryLocaleVariable) {
   struct Case {
     DesktopSettings::Settings desktop;
-    std::string assignments;
+    std::map<std::string, std::string> assigned;
   };
   const Case cases[] = {
       {{{"LANG", "de_DE.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LC_TIME", "pl_PL.UTF-8"}, {"LANGUAGE", ""}},
-       "LANG='de_DE.UTF-8' LC_TIME='pl_PL.UTF-8' "},
+       {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "pl_PL.UTF-8"}}},
       {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "pl_PL.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}},
-       "LANG='de_DE.UTF-8' LC_ALL='pl_PL.UTF-8' "},
-      {{}, ""},
+       {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "pl_PL.UTF-8"}}},
+      {{}, {}},
   };
   const Scheduler scheduler(CString(folder_ + "/Scheduler"));
   for (std::size_t case_idx = 0; case_idx < std::size(cases); ++case_idx) {
@@ -580,7 +612,8 @@ TEST_F(StandInCrontabTest, LineLeavesOutWhatTheLocaleReadsAlikeWithoutIt) {
       const DesktopSettings desktop(cases[case_idx].desktop);
       SaveDaily(scheduler, CString(name), 4);
     }
-    EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), name).rfind("0 4 * * * " + cases[case_idx].assignments + "flock '-n' ", 0),
+    EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), name)
+                  .rfind("0 4 * * * " + LocaleAssignments(cases[case_idx].assigned) + "flock '-n' ", 0),
               0u)
         << Table();
   }
@@ -608,12 +641,20 @@ TEST_F(StandInCrontabTest, OlderItemFilesLoadAndGainTheDesktopsSettings) {
   };
   write_item("Version 1", 1, {});
   write_item("Version 2", 2, {});
+  write_item("Version 3", 3, u"LC_TIME");
   write_item("Forged", 3, u"LANG=x; touch PWNED; LANG");
   const DesktopSettings desktop(DesktopSettings::Settings{{"LANG", "de_DE.UTF-8"}});
   ASSERT_TRUE(scheduler.Project().Succeeded());
   const std::string old_start = "15 6 * * * cd '" + folder_ + "' && XDG_DATA_HOME='" + folder_ + "/old data' flock '-n' '";
   EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Version 1").rfind(old_start, 0), 0u) << Table();
   EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Version 2").rfind(old_start, 0), 0u) << Table();
+  // The desktop's locale is known from version 3 on: its line sets every other variable empty.
+  EXPECT_EQ(pelmaris::testing::CronLineOf(Table(), "Version 3")
+                .rfind("15 6 * * * cd '" + folder_ + "' && XDG_DATA_HOME='" + folder_ + "/old data' " +
+                           LocaleAssignments({{"LC_TIME", "de_DE.UTF-8"}}) + "flock '-n' '",
+                       0),
+            0u)
+      << Table();
   WorkItem item;
   EXPECT_EQ(scheduler.Activate(u"Forged", item).code, E_BAD_FORMAT);
   EXPECT_EQ(Table().find("Forged"), std::string::npos) << Table();
@@ -623,11 +664,46 @@ TEST_F(StandInCrontabTest, OlderItemFilesLoadAndGainTheDesktopsSettings) {
   EXPECT_EQ(item.triggers[0].wStartMinute, 15);
   ASSERT_TRUE(item.Save().Succeeded());
   const std::string line = pelmaris::testing::CronLineOf(Table(), "Version 2");
-  EXPECT_EQ(line.rfind("15 6 * * * cd '" + folder_ + "' && LANG='de_DE.UTF-8' flock '-n' '", 0), 0u) << line;
+  EXPECT_EQ(line.rfind("15 6 * * * cd '" + folder_ + "' && " + LocaleAssignments({{"LANG", "de_DE.UTF-8"}}) + "flock '-n' '", 0),
+            0u)
+      << line;
   ASSERT_EQ(pelmaris::testing::RunAsCron(line, folder_), 0);
   const std::map<std::string, std::string> environment = ReadEnvironmentDump(folder_);
   EXPECT_EQ(environment.count("LANG") ? environment.at("LANG") : "(unset)", "de_DE.UTF-8");
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/PWNED"));
+}
+
+// A run keeps what its program wrote to standard output and error beside its result, from the
+// crontab line and from Run alike; the next run replaces it, a long one keeps its end, and the
+// item takes it along when deleted.
+TEST_F(StandInCrontabTest, RunKeepsItsOutputBesideItsResult) {
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Loud", item).Succeeded());
+  item.application = u"/bin/sh";
+  item.parameters = u"-c \"echo started; echo 'Łódź: no such data source' >&2; exit 65\"";
+  item.triggers = {Daily(4, 0)};
+  ASSERT_TRUE(item.Save().Succeeded());
+  EXPECT_EQ(item.GetLastRunOutput(), u"");
+  ASSERT_EQ(pelmaris::testing::RunAsCron(pelmaris::testing::CronLineOf(Table(), "Loud"), folder_), 0) << Table();
+  EXPECT_EQ(item.GetExitCode(), std::optional<int>(65));
+  EXPECT_EQ(item.GetLastRunOutput(), u"started\nŁódź: no such data source\n");
+
+  item.parameters = u"-c \"seq 100000 100000 3000000000; echo the cause >&2; exit 1\"";
+  ASSERT_TRUE(item.Save().Succeeded());
+  ASSERT_TRUE(item.Run().Succeeded());
+  for (int poll = 0; poll < 500 && item.GetExitCode() != std::optional<int>(1); ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(1));
+  const std::string output = item.GetLastRunOutput().ToUtf8();
+  EXPECT_LE(output.size(), 16384u);
+  EXPECT_TRUE(output.ends_with("3000000000\nthe cause\n")) << output.substr(output.size() - std::min<std::size_t>(output.size(), 200));
+  EXPECT_EQ(output.find("started"), std::string::npos);
+  EXPECT_TRUE(output.size() > 11 && output.find('\n') == 10) << "starts with a whole line: " << output.substr(0, 40);
+
+  ASSERT_TRUE(scheduler.Delete(u"Loud").Succeeded());
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/Scheduler/Loud.out"));
 }
 
 // The real daemon, as a throwaway user: the run has the settings of the desktop that

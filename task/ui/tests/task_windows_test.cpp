@@ -651,6 +651,50 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
   EXPECT_NE(text.find("# Weekly\n# END"), std::string::npos) << text;  // disabled: no live line
 }
 
+// A rebuild without a log of its own that failed says why: its Last Result points below the
+// list, where its run's output shows when it is selected; a task's failure points at its log.
+TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed) {
+  const std::string bin = Home() + "/bin-" + std::to_string(::getpid());
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/tarnwick") << "#!/bin/sh\necho 'Building sales.cub'\n"
+                                      "echo 'Tarnwick (error): [unixODBC][Driver Manager]Data source name not found' >&2\n"
+                                      "exit 65\n";
+  std::filesystem::permissions(bin + "/tarnwick", std::filesystem::perms::owner_all);
+  AddItem(u"Nightly", u"Pelmaris Task");
+  AddItem(u"Pelmaris - sales", u"Created by Pelmaris");
+  for (const CString& name : {CString(u"Nightly"), CString(u"Pelmaris - sales")}) {
+    sched::WorkItem item;
+    ASSERT_TRUE(scheduler_.Activate(name, item).Succeeded());
+    item.application = name == u"Nightly" ? CString(u"/bin/sh") : CString(bin + "/tarnwick");
+    item.parameters = name == u"Nightly" ? CString(u"-c \"echo quiet; exit 1\"") : CString(u"/build \"/data/sales.cubproj\"");
+    ASSERT_TRUE(item.Save().Succeeded());
+    ASSERT_TRUE(item.Run().Succeeded());
+    for (int poll = 0; poll < 250 && !item.GetExitCode(); ++poll) ::usleep(20000);
+    ASSERT_TRUE(item.GetExitCode().has_value());
+  }
+  CScheduledTasksDlg logic(task_services_);
+  logic.m_scheduler = scheduler_;
+  std::vector<wxString> results;
+  wxString rebuild_output, task_output, label;
+  WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
+    auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
+    auto* output = Find<wxTextCtrl>(window, CScheduledTasksDlg::IDC_OUTPUT);
+    results = Rows(list, 5);
+    ClickRow(list, 1);
+    ui_testing::PumpUntil([&] { return !output->GetValue().empty(); }, 3000);
+    rebuild_output = output->GetValue();
+    ui_testing::Screenshot("task_scheduled_tasks_failed_rebuild");
+    ClickRow(list, 0);
+    task_output = output->GetValue();
+    ui_testing::PressKey(window, WXK_ESCAPE);
+  });
+  EXPECT_EQ(RunModal(logic), IDCANCEL);
+  EXPECT_EQ(results, (std::vector<wxString>{"Failed: exit 1, see the log", "Failed: exit 65, see its output below"}));
+  EXPECT_EQ(rebuild_output,
+            "Building sales.cub\nTarnwick (error): [unixODBC][Driver Manager]Data source name not found\n");
+  EXPECT_EQ(task_output, "");
+}
+
 // A long name shows whole, with every column beside it in the window, and without a cron daemon
 // the window says that schedules do not run.
 TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsLongNamesAndThatSchedulesDoNotRun) {
