@@ -143,6 +143,31 @@ TEST_F(Publishing, ACopyThatCannotWriteThePageWritesNothingAnywhere) {
   EXPECT_EQ(log.find("Copied to"), std::string::npos) << log;
 }
 
+// As cp does: the page goes through a link to the file it names, and the link stays a link.
+TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home_.Path() / "out");
+  fs::create_directories(home_.Path() / "site");
+  WriteBytes(home_.File("site/Łódź page.htm"), "old page");
+  fs::create_symlink("../site/Łódź page.htm", home_.Path() / "out/page.htm");
+  TaskMap task = Task({{u"typetask", u"copy"}});
+  task.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true)) << ReadBytes(home_.File("run.log"));
+  EXPECT_TRUE(fs::is_symlink(home_.Path() / "out/page.htm"));
+  EXPECT_EQ(ReadBytes(home_.File("site/Łódź page.htm")), "<html>page</html>");
+  EXPECT_EQ(ReadBytes(home_.File("out/chart1.png")), "PNG1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_.Path() / "site"), fs::directory_iterator()), 1);  // nothing left beside it
+
+  fs::remove_all(home_.Path() / "out");
+  fs::create_directories(home_.Path() / "out");
+  fs::create_symlink("../site/missing.htm", home_.Path() / "out/page.htm");
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("broken.log"), true));
+  EXPECT_NE(ReadBytes(home_.File("broken.log")).find("/out/page.htm\" \r\n\r\nerror 2: No such file or directory"), std::string::npos)
+      << ReadBytes(home_.File("broken.log"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "site/missing.htm"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "out/chart1.png"));
+}
+
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
   TaskMap task = Task({{u"typetask", u"copy"}});
   task.SetAt(u"destFile", home_.Folder() + u"/missing/page.htm");
