@@ -62,10 +62,15 @@ void Note(const CString& text, const CString& logPath, bool unattended) {
 }
 
 // Checked before anything is published, so a refused name publishes nothing at all.
-bool EveryNameOrReport(const CDashboardDoc& document, const CString& logPath, bool unattended) {
+bool EveryNameOrReport(const CDashboardDoc& document, bool withDependencies, const CString& logPath, bool unattended) {
   CString error;
   for (const auto& report : document.m_arrReports) {
     if (!IsChartReport(*report) || CheckPictureName(*report, error)) continue;
+    Report(error, logPath, unattended);
+    return false;
+  }
+  for (const auto& file : document.m_arrFileDependencies) {
+    if (!withDependencies || !IsPublishedFile(*file) || CheckDependencyName(*file, error)) continue;
     Report(error, logPath, unattended);
     return false;
   }
@@ -183,7 +188,7 @@ class CopyCommit final : public BackedUpCommit {
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const bool withDependencies = IsOn(task, u"copyDependenciesToo");
-  if (!EveryNameOrReport(*document, logPath, unattended)) return false;
+  if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
   const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(destination, u'/'), withDependencies, destination);
   // Every file is written beside its destination first; a failure drops them all, uncommitted,
   // and leaves the published page and pictures as they were.
@@ -383,7 +388,7 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     return false;
   }
   const bool withDependencies = IsOn(task, u"uploadDependencies");
-  if (!EveryNameOrReport(*document, logPath, unattended)) return false;
+  if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
   CString curl = FindCurlProgram();
   if (curl.IsEmpty()) {
     // Unattended runs go on: the failed start is then reported like any curl failure.
@@ -509,7 +514,13 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 
 }  // namespace
 
-bool IsPublishedFile(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0 && IsPlainFileName(file.m_strName); }
+bool IsPublishedFile(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
+
+bool CheckDependencyName(const CFileDependency& file, CString& error) {
+  if (IsPlainFileName(file.m_strName)) return true;
+  error = u"The embedded file \"" + pelmaris::core::LogValue(file.m_strName) + u"\" cannot be published: its name is not a plain file name";
+  return false;
+}
 
 bool CheckPictureName(const CMyReport& report, CString& error) {
   if (IsPlainFileName(report.m_strImageFileName)) return true;

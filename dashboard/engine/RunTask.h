@@ -46,8 +46,10 @@ CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 
-// An embedded file goes out with the page when it holds data under a plain file name.
+// An embedded file goes out with the page when it holds data.
 bool IsPublishedFile(const CFileDependency& file);
+// It goes out only by a name that is a plain file name; error names it otherwise.
+bool CheckDependencyName(const CFileDependency& file, CString& error);
 // Publishing takes a chart's picture only by a name that is a plain file name; error names the
 // report otherwise.
 bool CheckPictureName(const CMyReport& report, CString& error);

@@ -280,6 +280,37 @@ TEST_F(Publishing, PicturesWithRefusedNamesAreNeverPublished) {
   }
 }
 
+// An embedded file whose name rendering refused to write is no file the run may leave out.
+TEST_F(Publishing, EmbeddedFilesWithRefusedNamesFailTheRunBeforeAnythingIsPublished) {
+  doc_.m_arrFileDependencies[0]->m_strName = u"style\r\n.css";
+  std::filesystem::create_directories(home_.Path() / "out");
+  const CString refused = u"The embedded file \"style\\r\\n.css\" cannot be published: its name is not a plain file name";
+  const TaskMap tasks[] = {
+      Task({{u"typetask", u"copy"}, {u"copyDependenciesToo", u"1"}}),
+      // Refused before curl runs: the server named would not answer.
+      Task({{u"typetask", u"ftp"}, {u"uploadDependencies", u"1"}, {u"server", u"127.0.0.1"}, {u"port", u"1"}}),
+  };
+  for (TaskMap task : tasks) {
+    SCOPED_TRACE(TaskValue(task, u"typetask").ToUtf8());
+    task.SetAt(u"destFile", TaskValue(task, u"typetask") == u"copy" ? home_.Folder() + u"/out/page.htm" : CString(u"/page.htm"));
+    const CString log = home_.File("run.log");
+    std::filesystem::remove(log.ToUtf8());
+    EXPECT_FALSE(RunTask(variables_, &doc_, task, log, true));
+    EXPECT_EQ(ReadBytes(log), refused.ToUtf8() + "\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(home_.Path() / "out"));
+  }
+  TaskMap mail = Task({{u"typetask", u"sendemail"}, {u"server", u"mx"}, {u"to", u"a@y.test"}});
+  CStringArray lines;
+  CString error;
+  EXPECT_FALSE(BuildMailScript(variables_, &doc_, mail, lines, error)) << Joined(lines);
+  EXPECT_EQ(error, refused);
+  // Left at home, the file is no part of the run.
+  TaskMap page_only = tasks[0];
+  page_only.SetAt(u"copyDependenciesToo", u"0");
+  page_only.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_TRUE(RunTask(variables_, &doc_, page_only, home_.File("page.log"), true)) << ReadBytes(home_.File("page.log"));
+}
+
 TEST_F(Publishing, MailPicturePartsCarryTheNameThePageAsksFor) {
   CMyReport& chart = *doc_.m_arrReports[0];
   chart.SetValue(IDS_REPORT_TYPE, u"395");  // renders the picture tag without a cube
