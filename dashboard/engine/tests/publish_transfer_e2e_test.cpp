@@ -4,11 +4,6 @@
 // and its pictures in place.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +13,7 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/engine/tests/engine_test_support.h"
+#include "dashboard/engine/tests/immutable_file.h"
 #include "dashboard/resources/DashboardStrings.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
@@ -45,34 +41,6 @@ std::string Listed(const Tree& tree) {
 }
 
 const char* const kPage = "Ørsted Q1.htm";
-
-// The file made immutable for the guard's life, as `chattr +i` makes it: no rename, link or
-// write reaches it, not even root's.
-class Immutable {
- public:
-  explicit Immutable(const fs::path& path) : path_(path) { made_ = Set(true); }
-  ~Immutable() {
-    if (made_) Set(false);
-  }
-  Immutable(const Immutable&) = delete;
-  Immutable& operator=(const Immutable&) = delete;
-  bool Made() const { return made_; }
-
- private:
-  bool Set(bool on) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  fs::path path_;
-  bool made_ = false;
-};
 
 // The site as the previous run left it.
 const Tree kOldSite = {{kPage, "<html>WA table</html>"}, {"chart1.png", "old picture 1"}, {"chart2.png", "old picture 2"}, {"style.css", "body {}"}};
@@ -206,7 +174,7 @@ TEST_F(PublishingTransfers, AFileThatCannotBeReplacedLeavesEveryPublishedFileAsI
     for (const bool unattended : {true, false}) {
       SCOPED_TRACE(locked + (unattended ? " unattended" : " interactive"));
       LayOldSite();
-      const Immutable guard(site_ / locked);
+      const ImmutableFile guard(site_ / locked);
       if (!guard.Made()) PELMARIS_MISSING_PEER("root on a file system that takes chattr +i");
       ExpectFailureLeavesTheSite(task, {"to\r\n\r\n\"" + (site_ / locked).string() + "\" \r\n\r\nerror 1: Operation not permitted"},
                                  unattended);
