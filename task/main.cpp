@@ -1,5 +1,6 @@
 // The task program: runs a task file unattended, or starts its windows. A run decides before
 // any toolkit starts, so it needs no display.
+#include "platform/core/file_size_limit.h"
 #include "platform/core/temp_folders.h"
 #include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
@@ -7,6 +8,7 @@
 #include "task/ui/TaskWindows.h"
 
 int main(int argc, char** argv) {
+  pelmaris::core::FailWritesPastFileSizeLimit();
   pelmaris::core::RemoveAbandonedTempFolders();
   std::vector<CString> args(argv + 1, argv + argc);
   switch (const TaskJob job = DispatchArguments(args)) {

@@ -1,5 +1,7 @@
 #include "dashboard/engine/ChartCanvas.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -205,8 +207,10 @@ bool SaveChartPicture(CMyReport& report, int width, int height, const CString& i
   try {
     Bitmap bitmap(width, height);
     draw(bitmap);
+    errno = 0;
     if (!bitmap.SavePng(image_path)) {
       report.m_strError = u"the picture of report \"" + name + u"\" could not be written to " + image_path;
+      if (errno != 0) report.m_strError += u" (" + CString(std::string(std::strerror(errno))) + u")";
       return false;
     }
   } catch (const std::invalid_argument& error) {

@@ -225,7 +225,7 @@ void CDashboardDoc::ExtractDependencies(const CString& log_path) {
       AppendToLog(log_path, u"File dependency \"" + pelmaris::core::LogValue(dependency->m_strName) + u"\": the file name is not a plain file name\r\n");
       continue;
     }
-    dependency->Extract(m_strTempFolder);
+    dependency->Extract(m_strTempFolder);  // a failed write throws: the page would lack the file
   }
 }
 

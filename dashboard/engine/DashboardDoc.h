@@ -38,8 +38,8 @@ class CDashboardDoc : public CDocument {
   // last evaluation failed.
   bool VariablesWorkedOutOrReport() const;
   // Renders every report, logs failures ("Report "<name>": <error>" + CR LF), writes
-  // "result.htm", extracts the embedded files and updates the views. A page that cannot be
-  // written throws CFileException.
+  // "result.htm", extracts the embedded files and updates the views. A page or an embedded file
+  // that cannot be written throws CFileException.
   void RenderAll(VariableMap& variables, const CString& log_path);
   void GenerateDashboardPage(VariableMap& variables);
   void OnRefreshAll();

@@ -67,7 +67,7 @@ CString CFileDependency::Extract(const CString& folder) const {
   const CString path = folder + u"/" + m_strName;
   std::string bytes = m_nKind == 1 ? std::string("\xFF\xFE", 2) : std::string();
   bytes.append(reinterpret_cast<const char*>(m_data.data()), HeldSize(m_nSize, m_data));
-  if (!pelmaris::core::WritePrivateFile(path, bytes)) return path;
+  pelmaris::core::WritePrivateFileOrThrow(path, bytes);
   // The stored moment itself, both access and modification.
   const timespec times[2] = {{static_cast<time_t>(m_time), 0}, {static_cast<time_t>(m_time), 0}};
   ::utimensat(AT_FDCWD, path.ToUtf8().c_str(), times, 0);

@@ -15,8 +15,9 @@ class CFileDependency {
 
   // Name, time (marker + 64-bit seconds, or a bare 32-bit time when loading), kind, size, data.
   void Serialize(CArchive& ar);
-  // Writes folder + "/" + name (FF FE first for kind 1) with the stored time; failures are
-  // ignored and the path is returned all the same. The name must be a plain file name.
+  // Writes folder + "/" + name (FF FE first for kind 1) with the stored time and returns that
+  // path; throws CFileException when it cannot be written (a full disk, the file-size limit).
+  // The name must be a plain file name.
   CString Extract(const CString& folder) const;
 
   int m_nKind = 0;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dashboard/engine/BackedUpCommit.h"
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/ReportRenderer.h"
@@ -61,10 +62,15 @@ void Note(const CString& text, const CString& logPath, bool unattended) {
 }
 
 // Checked before anything is published, so a refused name publishes nothing at all.
-bool EveryPictureNameOrReport(const CDashboardDoc& document, const CString& logPath, bool unattended) {
+bool EveryNameOrReport(const CDashboardDoc& document, bool withDependencies, const CString& logPath, bool unattended) {
   CString error;
   for (const auto& report : document.m_arrReports) {
     if (!IsChartReport(*report) || CheckPictureName(*report, error)) continue;
+    Report(error, logPath, unattended);
+    return false;
+  }
+  for (const auto& file : document.m_arrFileDependencies) {
+    if (!withDependencies || !IsPublishedFile(*file) || CheckDependencyName(*file, error)) continue;
     Report(error, logPath, unattended);
     return false;
   }
@@ -105,16 +111,85 @@ CString CopyFailureText(const CString& source, const CString& destination, int c
   return text + GetSystemErrorText(code);
 }
 
+// The file a symbolic link at path names, through every link on the way; false with errno set
+// when it cannot be found (a link to a missing file, a loop).
+bool FollowLink(CString& path) {
+  struct stat info {};
+  if (::lstat(path.ToUtf8().c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+  char* resolved = ::realpath(path.ToUtf8().c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  path = CString(std::string(resolved));
+  std::free(resolved);
+  return true;
+}
+
 bool IsFolder(const CString& path) {
   struct stat info {};
   return ::stat(path.ToUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The name a file of this run is kept under beside its destination, hidden.
+CString BesideName(const CString& destination, const CString& run, const char16_t* suffix) {
+  const int slash = destination.ReverseFind(u'/');
+  return destination.Left(slash + 1) + u"." + destination.Mid(slash + 1) + u"." + run + suffix;
+}
+
+// The staged copies go in place by rename; a replaced file is kept by a second name (a hard
+// link, so the page is never missing) or, where the folder takes none, by renaming it.
+class CopyCommit final : public BackedUpCommit {
+ public:
+  CopyCommit(const std::vector<PublishedFile>& files, std::vector<std::unique_ptr<pelmaris::core::AtomicFile>>& staged)
+      : m_files(files), m_staged(staged), m_run(CreateGuidString().Left(8)) {}
+
+ private:
+  // Where the staged copy goes: a link at the destination was followed when it was staged.
+  std::string Target(std::size_t index) const { return m_staged[index]->GetFilePath().ToUtf8(); }
+
+  Kept KeepOld(std::size_t index, CString& failure) override {
+    struct stat info {};
+    if (::lstat(Target(index).c_str(), &info) != 0 && errno == ENOENT) return Kept::nothing;
+    const std::string backup = Backup(index).ToUtf8();
+    if (::link(Target(index).c_str(), backup.c_str()) == 0 || ::rename(Target(index).c_str(), backup.c_str()) == 0) return Kept::backup;
+    failure = CopyFailureText(m_files[index].source, m_files[index].destination, errno);
+    return Kept::failed;
+  }
+  bool PutNew(std::size_t index, CString& failure) override {
+    try {
+      m_staged[index]->Commit();
+      return true;
+    } catch (const CFileException& error) {
+      failure = CopyFailureText(m_files[index].source, m_files[index].destination, error.m_lOsError);
+      return false;
+    }
+  }
+  bool PutOldBack(std::size_t index) override {
+    const std::string backup = Backup(index).ToUtf8();
+    if (::rename(backup.c_str(), Target(index).c_str()) != 0) return false;
+    ::unlink(backup.c_str());  // a rename between two links of one file leaves both
+    return true;
+  }
+  bool RemoveNew(std::size_t index) override { return ::unlink(Target(index).c_str()) == 0; }
+  void RemoveBackups(const std::vector<std::size_t>& indexes) override {
+    // A backup left behind is a hidden file beside the right one; the published files are whole.
+    for (const std::size_t index : indexes) ::unlink(Backup(index).ToUtf8().c_str());
+  }
+  CString RemoveUnplaced(std::size_t from) override {
+    for (std::size_t index = from; index < m_staged.size(); ++index) m_staged[index].reset();
+    return CString();
+  }
+  CString Destination(std::size_t index) const override { return m_files[index].destination; }
+  CString Backup(std::size_t index) const override { return BesideName(CString(Target(index)), m_run, u".old"); }
+
+  const std::vector<PublishedFile>& m_files;
+  std::vector<std::unique_ptr<pelmaris::core::AtomicFile>>& m_staged;
+  const CString m_run;
+};
+
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
-  if (!EveryPictureNameOrReport(*document, logPath, unattended)) return false;
-  const std::vector<PublishedFile> files =
-      FilesToPublish(*document, FolderPart(destination, u'/'), IsOn(task, u"copyDependenciesToo"), destination);
+  const bool withDependencies = IsOn(task, u"copyDependenciesToo");
+  if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
+  const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(destination, u'/'), withDependencies, destination);
   // Every file is written beside its destination first; a failure drops them all, uncommitted,
   // and leaves the published page and pictures as they were.
   std::vector<std::unique_ptr<pelmaris::core::AtomicFile>> staged;
@@ -122,13 +197,10 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
     staged.push_back(CopyFileOrReport(file.source, file.destination, logPath, unattended));
     if (!staged.back()) return false;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    try {
-      staged[i]->Commit();
-    } catch (const CFileException& error) {
-      Report(CopyFailureText(files[i].source, files[i].destination, error.m_lOsError), logPath, unattended);
-      return false;
-    }
+  CString failure;
+  if (!CopyCommit(files, staged).Run(files.size(), failure)) {
+    Report(failure, logPath, unattended);
+    return false;
   }
   // The log names the page first, as it always has.
   Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
@@ -208,11 +280,6 @@ CurlOutcome RunCurl(CurlUpload command, const CString& caption, CDashboardDoc* d
 
 CString BareName(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
 
-// The name a file has on the server until it goes into place: hidden, beside it, of this run.
-CString TemporaryName(const CString& destination, const CString& run) {
-  return FolderPart(destination, u'/') + u"." + BareName(destination) + u"." + run;
-}
-
 // Best effort: the text to log when the temporaries may still be on the server, else empty.
 CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::vector<CString>& temporaries, CDashboardDoc* document,
                           bool unattended) {
@@ -232,13 +299,79 @@ CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::v
 
 CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const CurlOutcome& outcome, bool renaming) {
   const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
-  // Only the renames, sent after the last upload, make curl fail on a quote command.
+  // Only the renames make curl fail on a quote command.
   if (renaming && outcome.code == 21) {
     return CurlExitText(outcome.code) + u"\r\nThe FTP server " + ServerText(task) + u" refused to rename the uploaded files into place" + cause;
   }
   return CurlExitText(outcome.code) + u"\r\nThe upload of \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " +
          ServerText(task) + u" failed" + cause;
 }
+
+// curl's code when the file a command names is not there.
+constexpr int kCurlRemoteFileNotFound = 78;
+
+// The uploaded temporaries go in place by renames on the server, one curl run each, so that
+// every step's outcome is known; a replaced file is kept by renaming it first.
+class FtpCommit final : public BackedUpCommit {
+ public:
+  FtpCommit(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const std::vector<CString>& temporaries,
+            const CString& run, CDashboardDoc* document, bool unattended)
+      : m_curl(curl), m_task(task), m_files(files), m_temporaries(temporaries), m_run(run), m_document(document), m_unattended(unattended) {}
+
+ private:
+  // Commands on one file that run only when it is there, by bare names from its folder.
+  CurlOutcome OnFile(const CString& path, const std::vector<CString>& commands, const CString& caption) const {
+    std::vector<CString> after;
+    for (const auto& command : commands) after.push_back(u"-" + command);
+    return RunCurl(BuildCurlCommands(m_curl, m_task, after, path), caption, m_document, m_unattended);
+  }
+  bool Rename(const CString& from, const CString& to, const CString& caption, CurlOutcome& outcome) const {
+    outcome = OnFile(from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption);
+    return outcome.code == 0;
+  }
+
+  Kept KeepOld(std::size_t index, CString& failure) override {
+    CurlOutcome outcome;
+    if (Rename(Destination(index), Backup(index), m_files[index].caption, outcome)) return Kept::backup;
+    if (outcome.code == kCurlRemoteFileNotFound) return Kept::nothing;
+    failure = FtpFailureText(m_task, m_files[index], outcome, true);
+    return Kept::failed;
+  }
+  bool PutNew(std::size_t index, CString& failure) override {
+    CurlOutcome outcome;
+    if (Rename(m_temporaries[index], Destination(index), m_files[index].caption, outcome)) return true;
+    failure = FtpFailureText(m_task, m_files[index], outcome, true);
+    return false;
+  }
+  bool PutOldBack(std::size_t index) override {
+    CurlOutcome outcome;
+    return Rename(Backup(index), Destination(index), u"Putting back the files replaced...", outcome);
+  }
+  bool RemoveNew(std::size_t index) override {
+    return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, u"Putting back the files replaced...").code == 0;
+  }
+  void RemoveBackups(const std::vector<std::size_t>& indexes) override {
+    std::vector<CString> backups;
+    for (const std::size_t index : indexes) backups.push_back(Backup(index));
+    // A backup left behind is a hidden file beside the right one; the published files are whole.
+    RemoveTemporaries(m_curl, m_task, backups, m_document, m_unattended);
+  }
+  CString RemoveUnplaced(std::size_t from) override {
+    // Never a name already renamed into place: the files before from.
+    const std::vector<CString> left(m_temporaries.begin() + static_cast<std::ptrdiff_t>(from), m_temporaries.end());
+    return RemoveTemporaries(m_curl, m_task, left, m_document, m_unattended);
+  }
+  CString Destination(std::size_t index) const override { return m_files[index].destination; }
+  CString Backup(std::size_t index) const override { return BesideName(Destination(index), m_run, u".old"); }
+
+  const CString& m_curl;
+  const TaskMap& m_task;
+  const std::vector<PublishedFile>& m_files;
+  const std::vector<CString>& m_temporaries;
+  const CString& m_run;
+  CDashboardDoc* m_document;
+  const bool m_unattended;
+};
 
 bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   // Every setting is checked before the first transfer, so a refused one uploads nothing.
@@ -254,7 +387,8 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(NotAServerPathText(slashed), logPath, unattended);
     return false;
   }
-  if (!EveryPictureNameOrReport(*document, logPath, unattended)) return false;
+  const bool withDependencies = IsOn(task, u"uploadDependencies");
+  if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
   CString curl = FindCurlProgram();
   if (curl.IsEmpty()) {
     // Unattended runs go on: the failed start is then reported like any curl failure.
@@ -262,26 +396,23 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
-  const std::vector<PublishedFile> files =
-      FilesToPublish(*document, FolderPart(slashed, u'/'), IsOn(task, u"uploadDependencies"), slashed);
-  // Every file goes up under a temporary name; the page's upload, the last, then renames them
-  // all into place, the page last. A failure before leaves the published files as they were.
+  const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(slashed, u'/'), withDependencies, slashed);
+  // Every file goes up under a temporary name first; a failure before all are up leaves the
+  // published files as they were.
   const CString run = CreateGuidString().Left(8);
   std::vector<CString> temporaries;
-  std::vector<CString> renames;
-  for (const auto& file : files) {
-    temporaries.push_back(TemporaryName(file.destination, run));
-    renames.push_back(u"-RNFR " + BareName(temporaries.back()));
-    renames.push_back(u"-RNTO " + BareName(file.destination));
-  }
+  for (const auto& file : files) temporaries.push_back(BesideName(file.destination, run, u""));
   for (size_t i = 0; i < files.size(); ++i) {
-    const bool last = i + 1 == files.size();
-    const CurlUpload upload = BuildCurlUpload(curl, task, files[i].source, temporaries[i], last ? renames : std::vector<CString>{});
-    const CurlOutcome outcome = RunCurl(upload, files[i].caption, document, unattended);
+    const CurlOutcome outcome = RunCurl(BuildCurlUpload(curl, task, files[i].source, temporaries[i]), files[i].caption, document, unattended);
     if (outcome.code == 0) continue;
     // A transfer that sent bytes may have left part of its file behind.
     const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i) + (outcome.sent > 0 ? 1 : 0));
-    Report(FtpFailureText(task, files[i], outcome, last) + RemoveTemporaries(curl, task, left, document, unattended), logPath, unattended);
+    Report(FtpFailureText(task, files[i], outcome, false) + RemoveTemporaries(curl, task, left, document, unattended), logPath, unattended);
+    return false;
+  }
+  CString failure;
+  if (!FtpCommit(curl, task, files, temporaries, run, document, unattended).Run(files.size(), failure)) {
+    Report(failure, logPath, unattended);
     return false;
   }
   for (const auto& file : files) {
@@ -383,7 +514,13 @@ void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
 
 }  // namespace
 
-bool IsPublishedFile(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0 && IsPlainFileName(file.m_strName); }
+bool IsPublishedFile(const CFileDependency& file) { return !file.m_data.empty() && file.m_nSize > 0; }
+
+bool CheckDependencyName(const CFileDependency& file, CString& error) {
+  if (IsPlainFileName(file.m_strName)) return true;
+  error = u"The embedded file \"" + pelmaris::core::LogValue(file.m_strName) + u"\" cannot be published: its name is not a plain file name";
+  return false;
+}
 
 bool CheckPictureName(const CMyReport& report, CString& error) {
   if (IsPlainFileName(report.m_strImageFileName)) return true;
@@ -422,9 +559,16 @@ std::unique_ptr<pelmaris::core::AtomicFile> CopyFileOrReport(const CString& sour
     Report(CopyFailureText(source, destination, destination.IsEmpty() ? ENOENT : EISDIR), logPath, unattended);
     return nullptr;
   }
+  // A link at the destination takes the copy at its target, as cp writes through it: replacing
+  // the link would leave the file it names as it was.
+  CString target = destination;
+  if (!FollowLink(target)) {
+    Report(CopyFailureText(source, destination, errno), logPath, unattended);
+    return nullptr;
+  }
   try {
     CFile in(source, CFile::modeRead | CFile::typeBinary);
-    auto out = std::make_unique<pelmaris::core::AtomicFile>(destination);
+    auto out = std::make_unique<pelmaris::core::AtomicFile>(target);
     std::vector<char> buffer(64 * 1024);
     while (const unsigned got = in.Read(buffer.data(), static_cast<unsigned>(buffer.size()))) out->Write(buffer.data(), got);
     return out;
@@ -468,21 +612,19 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
   return true;
 }
 
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath,
-                           const std::vector<CString>& commandsAfter) {
+CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
   CString url;
   CurlUpload upload = CurlToServer(curl, task, remotePath, url);
   if (!upload.error.IsEmpty()) return upload;
-  for (const auto& command : commandsAfter) upload.argv.insert(upload.argv.end(), {u"-Q", command});
   upload.argv.insert(upload.argv.end(), {u"-T", localFile, u"--", url});
   return upload;
 }
 
-CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands) {
+CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands, const CString& remotePath) {
   CString url;
-  CurlUpload upload = CurlToServer(curl, task, u"/", url);
+  CurlUpload upload = CurlToServer(curl, task, remotePath, url);
   if (!upload.error.IsEmpty()) return upload;
-  // Asks for nothing but the commands.
+  // Asks for nothing but the commands (and, for a file, its size: curl fails when it is not there).
   upload.argv.push_back(u"-I");
   for (const auto& command : commands) upload.argv.insert(upload.argv.end(), {u"-Q", command});
   upload.argv.insert(upload.argv.end(), {u"--", url});

@@ -37,17 +37,19 @@ struct CurlUpload {
 // Every FTP setting, the destination with its variables replaced, is free of control
 // characters; error names the first that is not. Checked before the first transfer.
 bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
-// One upload; commandsAfter go to the server once the file is there (FTP commands, relative to
-// the folder of remotePath).
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath,
-                           const std::vector<CString>& commandsAfter = {});
-// FTP commands alone, relative to the login folder; a command beginning with "*" may fail.
-CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands);
+CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath);
+// FTP commands alone. On the login folder ("/") they are relative to it, and one beginning with
+// "*" may fail. On a file they run only when the file is there (curl ends with code 78 when it
+// is not), each beginning with "-" and relative to the file's folder.
+CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands,
+                             const CString& remotePath = u"/");
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 
-// An embedded file goes out with the page when it holds data under a plain file name.
+// An embedded file goes out with the page when it holds data.
 bool IsPublishedFile(const CFileDependency& file);
+// It goes out only by a name that is a plain file name; error names it otherwise.
+bool CheckDependencyName(const CFileDependency& file, CString& error);
 // Publishing takes a chart's picture only by a name that is a plain file name; error names the
 // report otherwise.
 bool CheckPictureName(const CMyReport& report, CString& error);

@@ -5,10 +5,12 @@
 #include "dashboard/shell/MyCommandLineInfo.h"
 #include "dashboard/shell/TaskMode.h"
 #include "dashboard/shell/ui/DashboardApp.h"
+#include "platform/core/file_size_limit.h"
 #include "platform/core/temp_folders.h"
 #include "platform/scheduler/scheduler.h"
 
 int main(int argc, char** argv) {
+  pelmaris::core::FailWritesPastFileSizeLimit();
   std::vector<CString> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   CMyCommandLineInfo info;

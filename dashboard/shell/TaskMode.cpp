@@ -97,7 +97,7 @@ int CTaskModeRun::Run() {
   try {
     document.RenderAll(variables, logPath);
   } catch (const CException& error) {
-    Log(logPath, u"Could not write the dashboard page: " + error.GetErrorMessage());
+    Log(logPath, u"Could not write the rendered dashboard: " + error.GetErrorMessage());
     return kTaskFailed;
   }
   if (!document.VariablesWorkedOutOrReport()) return kTaskFailed;

@@ -11,6 +11,7 @@
 #include "designer/app/DesignerProcess.h"
 #include "designer/app/UnattendedBuild.h"
 #include "designer/app/WindowedProgram.h"
+#include "platform/core/file_size_limit.h"
 #include "platform/core/program_folder.h"
 
 namespace {
@@ -26,6 +27,7 @@ int ExecWindowedDesigner(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pelmaris::core::FailWritesPastFileSizeLimit();  // the windowed designer started below inherits it
   CMyCommandLineInfo info;
   ParseCommandLine(info, argc, argv);
   if (!info.m_bBuild) return ExecWindowedDesigner(argv);

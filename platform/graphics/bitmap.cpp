@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -84,8 +85,11 @@ bool Bitmap::SavePng(const CString& path) const {
     png_write_end(png, info);
     written = true;
   }
+  const int write_error = errno;  // libpng's own clean-up must not lose why the write failed
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(file) == 0 && written;
+  if (std::fclose(file) != 0) return false;
+  errno = write_error;
+  return written;
 }
 
 }  // namespace pelmaris::graphics

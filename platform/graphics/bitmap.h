@@ -24,7 +24,7 @@ class Bitmap {
 
   // The pixel, not premultiplied.
   Argb GetPixel(int x, int y) const;
-  // False when the file cannot be written.
+  // False, with errno telling why where the system did, when the file cannot be written.
   bool SavePng(const CString& path) const;
 
  private:

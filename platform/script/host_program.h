@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the cscript and wscript programs: options, script file, arguments.
+#include "platform/core/file_size_limit.h"
 #include "platform/script/layer_module.h"
 
 // The build defines PELMARIS_SCRIPT_HAS_<LAYER> on the programs, and on the script objects
@@ -30,6 +31,7 @@ int RunHostProgram(int argc, char** argv, bool console);
 // object_registry.h) and has the module load the others when first needed, then runs the
 // host. Static because its body depends on the program's build flags.
 static inline int HostProgramMain(int argc, char** argv, bool console) {
+  pelmaris::core::FailWritesPastFileSizeLimit();
   UseLayerModule({
 #if PELMARIS_SCRIPT_HAS_DATA
       u"SQLDMO.Application",

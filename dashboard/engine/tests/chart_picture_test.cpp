@@ -223,5 +223,7 @@ TEST(ChartPicture, PicturesTooLargeOrEmptyFailWithTheSizeError) {
   CMyReport report;
   FillCategories(report, {{u"a", {1}}}, false);
   EXPECT_FALSE(SaveAxisChart(report, true, u"/nonexistent-folder/x.png"));
-  EXPECT_NE(report.m_strError.Find(u"could not be written"), -1);
+  // The system's reason too: a full disk or the file-size limit is told apart from a missing folder.
+  EXPECT_NE(report.m_strError.Find(u"could not be written to /nonexistent-folder/x.png (No such file or directory)"), -1)
+      << report.m_strError.ToUtf8();
 }

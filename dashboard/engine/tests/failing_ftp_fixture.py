@@ -2,6 +2,7 @@
 #   refuse-name WORD   refuses to store a file whose name holds WORD
 #   full-after WORD    the disk fills after the first bytes of a file whose name holds WORD
 #   no-rename          refuses every rename
+#   refuse-rnfr WORD.. refuses to rename a file whose name holds any of the words
 #   none               fails nothing
 import errno
 import os
@@ -13,7 +14,8 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, failure = sys.argv[1], sys.argv[2]
-word = sys.argv[3] if len(sys.argv) > 3 else ""
+words = sys.argv[3:]
+word = words[0] if words else ""
 
 
 class FillingFile:
@@ -52,7 +54,8 @@ class FailingHandler(FTPHandler):
         return super().ftp_STOR(file, mode)
 
     def ftp_RNFR(self, path):
-        if failure == "no-rename":
+        refused = failure == "refuse-rnfr" and any(w in os.path.basename(path) for w in words)
+        if failure == "no-rename" or refused:
             self.respond("550 Renaming is not allowed.")
             return
         return super().ftp_RNFR(path)

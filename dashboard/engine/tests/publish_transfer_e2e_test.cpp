@@ -1,7 +1,7 @@
 // Publishing by copy into a real folder and by FTP to a real server (pyftpdlib on loopback) while
-// one transfer fails: the destination keeps every file byte for byte, no temporary file stays
-// behind, and the log names the file and the cause. A good run then puts the new page and its
-// pictures in place.
+// one transfer or one rename fails: the destination keeps every file byte for byte, no temporary
+// file stays behind, and the log names the file and the cause. A good run then puts the new page
+// and its pictures in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,9 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/engine/tests/engine_test_support.h"
+#include "dashboard/engine/tests/immutable_file.h"
 #include "dashboard/resources/DashboardStrings.h"
+#include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/mail/tests/loopback_peer.h"
 
@@ -91,17 +93,45 @@ class PublishingTransfers : public ::testing::Test {
     }
   }
 
-  // Runs the task, which must fail, and checks the site is as it was and the log's lines.
-  void ExpectFailureLeavesTheSite(TaskMap task, const std::vector<std::string>& logged) {
+  // Runs the task, which must fail, and checks the site is as it was and the log's lines (the
+  // message boxes' texts when the run is interactive).
+  void ExpectFailureLeavesTheSite(TaskMap task, const std::vector<std::string>& logged, bool unattended = true) {
     const Tree before = Snapshot(site_);
     const CString log = home_.File("run.log");
     fs::remove(log.ToUtf8());
-    EXPECT_FALSE(RunTask(variables_, &doc_, task, log, true));
+    auto& headless = pelmaris::core::GetHeadlessUiServices();
+    headless.ClearMessages();
+    EXPECT_FALSE(RunTask(variables_, &doc_, task, log, unattended));
     EXPECT_EQ(Listed(Snapshot(site_)), Listed(before));
-    const std::string text = ReadBytes(log);
+    std::string text = ReadBytes(log);
+    for (const auto& message : headless.GetMessages()) text += message.text.ToUtf8() + "\r\n";
     for (const auto& line : logged) EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
     EXPECT_EQ(text.find("Copied to"), std::string::npos) << text;
     EXPECT_EQ(text.find("Uploaded"), std::string::npos) << text;
+  }
+
+  TaskMap CopyTask() const {
+    TaskMap task;
+    task.SetAt(u"typetask", u"copy");
+    task.SetAt(u"copyDependenciesToo", u"1");
+    task.SetAt(u"destFile", CString(site_.string()) + u"/[pelmarisvariable:projectname].htm");
+    return task;
+  }
+
+  // A server on the site that fails as mode says, and the task that publishes to it.
+  TaskMap FtpTask(pelmaris::testing_peers::LoopbackPeer& peer, const std::vector<std::string>& mode) {
+    std::vector<std::string> argv = {"/usr/bin/python3", std::string(ENGINE_TEST_DIR) + "/failing_ftp_fixture.py", site_.string()};
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    EXPECT_TRUE(peer.Start(argv, home_.Path() / "ftp.out")) << pelmaris::testing_peers::ReadAll(home_.Path() / "ftp.out.err");
+    TaskMap task;
+    task.SetAt(u"typetask", u"ftp");
+    task.SetAt(u"server", u"127.0.0.1");
+    task.SetAt(u"port", CString(std::to_string(peer.Port())));
+    task.SetAt(u"username", u"u");
+    task.SetAt(u"password", u"p w");
+    task.SetAt(u"uploadDependencies", u"1");
+    task.SetAt(u"destFile", u"/[pelmarisvariable:projectname].htm");
+    return task;
   }
 
   void ExpectGoodRunPublishesTheNewSite(TaskMap task) {
@@ -117,10 +147,7 @@ class PublishingTransfers : public ::testing::Test {
 };
 
 TEST_F(PublishingTransfers, AFailedCopyLeavesThePublishedFilesAsTheyWere) {
-  TaskMap task;
-  task.SetAt(u"typetask", u"copy");
-  task.SetAt(u"copyDependenciesToo", u"1");
-  task.SetAt(u"destFile", CString(site_.string()) + u"/[pelmarisvariable:projectname].htm");
+  const TaskMap task = CopyTask();
   const std::string site = site_.string() + "/";
   const struct {
     std::string folder_at;
@@ -139,6 +166,23 @@ TEST_F(PublishingTransfers, AFailedCopyLeavesThePublishedFilesAsTheyWere) {
   ExpectGoodRunPublishesTheNewSite(task);
 }
 
+// A file that cannot be replaced fails the run when the files before it are already in place:
+// they are put back, unattended and from the window alike.
+TEST_F(PublishingTransfers, AFileThatCannotBeReplacedLeavesEveryPublishedFileAsItWas) {
+  const TaskMap task = CopyTask();
+  for (const std::string locked : {"chart2.png", kPage}) {
+    for (const bool unattended : {true, false}) {
+      SCOPED_TRACE(locked + (unattended ? " unattended" : " interactive"));
+      LayOldSite();
+      const ImmutableFile guard(site_ / locked);
+      if (!guard.Made()) PELMARIS_MISSING_PEER("root on a file system that takes chattr +i");
+      ExpectFailureLeavesTheSite(task, {"to\r\n\r\n\"" + (site_ / locked).string() + "\" \r\n\r\nerror 1: Operation not permitted"},
+                                 unattended);
+    }
+  }
+  ExpectGoodRunPublishesTheNewSite(task);
+}
+
 TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
   const struct {
@@ -153,8 +197,11 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
         " failed: Failed FTP upload: 553\r\n"}},
       // The disk fills part way through the second picture: the part it left is removed too.
       {{"full-after", "chart2"}, "", {"Partial file.", "The upload of \"/chart2.png\" to the FTP server 127.0.0.1:", "426"}},
-      // Everything is up, but nothing may be renamed into place.
-      {{"no-rename"}, "", {"FTP quote error.", "refused to rename the uploaded files into place: QUOT string not accepted: RNFR .chart1.png."}},
+      // Everything is up, but nothing may be renamed, not even the last run's first picture.
+      {{"no-rename"}, "", {"FTP quote error.", "refused to rename the uploaded files into place: QUOT string not accepted: RNFR chart1.png\r\n"}},
+      // The second picture, or the page, cannot be renamed: what was renamed before is put back.
+      {{"refuse-rnfr", "chart2"}, "", {"refused to rename the uploaded files into place: QUOT string not accepted: RNFR chart2.png\r\n"}},
+      {{"refuse-rnfr", "Ørsted"}, "", {"QUOT string not accepted: RNFR Ørsted Q1.htm\r\n"}},
       // A folder stands where the first picture goes; then, without it, a good run.
       {{"none"}, "chart1.png", {"refused to rename the uploaded files into place: QUOT string not accepted: RNTO chart1.png\r\n"}},
   };
@@ -162,20 +209,38 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
     SCOPED_TRACE(c.mode[0]);
     LayOldSite(c.folder_at);
     pelmaris::testing_peers::LoopbackPeer peer;
-    std::vector<std::string> argv = {"/usr/bin/python3", std::string(ENGINE_TEST_DIR) + "/failing_ftp_fixture.py", site_.string()};
-    argv.insert(argv.end(), c.mode.begin(), c.mode.end());
-    ASSERT_TRUE(peer.Start(argv, home_.Path() / "ftp.out")) << pelmaris::testing_peers::ReadAll(home_.Path() / "ftp.out.err");
-    TaskMap task;
-    task.SetAt(u"typetask", u"ftp");
-    task.SetAt(u"server", u"127.0.0.1");
-    task.SetAt(u"port", CString(std::to_string(peer.Port())));
-    task.SetAt(u"username", u"u");
-    task.SetAt(u"password", u"p w");
-    task.SetAt(u"uploadDependencies", u"1");
-    task.SetAt(u"destFile", u"/[pelmarisvariable:projectname].htm");
+    const TaskMap task = FtpTask(peer, c.mode);
     ExpectFailureLeavesTheSite(task, c.logged);
     if (c.mode[0] == "none") ExpectGoodRunPublishesTheNewSite(task);
   }
+}
+
+// The page cannot be renamed, and neither can the backups of the files replaced before it: the
+// log names each file that now differs from the last good run and where that run's file is kept.
+TEST_F(PublishingTransfers, FilesThatCannotBePutBackAreNamedWithTheirBackups) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  TaskMap task = FtpTask(peer, {"refuse-rnfr", "Ørsted", ".old"});
+  const CString log = home_.File("run.log");
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, log, true));
+  const std::string text = ReadBytes(log);
+  EXPECT_NE(text.find("QUOT string not accepted: RNFR Ørsted Q1.htm\r\nThe files replaced so far could not all be put back; these now "
+                      "differ from the last good run:\r\n\"/style.css\", the last good run's file is kept as \"/.style.css."),
+            std::string::npos)
+      << text;
+  const Tree site = Snapshot(site_);
+  EXPECT_EQ(site.at(kPage), kOldSite.at(kPage));
+  for (const std::string name : {"chart1.png", "chart2.png", "style.css"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(site.at(name), kNewSite.at(name));
+    const auto named = text.find("\"/" + name + "\", the last good run's file is kept as \"/");
+    ASSERT_NE(named, std::string::npos) << text;
+    const auto backup_start = text.find("\"/.", named + name.size() + 3) + 2;
+    const std::string backup = text.substr(backup_start, text.find('"', backup_start) - backup_start);
+    EXPECT_EQ(site.at(backup), kOldSite.at(name)) << backup;
+  }
+  EXPECT_EQ(text.find("\"/" + std::string(kPage) + "\", the last"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -143,6 +143,31 @@ TEST_F(Publishing, ACopyThatCannotWriteThePageWritesNothingAnywhere) {
   EXPECT_EQ(log.find("Copied to"), std::string::npos) << log;
 }
 
+// As cp does: the page goes through a link to the file it names, and the link stays a link.
+TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home_.Path() / "out");
+  fs::create_directories(home_.Path() / "site");
+  WriteBytes(home_.File("site/Łódź page.htm"), "old page");
+  fs::create_symlink("../site/Łódź page.htm", home_.Path() / "out/page.htm");
+  TaskMap task = Task({{u"typetask", u"copy"}});
+  task.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true)) << ReadBytes(home_.File("run.log"));
+  EXPECT_TRUE(fs::is_symlink(home_.Path() / "out/page.htm"));
+  EXPECT_EQ(ReadBytes(home_.File("site/Łódź page.htm")), "<html>page</html>");
+  EXPECT_EQ(ReadBytes(home_.File("out/chart1.png")), "PNG1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_.Path() / "site"), fs::directory_iterator()), 1);  // nothing left beside it
+
+  fs::remove_all(home_.Path() / "out");
+  fs::create_directories(home_.Path() / "out");
+  fs::create_symlink("../site/missing.htm", home_.Path() / "out/page.htm");
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("broken.log"), true));
+  EXPECT_NE(ReadBytes(home_.File("broken.log")).find("/out/page.htm\" \r\n\r\nerror 2: No such file or directory"), std::string::npos)
+      << ReadBytes(home_.File("broken.log"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "site/missing.htm"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "out/chart1.png"));
+}
+
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
   TaskMap task = Task({{u"typetask", u"copy"}});
   task.SetAt(u"destFile", home_.Folder() + u"/missing/page.htm");
@@ -253,6 +278,37 @@ TEST_F(Publishing, PicturesWithRefusedNamesAreNeverPublished) {
     EXPECT_FALSE(BuildMailScript(variables_, &doc_, mail, lines, error)) << Joined(lines);
     EXPECT_NE(error.Find(u"is not a plain file name"), -1) << error.ToUtf8();
   }
+}
+
+// An embedded file whose name rendering refused to write is no file the run may leave out.
+TEST_F(Publishing, EmbeddedFilesWithRefusedNamesFailTheRunBeforeAnythingIsPublished) {
+  doc_.m_arrFileDependencies[0]->m_strName = u"style\r\n.css";
+  std::filesystem::create_directories(home_.Path() / "out");
+  const CString refused = u"The embedded file \"style\\r\\n.css\" cannot be published: its name is not a plain file name";
+  const TaskMap tasks[] = {
+      Task({{u"typetask", u"copy"}, {u"copyDependenciesToo", u"1"}}),
+      // Refused before curl runs: the server named would not answer.
+      Task({{u"typetask", u"ftp"}, {u"uploadDependencies", u"1"}, {u"server", u"127.0.0.1"}, {u"port", u"1"}}),
+  };
+  for (TaskMap task : tasks) {
+    SCOPED_TRACE(TaskValue(task, u"typetask").ToUtf8());
+    task.SetAt(u"destFile", TaskValue(task, u"typetask") == u"copy" ? home_.Folder() + u"/out/page.htm" : CString(u"/page.htm"));
+    const CString log = home_.File("run.log");
+    std::filesystem::remove(log.ToUtf8());
+    EXPECT_FALSE(RunTask(variables_, &doc_, task, log, true));
+    EXPECT_EQ(ReadBytes(log), refused.ToUtf8() + "\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(home_.Path() / "out"));
+  }
+  TaskMap mail = Task({{u"typetask", u"sendemail"}, {u"server", u"mx"}, {u"to", u"a@y.test"}});
+  CStringArray lines;
+  CString error;
+  EXPECT_FALSE(BuildMailScript(variables_, &doc_, mail, lines, error)) << Joined(lines);
+  EXPECT_EQ(error, refused);
+  // Left at home, the file is no part of the run.
+  TaskMap page_only = tasks[0];
+  page_only.SetAt(u"copyDependenciesToo", u"0");
+  page_only.SetAt(u"destFile", home_.Folder() + u"/out/page.htm");
+  EXPECT_TRUE(RunTask(variables_, &doc_, page_only, home_.File("page.log"), true)) << ReadBytes(home_.File("page.log"));
 }
 
 TEST_F(Publishing, MailPicturePartsCarryTheNameThePageAsksFor) {

@@ -1,10 +1,15 @@
 // The dashboard program run unattended on a task file, with no display, against real peers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -215,6 +220,59 @@ TEST_F(TaskMode, EveryRunRemovesItsTemporaryFolder) {
   pelmaris::core::Process process;
   ASSERT_TRUE(process.Start(options));
   EXPECT_EQ(process.Wait(), 1);
+  const fs::path temp = dir_ / "data" / "Pelmaris" / "Temp";
+  EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
+}
+
+// The run RunTaskFile starts, under a file-size limit of limit bytes set in the child as
+// `ulimit -f` sets it, with SIGXFSZ at its default. The exit code, or 128 + the ending signal.
+int RunUnderFileSizeLimit(const fs::path& folder, rlim_t limit) {
+  const std::string program = std::string(PELMARIS_BIN_DIR) + "/dashboard";
+  std::vector<std::string> args = {program, "/task:" + (folder / "t.dashboardtask").string(), "/log:" + (folder / "run.log").string(),
+                                   (folder / "sales.dashboard").string()};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0 && std::string_view(*entry).rfind("WAYLAND_DISPLAY=", 0) != 0) variables.push_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const std::string out = (folder / "stdout.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit size{limit, limit};
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Under `ulimit -f 30` an embedded file of 64 KiB cannot be written: the log says so, the run
+// fails, publishes nothing and removes its temporary folder.
+TEST_F(TaskMode, AWriteOverTheFileSizeLimitIsLoggedAndFailsTheRun) {
+  {
+    CDashboardDoc doc;  // its own temporary folder goes with it
+    auto picture = std::make_unique<CFileDependency>();
+    picture->m_strName = u"Łódź logo.png";
+    picture->m_data.assign(64 * 1024, 0x89);
+    picture->m_nSize = 64 * 1024;
+    doc.m_arrFileDependencies.Add(std::move(picture));
+    ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  }
+  WriteTask(Task({{u"typetask", u"copy"}, {u"destFile", Path("out") + u"/page.htm"}, {u"copyDependenciesToo", u"1"}}));
+  EXPECT_EQ(RunUnderFileSizeLimit(dir_, 30 * 1024), 2) << ReadAll(dir_ / "stdout.txt");
+  const std::string log = ReadAll(dir_ / "run.log");
+  EXPECT_NE(log.find("Łódź logo.png"), std::string::npos) << log;
+  EXPECT_NE(log.find("(File too large)"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
   const fs::path temp = dir_ / "data" / "Pelmaris" / "Temp";
   EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
 }
