@@ -215,9 +215,12 @@ TEST_F(TreeAndDiagramTest, DiagramDrawsTheQueryAndClickBringsABoxToTheFront) {
   auto on = std::make_unique<CCriteria>();
   on->m_pField = gender_;
   relation->m_criterias.Add(std::move(on));
-  customer_->m_rectBox = {80, 60, -1, -1};  // overlaps Sales
   Open();
   CTableView& view = Diagram();
+  // The user moved Customer over Sales: an overlap the user made stays as it is.
+  customer_->m_rectBox.OffsetRect(80 - customer_->m_rectBox.left, 60 - customer_->m_rectBox.top);
+  view.Refresh();
+  Pump(100);
   // Sales covers the left of Customer's title: a click there is Sales'.
   const wxPoint hidden_title = TitlePoint(customer_);
   const wxPoint visible_title =
