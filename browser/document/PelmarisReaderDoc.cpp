@@ -124,6 +124,8 @@ void CPelmarisReaderDoc::DeleteContents() {
   m_MeasureNames.RemoveAll();
   m_mapFavoriteProperties.RemoveAll();
   m_History.RemoveAll();
+  m_pShownState.reset();
+  m_ShownHistory.RemoveAll();
   m_Dimensions.RemoveAll();
   CDocument::DeleteContents();
 }
