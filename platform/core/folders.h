@@ -31,6 +31,9 @@ CString FormatSystemMessage(int64_t code);
 CString GetHomeFolder();
 // $XDG_CONFIG_HOME, else ~/.config; not created here.
 CString GetUserConfigFolder();
+// The user's documents folder: the one the desktop's user-dirs.dirs names, else ~/Documents,
+// each when it is there; else the home folder. Never created here.
+CString GetDocumentsFolder();
 // $XDG_DATA_HOME, else ~/.local/share; created when missing.
 CString GetLocalAppDataFolder();
 // Shared data lives per user too: scheduled work runs as the user who set it up.
