@@ -231,7 +231,7 @@ void CPelmarisReaderDoc::SanitizeState(CCubeState& state, const CString& cube_pa
     }
   }
   if (!gone.IsEmpty()) {
-    AfxMessageBox(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
+    m_services.tellOverMainWindow(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
   }
 }
 
