@@ -240,7 +240,7 @@ TEST_F(ProcessTest, ChildrenEndWithTheirParentDetachedOnesLiveOn) {
 // The desktop's opener is watched off the caller's thread: one that finds no program, or whose
 // program fails after a while, is reported on the UI thread; one that opens the file is not.
 TEST_F(ProcessTest, AFailingDesktopOpenerIsReportedOnTheUiThread) {
-  const testing::StubOpener opener(folder_ / "bin");
+  const pelmaris::testing::StubOpener opener(folder_ / "bin");
   const fs::path go = folder_ / "go";
   opener.SetBody("case \"$1\" in\n  opened) exit 0 ;;\n  refused) n=0; while [ ! -e '" + go.string() +
                  "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; exit 4 ;;\nesac\nexit 3");
