@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "browser/document/QueryWorker.h"
+#include "platform/core/ui_services.h"
 
 namespace {
 
@@ -16,11 +17,11 @@ void BlockUntilEnded(Waitable& handle, const CString&) {
 
 }  // namespace
 
-static_assert(pelmaris::core::HoldsServices<CBrowserServices>(6), "Missing() lists every service");
+static_assert(pelmaris::core::HoldsServices<CBrowserServices>(7), "Missing() lists every service");
 
 std::vector<std::string> CBrowserServices::Missing() const {
   return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction, chooseWorkbooks, showView,
-                                         setFavoritesButtonText);
+                                         setFavoritesButtonText, tellOverMainWindow);
 }
 
 void FillHeadlessBrowserServices(CBrowserServices& services) {
@@ -28,4 +29,5 @@ void FillHeadlessBrowserServices(CBrowserServices& services) {
   services.screenLogPixelsY = [] { return kDefaultLogPixelsY; };
   services.showView = [](int) {};
   services.setFavoritesButtonText = [](const CString&) {};
+  services.tellOverMainWindow = [](const CString& text) { AfxMessageBox(text); };
 }

@@ -25,10 +25,13 @@ class CBrowserServices {
   pelmaris::core::Service<void(int view_type)> showView{"showView"};
   // The label of the "Favorites" button: the current favorite's name.
   pelmaris::core::Service<void(const CString& text)> setFavoritesButtonText{"setFavoritesButtonText"};
+  // A message about what the main window shows, over that window once it is on screen (a
+  // cube opened at start-up is read before the window shows).
+  pelmaris::core::Service<void(const CString& text)> tellOverMainWindow{"tellOverMainWindow"};
 
   std::vector<std::string> Missing() const;
 };
 
 // Without a window: the wait blocks, the screen is taken at 96 pixels per inch, there is no
-// frame to keep in step, and no dialog can be asked.
+// frame to keep in step, messages are told at once, and no dialog can be asked.
 void FillHeadlessBrowserServices(CBrowserServices& services);

@@ -124,6 +124,8 @@ void CPelmarisReaderDoc::DeleteContents() {
   m_MeasureNames.RemoveAll();
   m_mapFavoriteProperties.RemoveAll();
   m_History.RemoveAll();
+  m_pShownState.reset();
+  m_ShownHistory.RemoveAll();
   m_Dimensions.RemoveAll();
   CDocument::DeleteContents();
 }
@@ -229,7 +231,7 @@ void CPelmarisReaderDoc::SanitizeState(CCubeState& state, const CString& cube_pa
     }
   }
   if (!gone.IsEmpty()) {
-    AfxMessageBox(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
+    m_services.tellOverMainWindow(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
   }
 }
 

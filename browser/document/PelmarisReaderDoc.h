@@ -106,6 +106,12 @@ class CPelmarisReaderDoc : public CDocument {
   int GetHistoryCount() const { return m_History.GetSize(); }
   int GetHistoryIndex() const { return m_nHistoryIndex; }
   const CCubeState& GetHistoryEntry(int index) const { return *m_History.GetAt(index); }
+  // A view's query succeeded: its state, with the history as it stands, is what the views show.
+  void NoteStateShown();
+  // "Invalid query:" with the engine's reason and the text. Then, once the failed update has
+  // ended, the state and history of the last query shown come back and every view shows them,
+  // so no pane labels the numbers on screen with another measure or member.
+  void ReportFailedQuery(const CString& mdx, const CString& reason);
 
   // The update rule of a document command; nullopt for a command the document does not own.
   std::optional<CommandState> GetCommandState(UINT id) const;
@@ -202,6 +208,13 @@ class CPelmarisReaderDoc : public CDocument {
 
  private:
   const CBrowserServices& m_services;
+  // The state, history and history index of the last query a view showed; none before the
+  // first one of a cube, and none while it is being put back.
+  std::unique_ptr<CCubeState> m_pShownState;
+  COwningArray<CCubeState> m_ShownHistory;
+  int m_nShownHistoryIndex = -1;
+  // Calls posted for later reach only a document that is still there.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
   void RegisterCommands();
   void ApplyAxisExclusion(const CString& value, CString& first, CString& second);
@@ -219,6 +232,7 @@ class CPelmarisReaderDoc : public CDocument {
   void OnViewType(int view_type);
   void OnSort(int sort);
   void ShowHistoryEntry(int index);
+  void RestoreShownState();
   bool CanGoPrevious() const;
   bool CanGoNext() const;
   bool CanOrganizeFavorites() const;

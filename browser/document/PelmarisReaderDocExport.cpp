@@ -1,6 +1,6 @@
 // What leaves the browser: the Excel export script, the workbook script and its runs, and
 // the dashboard hand-over record.
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "brisova_document_resources.h"
@@ -46,9 +48,20 @@ std::set<std::string> SavedWorkbooks() {
   return found;
 }
 
-// An opener that cannot open a file says so at once; one still running after this has started
-// the program that shows it.
-constexpr std::chrono::milliseconds kOpenerVerdict{1500};
+// A workbook nobody could open moves to the user's documents folder, where a file manager and
+// a spreadsheet program look first: the temporary folder is hidden and meant for files the
+// programs use while they run. The path it now has; the old one when it cannot move (a file of
+// that name is there already, say).
+CString KeepWorkbook(const CString& workbook) {
+  const std::filesystem::path from(workbook.ToUtf8());
+  const std::filesystem::path to = std::filesystem::path(pelmaris::core::GetDocumentsFolder().ToUtf8()) / from.filename();
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return CString(to.string());
+  if (errno != EXDEV) return workbook;
+  std::error_code error;
+  if (!std::filesystem::copy_file(from, to, error)) return workbook;
+  std::filesystem::remove(from, error);
+  return CString(to.string());
+}
 
 // The script has made its workbooks visible: the spreadsheet's window belongs to the desktop,
 // whatever mode the script host ran in.
@@ -56,9 +69,9 @@ void ShowSavedWorkbooks(const std::set<std::string>& before) {
   for (const std::string& path : SavedWorkbooks()) {
     if (before.count(path)) continue;
     const CString workbook(path);
-    if (!pelmaris::core::OpenWithDesktopAndWait(workbook, kOpenerVerdict)) {
-      AfxMessageBox(u"No program could open the workbook. It was saved as:\r\n" + workbook);
-    }
+    pelmaris::core::OpenWithDesktopReportingFailure(workbook, [workbook] {
+      AfxMessageBox(u"No program could open the workbook. It was saved as:\r\n" + KeepWorkbook(workbook));
+    });
   }
 }
 
@@ -119,6 +132,8 @@ void CPelmarisReaderDoc::OnExportToExcel() {
   const std::set<std::string> before = SavedWorkbooks();
   pelmaris::core::Process host;
   if (!host.Start(options)) return;  // the host in batch mode would not have shown anything either
+  ProcessWaitable waitable(host);
+  WaitForWorkerThread(GetServices(), waitable);
   host.Wait();
   ShowSavedWorkbooks(before);
 }

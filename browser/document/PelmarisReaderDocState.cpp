@@ -6,6 +6,8 @@
 #include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/profile.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/ui_services.h"
+#include "platform/core/wnd_ref.h"
 
 namespace {
 
@@ -24,6 +26,15 @@ constexpr std::array<TopPreset, 6> kTopPresets{{
     {ID_BOTTOM_50, u"BottomCount", u"50"},
     {ID_BOTTOM_20_PERCENT, u"BottomPercent", u"20"},
 }};
+
+void CopyHistory(const COwningArray<CCubeState>& from, COwningArray<CCubeState>& to) {
+  to.RemoveAll();
+  for (const auto& entry : from) {
+    auto copy = std::make_unique<CCubeState>();
+    copy->CopyFrom(*entry);
+    to.Add(std::move(copy));
+  }
+}
 
 const TopPreset* FindPreset(UINT id) {
   for (const TopPreset& preset : kTopPresets) {
@@ -160,6 +171,36 @@ void CPelmarisReaderDoc::PushHistory() {
   entry->CopyFrom(m_State);
   m_History.Add(std::move(entry));
   m_nHistoryIndex = -1;
+}
+
+void CPelmarisReaderDoc::NoteStateShown() {
+  if (!m_pShownState) m_pShownState = std::make_unique<CCubeState>();
+  m_pShownState->CopyFrom(m_State);
+  CopyHistory(m_History, m_ShownHistory);
+  m_nShownHistoryIndex = m_nHistoryIndex;
+}
+
+void CPelmarisReaderDoc::ReportFailedQuery(const CString& mdx, const CString& reason) {
+  CString text = u"Invalid query:\r\n";
+  if (!reason.IsEmpty()) text += reason + u"\r\n\r\n";
+  AfxMessageBox(text + mdx, MB_OK);
+  if (!m_pShownState) return;
+  // Not from inside the view's own load, which is still running.
+  pelmaris::core::MessageLoop::Current().Post([this, alive = std::weak_ptr<bool>(m_pAlive)] {
+    if (alive.lock()) RestoreShownState();
+  });
+}
+
+void CPelmarisReaderDoc::RestoreShownState() {
+  // Taken: should the same query now fail too, nothing is put back a second time.
+  const std::unique_ptr<CCubeState> shown = std::move(m_pShownState);
+  if (!shown) return;
+  ApplyState(*shown, false);
+  m_History = std::move(m_ShownHistory);
+  m_ShownHistory.RemoveAll();
+  m_nHistoryIndex = m_nShownHistoryIndex;
+  ShowCurrentView();
+  UpdateAllViews(nullptr);
 }
 
 void CPelmarisReaderDoc::PromoteSubrows() {

@@ -4,7 +4,6 @@
 
 #include "browser/document/QueryWorker.h"
 #include "browser/views/HtmlText.h"
-#include "platform/core/ui_services.h"
 #include "platform/olap/mdx/cellset_objects.h"
 
 using pelmaris::olap::mdx::Cellset;
@@ -13,9 +12,12 @@ std::shared_ptr<const Cellset> RunChartQuery(CPelmarisReaderDoc& document, const
   const CellsetQueryResult result = RunCellsetQuery(document, mdx);
   if (result.Succeeded() && result.cellset.Type() == pelmaris::core::VarType::Object) {
     const auto object = std::dynamic_pointer_cast<pelmaris::olap::mdx::CellsetObject>(result.cellset.GetObject());
-    if (object && object->Result()) return object->Result();
+    if (object && object->Result()) {
+      document.NoteStateShown();
+      return object->Result();
+    }
   }
-  AfxMessageBox(u"Invalid query:\r\n" + mdx, MB_OK);
+  document.ReportFailedQuery(mdx, result.error);
   return nullptr;
 }
 

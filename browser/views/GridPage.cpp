@@ -8,7 +8,6 @@
 #include "browser/views/HtmlText.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/percent_encoding.h"
-#include "platform/core/ui_services.h"
 
 using browser::TextOf;
 using pelmaris::core::Variant;
@@ -313,7 +312,7 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   const CellsetQueryResult query = RunCellsetQuery(doc, mdx);
   if (!query.started) return std::nullopt;
   if (!query.Succeeded()) {
-    AfxMessageBox(u"Invalid query:\r\n" + mdx, MB_OK);
+    doc.ReportFailedQuery(mdx, query.error);
     return std::nullopt;
   }
   GridPage page;
@@ -322,6 +321,7 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   } catch (const pelmaris::core::DispatchError&) {
     return std::nullopt;  // the pane keeps its page and the previous export script stays
   }
+  doc.NoteStateShown();
   doc.OpenExportScript();
   for (const CString& line : page.export_lines) doc.WriteExportScriptLine(line);
   doc.CloseExportScript();

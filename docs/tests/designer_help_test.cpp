@@ -9,6 +9,7 @@
 #include "designer/shell/ui/TarnwickApp.h"
 #include "docs/tests/help_page.h"
 #include "platform/core/profile.h"
+#include "platform/core/tests/message_texts.h"
 #include "platform/core/tests/stub_opener.h"
 #include "platform/ui/testing/ribbon_menu.h"
 
@@ -67,6 +68,20 @@ TEST_F(DesignerHelpTest, HelpOnlineAndTechnicalSupportOpenTheShippedPageUnlessAS
   HelpOnline();
   TechnicalSupport();
   EXPECT_EQ(opener.Opened(4, [] { ui_testing::Pump(20); }), shipped + "https://help.example.org/designer\nhttps://support.example.org/\n");
+}
+
+// A desktop without a program for the page: the message says so and names the page's file.
+TEST_F(DesignerHelpTest, WithoutAProgramHelpOnlineSaysWhereThePageIs) {
+  const pelmaris::testing::StubOpener opener(ui_testing::TestHome() + "/opener");
+  opener.SetBody("echo 'xdg-open: no method available for opening' >&2\nexit 3");
+  ui_testing::Boxes().ClearMessages();
+  HelpOnline();
+  ASSERT_TRUE(ui_testing::PumpUntil([] { return !ui_testing::Boxes().GetMessages().empty(); }, 10000));
+  const std::vector<CString> told = pelmaris::testing::MessageTexts(ui_testing::Boxes());
+  ASSERT_EQ(told.size(), 1u);
+  const CString prefix = u"No program could open the help page. It is at:\r\n";
+  ASSERT_EQ(told[0].Left(prefix.GetLength()), prefix) << told[0].ToUtf8();
+  ExpectHelpPage("file://" + told[0].Mid(prefix.GetLength()).ToUtf8());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -114,6 +115,26 @@ CString FolderFromEnvironment(const char* variable, const char* fallback_below_h
   return GetHomeFolder() + u"/" + CString(fallback_below_home);
 }
 
+// The documents folder the desktop's user-dirs.dirs names (XDG_DOCUMENTS_DIR="$HOME/Dokumente"),
+// as the desktop's own tools read it; empty when it names none.
+std::string UserDirsDocumentsFolder() {
+  std::ifstream file((GetUserConfigFolder() + u"/user-dirs.dirs").ToUtf8());
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with(key) || !line.ends_with('"')) continue;
+    std::string folder = line.substr(key.size(), line.size() - key.size() - 1);
+    if (folder.starts_with("$HOME")) folder = GetHomeFolder().ToUtf8() + folder.substr(5);
+    if (!folder.starts_with('/')) return {};
+    return WithoutTrailingSlash(folder);
+  }
+  return {};
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
 // A failure shows later, where the caller uses the folder, with the path in its message.
 CString EnsureFolder(CString folder) {
   CreateDirectoryRecursive(folder);
@@ -152,6 +173,13 @@ CString GetHomeFolder() {
 }
 
 CString GetUserConfigFolder() { return FolderFromEnvironment("XDG_CONFIG_HOME", ".config"); }
+
+CString GetDocumentsFolder() {
+  const std::string named = UserDirsDocumentsFolder();
+  if (IsFolder(named)) return CString(named);
+  const CString documents = GetHomeFolder() + u"/Documents";
+  return IsFolder(documents.ToUtf8()) ? documents : GetHomeFolder();
+}
 
 CString GetLocalAppDataFolder() { return EnsureFolder(FolderFromEnvironment("XDG_DATA_HOME", ".local/share")); }
 

@@ -32,6 +32,9 @@ CString GetHomeFolder();
 // $XDG_CONFIG_HOME, else ~/.config; not created here. A setting that is not absolute counts as
 // none, and so does one not named in UTF-8 (said once on standard error).
 CString GetUserConfigFolder();
+// The user's documents folder: the one the desktop's user-dirs.dirs names, else ~/Documents,
+// each when it is there; else the home folder. Never created here.
+CString GetDocumentsFolder();
 // $XDG_DATA_HOME, else ~/.local/share; created when missing. Settings count as for the config
 // folder.
 CString GetLocalAppDataFolder();

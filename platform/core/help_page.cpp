@@ -14,10 +14,12 @@ constexpr char kHelpPage[] = "share/doc/pelmaris/index.html";
 
 }  // namespace
 
-CString GetHelpPageAddress() {
+CString GetHelpPagePath() {
   const std::filesystem::path page =
       (std::filesystem::path(GetProgramFolder().ToUtf8()).parent_path() / kHelpPage).lexically_normal();
-  return FileUrlFromPath(CString(page.string()));
+  return CString(page.string());
 }
+
+CString GetHelpPageAddress() { return FileUrlFromPath(GetHelpPagePath()); }
 
 }  // namespace pelmaris::core

@@ -4,8 +4,10 @@
 
 namespace pelmaris::core {
 
-// The file:// address of the help page that the build and the installation put beside the
-// program folder (<program folder>/../share/doc/pelmaris/index.html), whether or not it is there.
+// The help page that the build and the installation put beside the program folder
+// (<program folder>/../share/doc/pelmaris/index.html), whether or not it is there.
+CString GetHelpPagePath();
+// Its file:// address.
 CString GetHelpPageAddress();
 
 }  // namespace pelmaris::core

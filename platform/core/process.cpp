@@ -21,10 +21,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/core/proc_stat.h"
+#include "platform/core/wnd_ref.h"
 
 extern char** environ;
 
@@ -383,7 +385,7 @@ bool Process::Start(const ProcessOptions& options) {
   if (pid_ > 0 && !exit_code_) ReapInBackground(pid_);
   Forget();
   error_.Empty();
-  pid_ = Spawn(options, false, error_);
+  pid_ = Spawn(options, options.outlive_caller, error_);
   return pid_ > 0;
 }
 
@@ -466,13 +468,24 @@ bool StartDetached(const std::vector<CString>& argv, const CString& working_fold
 
 bool OpenWithDesktop(const CString& target) { return StartDetached({u"xdg-open", target}); }
 
-bool OpenWithDesktopAndWait(const CString& target, std::chrono::milliseconds verdict) {
+void OpenWithDesktopReportingFailure(const CString& target, std::function<void()> on_failure) {
   ProcessOptions options;
   options.argv = {u"xdg-open", target};
+  options.outlive_caller = true;
   Process opener;
-  if (!opener.Start(options)) return false;
-  if (!opener.Wait(verdict)) return true;  // left running: it is reaped when it ends
-  return opener.GetExitCode() == 0;
+  if (!opener.Start(options)) {
+    MessageLoop::Current().Post(std::move(on_failure));
+    return;
+  }
+  // A generic desktop's opener runs the program it chose until that program ends or hands the
+  // file to a running one; the window must not wait for it.
+  try {
+    std::thread([opener = std::move(opener), on_failure = std::move(on_failure)]() mutable {
+      if (opener.Wait(kOpenerVerdict) && opener.GetExitCode() != 0) MessageLoop::Current().Post(std::move(on_failure));
+    }).detach();  // an opener still running is reaped when it ends
+  } catch (const std::system_error&) {
+    // No thread to watch it: it runs unwatched, as a plain open does.
+  }
 }
 
 std::vector<ProcessInfo> ListProcesses() {

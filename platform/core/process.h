@@ -3,10 +3,11 @@
 // files. Each child leads its own process group, so Terminate also ends what it started, and
 // each ends with its parent: a killed program leaves no child working on. (The kernel ties this
 // to the thread that started the child: a thread that starts a child must outlive it.) Only
-// StartDetached starts programs that live on by themselves.
+// StartDetached and children started to outlive the caller live on by themselves.
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,9 @@ struct ProcessOptions {
   // The program's own children end with the caller too, however it ends: a guard process leads
   // their group (a shell line starts programs the parent-death signal would not reach).
   bool end_descendants_with_caller = false;
+  // The child leads a session of its own and lives on when the caller ends (a program the user
+  // goes on using), as StartDetached's do; it can still be waited for.
+  bool outlive_caller = false;
 };
 
 class Process {
@@ -85,9 +89,12 @@ bool StartDetached(const std::vector<CString>& argv, const CString& working_fold
 // Opens a file, folder or URL with the desktop's default program (xdg-open), without waiting:
 // false only when the opener could not be started.
 bool OpenWithDesktop(const CString& target);
-// The same, waiting up to verdict for the opener's answer: false when it is missing or found no
-// program. An opener still running then has started the program and counts as success.
-bool OpenWithDesktopAndWait(const CString& target, std::chrono::milliseconds verdict);
+// The same, watched off the caller's thread: when the opener cannot start, or ends with a
+// failure within kOpenerVerdict (it found no program, or the program it started refused),
+// on_failure runs on the UI thread (MessageLoop). An opener still running then has started the
+// program and counts as success.
+void OpenWithDesktopReportingFailure(const CString& target, std::function<void()> on_failure);
+inline constexpr std::chrono::seconds kOpenerVerdict{5};
 
 struct ProcessInfo {
   pid_t pid = 0;

@@ -52,8 +52,10 @@ using pelmaris::olap::testing::TempFolder;
 using pelmaris::olap::testing::VectorSource;
 
 // A cube "Sales" with Time (All Time, Year, Month), Product (All Products, Family), Store
-// (All Stores, Country, City) and the measures Sales and Cost.
-inline CString BuildSalesCube(const TempFolder& folder, const std::string& name = "sales.cub") {
+// (All Stores, Country, City) and the measures Sales and Cost, then the clauses of `more`
+// (calculated members: ",COMMAND (CREATE MEMBER ...)").
+inline CString BuildSalesCube(const TempFolder& folder, const std::string& name = "sales.cub",
+                              const std::u16string& more = {}) {
   VectorSource rows({u"year", u"month", u"family", u"country", u"city", u"sales", u"cost"},
                     {
                         {u"1997", u"1", u"Drink", u"USA", u"Seattle", u"10", u"4"},
@@ -67,7 +69,7 @@ inline CString BuildSalesCube(const TempFolder& folder, const std::string& name 
       u"CREATE CUBE [Sales] ( DIMENSION [Time],LEVEL [All Time] TYPE ALL ,LEVEL [Year] ,LEVEL [Month] "
       u",DIMENSION [Product],LEVEL [All Products] TYPE ALL ,LEVEL [Family] "
       u",DIMENSION [Store],LEVEL [All Stores] TYPE ALL ,LEVEL [Country] ,LEVEL [City] "
-      u",MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8,MEASURE [Cost] FUNCTION SUM TYPE DBTYPE_R8)",
+      u",MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8,MEASURE [Cost] FUNCTION SUM TYPE DBTYPE_R8" + more + u")",
       u"INSERT INTO [Sales]([Time].[Year],[Time].[Month],[Product].[Family],[Store].[Country],[Store].[City],"
       u"Measures.[Sales],Measures.[Cost]) SELECT year,month,family,country,city,sales,cost FROM [t]",
       rows, name);

@@ -10,6 +10,7 @@
 #include "browser/views/DashboardHandOver.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/RibbonIcons.h"
+#include "platform/core/ui_services.h"
 #include "platform/ui/default_frame_rect.h"
 #include "platform/ui/guarded_call.h"
 #include "platform/ui/menu_ids.h"
@@ -26,6 +27,9 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kRecentPlaceholder = 57616;
+// A shown window that nothing activates (no window manager, or focus kept by another program)
+// still gets its messages.
+constexpr int kTellUnactivatedAfterMs = 2000;
 
 pelmaris::ui::WindowPlacement MainWindowPlacement() { return {u"Size", u"MainWindow"}; }
 
@@ -80,6 +84,11 @@ CMainFrame::CMainFrame(CPelmarisReaderDoc& doc)
   m_pProjectView->GetPane().SetLoadedHandler([this] { m_probe.MarkLoaded(); });
   DragAcceptFiles(true);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive() && !m_PendingMessages.empty()) CallAfter(&CMainFrame::TellPending);
+  });
+  m_TellTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { pelmaris::ui::RunGuarded([this] { TellPending(); }); });
 }
 
 // A dropped cube opens as the File menu would open it; other files are passed over.
@@ -190,7 +199,25 @@ void CMainFrame::SetFilterButtonText(const CString& text) {
 void CMainFrame::InitialUpdateFrame(bool make_visible) {
   m_doc.ShowCurrentView();
   CFrameWndEx::InitialUpdateFrame(make_visible);
-  if (IsShown()) m_probe.MarkShown();
+  if (!IsShown()) return;
+  m_probe.MarkShown();
+  if (!m_PendingMessages.empty()) m_TellTimer.StartOnce(kTellUnactivatedAfterMs);
+}
+
+void CMainFrame::TellWhenShown(const CString& text) {
+  m_PendingMessages.push_back(text);
+  if (IsActive()) {
+    CallAfter(&CMainFrame::TellPending);
+  } else if (IsShown()) {
+    m_TellTimer.StartOnce(kTellUnactivatedAfterMs);
+  }
+}
+
+void CMainFrame::TellPending() {
+  m_TellTimer.Stop();
+  std::vector<CString> messages;
+  messages.swap(m_PendingMessages);
+  for (const CString& text : messages) AfxMessageBox(text);
 }
 
 // The result view and the field list take the focus in turn.

@@ -3,6 +3,8 @@
 // and the field list on the right, which keeps its width when the window is resized.
 #include <vector>
 
+#include <wx/timer.h>
+
 #include "browser/document/PelmarisReaderDoc.h"
 #include "browser/views/ui/ProjectView.h"
 #include "browser/views/ui/ResultViews.h"
@@ -23,6 +25,9 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   void ShowView(int view_type);
   void SetFavoritesButtonText(const CString& text);
   void SetFilterButtonText(const CString& text);
+  // Shows the message over this window once the window manager has shown it (it activates
+  // the window), or a moment after it was shown where nothing activates it.
+  void TellWhenShown(const CString& text);
 
   void InitialUpdateFrame(bool make_visible = true) override;
   bool OnCloseFrame() override;
@@ -40,6 +45,7 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   void CyclePane();
   void OnExportToDashboard();
   void OnDropFiles(wxDropFilesEvent& event);
+  void TellPending();
 
   CPelmarisReaderDoc& m_doc;
   pelmaris::ui::CMFCRibbonBar1* m_wndRibbonBar = nullptr;
@@ -50,4 +56,6 @@ class CMainFrame : public pelmaris::ui::CFrameWndEx {
   CProjectView* m_pProjectView = nullptr;
   int m_nShownViewType = 0;
   pelmaris::ui::StartupProbe m_probe;
+  std::vector<CString> m_PendingMessages;
+  wxTimer m_TellTimer;
 };

@@ -40,4 +40,11 @@ void FillWindowedBrowserServices(CBrowserServices& services) {
   services.setFavoritesButtonText = [](const CString& text) {
     if (CMainFrame* frame = OpenFrame()) frame->SetFavoritesButtonText(text);
   };
+  services.tellOverMainWindow = [](const CString& text) {
+    if (CMainFrame* frame = OpenFrame()) {
+      frame->TellWhenShown(text);
+    } else {
+      AfxMessageBox(text);
+    }
+  };
 }

@@ -125,6 +125,25 @@ TEST_F(FoldersTest, FolderSettingsNotInUtf8AreRefusedWithoutATwin) {
   EXPECT_NE(told.find("XDG_CONFIG_HOME"), std::string::npos) << told;
 }
 
+// A German desktop names its documents folder in user-dirs.dirs; a folder named there but not
+// made, or no such line, falls back to ~/Documents, and without that to the home folder.
+TEST_F(FoldersTest, DocumentsFolderIsTheOneTheDesktopNames) {
+  ScopedEnv home("HOME", (folder_ / "home").c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (folder_ / "config").c_str());
+  fs::create_directories(folder_ / "config");
+  fs::create_directories(folder_ / "home/Dokumente");
+  const auto user_dirs = [&](const std::string& text) { std::ofstream(folder_ / "config/user-dirs.dirs") << text; };
+  EXPECT_EQ(GetDocumentsFolder(), PathOf("home"));
+  fs::create_directories(folder_ / "home/Documents");
+  EXPECT_EQ(GetDocumentsFolder(), PathOf("home/Documents"));
+  user_dirs("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(GetDocumentsFolder(), PathOf("home/Dokumente"));
+  user_dirs("XDG_DOCUMENTS_DIR=\"" + (folder_ / "elsewhere/").string() + "\"\n");
+  EXPECT_EQ(GetDocumentsFolder(), PathOf("home/Documents"));  // not made
+  fs::create_directories(folder_ / "elsewhere");
+  EXPECT_EQ(GetDocumentsFolder(), PathOf("elsewhere"));
+}
+
 TEST(SystemMessageTest, TextsForWindowsCodesHresultsAndErrno) {
   const struct {
     int64_t code;

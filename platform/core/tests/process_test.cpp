@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include "platform/core/program_folder.h"
+#include "platform/core/tests/stub_opener.h"
+#include "platform/core/wnd_ref.h"
 
 namespace pelmaris::core {
 namespace {
@@ -232,6 +235,27 @@ TEST_F(ProcessTest, ChildrenEndWithTheirParentDetachedOnesLiveOn) {
     KillProcessAndWait(waited);
     KillProcessAndWait(detached);
   }
+}
+
+// The desktop's opener is watched off the caller's thread: one that finds no program, or whose
+// program fails after a while, is reported on the UI thread; one that opens the file is not.
+TEST_F(ProcessTest, AFailingDesktopOpenerIsReportedOnTheUiThread) {
+  const pelmaris::testing::StubOpener opener(folder_ / "bin");
+  const fs::path go = folder_ / "go";
+  opener.SetBody("case \"$1\" in\n  opened) exit 0 ;;\n  refused) n=0; while [ ! -e '" + go.string() +
+                 "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; exit 4 ;;\nesac\nexit 3");
+  GetHeadlessMessageLoop().Clear();
+  std::vector<std::string> failed;
+  for (const char* target : {"opened", "no-program", "refused"}) {
+    OpenWithDesktopReportingFailure(CString(target), [&failed, target] { failed.emplace_back(target); });
+  }
+  std::ofstream(go).close();  // the "refused" opener was still running: the caller did not wait for it
+  for (int tries = 0; tries < 1000 && failed.size() < 2; ++tries) {
+    GetHeadlessMessageLoop().PumpMessages();
+    std::this_thread::sleep_for(10ms);
+  }
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::string>{"no-program", "refused"}));
 }
 
 }  // namespace

@@ -119,9 +119,14 @@ inline CMainFrame& StartBrowserWindow(const CString& cube) {
 class BrowserWindowTest : public ::testing::Test {
  protected:
   // A stub desktop opener first on PATH: an export never reaches the machine's own browser.
+  // The desktop's documents folder is one of the test's own, so that a workbook kept there
+  // never lands in the machine's home.
   void SetUp() override {
     Services().ClearMessages();
     opener_.emplace(opener_folder_ / "bin");
+    fs::create_directories(Documents());
+    std::ofstream(fs::path(pelmaris::core::GetUserConfigFolder().ToUtf8()) / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"" << Documents().string() << "\"\n";
   }
   void TearDown() override {
     Close();
@@ -164,23 +169,30 @@ class BrowserWindowTest : public ::testing::Test {
         });
   }
 
-  // Runs "Export to Excel" from the ribbon and returns the workbook the script host wrote.
+  // Runs "Export to Excel" from the ribbon and returns the workbook the script host wrote, in
+  // the temporary folder, or in the documents folder once no program could open it.
   fs::path ExportFromTheWindow() {
     const fs::path temp = fs::path(pelmaris::core::GetLocalAppDataFolder().ToUtf8()) / "Pelmaris" / "Temp";
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(temp, error)) {
-      if (entry.path().extension() == ".xlsx") fs::remove(entry.path());
+    for (const fs::path& folder : {temp, Documents()}) {
+      for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".xlsx") fs::remove(entry.path());
+      }
     }
     Menu(ID_EXCEL, "Export to Excel");
     fs::path written;
     PumpUntil([&] {
-      for (const auto& entry : fs::directory_iterator(temp, error)) {
-        if (entry.path().extension() == ".xlsx") written = entry.path();
+      for (const fs::path& folder : {temp, Documents()}) {
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+          if (entry.path().extension() == ".xlsx") written = entry.path();
+        }
       }
       return !written.empty();
     }, 20000);
     return written;
   }
+
+  fs::path Documents() const { return opener_folder_ / "Documents"; }
 
   CPelmarisReaderDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;

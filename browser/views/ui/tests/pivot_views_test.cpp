@@ -160,4 +160,36 @@ TEST_F(PivotViewsTest, ChartsHoldTheirRefreshWhileTheWaitDialogRuns) {
   }
 }
 
+// A calculated measure that cannot be evaluated, clicked in the field list: after the message
+// that names the measure the cube lacks, the field list marks again the measure whose figures
+// the grid still shows.
+TEST_F(PivotViewsTest, AFailedMeasureLeavesTheFieldListOnTheFiguresShown) {
+  const CString cube = browser_test::BuildSalesCube(
+      folder_, "broken.cub", u",COMMAND (CREATE MEMBER [Sales].Measures.[Ratio] AS '[Measures].[Sales]/[Measures].[Units]')");
+  CMainFrame& frame = Open(cube);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  const auto field_list_html = [&] { return FieldList().RunScript("document.body.innerHTML").value_or("").utf8_string(); };
+  ASSERT_TRUE(PageHas(FieldList(), "Ratio"));
+  ASSERT_TRUE(pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"rows", u"[Store].[All Stores]")));
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("70") != std::string::npos; }, 15000)) << PageText(Grid());
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("42") != std::string::npos; }, 15000)) << PageText(Grid());
+  const int history = doc_->GetHistoryCount();
+
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"2")); }));
+  ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 15000));
+  EXPECT_EQ(Messages()[0].Left(16), CString(u"Invalid query:\r\n"));
+  EXPECT_NE(Messages()[0].Find(u"[Measures].[Units]"), -1) << Messages()[0].ToUtf8();
+  const std::string cost_marked = "bgcolor=\"FCEE9D\">Cost</td>";
+  EXPECT_TRUE(PumpUntil([&] { return field_list_html().find(cost_marked) != std::string::npos; }, 15000)) << field_list_html();
+  EXPECT_NE(field_list_html().find(Href(u"HOME.HTM", u"measure", u"2").utf8_string()), std::string::npos);
+  EXPECT_EQ(doc_->GetMeasureIndex(), 1);
+  EXPECT_EQ(doc_->GetHistoryCount(), history);
+  const std::string grid = PageText(Grid());
+  EXPECT_NE(grid.find("42"), std::string::npos) << grid;
+  EXPECT_EQ(grid.find("70"), std::string::npos) << grid;
+  EXPECT_EQ(Messages().size(), 1u);
+  pelmaris::ui::testing::Screenshot("browser_failed_measure");
+}
+
 }  // namespace

@@ -74,7 +74,17 @@ TEST_F(RebuiltCubeTest, DefaultFavoriteOnAGoneMemberShowsTheCubeAndNamesTheMembe
 
   ASSERT_EQ(BuildProject(false), 102) << BuildLog();
   Services().ClearMessages();
-  CMainFrame& frame = Open(Cube());
+  // Started on the cube as brisova starts: the cube is read before the window shows, and the
+  // message waits for the window, over which it then stands.
+  ASSERT_TRUE(browser_window_test::StartBrowser({Cube()}));
+  EXPECT_TRUE(Messages().empty());
+  CMainFrame& frame = *browser_window_test::StartedFrame();
+  frame_ = &frame;
+  doc_ = browser_window_test::StartedDocument();
+  pelmaris::ui::testing::ShowAndWait(&frame);
+  ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+  EXPECT_TRUE(frame.IsShownOnScreen());
+  EXPECT_EQ(pelmaris::ui::WindowedUiServices::BoxParent(), &frame);
   // The favorite's bar chart stays, on the dimension's top and without the filter; the field
   // list shows the cube.
   const CString told = u"The favorite \"Polska\" shows members that the cube no longer has:\r\n" + gone + u"\r\n" + gone_filter;
@@ -94,7 +104,7 @@ TEST_F(RebuiltCubeTest, DefaultFavoriteOnAGoneMemberShowsTheCubeAndNamesTheMembe
   Services().ClearMessages();
   doc_->SetRowsAxis(kAxisMeasures, true);
   Menu(ID_FAVORITES, "Polska   [Default]");
-  EXPECT_TRUE(PumpUntil([&] { return doc_->GetRowsAxis() == store_top; }));
+  EXPECT_TRUE(PumpUntil([&] { return doc_->GetRowsAxis() == store_top && !Messages().empty(); }));
   EXPECT_EQ(Messages(), std::vector<CString>{told});
 }
 
