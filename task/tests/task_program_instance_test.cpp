@@ -21,9 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/dialog_logic.h"
 #include "platform/core/folders.h"
 #include "platform/core/temp_folders.h"
 #include "platform/core/tests/missing_peer.h"
+#include "task/CTaskListDlg.h"
+#include "task/CTaskServices.h"
+#include "task/CtaskApp.h"
 #include "task/tests/slurp.h"
 
 namespace task_program_instance_test {
@@ -149,6 +153,22 @@ TEST_F(TaskHandOverTest, TakenRequestOutlivesTheSweepOfItsFolder) {
   ASSERT_EQ(own_folder.parent_path(), temp_);
   instance.reset();
   EXPECT_FALSE(fs::exists(own_folder));
+}
+
+// A job taken while the program's last window closed is done before the program ends; from then
+// on a start finds no program to hand its job to, and becomes the program.
+TEST_F(TaskHandOverTest, JobTakenAsTheProgramEndsIsDone) {
+  const CTaskServices services;
+  CtaskApp app(services);
+  app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
+  ASSERT_EQ(app.ClaimProgram(TaskJob::ShowTaskList, {}), CtaskApp::ProgramClaim::kThisProgram);
+  ASSERT_EQ(TaskProgramInstance::HandOver(store_, {TaskJob::ShowTaskList, {}}), Result::kTaken);
+  auto& runner = pelmaris::core::GetHeadlessModalRunner();
+  runner.Clear();
+  runner.QueueAnswer(IDCANCEL);  // the list the job asked for, closed
+  app.ServeTakenRequests();
+  EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CTaskListDlg::IDD});
+  EXPECT_EQ(TaskProgramInstance::HandOver(store_, {TaskJob::ShowTaskList, {}}), Result::kNoProgram);
 }
 
 // A stopped program (as a busy one) answers no start: each fails within its deadline, even
