@@ -376,14 +376,16 @@ CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argume
 void CtaskApp::ServeTakenRequests() {
   if (!m_instance) return;
   m_instance->StopListening();
-  while (const std::optional<TaskProgramRequest> request = m_instance->TakeRequest()) {
-    if (request->job == TaskJob::ImportCreateTaskFile) {
-      ImportCreateTaskFile(request->argument);
-    } else if (request->job == TaskJob::ShowScheduledTasks) {
-      ShowScheduledTasks(request->argument);
-    } else {
-      ShowTaskList();
-    }
+  while (const std::optional<TaskProgramRequest> request = m_instance->TakeRequest()) DoJob(request->job, request->argument);
+}
+
+void CtaskApp::DoJob(TaskJob job, const CString& argument) {
+  if (job == TaskJob::ImportCreateTaskFile) {
+    ImportCreateTaskFile(argument);
+  } else if (job == TaskJob::ShowScheduledTasks) {
+    ShowScheduledTasks(argument);
+  } else {
+    ShowTaskList();
   }
 }
 

@@ -23,7 +23,8 @@ class HandOverServer {
 
   // Listens on <folder>/dashboard-<pid>.sock (0600), after removing the sockets of dead pids.
   // on_paste runs on the server's thread for each request; it must queue the work on the UI
-  // thread. A request is read within 2 s whole, beside the others, so a slow peer holds up none. False when the socket cannot be made.
+  // thread. Each request is read whole within 2 s, beside the others, so that a slow peer holds
+  // up none. False when the socket cannot be made.
   bool Start(std::function<void()> on_paste, std::filesystem::path folder = HandOverFolder());
   // Stops listening and removes the socket.
   void Stop();

@@ -26,9 +26,7 @@ void CTaskWinApp::RunJob() {
     return;
   }
   if (claim == CtaskApp::ProgramClaim::kThisProgram) {
-    if (job_ == TaskJob::ImportCreateTaskFile) app.ImportCreateTaskFile(path_);
-    else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks(path_);
-    else app.ShowTaskList();
+    app.DoJob(job_, path_);
     app.ServeTakenRequests();
   }
   ExitMainLoop();
