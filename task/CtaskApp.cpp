@@ -349,15 +349,42 @@ void CtaskApp::ProjectSchedule() {
   if (!result.Succeeded()) std::cerr << result.text.ToUtf8() << '\n';
 }
 
-bool CtaskApp::ClaimProgram(TaskJob job, const CString& argument) {
+CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argument) {
+  using HandOverResult = TaskProgramInstance::HandOverResult;
   TaskProgramRequest request{job, argument};
   // The running program has a working folder of its own.
   if (job == TaskJob::ImportCreateTaskFile) request.argument = CString(std::filesystem::absolute(argument.ToUtf8()).string());
   const CString store = m_scheduler.GetStoreFolder();
-  if (TaskProgramInstance::HandOver(store, request)) return false;
-  m_instance = TaskProgramInstance::Claim(store);
-  // Two starts at once: the one that lost the claim hands over to the winner.
-  return m_instance || !TaskProgramInstance::HandOver(store, request);
+  HandOverResult handed = TaskProgramInstance::HandOver(store, request);
+  if (handed == HandOverResult::kNoProgram) {
+    m_instance = TaskProgramInstance::Claim(store);
+    if (m_instance) return ProgramClaim::kThisProgram;
+    // Two starts at once: the one that lost the claim hands over to the winner.
+    handed = TaskProgramInstance::HandOver(store, request);
+  }
+  if (handed == HandOverResult::kTaken) return ProgramClaim::kHandedOver;
+  if (handed == HandOverResult::kNoProgram) return ProgramClaim::kThisProgram;
+  const CString message = u"The task program that is already running did not answer (it may be busy), so it was not "
+                          u"given this job. Try again later.";
+  std::cerr << message.ToUtf8() << '\n';
+  AfxMessageBox(message, MB_OK | MB_ICONERROR);
+  return ProgramClaim::kNotAnswered;
+}
+
+void CtaskApp::ServeTakenRequests() {
+  if (!m_instance) return;
+  m_instance->StopListening();
+  while (const std::optional<TaskProgramRequest> request = m_instance->TakeRequest()) DoJob(request->job, request->argument);
+}
+
+void CtaskApp::DoJob(TaskJob job, const CString& argument) {
+  if (job == TaskJob::ImportCreateTaskFile) {
+    ImportCreateTaskFile(argument);
+  } else if (job == TaskJob::ShowScheduledTasks) {
+    ShowScheduledTasks(argument);
+  } else {
+    ShowTaskList();
+  }
 }
 
 void CtaskApp::ImportCreateTaskFile(const CString& path) {

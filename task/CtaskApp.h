@@ -44,9 +44,16 @@ class CtaskApp {
 
   // Runs the task; the exit code of the process.
   int RunTaskFile(const CString& path);
+  enum class ProgramClaim { kThisProgram, kHandedOver, kNotAnswered };
   // One windowed task program per data folder: a later start hands its job (and argument) to
-  // the running program and ends; false then. True when this start is the program.
-  bool ClaimProgram(TaskJob job, const CString& argument);
+  // the running program, which answers that it took it, and ends. A running program that does
+  // not answer is told of (message box and stderr): the start has done nothing and fails.
+  ProgramClaim ClaimProgram(TaskJob job, const CString& argument);
+  // The windowed job of this start, or of one handed over: the import, the scheduled-tasks
+  // window (on the named item), or the task list.
+  void DoJob(TaskJob job, const CString& argument);
+  // The jobs the program took while its last window closed, done before it ends.
+  void ServeTakenRequests();
   // Imports a task request (ImportTaskRequest), then shows the task list unless nothing came of it.
   void ImportCreateTaskFile(const CString& path);
   // The task list, modal; returns when the user closes it.

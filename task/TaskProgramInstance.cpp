@@ -1,30 +1,44 @@
 #include "task/TaskProgramInstance.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
+
+#include "platform/core/folders.h"
+#include "platform/core/guid.h"
+#include "platform/core/hand_over_listener.h"
 
 namespace {
 
-constexpr std::size_t kMaxRequest = 4096;
-constexpr int kReadTimeoutMs = 1000;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-// An abstract socket name (no file to leave behind), one per user and store folder.
+constexpr std::size_t kMaxRequest = 4096;
+// The running program reads a request within the first limit and answers it; a start waits for
+// that answer up to the second.
+constexpr std::chrono::milliseconds kReadDeadline{2000};
+constexpr std::chrono::milliseconds kAnswerWait{5000};
+constexpr char kTakenAnswer = 'T';
+
 sockaddr_un AddressOf(const CString& store_folder, socklen_t& length) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
-  for (const char byte : store_folder.ToUtf8()) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ull;
-  }
-  const std::string name = "pelmaris-task-" + std::to_string(::getuid()) + "-" + std::to_string(hash);
+  const std::string name = TaskProgramInstance::SocketName(store_folder);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, name.data(), name.size());
@@ -32,7 +46,8 @@ sockaddr_un AddressOf(const CString& store_folder, socklen_t& length) {
   return address;
 }
 
-// A request on the wire: one letter for the job, then its argument.
+// A request on the wire: one letter for the job, then its argument, up to the sender's end of
+// the connection.
 constexpr std::pair<TaskJob, char> kJobLetters[] = {
     {TaskJob::ShowTaskList, 'L'}, {TaskJob::ShowScheduledTasks, 'S'}, {TaskJob::ImportCreateTaskFile, 'I'}};
 
@@ -50,17 +65,149 @@ std::optional<TaskProgramRequest> Decode(const std::string& text) {
   return std::nullopt;
 }
 
-// Abstract names are open to every user of the machine: only our own user's peer counts.
+// Abstract names are open to every user of the machine: only our own user's program counts.
 bool PeerIsOurUser(int socket) {
   ucred peer{};
   socklen_t size = sizeof peer;
   return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+// Nothing once connected to a program of this user; else what became of the hand-over. A program
+// that takes no connections (busy, stopped) lets them queue; once its queue is full it refuses
+// more at once, so the start tries again until the deadline instead of blocking.
+std::optional<TaskProgramInstance::HandOverResult> ConnectBy(int fd, const CString& store_folder, Clock::time_point deadline) {
+  socklen_t length = 0;
+  const sockaddr_un address = AddressOf(store_folder, length);
+  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (errno != EAGAIN && errno != EINTR) return TaskProgramInstance::HandOverResult::kNoProgram;
+    if (Clock::now() >= deadline) return TaskProgramInstance::HandOverResult::kNoAnswer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!PeerIsOurUser(fd)) return TaskProgramInstance::HandOverResult::kNoProgram;
+  return std::nullopt;
+}
+
+bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
+  while (!data.empty()) {
+    const ssize_t count = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (count > 0) {
+      data.remove_prefix(static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) return false;
+    pollfd writable{fd, POLLOUT, 0};
+    if (::poll(&writable, 1, MillisecondsLeft(deadline)) == 0) return false;
+  }
+  return true;
+}
+
+// Whether the program answered that it took the job. The connection is shut before the answer is
+// looked for: an answer written before counts, and one written after fails in the program, which
+// then drops the job. So a start and the program never disagree on whether a job was taken.
+bool AwaitAnswer(int fd, Clock::time_point deadline) {
+  pollfd readable{fd, POLLIN, 0};
+  while (::poll(&readable, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  char answer = 0;
+  return ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kTakenAnswer;
+}
+
+// Whether the file lies inside a folder of the programs' temporary folder, where a sweep removes
+// the folders of ended programs.
+bool LiesInTempSubfolder(const fs::path& file) {
+  std::error_code error;
+  const fs::path temp = fs::canonical((pelmaris::core::GetProductFolder() + u"/Temp").ToUtf8(), error);
+  if (error) return false;
+  const fs::path folder = fs::canonical(file.parent_path(), error);
+  if (error) return false;
+  const auto [temp_end, rest] = std::mismatch(temp.begin(), temp.end(), folder.begin(), folder.end());
+  return temp_end == temp.end() && rest != folder.end();
+}
+
+// A request file's move into this program's folder.
+struct Move {
+  fs::path from;
+  fs::path to;
+};
+
 }  // namespace
 
+// The running program's side: takes jobs on the listener's thread, for the window to fetch.
+struct TaskProgramInstance::Server {
+  pelmaris::core::HandOverListener listener;
+  std::mutex mutex;
+  std::deque<TaskProgramRequest> taken;
+  // This program's temporary folder for the request files it took; one folder for each, as their
+  // names may be the same. Used on the listener's thread only.
+  fs::path own_folder;
+  int request_count = 0;
+
+  ~Server() {
+    listener.Stop();
+    if (!own_folder.empty()) pelmaris::core::DeleteDirectoryRecursive(CString(own_folder.string()));
+  }
+
+  void Serve(const std::string& wire, int connection) {
+    std::optional<TaskProgramRequest> request = Decode(wire);
+    if (!request) return;
+    std::optional<Move> moved;
+    if (request->job == TaskJob::ImportCreateTaskFile) {
+      moved = TakeRequestFile(fs::path(request->argument.ToUtf8()));
+      if (!moved) return;  // no answer: the start says it could not hand over
+      request->argument = CString(moved->to.string());
+    }
+    // Under the lock, so that a start that has the answer finds its job taken.
+    const std::lock_guard lock(mutex);
+    if (::send(connection, &kTakenAnswer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
+      taken.push_back(std::move(*request));
+      return;
+    }
+    // The start gave up waiting and says so: the request stays where it was, its own.
+    if (moved && moved->from != moved->to) std::rename(moved->to.c_str(), moved->from.c_str());
+  }
+
+  // Moves a request that lies in a temporary folder into one of this program's own before the
+  // start that gave it ends, so that no sweep removes it before it is read. A request elsewhere,
+  // or missing (the import says so), stays where it is.
+  std::optional<Move> TakeRequestFile(const fs::path& file) {
+    if (!LiesInTempSubfolder(file)) return Move{file, file};
+    const fs::path folder = NewRequestFolder();
+    if (folder.empty()) return std::nullopt;
+    const fs::path to = folder / file.filename();
+    if (std::rename(file.c_str(), to.c_str()) == 0) return Move{file, to};
+    if (errno == ENOENT) return Move{file, file};
+    return std::nullopt;
+  }
+
+  fs::path NewRequestFolder() {
+    if (own_folder.empty()) {
+      const CString folder = pelmaris::core::GetProductFolder() + u"/Temp/" + pelmaris::core::FormatGuidBare(pelmaris::core::NewGuid());
+      if (pelmaris::core::CreateDirectoryRecursive(folder) != pelmaris::core::ERROR_SUCCESS) return {};
+      own_folder = folder.ToUtf8();
+    }
+    const fs::path folder = own_folder / std::to_string(++request_count);
+    return ::mkdir(folder.c_str(), 0700) == 0 ? folder : fs::path();
+  }
+};
+
+// An abstract name (no file to leave behind), one per user and store folder.
+std::string TaskProgramInstance::SocketName(const CString& store_folder) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
+  for (const char byte : store_folder.ToUtf8()) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211ull;
+  }
+  return "pelmaris-task-" + std::to_string(::getuid()) + "-" + std::to_string(hash);
+}
+
 std::optional<TaskProgramInstance> TaskProgramInstance::Claim(const CString& store_folder) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   socklen_t length = 0;
   const sockaddr_un address = AddressOf(store_folder, length);
@@ -68,53 +215,45 @@ std::optional<TaskProgramInstance> TaskProgramInstance::Claim(const CString& sto
     ::close(fd);
     return std::nullopt;
   }
-  return TaskProgramInstance(fd);
+  auto server = std::make_unique<Server>();
+  Server* const serving = server.get();
+  const pelmaris::core::HandOverListener::Rules rules{.max_request = kMaxRequest, .deadline = kReadDeadline};
+  const auto serve = [serving](const std::string& wire, int connection) { serving->Serve(wire, connection); };
+  if (!server->listener.Start(fd, rules, serve)) return std::nullopt;
+  return TaskProgramInstance(std::move(server));
 }
 
-bool TaskProgramInstance::HandOver(const CString& store_folder, const TaskProgramRequest& task_request) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  socklen_t length = 0;
-  const sockaddr_un address = AddressOf(store_folder, length);
+TaskProgramInstance::HandOverResult TaskProgramInstance::HandOver(const CString& store_folder,
+                                                                  const TaskProgramRequest& task_request) {
   const std::string request = Encode(task_request);
-  bool delivered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && PeerIsOurUser(fd) &&
-                   !request.empty() && request.size() <= kMaxRequest &&
-                   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-  ::close(fd);
-  return delivered;
-}
-
-TaskProgramInstance::TaskProgramInstance(TaskProgramInstance&& other) noexcept
-    : socket_(std::exchange(other.socket_, -1)) {}
-
-TaskProgramInstance& TaskProgramInstance::operator=(TaskProgramInstance&& other) noexcept {
-  if (this != &other) {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = std::exchange(other.socket_, -1);
+  if (request.empty() || request.size() > kMaxRequest) return HandOverResult::kNoAnswer;  // it would refuse it
+  const Clock::time_point deadline = Clock::now() + kAnswerWait;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return HandOverResult::kNoProgram;
+  HandOverResult result = HandOverResult::kNoAnswer;
+  if (const std::optional<HandOverResult> failed = ConnectBy(fd, store_folder, deadline)) {
+    result = *failed;
+  } else if (SendAll(fd, request, deadline) && ::shutdown(fd, SHUT_WR) == 0 && AwaitAnswer(fd, deadline)) {
+    result = HandOverResult::kTaken;  // the request ended where this side ended
   }
-  return *this;
+  ::close(fd);
+  return result;
 }
 
-TaskProgramInstance::~TaskProgramInstance() {
-  if (socket_ >= 0) ::close(socket_);
-}
+TaskProgramInstance::TaskProgramInstance(std::unique_ptr<Server> server) : server_(std::move(server)) {}
+TaskProgramInstance::TaskProgramInstance(TaskProgramInstance&& other) noexcept = default;
+TaskProgramInstance& TaskProgramInstance::operator=(TaskProgramInstance&& other) noexcept = default;
+TaskProgramInstance::~TaskProgramInstance() = default;
 
 std::optional<TaskProgramRequest> TaskProgramInstance::TakeRequest() {
-  while (true) {
-    const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return std::nullopt;
-    std::string request;
-    char buffer[512];
-    pollfd ready{client, POLLIN, 0};
-    // The sender writes its whole request and closes at once; a silent one is dropped.
-    while (request.size() <= kMaxRequest && ::poll(&ready, 1, kReadTimeoutMs) == 1) {
-      const ssize_t count = ::read(client, buffer, sizeof buffer);
-      if (count <= 0) break;
-      request.append(buffer, static_cast<std::size_t>(count));
-    }
-    const bool ours = PeerIsOurUser(client);
-    ::close(client);
-    if (!ours || request.size() > kMaxRequest) continue;
-    if (std::optional<TaskProgramRequest> decoded = Decode(request)) return decoded;
-  }
+  if (!server_) return std::nullopt;
+  const std::lock_guard lock(server_->mutex);
+  if (server_->taken.empty()) return std::nullopt;
+  TaskProgramRequest request = std::move(server_->taken.front());
+  server_->taken.pop_front();
+  return request;
+}
+
+void TaskProgramInstance::StopListening() {
+  if (server_) server_->listener.Stop();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // One windowed task program per user and data folder: the running one listens on a local
 // socket, and a later start hands its job to it (bring the window to the front, open an item's
-// properties, import a task request) instead of opening a second list.
+// properties, import a task request) instead of opening a second list. The running program reads
+// the requests on a thread of its own and answers each start that it took its job; a start
+// without that answer within a few seconds has handed over nothing.
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/cstring.h"
 #include "task/TaskDispatch.h"
@@ -16,21 +20,34 @@ struct TaskProgramRequest {
 
 class TaskProgramInstance {
  public:
+  enum class HandOverResult {
+    kTaken,      // the running program answered that it took the job
+    kNoProgram,  // no program of this user runs for the store
+    kNoAnswer,   // one runs but did not take the job in time (busy, stopped) or refused it
+  };
+
   // Listens for the store's later starts; nothing when another program listens already.
   static std::optional<TaskProgramInstance> Claim(const CString& store_folder);
-  // Gives the running program of the store the request. False when none runs.
-  static bool HandOver(const CString& store_folder, const TaskProgramRequest& request);
+  // Gives the running program of the store the request and waits a few seconds at most for its
+  // answer.
+  static HandOverResult HandOver(const CString& store_folder, const TaskProgramRequest& request);
+
+  // The abstract socket name (after its leading zero byte) the store's program listens on.
+  static std::string SocketName(const CString& store_folder);
 
   TaskProgramInstance(TaskProgramInstance&& other) noexcept;
   TaskProgramInstance& operator=(TaskProgramInstance&& other) noexcept;
-  TaskProgramInstance(const TaskProgramInstance&) = delete;
-  TaskProgramInstance& operator=(const TaskProgramInstance&) = delete;
   ~TaskProgramInstance();
 
-  // A request that came in since the last call, without waiting; nothing when none came.
+  // A job taken since the last call, without waiting; nothing when none came. A request file to
+  // import has been moved into a temporary folder of this program's own by then.
   std::optional<TaskProgramRequest> TakeRequest();
+  // Takes no more jobs (the program is ending): a later start finds no program and becomes it.
+  // Jobs taken before stay for TakeRequest.
+  void StopListening();
 
  private:
-  explicit TaskProgramInstance(int socket) : socket_(socket) {}
-  int socket_ = -1;
+  struct Server;
+  explicit TaskProgramInstance(std::unique_ptr<Server> server);
+  std::unique_ptr<Server> server_;
 };

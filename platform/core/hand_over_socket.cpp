@@ -85,66 +85,30 @@ bool HandOverServer::Start(std::function<void()> on_paste, std::filesystem::path
   path_ = folder / (kPrefix + std::to_string(::getpid()) + kSuffix);
   sockaddr_un address;
   if (!FillAddress(path_, address)) return false;
-  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0) return false;
+  const int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0) return false;
   ::unlink(path_.c_str());
   const mode_t old_mask = ::umask(0177);
-  const bool bound = ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool bound = ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::umask(old_mask);
-  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_fd_, 8) != 0 || ::pipe2(wake_fds_, O_CLOEXEC) != 0) {
+  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_fd, 8) != 0) {
+    ::close(listen_fd);
     Stop();
     return false;
   }
   on_paste_ = std::move(on_paste);
-  thread_ = std::thread([this] { Serve(); });
-  return true;
+  const auto serve = [this](const std::string& request, int) {
+    if (request == kRequest && on_paste_) on_paste_();
+  };
+  if (listener_.Start(listen_fd, {.max_request = 64, .one_line = true}, serve)) return true;
+  Stop();
+  return false;
 }
 
 void HandOverServer::Stop() {
-  if (thread_.joinable()) {
-    const char wake = 'x';
-    (void)!::write(wake_fds_[1], &wake, 1);
-    thread_.join();
-  }
-  for (int* fd : {&listen_fd_, &wake_fds_[0], &wake_fds_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  listener_.Stop();
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
-}
-
-void HandOverServer::Serve() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    HandleConnection(fd);
-    ::close(fd);
-  }
-}
-
-void HandOverServer::HandleConnection(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return;
-  std::string line;
-  char buffer[64];
-  while (line.size() < 64) {
-    pollfd wait{fd, POLLIN, 0};
-    if (::poll(&wait, 1, 1000) <= 0) return;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
-    if (line.find('\n') != std::string::npos) break;
-  }
-  const auto end = line.find('\n');
-  if (end != std::string::npos && line.substr(0, end) == kRequest && on_paste_) on_paste_();
 }
 
 namespace {

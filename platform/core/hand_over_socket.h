@@ -2,11 +2,11 @@
 // The hand-over socket: a running dashboard listens on a per-user Unix socket for the cube
 // browser's request to paste the report it put on the clipboard. Peers of another user are
 // refused; the request is the line "PASTE_REPORT" and gets no answer.
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <vector>
+
+#include "platform/core/hand_over_listener.h"
 
 namespace pelmaris::core {
 
@@ -23,21 +23,17 @@ class HandOverServer {
 
   // Listens on <folder>/dashboard-<pid>.sock (0600), after removing the sockets of dead pids.
   // on_paste runs on the server's thread for each request; it must queue the work on the UI
-  // thread. False when the socket cannot be made.
+  // thread. Each request is read whole within 2 s, beside the others, so that a slow peer holds
+  // up none. False when the socket cannot be made.
   bool Start(std::function<void()> on_paste, std::filesystem::path folder = HandOverFolder());
   // Stops listening and removes the socket.
   void Stop();
   const std::filesystem::path& SocketPath() const { return path_; }
 
  private:
-  void Serve();
-  void HandleConnection(int fd);
-
   std::function<void()> on_paste_;
   std::filesystem::path path_;
-  int listen_fd_ = -1;
-  int wake_fds_[2] = {-1, -1};
-  std::thread thread_;
+  HandOverListener listener_;
 };
 
 // Sends the paste request to the given socket; false when nobody accepted it within 1 s.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -23,23 +24,62 @@ namespace pelmaris::core {
 namespace {
 
 constexpr char kOwnerAttribute[] = "user.pelmaris.owner";
+constexpr char kUnknown[] = "-";  // a part of the place that could not be read
 
-// A process by its id and start time, so a reused id is another process.
+// Where a process runs: only a process of this machine, this boot and this process namespace
+// can be looked up by its id.
+struct Place {
+  std::string host;
+  std::string boot;
+  std::string pid_namespace;
+
+  bool operator==(const Place&) const = default;
+};
+
+// A process by its place, id and start time, so a reused id is another process.
 struct Owner {
+  Place place;  // all empty in a record of an older version
   pid_t pid = 0;
   std::uint64_t start_time = 0;
 };
 
-std::string OwnerText(const Owner& owner) { return std::to_string(owner.pid) + " " + std::to_string(owner.start_time); }
+std::string FirstLineOf(const char* file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Text without blanks, so that a record splits back into its fields.
+std::string Field(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }), text.end());
+  return text.empty() ? kUnknown : text;
+}
+
+Place ThisPlace() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  struct stat pid_namespace {};
+  const bool has_namespace = ::stat("/proc/self/ns/pid", &pid_namespace) == 0;
+  return {Field(host), Field(FirstLineOf("/proc/sys/kernel/random/boot_id")),
+          has_namespace ? std::to_string(pid_namespace.st_ino) : kUnknown};
+}
+
+// "<pid> <start time> <host> <boot id> <pid namespace>"; older versions wrote the first two only.
+std::string OwnerText(const Owner& owner) {
+  return std::to_string(owner.pid) + " " + std::to_string(owner.start_time) + " " + owner.place.host + " " +
+         owner.place.boot + " " + owner.place.pid_namespace;
+}
 
 std::optional<Owner> OwnerOf(int folder_fd) {
-  char text[64];
+  char text[512];
   const ssize_t length = ::fgetxattr(folder_fd, kOwnerAttribute, text, sizeof text - 1);
   if (length <= 0) return std::nullopt;
   text[length] = '\0';
   Owner owner;
   std::istringstream fields(text);
   if (!(fields >> owner.pid >> owner.start_time) || owner.pid <= 0) return std::nullopt;
+  fields >> owner.place.host >> owner.place.boot >> owner.place.pid_namespace;
   return owner;
 }
 
@@ -48,16 +88,79 @@ bool IsRunning(const Owner& owner) {
   return stat && !stat->HasEnded() && stat->start_time == owner.start_time;
 }
 
+bool IsKnown(const std::string& field) { return !field.empty() && field != kUnknown; }
+
+// Whether the owner has surely ended. Another machine's or namespace's processes cannot be seen
+// from here; a boot of this machine other than the running one has ended with all its processes.
+bool HasEnded(const Owner& owner, const Place& here) {
+  const Place& there = owner.place;
+  if (!IsKnown(there.host) || there.host != here.host) return false;
+  if (!IsKnown(there.boot) || !IsKnown(here.boot)) return false;
+  if (there.boot != here.boot) return true;
+  if (!IsKnown(there.pid_namespace) || there.pid_namespace != here.pid_namespace) return false;
+  return !IsRunning(owner);
+}
+
+std::vector<std::string> EntryNames(int folder_fd) {
+  std::vector<std::string> names;
+  const int listing_fd = ::dup(folder_fd);
+  if (listing_fd < 0) return names;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (!listing) {
+    ::close(listing_fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+int OpenFolderAt(int parent_fd, const std::string& name) {
+  return ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Empties a folder by the names it holds, never following a link.
+void RemoveContents(int folder_fd) {
+  for (const std::string& name : EntryNames(folder_fd)) {
+    if (::unlinkat(folder_fd, name.c_str(), 0) == 0) continue;
+    const int inner_fd = OpenFolderAt(folder_fd, name);
+    if (inner_fd < 0) continue;
+    RemoveContents(inner_fd);
+    ::close(inner_fd);
+    ::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// A folder found abandoned: its name and which folder it was when checked.
+struct Abandoned {
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 // A folder of this user directly in the temporary folder whose recorded owner has ended.
-bool IsAbandoned(int temp_fd, const char* name) {
+std::optional<Abandoned> CheckFolder(int temp_fd, const std::string& name, const Place& here) {
+  const int folder_fd = OpenFolderAt(temp_fd, name);
+  if (folder_fd < 0) return std::nullopt;  // gone, a link or no folder
   struct stat info {};
-  if (::fstatat(temp_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-  const int folder_fd = ::openat(temp_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder_fd < 0) return false;
-  const std::optional<Owner> owner = OwnerOf(folder_fd);
+  const std::optional<Owner> owner = ::fstat(folder_fd, &info) == 0 && info.st_uid == ::getuid() ? OwnerOf(folder_fd) : std::nullopt;
   ::close(folder_fd);
-  return owner && !IsRunning(*owner);
+  if (!owner || !HasEnded(*owner, here)) return std::nullopt;
+  return Abandoned{name, info.st_dev, info.st_ino};
+}
+
+// Removes the folder only while its name still leads to the folder that was checked.
+void RemoveCheckedFolder(int temp_fd, const Abandoned& folder) {
+  const int folder_fd = OpenFolderAt(temp_fd, folder.name);
+  if (folder_fd < 0) return;
+  struct stat info {};
+  if (::fstat(folder_fd, &info) == 0 && info.st_dev == folder.device && info.st_ino == folder.inode) {
+    RemoveContents(folder_fd);
+    ::unlinkat(temp_fd, folder.name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(folder_fd);
 }
 
 // The names of the temporary folder's entries that running programs were given paths in.
@@ -93,7 +196,7 @@ void RecordTempFolderOwner(const std::string& folder, const std::string& temp_fo
   if (folder.find('/', temp_folder.size() + 1) != std::string::npos) return;
   const std::optional<ProcStat> self = ReadProcStat(::getpid());
   if (!self) return;
-  const std::string text = OwnerText({::getpid(), self->start_time});
+  const std::string text = OwnerText({ThisPlace(), ::getpid(), self->start_time});
   // Without the attribute the folder has no owner and is never removed by another program.
   ::lsetxattr(folder.c_str(), kOwnerAttribute, text.data(), text.size(), 0);
 }
@@ -102,22 +205,18 @@ void RemoveAbandonedTempFolders() {
   const std::string temp_folder = (GetProductFolder() + u"/Temp").ToUtf8();
   const int temp_fd = ::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (temp_fd < 0) return;  // none yet, or a link
-  DIR* listing = ::fdopendir(temp_fd);
-  if (!listing) {
-    ::close(temp_fd);
-    return;
+  const Place here = ThisPlace();
+  std::vector<Abandoned> abandoned;
+  for (const std::string& name : EntryNames(temp_fd)) {
+    if (std::optional<Abandoned> folder = CheckFolder(temp_fd, name, here)) abandoned.push_back(std::move(*folder));
   }
-  std::vector<std::string> abandoned;
-  while (dirent* entry = ::readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (IsAbandoned(temp_fd, entry->d_name)) abandoned.emplace_back(entry->d_name);
+  // Read after the check: a request handed on is on a command line until the program that took
+  // it has moved it into a folder of its own.
+  const std::set<std::string> handed_on = abandoned.empty() ? std::set<std::string>() : FoldersOnCommandLines(temp_folder);
+  for (const Abandoned& folder : abandoned) {
+    if (!handed_on.contains(folder.name)) RemoveCheckedFolder(temp_fd, folder);
   }
-  ::closedir(listing);
-  if (abandoned.empty()) return;
-  const std::set<std::string> handed_on = FoldersOnCommandLines(temp_folder);
-  for (const std::string& name : abandoned) {
-    if (!handed_on.contains(name)) DeleteDirectoryRecursive(CString(temp_folder + "/" + name));
-  }
+  ::close(temp_fd);
 }
 
 }  // namespace pelmaris::core

@@ -1,8 +1,9 @@
 #pragma once
 // The programs' temporary folders, <data>/Pelmaris/Temp/<name>. Each folder made there through
 // CreateDirectoryRecursive records the process that made it (in an extended attribute, so the
-// folder holds only what its program writes). A program that is killed or crashes leaves its
-// folders behind; the next start of any program of the suite removes them.
+// folder holds only what its program writes): the machine and its boot, the process namespace,
+// the process id and start time. A program that is killed or crashes leaves its folders behind;
+// the next start of any program of the suite on that machine removes them.
 #include <string>
 
 namespace pelmaris::core {
@@ -14,7 +15,10 @@ void RecordTempFolderOwner(const std::string& folder, const std::string& temp_fo
 
 // Removes the temporary folders whose owner has ended, unless a running program was given a
 // path inside one on its command line (a request file waiting for the program that reads it).
-// Only real folders of this user are removed; links are neither followed nor removed.
+// Only real folders of this user are removed; links are neither followed nor removed. A folder
+// whose owner ran on another machine or in another process namespace (a shared home folder, a
+// container) stays, as does one with a record that names no place (made by an older version):
+// whether their owners live cannot be told from here. Names are taken as the bytes they are.
 void RemoveAbandonedTempFolders();
 
 }  // namespace pelmaris::core

@@ -31,6 +31,9 @@ namespace {
 
 namespace sched = pelmaris::scheduler;
 
+constexpr TaskProgramInstance::HandOverResult kTaken = TaskProgramInstance::HandOverResult::kTaken;
+constexpr TaskProgramInstance::HandOverResult kNoProgram = TaskProgramInstance::HandOverResult::kNoProgram;
+
 const char kNoCron[] =
     "The task was saved. It will run once the scheduler runs: no cron daemon (cron or crond) is running on this machine.";
 
@@ -424,12 +427,12 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   const CString store = scheduler.GetStoreFolder();
   const TaskProgramRequest front{TaskJob::ShowTaskList, {}};
   auto properties = [](const CString& name) { return TaskProgramRequest{TaskJob::ShowScheduledTasks, name}; };
-  EXPECT_FALSE(TaskProgramInstance::HandOver(store, front));  // no program runs
+  EXPECT_EQ(TaskProgramInstance::HandOver(store, front), kNoProgram);  // no program runs
 
   std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store);
   ASSERT_TRUE(instance.has_value());
   EXPECT_FALSE(TaskProgramInstance::Claim(store).has_value());
-  EXPECT_FALSE(TaskProgramInstance::HandOver(CString(folder_ + "/Other"), front));  // another store's program
+  EXPECT_EQ(TaskProgramInstance::HandOver(CString(folder_ + "/Other"), front), kNoProgram);  // another store's program
   CScheduledTasksDlg dialog(services_);
   dialog.m_scheduler = scheduler;
   dialog.m_instance = &*instance;
@@ -438,15 +441,15 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   dialog.OnInitDialog();
   auto& runner = pelmaris::core::GetHeadlessModalRunner();
   runner.Clear();
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, front));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, front), kTaken);
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(runner.GetShownDialogs().empty());
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, properties(u"Pelmaris - sales")));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, properties(u"Pelmaris - sales")), kTaken);
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 2);
   EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, properties(u"No such item")));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, properties(u"No such item")), kTaken);
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(LastMessage(), u"There is no scheduled task named 'No such item'.");
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);  // nothing more asked
@@ -478,14 +481,14 @@ TEST_F(RegistrationTest, TaskListTakesRequestsOfLaterStarts) {
   list.OnInitDialog();
   auto& runner = pelmaris::core::GetHeadlessModalRunner();
   runner.Clear();
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ShowTaskList, {}}));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, {TaskJob::ShowTaskList, {}}), kTaken);
   list.OnTimer(CTaskListDlg::kRequestTimer);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(runner.GetShownDialogs().empty());
 
   TaskProgramInstance* taken_by = nullptr;
   runner.QueueAnswer(IDCANCEL, [&](CDialogLogic& window) { taken_by = static_cast<CScheduledTasksDlg&>(window).m_instance; });
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ShowScheduledTasks, {}}));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, {TaskJob::ShowScheduledTasks, {}}), kTaken);
   list.OnTimer(CTaskListDlg::kRequestTimer);
   EXPECT_EQ(raised, 2);
   EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CScheduledTasksDlg::IDD});
@@ -493,7 +496,7 @@ TEST_F(RegistrationTest, TaskListTakesRequestsOfLaterStarts) {
   EXPECT_EQ(list.m_instance, &*instance);  // back with the list once that window has closed
 
   // A start on a task request: the import runs here (this one cannot be read, and says so).
-  ASSERT_TRUE(TaskProgramInstance::HandOver(store, {TaskJob::ImportCreateTaskFile, CString(folder_ + "/gone.createtask")}));
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, {TaskJob::ImportCreateTaskFile, CString(folder_ + "/gone.createtask")}), kTaken);
   list.OnTimer(CTaskListDlg::kRequestTimer);
   EXPECT_EQ(raised, 3);
   EXPECT_NE(LastMessage().Find(u"gone.createtask"), -1) << LastMessage().ToUtf8();

@@ -1,5 +1,7 @@
 #include "task/ui/CTaskWinApp.h"
 
+#include <wx/evtloop.h>
+
 #include "platform/core/profile.h"
 #include "platform/core/ui_services.h"
 #include "task/CtaskApp.h"
@@ -18,12 +20,14 @@ bool CTaskWinApp::InitInstance() {
 void CTaskWinApp::RunJob() {
   CtaskApp app(services_);
   app.ProjectSchedule();
-  if (!app.ClaimProgram(job_, path_)) {  // handed over to the program already running
-    ExitMainLoop();
+  const CtaskApp::ProgramClaim claim = app.ClaimProgram(job_, path_);
+  if (claim == CtaskApp::ProgramClaim::kNotAnswered) {
+    GetMainLoop()->Exit(1);
     return;
   }
-  if (job_ == TaskJob::ImportCreateTaskFile) app.ImportCreateTaskFile(path_);
-  else if (job_ == TaskJob::ShowScheduledTasks) app.ShowScheduledTasks(path_);
-  else app.ShowTaskList();
+  if (claim == CtaskApp::ProgramClaim::kThisProgram) {
+    app.DoJob(job_, path_);
+    app.ServeTakenRequests();
+  }
   ExitMainLoop();
 }

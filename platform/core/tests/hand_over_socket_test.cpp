@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace pelmaris::core {
 namespace {
@@ -107,6 +110,36 @@ TEST_F(HandOver, PeerOfAnotherUserIsRefused) {
   EXPECT_TRUE(SendPasteRequest(server.SocketPath()));
   ASSERT_TRUE(WaitForPastes(1));
   EXPECT_EQ(pastes_, 1);
+}
+
+// A peer that sends its line a byte every 0.9 s holds up no request beside it, and is dropped at
+// the deadline for its whole request, unread.
+TEST_F(HandOver, SlowPeerHoldsUpNoOtherRequest) {
+  HandOverServer server;
+  ASSERT_TRUE(server.Start([this] { OnPaste(); }, folder_));
+  const std::string line = "PASTE_REPORT\n";
+  std::atomic<std::size_t> slow_sent = 0;
+  std::thread slow([&] {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, server.SocketPath().c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      for (const char byte : line) {
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) break;
+        ++slow_sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      }
+    }
+    ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // connected and under way
+
+  EXPECT_TRUE(SendPasteRequest(server.SocketPath()));
+  ASSERT_TRUE(WaitForPastes(1));
+  EXPECT_LT(slow_sent, line.size()) << "the request waited for the slow peer's";
+  slow.join();
+  EXPECT_EQ(pastes_, 1) << "the slow peer was read past the deadline";
 }
 
 TEST_F(HandOver, FolderThatIsNotPrivateIsNotUsed) {

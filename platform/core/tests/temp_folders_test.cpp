@@ -1,17 +1,21 @@
 #include "platform/core/temp_folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace pelmaris::core {
 namespace temp_folders_test {
@@ -45,6 +49,25 @@ class TempFoldersTest : public ::testing::Test {
     options.argv.insert(options.argv.end(), steps.begin(), steps.end());
     options.environment = {{u"XDG_DATA_HOME", CString(home_.string())}};
     return options;
+  }
+  // The same steps in a process namespace of its own (pid 1 there), as a program on another
+  // machine or in a container using the same home folder.
+  ProcessOptions InOwnNamespace(std::vector<CString> steps) const {
+    ProcessOptions options = Child(std::move(steps));
+    options.argv.insert(options.argv.begin(), {u"unshare", u"--pid", u"--fork", u"--mount-proc", u"--kill-child"});
+    return options;
+  }
+  static bool AwaitPath(const fs::path& path) {
+    for (int tries = 0; tries < 2000 && !fs::exists(path); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(path);
+  }
+  static std::string OwnerRecord(const fs::path& folder) {
+    char text[512];
+    const ssize_t length = ::getxattr(folder.c_str(), "user.pelmaris.owner", text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+  }
+  static void SetOwnerRecord(const fs::path& folder, const std::string& record) {
+    ASSERT_EQ(::setxattr(folder.c_str(), "user.pelmaris.owner", record.data(), record.size(), 0), 0);
   }
   // A folder made by a program that has ended since.
   void MakeLeftover(const fs::path& folder) const {
@@ -89,6 +112,88 @@ TEST_F(TempFoldersTest, FoldersOfEndedProgramsGoOthersStay) {
   RemoveAbandonedTempFolders();
   EXPECT_FALSE(fs::exists(temp_ / "HANDED"));
   EXPECT_TRUE(fs::exists(temp_ / "MINE"));
+}
+
+// The sweep of a program in a process namespace of its own and the sweep outside it: neither can
+// see the other's processes, so neither removes the other's folders, live or not.
+TEST_F(TempFoldersTest, FoldersOfAnotherProcessNamespaceStay) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a process namespace of its own");
+  Process contained;
+  // Named by no path on its command line, as a program's own temporary folder is.
+  ASSERT_TRUE(contained.Start(
+      InOwnNamespace({u"tempfolder", u"CONTAINED", u"pid", CString((home_ / "contained.pid").string()), u"sleep", u"60000"})));
+  ASSERT_TRUE(AwaitPath(home_ / "contained.pid"));
+  ASSERT_EQ(CreateDirectoryRecursive(CString((temp_ / "MINE").string())), ERROR_SUCCESS);
+
+  RemoveAbandonedTempFolders();
+  EXPECT_TRUE(fs::exists(temp_ / "CONTAINED"));
+  Process sweeper;
+  ASSERT_TRUE(sweeper.Start(InOwnNamespace({u"sweep"})));
+  ASSERT_TRUE(sweeper.Wait(std::chrono::seconds(20)));
+  EXPECT_EQ(sweeper.GetExitCode(), 0);
+  EXPECT_TRUE(fs::exists(temp_ / "MINE"));
+
+  contained.Terminate();
+  RemoveAbandonedTempFolders();
+  EXPECT_TRUE(fs::exists(temp_ / "CONTAINED"));
+}
+
+// An ended owner's record changed where it names its place: a folder of an earlier boot of this
+// machine goes; one of another machine stays, as does a record that names no place at all.
+TEST_F(TempFoldersTest, EndedOwnersFoldersGoOnlyWhenRecordedOnThisMachine) {
+  MakeLeftover(temp_ / "ENDED");
+  const std::string record = OwnerRecord(temp_ / "ENDED");
+  std::string boot;
+  std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const auto replaced = [&record](const std::string& from, const std::string& to) {
+    std::string text = record + " ";
+    const size_t at = text.find(" " + from + " ");
+    return at == std::string::npos ? std::string() : text.replace(at + 1, from.size(), to);
+  };
+  std::string pid, start_time;
+  std::istringstream(record) >> pid >> start_time;
+  struct Case {
+    const char* name;
+    std::string record;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"EARLIER_BOOT", replaced(boot, "0b0e1c4a-0000-4000-8000-000000000000"), true},
+      {"OTHER_HOST", replaced(host, "other-machine"), false},
+      {"OLDER_VERSION", pid + " " + start_time, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_FALSE(row.record.empty()) << record;
+    fs::create_directory(temp_ / row.name);
+    std::ofstream(temp_ / row.name / "data.txt") << "data";
+    SetOwnerRecord(temp_ / row.name, row.record);
+  }
+
+  RemoveAbandonedTempFolders();
+  EXPECT_FALSE(fs::exists(temp_ / "ENDED"));
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fs::exists(temp_ / row.name / "data.txt"), !row.removed);
+  }
+}
+
+// A name that is not UTF-8 is removed as it was checked, and the user's folder that the same
+// name would read as stays with its files.
+TEST_F(TempFoldersTest, NamesAreTheirOwnBytes) {
+  MakeLeftover(temp_ / "ENDED");
+  const fs::path latin = temp_ / "\xe9";
+  fs::create_directory(latin);
+  std::ofstream(latin / "part.txt") << "partial data";
+  SetOwnerRecord(latin, OwnerRecord(temp_ / "ENDED"));
+  fs::create_directory(temp_ / "\xc3\xa9");  // é
+  std::ofstream(temp_ / "\xc3\xa9" / "mine.txt") << "keep";
+
+  RemoveAbandonedTempFolders();
+  EXPECT_FALSE(fs::exists(latin));
+  EXPECT_TRUE(fs::exists(temp_ / "\xc3\xa9" / "mine.txt"));
 }
 
 }  // namespace

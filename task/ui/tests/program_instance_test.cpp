@@ -1,11 +1,14 @@
 // One task program per data folder, started as the designer's Tasks button starts it: a later
 // start hands its job to the running program and ends, and the running one shows that job.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +28,9 @@ class TaskProgramInstanceTest : public testing::Test {
     std::filesystem::create_directories(home_);
   }
 
-  bool StartTask(pelmaris::core::Process& task, std::vector<CString> arguments = {}) const {
+  bool StartTask(pelmaris::core::Process& task, std::vector<CString> arguments = {}, const CString& stderr_file = {}) const {
     pelmaris::core::ProcessOptions options;
+    options.stderr_file = stderr_file;
     options.argv = {CString(PELMARIS_BIN_DIR "/task")};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {{u"XDG_DATA_HOME", CString(home_ + "/data")}, {u"XDG_CONFIG_HOME", CString(home_ + "/config")}};
@@ -71,6 +75,16 @@ class TaskProgramInstanceTest : public testing::Test {
   std::string home_;
 };
 
+// Waits up to 20 s for the file to hold the text.
+bool AwaitText(const std::string& file, const std::string& text) {
+  for (auto waited = 0ms; waited < 20s; waited += 100ms) {
+    std::ifstream in(file);
+    if (std::string((std::istreambuf_iterator<char>(in)), {}).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
 TEST_F(TaskProgramInstanceTest, LaterStartsHandTheirJobToTheRunningProgram) {
   pelmaris::core::Process first;
   ASSERT_TRUE(StartTask(first));
@@ -92,6 +106,40 @@ TEST_F(TaskProgramInstanceTest, LaterStartsHandTheirJobToTheRunningProgram) {
   if (second.IsRunning()) second.Terminate();
   if (third.IsRunning()) third.Terminate();
   first.Terminate();
+}
+
+// A running program that does not answer (stopped, as a busy one would be) makes a later start
+// say so and fail; running again, it takes the next start's job.
+TEST_F(TaskProgramInstanceTest, StartWithoutAnAnswerSaysSoAndFails) {
+  pelmaris::core::Process first;
+  pelmaris::core::Process second;
+  pelmaris::core::Process third;
+  // Ended however the test ends: a stopped program would outlive it.
+  const std::unique_ptr<void, std::function<void(void*)>> end_all(&first, [&](void*) {
+    for (pelmaris::core::Process* task : {&second, &third, &first}) {
+      if (task->IsRunning()) task->Terminate();
+    }
+  });
+  ASSERT_TRUE(StartTask(first));
+  ASSERT_TRUE(AwaitWindows(first, "Scheduled tasks", 1)) << "the task list never showed";
+  ASSERT_EQ(::kill(first.GetId(), SIGSTOP), 0);
+
+  const std::string second_err = home_ + "/second.err";
+  ASSERT_TRUE(StartTask(second, {u"/schedtasks"}, CString(second_err)));
+  EXPECT_TRUE(AwaitText(second_err, "did not answer")) << "the start never said it";
+  ASSERT_TRUE(AwaitWindows(second, "Pelmaris Tasks", 1)) << "no message box";
+  const std::vector<std::string> box = Xdotool({u"search", u"--onlyvisible", u"--pid", CString(std::to_string(second.GetId()))});
+  ASSERT_FALSE(box.empty());
+  Xdotool({u"windowactivate", u"--sync", CString(box.front())});
+  Xdotool({u"key", u"Return"});
+  ASSERT_TRUE(second.Wait(15s)) << "the start did not end after its message";
+  EXPECT_EQ(second.GetExitCode(), 1);
+
+  ASSERT_EQ(::kill(first.GetId(), SIGCONT), 0);
+  ASSERT_TRUE(StartTask(third, {u"/schedtasks"}));
+  EXPECT_TRUE(third.Wait(15s));
+  EXPECT_EQ(third.GetExitCode(), 0);
+  EXPECT_TRUE(AwaitWindows(first, "Scheduled Tasks", 1));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 //   child FILE   starts this program (as a Process) to write its id to FILE and sleep
 //   detached FILE  the same, started detached
 //   folder PATH  makes the folder (CreateDirectoryRecursive)
+//   tempfolder NAME  makes the folder in the programs' temporary folder, naming no path in it
+//   sweep        removes the abandoned temporary folders
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
+#include "platform/core/temp_folders.h"
 
 namespace {
 
@@ -80,6 +83,12 @@ int main(int argc, char** argv) {
     } else if (step == "folder") {
       if (pelmaris::core::CreateDirectoryRecursive(CString(operand)) != pelmaris::core::ERROR_SUCCESS) return 3;
       ++idx;
+    } else if (step == "tempfolder") {
+      const CString folder = pelmaris::core::GetProductFolder() + u"/Temp/" + CString(operand);
+      if (pelmaris::core::CreateDirectoryRecursive(folder) != pelmaris::core::ERROR_SUCCESS) return 3;
+      ++idx;
+    } else if (step == "sweep") {
+      pelmaris::core::RemoveAbandonedTempFolders();
     } else if (step == "exit") {
       return std::atoi(operand);
     } else {

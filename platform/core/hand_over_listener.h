@@ -1,0 +1,46 @@
+#pragma once
+// Serves the requests on a listening local socket on a thread of its own. A peer of another user
+// is dropped before a byte is read. A request is read until its peer ends it, within one deadline
+// for the whole request, and several connections are read side by side, so that neither a slow
+// nor a foreign peer holds up a window or the requests of others.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace pelmaris::core {
+
+class HandOverListener {
+ public:
+  struct Rules {
+    std::size_t max_request = 4096;  // a longer request is dropped
+    std::chrono::milliseconds deadline{2000};
+    bool one_line = false;  // the request ends at its line end, else where the peer ends its side
+  };
+  // Runs on the listener's thread with a whole request (without its line end) and the connection,
+  // still open for an answer; the connection is closed once it returns.
+  using Handler = std::function<void(const std::string& request, int connection)>;
+
+  HandOverListener() = default;
+  ~HandOverListener();
+  HandOverListener(const HandOverListener&) = delete;
+  HandOverListener& operator=(const HandOverListener&) = delete;
+
+  // Takes the listening socket (closed by Stop) and serves it until Stop. False when the
+  // listener thread cannot be set up; the socket is closed then.
+  bool Start(int listen_fd, Rules rules, Handler handler);
+  // Stops serving; connections not read whole by then are closed without an answer.
+  void Stop();
+
+ private:
+  void Serve();
+
+  Rules rules_;
+  Handler handler_;
+  int listen_fd_ = -1;
+  int wake_fds_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+}  // namespace pelmaris::core
