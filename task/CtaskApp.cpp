@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 
 #include "platform/core/text_escape.h"
@@ -18,6 +17,7 @@
 #include "platform/core/private_file.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/whole_path.h"
 #include "task/CCopyReportAction.h"
 #include "task/CPublishFTPAction.h"
 #include "task/CScheduledTasksDlg.h"
@@ -353,7 +353,7 @@ CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argume
   using HandOverResult = TaskProgramInstance::HandOverResult;
   TaskProgramRequest request{job, argument};
   // The running program has a working folder of its own.
-  if (job == TaskJob::ImportCreateTaskFile) request.argument = CString(std::filesystem::absolute(argument.ToUtf8()).string());
+  if (job == TaskJob::ImportCreateTaskFile) request.argument = pelmaris::core::WholePath(argument);
   const CString store = m_scheduler.GetStoreFolder();
   HandOverResult handed = TaskProgramInstance::HandOver(store, request);
   if (handed == HandOverResult::kNoProgram) {
