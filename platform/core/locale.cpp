@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/ole_date_time.h"
 
@@ -161,6 +162,9 @@ void ReadNumbers(Locale& locale) {
   // Some locales group without a symbol; a visible one that differs from the decimal symbol is kept.
   if (thousands.IsEmpty()) thousands = locale.decimal_symbol == u"," ? u"." : u",";
   locale.thousands_symbol = thousands;
+  // Money without settings of its own is written with the number symbols.
+  locale.currency_decimal_symbol = locale.decimal_symbol;
+  locale.currency_thousands_symbol = thousands;
 }
 
 // A one-byte setting such as p_cs_precedes; CHAR_MAX (unset) keeps the fallback.
@@ -179,13 +183,15 @@ void ReadCurrencyForm(const CategoryLocale& monetary, nl_item precedes, nl_item 
 void ReadCurrency(Locale& locale) {
   CategoryLocale monetary(LC_MONETARY_MASK, "LC_MONETARY");
   if (!monetary) return;
-  locale.currency_symbol = monetary.Text(CURRENCY_SYMBOL);
-  const CString decimal = monetary.Text(MON_DECIMAL_POINT);
-  const CString thousands = monetary.Text(MON_THOUSANDS_SEP);
-  locale.currency_decimal_symbol = decimal.IsEmpty() ? locale.decimal_symbol : decimal;
-  locale.currency_thousands_symbol = thousands.IsEmpty() ? locale.thousands_symbol : thousands;
-  locale.negative_sign = monetary.Text(NEGATIVE_SIGN);
-  if (locale.negative_sign.IsEmpty()) locale.negative_sign = u"-";
+  // A locale that leaves one of these unset keeps the setting it has so far.
+  const auto take = [&monetary](nl_item item, CString& setting) {
+    CString text = monetary.Text(item);
+    if (!text.IsEmpty()) setting = std::move(text);
+  };
+  take(CURRENCY_SYMBOL, locale.currency_symbol);
+  take(MON_DECIMAL_POINT, locale.currency_decimal_symbol);
+  take(MON_THOUSANDS_SEP, locale.currency_thousands_symbol);
+  take(NEGATIVE_SIGN, locale.negative_sign);
   locale.currency_digits = SmallNumber(monetary, FRAC_DIGITS, locale.currency_digits);
   ReadCurrencyForm(monetary, P_CS_PRECEDES, P_SEP_BY_SPACE, P_SIGN_POSN, locale.positive_currency);
   ReadCurrencyForm(monetary, N_CS_PRECEDES, N_SEP_BY_SPACE, N_SIGN_POSN, locale.negative_currency);
@@ -342,10 +348,8 @@ CString Locale::FormatDateTime(const COleDateTime& date, const CString& picture)
 CString Locale::PlaceCurrencySymbol(const CString& digits, bool negative, const CurrencyForm& form) const {
   const CString sign = negative ? negative_sign : CString();
   const CString amount_gap = form.space == 1 ? u" " : u"";
-  if (form.sign_position == 0) {
-    const CString body = form.symbol_first ? currency_symbol + amount_gap + digits : digits + amount_gap + currency_symbol;
-    return negative ? u"(" + body + u")" : body;
-  }
+  const CString body = form.symbol_first ? currency_symbol + amount_gap + digits : digits + amount_gap + currency_symbol;
+  if (form.sign_position == 0) return negative ? u"(" + body + u")" : body;
   const CString sign_gap = form.space == 2 ? u" " : u"";  // strfmon writes it beside an empty sign too
   const bool sign_touches_symbol = form.sign_position >= 3 || (form.sign_position == 1) == form.symbol_first;
   if (sign_touches_symbol) {
@@ -353,7 +357,6 @@ CString Locale::PlaceCurrencySymbol(const CString& digits, bool negative, const 
     const CString block = sign_first ? sign + sign_gap + currency_symbol : currency_symbol + sign_gap + sign;
     return form.symbol_first ? block + amount_gap + digits : digits + amount_gap + block;
   }
-  const CString body = form.symbol_first ? currency_symbol + amount_gap + digits : digits + amount_gap + currency_symbol;
   return form.sign_position == 1 ? sign + sign_gap + body : body + sign_gap + sign;
 }
 

@@ -397,7 +397,8 @@ RoundedDigits DigitsOfScaled(std::int64_t scaled, int places, int decimals) {
 }
 
 // The value times 10^percent_places: Currency digit for digit, other values as doubles.
-RoundedDigits DigitsOf(const Variant& value, int percent_places, int decimals) {
+RoundedDigits DigitsOf(const Variant& argument, int percent_places, int decimals) {
+  const Variant value = LetValue(argument);
   if (value.Type() == VarType::Currency) return DigitsOfScaled(value.GetCurrency(), 4 - percent_places, decimals);
   return DigitsOfDouble(ToDouble(value) * std::pow(10.0, percent_places), decimals);
 }
