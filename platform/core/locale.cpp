@@ -127,7 +127,7 @@ CString TextAfterDay(const CString& picture) {
 // (de_DE "%a %-d. %b ...": a German day is "5.", a Polish one "5").
 bool DayEndsWith(std::string_view full_date, const std::string& suffix) {
   for (std::size_t pos = full_date.find('%'); pos != std::string_view::npos; pos = full_date.find('%', pos + 1)) {
-    const std::size_t code = full_date.find_first_not_of("-_0^#123456789", pos + 1);
+    const std::size_t code = full_date.find_first_not_of("-_0^#123456789EO", pos + 1);  // flags, width, modifier
     if (code == std::string_view::npos) return false;
     if (full_date[code] == '%') {
       pos = code;

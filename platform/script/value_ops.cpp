@@ -360,8 +360,8 @@ std::int64_t SignedCurrency(std::uint64_t magnitude, bool negative) {
   return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
-// The ten-thousandths of a number in DecimalNumberAscii's spelling, digit for digit: the
-// dropped digits round half to even, as a Double's fifth decimal does.
+// The ten-thousandths of a number in DecimalNumberAscii's spelling, digit for digit; digits past
+// the fourth decimal round half to even, as CCur rounds a Double.
 std::int64_t ScaledCurrency(std::string_view ascii) {
   std::size_t pos = 0;
   const bool negative = ascii[pos] == '-';
