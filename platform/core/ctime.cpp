@@ -7,6 +7,8 @@
 #include "platform/core/archive.h"
 #include "platform/core/clock.h"
 #include "platform/core/local_time.h"
+#include "platform/core/locale.h"
+#include "platform/core/ole_date_time.h"
 
 namespace {
 
@@ -15,9 +17,17 @@ constexpr uint32_t kTime64Marker = 0x8000000A;
 // A formatted date longer than this is a runaway format, not a date.
 constexpr std::size_t kMaxFormattedLength = 1 << 16;
 
+// The user's long date of the parts, as strftime text that writes it.
+std::wstring LongDatePattern(const std::tm& parts) {
+  const COleDateTime date(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, 0, 0, 0);
+  std::wstring pattern;
+  for (wchar_t ch : pelmaris::core::Locale::Current().FormatLongDate(date).ToWide()) pattern += ch == L'%' ? L"%%" : std::wstring(1, ch);
+  return pattern;
+}
+
 // Windows' "#" flag: no leading zeros on numbers, long forms of %c and %x. glibc spells the
-// first "%-"; it has no long forms, so they are written out.
-std::wstring TranslateHashFlags(std::wstring_view format) {
+// first "%-"; it has no long forms: they are the locale service's long date.
+std::wstring TranslateHashFlags(std::wstring_view format, const std::tm& parts) {
   std::wstring out;
   for (std::size_t pos = 0; pos < format.size(); ++pos) {
     bool hash_code = format[pos] == L'%' && pos + 2 < format.size() && format[pos + 1] == L'#';
@@ -29,9 +39,9 @@ std::wstring TranslateHashFlags(std::wstring_view format) {
     wchar_t code = format[pos + 2];
     pos += 2;
     if (code == L'c') {
-      out += L"%A, %B %-d, %Y %H:%M:%S";
+      out += LongDatePattern(parts) + L" %H:%M:%S";
     } else if (code == L'x') {
-      out += L"%A, %B %-d, %Y";
+      out += LongDatePattern(parts);
     } else if (std::wstring_view(L"dHIjmMSUwWyY").find(code) != std::wstring_view::npos) {
       out += L"%-";
       out += code;
@@ -62,7 +72,7 @@ namespace pelmaris::core {
 
 CString FormatStrftime(const std::tm& parts, const char16_t* format) {
   // A trailing blank makes a result of 0 mean "buffer too small", never "empty result".
-  std::wstring pattern = TranslateHashFlags(CString(format).ToWide()) + L" ";
+  std::wstring pattern = TranslateHashFlags(CString(format).ToWide(), parts) + L" ";
   for (std::size_t size = 256; size <= kMaxFormattedLength; size *= 4) {
     std::wstring buffer(size, L'\0');
     std::size_t length = std::wcsftime(buffer.data(), size, pattern.c_str(), &parts);

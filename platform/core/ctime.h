@@ -25,7 +25,8 @@ SYSTEMTIME GetLocalSystemTime();
 
 namespace pelmaris::core {
 // strftime over UTF-16 (wide form, the C library's LC_TIME). The "#" flag removes leading zeros
-// ("%#d" gives 5) and asks for the long forms of %c and %x. The result may hold any length.
+// ("%#d" gives 5) and asks for the long forms of %c and %x (the locale service's long date). The
+// result may hold any length.
 CString FormatStrftime(const std::tm& parts, const char16_t* format);
 }  // namespace pelmaris::core
 

@@ -4,9 +4,11 @@
 #include <clocale>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/ole_date_time.h"
 
@@ -42,6 +44,8 @@ class CategoryLocale {
   explicit operator bool() const { return handle_ != nullptr; }
   CString Text(nl_item item) const { return CString(nl_langinfo_l(item, handle_)); }
   std::string Bytes(nl_item item) const { return nl_langinfo_l(item, handle_); }
+  // A setting held in one byte (p_cs_precedes): 0 is a value here, not an empty text.
+  unsigned char Byte(nl_item item) const { return static_cast<unsigned char>(*nl_langinfo_l(item, handle_)); }
 
  private:
   locale_t handle_ = nullptr;
@@ -107,15 +111,47 @@ CString FirstSeparator(const CString& picture) {
   return CString(text[separator] == u'\'' && separator + 1 < text.size() ? text[separator + 1] : text[separator]);
 }
 
-// Long date in the order the short date uses; the C library has no long date format.
-CString LongDateFor(const CString& short_date) {
+// The text a picture puts right after its day of the month ("." in "dd.MM.yyyy"), up to the
+// next field.
+CString TextAfterDay(const CString& picture) {
+  const std::u16string& text = picture.Str();
+  const std::size_t day = text.find(u'd');
+  if (day == std::u16string::npos) return CString();
+  const std::size_t after = text.find_first_not_of(u'd', day);
+  if (after == std::u16string::npos) return CString();
+  const std::size_t next = text.find_first_of(u"dMyhHmst'", after);
+  return CString(text.substr(after, next == std::u16string::npos ? std::u16string::npos : next - after));
+}
+
+// Whether the C library's full date format writes `suffix` right after the day of the month
+// (de_DE "%a %-d. %b ...": a German day is "5.", a Polish one "5").
+bool DayEndsWith(std::string_view full_date, const std::string& suffix) {
+  for (std::size_t pos = full_date.find('%'); pos != std::string_view::npos; pos = full_date.find('%', pos + 1)) {
+    const std::size_t code = full_date.find_first_not_of("-_0^#123456789EO", pos + 1);  // flags, width, modifier
+    if (code == std::string_view::npos) return false;
+    if (full_date[code] == '%') {
+      pos = code;
+      continue;
+    }
+    if (full_date[code] == 'd' || full_date[code] == 'e') return full_date.substr(code + 1).starts_with(suffix);
+  }
+  return false;
+}
+
+// Long date in the order the short date uses; the C library has no long date format. The day
+// carries the short date's text after it where the locale's own full dates write it so.
+CString LongDateFor(const CString& short_date, std::string_view full_date) {
   const std::u16string& text = short_date.Str();
   std::size_t day = text.find(u'd');
   std::size_t month = text.find(u'M');
   std::size_t year = text.find(u'y');
-  if (year < month && year < day) return u"yyyy MMMM d, dddd";
-  if (day < month) return u"dddd, d MMMM yyyy";
-  return u"dddd, MMMM d, yyyy";
+  const CString after_day = TextAfterDay(short_date);
+  const std::string suffix = after_day.ToUtf8();
+  const bool suffixed = !suffix.empty() && suffix.find_first_of(" ,") == std::string::npos && DayEndsWith(full_date, suffix);
+  const CString day_picture = suffixed ? CString(u"d") + after_day : CString(u"d");
+  if (year < month && year < day) return u"yyyy MMMM " + day_picture + u", dddd";
+  if (day < month) return u"dddd, " + day_picture + u" MMMM yyyy";
+  return u"dddd, MMMM " + day_picture + u", yyyy";
 }
 
 void ReadNumbers(Locale& locale) {
@@ -126,14 +162,39 @@ void ReadNumbers(Locale& locale) {
   // Some locales group without a symbol; a visible one that differs from the decimal symbol is kept.
   if (thousands.IsEmpty()) thousands = locale.decimal_symbol == u"," ? u"." : u",";
   locale.thousands_symbol = thousands;
+  // Money without settings of its own is written with the number symbols.
+  locale.currency_decimal_symbol = locale.decimal_symbol;
+  locale.currency_thousands_symbol = thousands;
+}
+
+// A one-byte setting such as p_cs_precedes; CHAR_MAX (unset) keeps the fallback.
+int SmallNumber(const CategoryLocale& category, nl_item item, int fallback) {
+  const unsigned char value = category.Byte(item);
+  return value == CHAR_MAX ? fallback : value;
+}
+
+void ReadCurrencyForm(const CategoryLocale& monetary, nl_item precedes, nl_item space, nl_item sign_position,
+                      CurrencyForm& form) {
+  form.symbol_first = SmallNumber(monetary, precedes, form.symbol_first ? 1 : 0) != 0;
+  form.space = SmallNumber(monetary, space, form.space);
+  form.sign_position = SmallNumber(monetary, sign_position, form.sign_position);
 }
 
 void ReadCurrency(Locale& locale) {
   CategoryLocale monetary(LC_MONETARY_MASK, "LC_MONETARY");
   if (!monetary) return;
-  // The first character tells where the symbol goes (-, + or . for the decimal point).
-  std::string symbol = monetary.Bytes(CRNCYSTR);
-  if (!symbol.empty()) locale.currency_symbol = CString(symbol.substr(1));
+  // A locale that leaves one of these unset keeps the setting it has so far.
+  const auto take = [&monetary](nl_item item, CString& setting) {
+    CString text = monetary.Text(item);
+    if (!text.IsEmpty()) setting = std::move(text);
+  };
+  take(CURRENCY_SYMBOL, locale.currency_symbol);
+  take(MON_DECIMAL_POINT, locale.currency_decimal_symbol);
+  take(MON_THOUSANDS_SEP, locale.currency_thousands_symbol);
+  take(NEGATIVE_SIGN, locale.negative_sign);
+  locale.currency_digits = SmallNumber(monetary, FRAC_DIGITS, locale.currency_digits);
+  ReadCurrencyForm(monetary, P_CS_PRECEDES, P_SEP_BY_SPACE, P_SIGN_POSN, locale.positive_currency);
+  ReadCurrencyForm(monetary, N_CS_PRECEDES, N_SEP_BY_SPACE, N_SIGN_POSN, locale.negative_currency);
 }
 
 void ReadDatesAndTimes(Locale& locale) {
@@ -145,7 +206,7 @@ void ReadDatesAndTimes(Locale& locale) {
   CString time_picture = PictureFromStrftime(time_format);
   if (!short_date.IsEmpty()) locale.short_date = short_date;
   if (!time_picture.IsEmpty()) locale.time_format = time_picture;
-  locale.long_date = LongDateFor(locale.short_date);
+  locale.long_date = LongDateFor(locale.short_date, time.Bytes(_DATE_FMT));
   locale.date_separator = FirstSeparator(locale.short_date);
   locale.time_separator = FirstSeparator(locale.time_format);
   locale.am_symbol = time.Text(AM_STR);
@@ -282,6 +343,21 @@ CString Locale::FormatDateTime(const COleDateTime& date, const CString& picture)
     }
   }
   return out;
+}
+
+CString Locale::PlaceCurrencySymbol(const CString& digits, bool negative, const CurrencyForm& form) const {
+  const CString sign = negative ? negative_sign : CString();
+  const CString amount_gap = form.space == 1 ? u" " : u"";
+  const CString body = form.symbol_first ? currency_symbol + amount_gap + digits : digits + amount_gap + currency_symbol;
+  if (form.sign_position == 0) return negative ? u"(" + body + u")" : body;
+  const CString sign_gap = form.space == 2 ? u" " : u"";  // strfmon writes it beside an empty sign too
+  const bool sign_touches_symbol = form.sign_position >= 3 || (form.sign_position == 1) == form.symbol_first;
+  if (sign_touches_symbol) {
+    const bool sign_first = form.sign_position == 1 || form.sign_position == 3;
+    const CString block = sign_first ? sign + sign_gap + currency_symbol : currency_symbol + sign_gap + sign;
+    return form.symbol_first ? block + amount_gap + digits : digits + amount_gap + block;
+  }
+  return form.sign_position == 1 ? sign + sign_gap + body : body + sign_gap + sign;
 }
 
 ScopedLocale::ScopedLocale(Locale locale) : locale_(std::move(locale)), previous_(installed_locale.exchange(&locale_)) {}

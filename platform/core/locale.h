@@ -12,6 +12,17 @@ class COleDateTime;
 
 namespace pelmaris::core {
 
+// Where a currency symbol goes beside an amount, in the C library's terms: symbol_first
+// (cs_precedes); space (sep_by_space) 0 none, 1 between the amount and the symbol (with the
+// sign when they touch), 2 between the sign and what it touches; sign_position (sign_posn)
+// 0 parentheses around amount and symbol, 1 sign before both, 2 after both, 3 just before the
+// symbol, 4 just after it.
+struct CurrencyForm {
+  bool symbol_first = true;
+  int space = 0;
+  int sign_position = 1;
+};
+
 struct Locale {
   CString decimal_symbol = u".";
   CString thousands_symbol = u",";
@@ -23,6 +34,14 @@ struct Locale {
   CString am_symbol = u"AM";
   CString pm_symbol = u"PM";
   CString currency_symbol = u"$";
+  // Money as the C library's monetary settings write it: its own symbols and digits, and the
+  // symbol's place (the C/POSIX defaults: "$1,234.50", and "($1,234.50)" when negative).
+  CString currency_decimal_symbol = u".";
+  CString currency_thousands_symbol = u",";
+  CString negative_sign = u"-";
+  int currency_digits = 2;
+  CurrencyForm positive_currency{.symbol_first = true, .space = 0, .sign_position = 1};
+  CurrencyForm negative_currency{.symbol_first = true, .space = 0, .sign_position = 0};
   // A month named alone ("styczeń"); inside a date with its day, languages such as Polish, Russian
   // and Czech decline it ("17 grudnia"): the *_in_dates forms. Most languages use one form.
   std::array<CString, 12> month_names{u"January", u"February", u"March", u"April", u"May", u"June",
@@ -51,6 +70,11 @@ struct Locale {
   CString FormatDateTime(const COleDateTime& date, const CString& picture) const;
   CString FormatShortDate(const COleDateTime& date) const { return FormatDateTime(date, short_date); }
   CString FormatTime(const COleDateTime& date) const { return FormatDateTime(date, time_format); }
+  CString FormatLongDate(const COleDateTime& date) const { return FormatDateTime(date, long_date); }
+
+  // An amount's digits ("1 234,50", without sign) with the currency symbol and the sign placed
+  // as the form says, as strfmon writes them; parentheses when the form's sign position is 0.
+  CString PlaceCurrencySymbol(const CString& digits, bool negative, const CurrencyForm& form) const;
 };
 
 // A C library date or time format ("%m/%d/%Y", "%H:%M:%S") as a picture ("MM/dd/yyyy",

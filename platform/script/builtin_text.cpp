@@ -358,75 +358,118 @@ bool Tristate(BuiltinArgs args, std::size_t index, bool fallback) {
   return value != 0;
 }
 
-// Digits with grouping, rounded half away from zero as the formatting functions do.
-CString FormatFixed(double value, int decimals, bool leading_zero, bool group) {
-  const core::Locale& locale = core::Locale::Current();
+// An amount's digits rounded half away from zero, as the formatting functions round.
+struct RoundedDigits {
+  bool negative = false;  // and not rounded to zero
+  std::string whole;
+  std::string fraction;
+};
+
+RoundedDigits SplitDigits(std::string text, std::size_t decimals, bool negative) {
+  if (text.size() <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
+  RoundedDigits digits;
+  digits.whole = text.substr(0, text.size() - decimals);
+  digits.fraction = text.substr(text.size() - decimals);
+  digits.negative = negative && text.find_first_not_of('0') != std::string::npos;
+  return digits;
+}
+
+RoundedDigits DigitsOfDouble(double value, int decimals) {
   double scale = std::pow(10.0, decimals);
   double rounded = std::round(std::fabs(value) * scale * (1 + 1e-15)) / scale;
-  char text[400];
-  std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
-  std::string digits(text);
-  std::string integer_part = digits.substr(0, digits.find('.'));
-  std::string fraction = digits.find('.') == std::string::npos ? std::string() : digits.substr(digits.find('.') + 1);
-  CString result;
-  if (integer_part == "0" && !leading_zero && decimals > 0) integer_part.clear();
-  for (std::size_t idx = 0; idx < integer_part.size(); ++idx) {
-    std::size_t remaining = integer_part.size() - idx;
-    if (group && idx > 0 && remaining % 3 == 0) result += locale.thousands_symbol;
-    result += static_cast<char16_t>(integer_part[idx]);
+  std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, rounded)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, rounded)));
+  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+  return SplitDigits(std::move(text), static_cast<std::size_t>(decimals), value < 0);
+}
+
+// An exact amount of `places` decimals (Currency's ten-thousandths), digit for digit.
+RoundedDigits DigitsOfScaled(std::int64_t scaled, int places, int decimals) {
+  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  if (decimals >= places) {
+    return SplitDigits(std::to_string(magnitude) + std::string(static_cast<std::size_t>(decimals - places), '0'),
+                       static_cast<std::size_t>(decimals), scaled < 0);
   }
-  if (decimals > 0) {
-    result += locale.decimal_symbol;
-    result += CString(fraction);
-  }
-  return result;
+  std::uint64_t unit = 1;
+  for (int place = decimals; place < places; ++place) unit *= 10;
+  const std::uint64_t rounded = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
+  return SplitDigits(std::to_string(rounded), static_cast<std::size_t>(decimals), scaled < 0);
+}
+
+// The value times 10^percent_places: Currency digit for digit, other values as doubles.
+RoundedDigits DigitsOf(const Variant& argument, int percent_places, int decimals) {
+  const Variant value = LetValue(argument);
+  if (value.Type() == VarType::Currency) return DigitsOfScaled(value.GetCurrency(), 4 - percent_places, decimals);
+  return DigitsOfDouble(ToDouble(value) * std::pow(10.0, percent_places), decimals);
 }
 
 struct NumberStyle {
-  double value;
-  int decimals;
+  RoundedDigits digits;
   bool leading_zero;
   bool parens;
   bool group;
-  bool negative;
 };
 
-NumberStyle ReadStyle(BuiltinArgs args, double multiplier, bool default_parens) {
-  NumberStyle style;
-  style.value = ToDouble(*args[0]) * multiplier;
+NumberStyle ReadStyle(BuiltinArgs args, int percent_places, int default_decimals, bool default_parens) {
   std::int32_t decimals = LongArg(args, 1, -1);
   if (decimals < -1 || decimals > 255) Throw(errors::kInvalidCall);
-  style.decimals = decimals == -1 ? 2 : decimals;
+  NumberStyle style;
+  style.digits = DigitsOf(*args[0], percent_places, decimals == -1 ? default_decimals : decimals);
   style.leading_zero = Tristate(args, 2, true);
   style.parens = Tristate(args, 3, default_parens);
   style.group = Tristate(args, 4, true);
-  double scale = std::pow(10.0, style.decimals);
-  style.negative = style.value < 0 && std::round(std::fabs(style.value) * scale) > 0;
   return style;
 }
 
+// The digits with the given symbols, grouped by threes.
+CString FixedText(const NumberStyle& style, const CString& decimal_symbol, const CString& thousands_symbol) {
+  const std::string& whole = style.digits.whole;
+  const std::string& fraction = style.digits.fraction;
+  CString result;
+  if (!(whole == "0" && !style.leading_zero && !fraction.empty())) {
+    for (std::size_t idx = 0; idx < whole.size(); ++idx) {
+      if (style.group && idx > 0 && (whole.size() - idx) % 3 == 0) result += thousands_symbol;
+      result += static_cast<char16_t>(whole[idx]);
+    }
+  }
+  if (!fraction.empty()) result += decimal_symbol + CString(fraction);
+  return result;
+}
+
 CString Signed(const NumberStyle& style, const CString& body) {
-  if (!style.negative) return body;
+  if (!style.digits.negative) return body;
   return style.parens ? CString(u"(") + body + u")" : CString(u"-") + body;
+}
+
+CString NumberText(const NumberStyle& style) {
+  const core::Locale& locale = core::Locale::Current();
+  return FixedText(style, locale.decimal_symbol, locale.thousands_symbol);
 }
 
 Variant FnFormatNumber(Frame&, BuiltinArgs args) {
   if (args[0]->IsNull()) Throw(errors::kInvalidNull);
-  NumberStyle style = ReadStyle(args, 1, false);
-  return Variant(Signed(style, FormatFixed(style.value, style.decimals, style.leading_zero, style.group)));
+  const NumberStyle style = ReadStyle(args, 0, 2, false);
+  return Variant(Signed(style, NumberText(style)));
 }
 
+// The locale's monetary settings place the symbol and the sign; asking for parentheses, or
+// not, overrides where the negative sign goes.
 Variant FnFormatCurrency(Frame&, BuiltinArgs args) {
   if (args[0]->IsNull()) Throw(errors::kInvalidNull);
-  NumberStyle style = ReadStyle(args, 1, true);
-  CString body = core::Locale::Current().currency_symbol + FormatFixed(style.value, style.decimals, style.leading_zero, style.group);
-  return Variant(Signed(style, body));
+  const core::Locale& locale = core::Locale::Current();
+  const NumberStyle style = ReadStyle(args, 0, locale.currency_digits, locale.negative_currency.sign_position == 0);
+  const bool negative = style.digits.negative;
+  core::CurrencyForm form = negative ? locale.negative_currency : locale.positive_currency;
+  if (negative && style.parens) form.sign_position = 0;
+  if (negative && !style.parens && form.sign_position == 0) form.sign_position = 1;
+  const CString digits = FixedText(style, locale.currency_decimal_symbol, locale.currency_thousands_symbol);
+  return Variant(locale.PlaceCurrencySymbol(digits, negative, form));
 }
 
 Variant FnFormatPercent(Frame&, BuiltinArgs args) {
   if (args[0]->IsNull()) Throw(errors::kInvalidNull);
-  NumberStyle style = ReadStyle(args, 100, false);
-  return Variant(Signed(style, FormatFixed(style.value, style.decimals, style.leading_zero, style.group) + u"%"));
+  const NumberStyle style = ReadStyle(args, 2, 2, false);
+  return Variant(Signed(style, NumberText(style) + u"%"));
 }
 
 Variant FnEscape(Frame&, BuiltinArgs args) {

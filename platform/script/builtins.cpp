@@ -85,21 +85,22 @@ Variant FnVarType(Frame&, BuiltinArgs args) {
 }
 
 // ---- math ----
-// Int and Fix keep the subtype of numbers; texts become Double.
-Variant RoundKeepingType(const Variant& value_in, double (*round)(double)) {
+// Int (down) and Fix (toward zero) keep the subtype of numbers; texts become Double.
+Variant RoundKeepingType(const Variant& value_in, bool down) {
+  const auto round = [down](double number) { return down ? std::floor(number) : std::trunc(number); };
   Variant value = LetValue(value_in);
   if (value.IsNull()) return value;
   switch (value.Type()) {
     case VarType::I2: case VarType::I4: case VarType::UI1: case VarType::I8: case VarType::Bool: case VarType::Empty:
       return value.IsEmpty() ? Variant(std::int16_t{0}) : value.Type() == VarType::Bool ? Variant(static_cast<std::int16_t>(value.GetBool() ? -1 : 0)) : value;
     case VarType::R4: return Variant(static_cast<float>(round(value.Real())));
-    case VarType::Currency: return Variant::Currency(static_cast<std::int64_t>(round(static_cast<double>(value.Int()) / 10000.0)) * 10000);
+    case VarType::Currency: return Variant::Currency(WholeCurrency(value.GetCurrency(), down));
     case VarType::Date: return Variant::Date(round(value.Real()));
     default: return Variant(round(ToDouble(value)));
   }
 }
-Variant FnInt(Frame&, BuiltinArgs args) { return RoundKeepingType(*args[0], [](double v) { return std::floor(v); }); }
-Variant FnFix(Frame&, BuiltinArgs args) { return RoundKeepingType(*args[0], [](double v) { return std::trunc(v); }); }
+Variant FnInt(Frame&, BuiltinArgs args) { return RoundKeepingType(*args[0], true); }
+Variant FnFix(Frame&, BuiltinArgs args) { return RoundKeepingType(*args[0], false); }
 Variant FnAbs(Frame&, BuiltinArgs args) {
   Variant value = LetValue(*args[0]);
   if (value.IsNull()) return value;
@@ -143,6 +144,7 @@ Variant FnRound(Frame&, BuiltinArgs args) {
   std::int32_t digits = LongArg(args, 1, 0);
   if (digits < 0) Throw(errors::kInvalidCall);
   if (value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1) return value;
+  if (value.Type() == VarType::Currency) return Variant::Currency(RoundCurrency(value.GetCurrency(), digits));
   double number = ToDouble(value);
   double scale = std::pow(10.0, digits);
   double scaled = number * scale;
@@ -153,7 +155,6 @@ Variant FnRound(Frame&, BuiltinArgs args) {
   double nearest = std::round(scaled * 1e6) / 1e6;
   double result = RoundHalfEven(std::fabs(nearest - scaled) < 1e-9 * std::max(1.0, std::fabs(scaled)) ? nearest : scaled) / scale;
   if (value.Type() == VarType::R4) return Variant(static_cast<float>(result));
-  if (value.Type() == VarType::Currency) return Variant::Currency(ToCurrency(Variant(result)));
   return Variant(result);
 }
 

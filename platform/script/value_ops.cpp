@@ -272,35 +272,43 @@ CString FormatNumberText(double value, int significant_digits) {
   return CString(std::move(result));
 }
 
-std::optional<double> ParseNumberText(const CString& input) {
+namespace {
+
+// A number text without the blanks around it.
+std::u16string_view NumberBody(const CString& input) {
   const std::u16string_view text = input.Str();
-  std::size_t begin = text.find_first_not_of(u" \t\r\n");
-  if (begin == std::u16string_view::npos) return std::nullopt;
-  std::size_t end = text.find_last_not_of(u" \t\r\n") + 1;
-  std::u16string_view body = text.substr(begin, end - begin);
-  const core::Locale& locale = core::Locale::Current();
+  const std::size_t begin = text.find_first_not_of(u" \t\r\n");
+  if (begin == std::u16string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(u" \t\r\n") + 1 - begin);
+}
+
+bool IsRadixForm(std::u16string_view body) { return body.size() > 2 && body[0] == u'&'; }
+
+// The &H and &O forms, as Integer or Long values; empty when the digits do not fit them.
+std::optional<double> RadixNumber(std::u16string_view body) {
+  bool hex = body[1] == u'H' || body[1] == u'h';
+  bool oct = body[1] == u'O' || body[1] == u'o';
+  if (!hex && !oct) return std::nullopt;
+  std::uint64_t value = 0;
+  for (std::size_t idx = 2; idx < body.size(); ++idx) {
+    char16_t ch = body[idx];
+    int digit = -1;
+    if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
+    else if (hex && ch >= u'a' && ch <= u'f') digit = ch - u'a' + 10;
+    else if (hex && ch >= u'A' && ch <= u'F') digit = ch - u'A' + 10;
+    if (digit < 0 || (oct && digit > 7)) return std::nullopt;
+    value = value * (hex ? 16 : 8) + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  if (value <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(value));
+  return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+}
+
+// A decimal number text in the C locale's spelling ("-1234.5e3"): the locale's decimal symbol
+// becomes ".", its thousands symbols in the whole part are dropped, "d" exponents become "e".
+// Empty when the text is not a number.
+std::optional<std::string> DecimalNumberAscii(std::u16string_view body, const core::Locale& locale) {
   char16_t decimal = locale.decimal_symbol.IsEmpty() ? u'.' : locale.decimal_symbol[0];
-  if (decimal == u'.') {
-    if (std::optional<double> plain = core::PlainDecimal(body)) return plain;
-  }
-  if (body.size() > 2 && body[0] == u'&') {
-    bool hex = body[1] == u'H' || body[1] == u'h';
-    bool oct = body[1] == u'O' || body[1] == u'o';
-    if (!hex && !oct) return std::nullopt;
-    std::uint64_t value = 0;
-    for (std::size_t idx = 2; idx < body.size(); ++idx) {
-      char16_t ch = body[idx];
-      int digit = -1;
-      if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
-      else if (hex && ch >= u'a' && ch <= u'f') digit = ch - u'a' + 10;
-      else if (hex && ch >= u'A' && ch <= u'F') digit = ch - u'A' + 10;
-      if (digit < 0 || (oct && digit > 7)) return std::nullopt;
-      value = value * (hex ? 16 : 8) + static_cast<std::uint64_t>(digit);
-      if (value > 0xFFFFFFFFull) return std::nullopt;
-    }
-    if (value <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(value));
-    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-  }
   char16_t thousands = locale.thousands_symbol.IsEmpty() ? 0 : locale.thousands_symbol[0];
   std::string ascii;
   std::size_t pos = 0;
@@ -339,7 +347,119 @@ std::optional<double> ParseNumberText(const CString& input) {
     if (!exp_digits) return std::nullopt;
   }
   if (pos != body.size()) return std::nullopt;
-  double value = std::strtod(ascii.c_str(), nullptr);
+  return ascii;
+}
+
+// Currency holds -2^63 .. 2^63-1 ten-thousandths.
+constexpr std::uint64_t kCurrencyMagnitudeLimit = std::uint64_t{1} << 63;
+constexpr int kCurrencyPlaces = 4;
+constexpr std::size_t kMaxCurrencyDigits = 19;  // every 19-digit magnitude fits 64 bits
+
+std::int64_t SignedCurrency(std::uint64_t magnitude, bool negative) {
+  if (magnitude > kCurrencyMagnitudeLimit - (negative ? 0 : 1)) Throw(errors::kOverflow);
+  return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+// The ten-thousandths of a number in DecimalNumberAscii's spelling, digit for digit; digits past
+// the fourth decimal round half to even, as CCur rounds a Double.
+std::int64_t ScaledCurrency(std::string_view ascii) {
+  std::size_t pos = 0;
+  const bool negative = ascii[pos] == '-';
+  if (ascii[pos] == '-' || ascii[pos] == '+') ++pos;
+  std::string digits;
+  std::int64_t shift = kCurrencyPlaces;  // places the point moves right
+  bool fraction = false;
+  for (; pos < ascii.size() && ascii[pos] != 'e'; ++pos) {
+    if (ascii[pos] == '.') {
+      fraction = true;
+      continue;
+    }
+    if (digits.empty() && ascii[pos] == '0') {
+      shift -= fraction ? 1 : 0;
+      continue;
+    }
+    digits.push_back(ascii[pos]);
+    shift -= fraction ? 1 : 0;
+  }
+  if (pos < ascii.size()) {
+    const bool negative_exponent = ascii[++pos] == '-';
+    if (ascii[pos] == '-' || ascii[pos] == '+') ++pos;
+    std::int64_t exponent = 0;
+    constexpr std::int64_t kExponentCap = 1'000'000'000;  // far beyond any digits a text holds
+    for (; pos < ascii.size(); ++pos) exponent = std::min(exponent * 10 + (ascii[pos] - '0'), kExponentCap);
+    shift += negative_exponent ? -exponent : exponent;
+  }
+  if (digits.empty()) return 0;
+  const std::int64_t whole = static_cast<std::int64_t>(digits.size()) + shift;  // digits left of the point
+  if (whole > static_cast<std::int64_t>(kMaxCurrencyDigits)) Throw(errors::kOverflow);
+  if (whole < 0) return 0;  // below half a ten-thousandth
+  std::uint64_t magnitude = 0;
+  for (std::int64_t idx = 0; idx < whole; ++idx) {
+    const std::size_t at = static_cast<std::size_t>(idx);
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(at < digits.size() ? digits[at] - '0' : 0);
+  }
+  const std::size_t dropped = static_cast<std::size_t>(whole);
+  if (dropped < digits.size()) {
+    const char first = digits[dropped];
+    const bool beyond_half = digits.find_first_not_of('0', dropped + 1) != std::string::npos;
+    if (first > '5' || (first == '5' && (beyond_half || magnitude % 2 == 1))) ++magnitude;
+  }
+  return SignedCurrency(magnitude, negative);
+}
+
+// Ten-thousandths of a text, exact; "Type mismatch" when it is no number.
+std::int64_t CurrencyFromText(const CString& text) {
+  const std::u16string_view body = NumberBody(text);
+  if (IsRadixForm(body)) {
+    const std::optional<double> value = RadixNumber(body);
+    if (!value) Throw(errors::kTypeMismatch);
+    return static_cast<std::int64_t>(*value) * 10000;
+  }
+  const std::optional<std::string> ascii = DecimalNumberAscii(body, core::Locale::Current());
+  if (!ascii) Throw(errors::kTypeMismatch);
+  return ScaledCurrency(*ascii);
+}
+
+// n / divisor, the remainder rounded half to even.
+__int128 RoundedQuotient(__int128 n, std::int64_t divisor) {
+  __int128 quotient = n / divisor;
+  const __int128 twice_remainder = (n % divisor) * 2;
+  const __int128 magnitude = twice_remainder < 0 ? -twice_remainder : twice_remainder;
+  if (magnitude > divisor || (magnitude == divisor && quotient % 2 != 0)) quotient += n < 0 ? -1 : 1;
+  return quotient;
+}
+
+// count * unit ten-thousandths; "Overflow" beyond the Currency range.
+std::int64_t CurrencyUnits(__int128 count, std::int64_t unit) {
+  const __int128 result = count * unit;
+  if (result < std::numeric_limits<std::int64_t>::min() || result > std::numeric_limits<std::int64_t>::max()) {
+    Throw(errors::kOverflow);
+  }
+  return static_cast<std::int64_t>(result);
+}
+
+// Sum, difference or product of two amounts in ten-thousandths, exact.
+Variant CurrencyArithmetic(BinaryOp op, std::int64_t a, std::int64_t b) {
+  const __int128 wide_a = a;
+  const __int128 result = op == BinaryOp::Add   ? wide_a + b
+                          : op == BinaryOp::Sub ? wide_a - b
+                                                : RoundedQuotient(wide_a * b, 10000);
+  return Variant::Currency(CurrencyUnits(result, 1));
+}
+
+}  // namespace
+
+std::optional<double> ParseNumberText(const CString& input) {
+  const std::u16string_view body = NumberBody(input);
+  if (body.empty()) return std::nullopt;
+  const core::Locale& locale = core::Locale::Current();
+  if (locale.decimal_symbol.IsEmpty() || locale.decimal_symbol[0] == u'.') {
+    if (std::optional<double> plain = core::PlainDecimal(body)) return plain;
+  }
+  if (IsRadixForm(body)) return RadixNumber(body);
+  const std::optional<std::string> ascii = DecimalNumberAscii(body, locale);
+  if (!ascii) return std::nullopt;
+  double value = std::strtod(ascii->c_str(), nullptr);
   if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -459,10 +579,38 @@ double ToDate(const Variant& value) {
 }
 
 std::int64_t ToCurrency(const Variant& value) {
-  if (value.Type() == VarType::Currency) return value.Int();
-  double scaled = RoundHalfEven(ToDouble(value) * 10000.0);
-  if (!(std::fabs(scaled) < 9.2233720368547758e18)) Throw(errors::kOverflow);
-  return static_cast<std::int64_t>(scaled);
+  switch (value.Type()) {
+    case VarType::Currency: return value.Int();
+    case VarType::String: return CurrencyFromText(value.GetString());
+    case VarType::Object: return ToCurrency(DefaultValue(value));
+    case VarType::Empty: case VarType::Bool: case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8:
+    case VarType::UI1: case VarType::UI2: case VarType::UI4: case VarType::UI8: {
+      const std::int64_t whole = IntegralOf(value);
+      const bool beyond_long = value.Type() == VarType::UI8 && whole < 0;
+      std::int64_t scaled = 0;
+      if (beyond_long || __builtin_mul_overflow(whole, std::int64_t{10000}, &scaled)) Throw(errors::kOverflow);
+      return scaled;
+    }
+    default: {
+      double scaled = RoundHalfEven(ToDouble(value) * 10000.0);
+      if (!(std::fabs(scaled) < 9.2233720368547758e18)) Throw(errors::kOverflow);
+      return static_cast<std::int64_t>(scaled);
+    }
+  }
+}
+
+std::int64_t RoundCurrency(std::int64_t scaled, std::int32_t places) {
+  if (places >= kCurrencyPlaces) return scaled;
+  std::int64_t unit = 1;
+  for (std::int32_t place = places; place < kCurrencyPlaces; ++place) unit *= 10;
+  return CurrencyUnits(RoundedQuotient(scaled, unit), unit);
+}
+
+std::int64_t WholeCurrency(std::int64_t scaled, bool down) {
+  constexpr std::int64_t kUnit = 10000;
+  std::int64_t whole = scaled / kUnit;
+  if (down && scaled % kUnit < 0) --whole;
+  return CurrencyUnits(whole, kUnit);
 }
 
 Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
@@ -525,10 +673,7 @@ Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in)
     return NarrowInteger(result, TypeOfRank(rank));
   }
   if (rank == kCurrency && left.Type() != VarType::R4 && left.Type() != VarType::R8 && right.Type() != VarType::R4 && right.Type() != VarType::R8) {
-    long double a = static_cast<long double>(ToDouble(left));
-    long double b = static_cast<long double>(ToDouble(right));
-    long double result = op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b;
-    return Variant::Currency(ToCurrency(Variant(static_cast<double>(result))));
+    return CurrencyArithmetic(op, ToCurrency(left), ToCurrency(right));
   }
   double a = ToDouble(left);
   double b = ToDouble(right);
@@ -632,7 +777,7 @@ Variant Negate(const Variant& value_in) {
     case VarType::Date: return CheckedDate(-value.Real());
     case VarType::R8: return Variant(-value.Real());
     case VarType::R4: return Variant(static_cast<float>(-value.Real()));
-    case VarType::Currency: return Variant::Currency(-value.Int());
+    case VarType::Currency: return CurrencyArithmetic(BinaryOp::Sub, 0, value.Int());
     case VarType::String: return CheckedDouble(-ToDouble(value));
     case VarType::Decimal: return Variant(-value.GetDecimal().ToDouble());
     default: {
@@ -659,6 +804,12 @@ Kind KindOf(const Variant& value) {
 
 int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
+// A Currency or whole number in ten-thousandths, wide enough for every 64-bit whole number.
+__int128 TenThousandths(const Variant& value) {
+  if (value.Type() == VarType::Currency) return value.Int();
+  return static_cast<__int128>(IntegralOf(value)) * 10000;
+}
+
 }  // namespace
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
@@ -675,8 +826,10 @@ std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool
   if (a == Kind::Empty) return b == Kind::Text ? CompareText(CString(), right.GetString(), text_compare) : CompareNumbers(0, ToDouble(right));
   if (b == Kind::Empty) return a == Kind::Text ? CompareText(left.GetString(), CString(), text_compare) : CompareNumbers(ToDouble(left), 0);
   if (a == Kind::Number && b == Kind::Number) {
-    if (left.IsIntegral() && right.IsIntegral() && left.Type() != VarType::Currency && right.Type() != VarType::Currency) {
-      std::int64_t x = IntegralOf(left), y = IntegralOf(right);
+    if (left.IsIntegral() && right.IsIntegral()) {
+      const bool currency = left.Type() == VarType::Currency || right.Type() == VarType::Currency;
+      const __int128 x = currency ? TenThousandths(left) : IntegralOf(left);
+      const __int128 y = currency ? TenThousandths(right) : IntegralOf(right);
       return x < y ? -1 : x > y ? 1 : 0;
     }
     return CompareNumbers(ToDouble(left), ToDouble(right));

@@ -70,6 +70,10 @@ bool ToBool(const Variant& value);
 CString ToStr(const Variant& value);
 double ToDate(const Variant& value);
 std::int64_t ToCurrency(const Variant& value);  // scaled by 10,000
+// Currency (scaled by 10,000) rounded exactly: to `places` decimals half to even, or to a whole
+// number down or toward zero. "Overflow" when the result leaves the range.
+std::int64_t RoundCurrency(std::int64_t scaled, std::int32_t places);
+std::int64_t WholeCurrency(std::int64_t scaled, bool down);
 // Null and Empty as "" (string functions and concatenation).
 CString ToStrOrEmpty(const Variant& value);
 // The test of If, While and Until: Null counts as False.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/core/archive.h"
@@ -12,6 +13,8 @@
 #include "platform/core/file.h"
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -217,6 +220,16 @@ TEST(OleDateTime, FormatInTheUsersShortDateAndTime) {
     SCOPED_TRACE(row.expected);
     EXPECT_EQ(Utf8(row.date.Format(row.flags)), row.expected);
   }
+}
+
+// "%#x" and "%#c" are the user's long date, as a German dashboard variable writes it.
+TEST(OleDateTime, LongDateCodesFollowTheUsersLocale) {
+  const std::optional<Locale> german = pelmaris::testing::CompiledLocales::Get().Read("de_DE");
+  if (!german) PELMARIS_MISSING_PEER("localedef and the de_DE locale source (locales)");
+  ScopedLocale scope(*german);
+  const COleDateTime date(2024, 3, 5, 14, 7, 9);
+  EXPECT_EQ(Utf8(date.Format(u"%#x")), "Dienstag, 5. M\u00e4rz 2024");
+  EXPECT_EQ(Utf8(date.Format(u"%#c|%%|%Y")), "Dienstag, 5. M\u00e4rz 2024 14:07:09|%|2024");
 }
 
 TEST(Clock, CurrentTimeComesFromTheInstalledClock) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <monetary.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -125,10 +126,14 @@ TEST(Locale, ReadsAnInstalledUserLocale) {
     EXPECT_EQ(german.short_date.ToUtf8(), "dd.MM.yyyy");
     EXPECT_EQ(german.date_separator.ToUtf8(), ".");
     EXPECT_EQ(german.time_format.ToUtf8(), "HH:mm:ss");
-    EXPECT_EQ(german.long_date.ToUtf8(), "dddd, d MMMM yyyy");
+    EXPECT_EQ(german.long_date.ToUtf8(), "dddd, d. MMMM yyyy");
     EXPECT_EQ(german.month_names[2].ToUtf8(), "M\xC3\xA4rz");
     EXPECT_EQ(german.day_names[0].ToUtf8(), "Sonntag");
     EXPECT_EQ(german.currency_symbol.ToUtf8(), "\xE2\x82\xAC");
+    EXPECT_EQ(german.currency_decimal_symbol.ToUtf8(), ",");
+    EXPECT_FALSE(german.positive_currency.symbol_first);
+    EXPECT_EQ(german.negative_currency.space, 1);
+    EXPECT_EQ(german.negative_currency.sign_position, 1);
     EXPECT_EQ(german.FormatShortDate(COleDateTime(2024, 3, 5, 0, 0, 0)).ToUtf8(), "05.03.2024");
 
     // One category set to C keeps the defaults for it alone.
@@ -138,6 +143,31 @@ TEST(Locale, ReadsAnInstalledUserLocale) {
     EXPECT_EQ(mixed.short_date.ToUtf8(), "dd.MM.yyyy");
   }
   std::filesystem::remove_all(folder);
+}
+
+// Symbol, sign and spaces as the C library's strfmon lays them out, over locales that put
+// them in every place: before and after, with and without a space, the sign at either end
+// or beside the symbol.
+TEST(Locale, PlacesTheCurrencySymbolAsTheCLibraryDoes) {
+  for (const char* language : {"pl_PL", "de_DE", "cs_CZ", "ru_RU", "en_US", "nl_NL", "de_CH", "da_DK", "ja_JP", "el_GR"}) {
+    SCOPED_TRACE(language);
+    auto& locales = pelmaris::testing::CompiledLocales::Get();
+    const std::optional<Locale> read = locales.Read(language);
+    if (!read) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    ScopedEnvironment environment({{"LOCPATH", locales.Folder(language)->c_str()}});
+    locale_t c_locale = newlocale(LC_ALL_MASK, (std::string(language) + ".UTF-8").c_str(), nullptr);
+    ASSERT_NE(c_locale, nullptr);
+    const CString digits = u"1" + read->currency_thousands_symbol + u"234" + read->currency_decimal_symbol + u"50";
+    for (double amount : {1234.5, -1234.5}) {
+      char expected[128];
+      const ssize_t length = strfmon_l(expected, sizeof expected, c_locale, "%.2n", amount);
+      ASSERT_GT(length, 0);
+      const bool negative = amount < 0;
+      const auto& form = negative ? read->negative_currency : read->positive_currency;
+      EXPECT_EQ(read->PlaceCurrencySymbol(digits, negative, form).ToUtf8(), std::string(expected, static_cast<std::size_t>(length)));
+    }
+    freelocale(c_locale);
+  }
 }
 
 // A month named alone is the nominative; only a date with its day declines it.

@@ -1,17 +1,23 @@
 // The cscript program end to end: files, encodings, options and exit codes.
 #include <gtest/gtest.h>
+#include <monetary.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/core/locale.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
+#include "platform/core/tests/compiled_locales.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -40,7 +46,7 @@ class CscriptTest : public ::testing::Test {
   // Runs cscript with the arguments; returns the exit code, output in out/err.
   // merge_errors: standard error goes to out as well.
   int Cscript(const std::string& arguments, const std::string& environment = "", bool merge_errors = false) {
-    std::string command = "cd '" + folder_.string() + "' && " + environment + "LC_ALL=C '" + std::string(PELMARIS_BIN_DIR) +
+    std::string command = "cd '" + folder_.string() + "' && LC_ALL=C " + environment + "'" + std::string(PELMARIS_BIN_DIR) +
                           "/cscript' " + arguments + (merge_errors ? " >out.bin 2>&1" : " >out.bin 2>err.bin");
     int status = std::system(command.c_str());
     out = Read(folder_ / "out.bin");
@@ -316,6 +322,171 @@ TEST_F(CscriptTest, RegWriteAndRegDeleteChangeTheUsersRegistry) {
   EXPECT_EQ(registry.QueryValue(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Dash", u"Text"), RegistryValue::String(u"7"));
   EXPECT_FALSE(registry.QueryValue(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Dash", u"Count"));
   EXPECT_FALSE(registry.KeyExists(RegistryRoot::CurrentUser, u"Software\\Pelmaris\\Gone"));
+}
+
+// The users' locales of the money and date tables; all but C are compiled into the tests' folder.
+const char* const kLanguages[] = {"C", "pl_PL", "de_DE", "cs_CZ", "ru_RU", "en_US"};
+
+struct UserLocale {
+  std::string environment;  // for cscript's command line
+  pelmaris::core::Locale settings;
+};
+
+std::optional<UserLocale> CompiledUserLocale(const std::string& language) {
+  if (language == "C") return UserLocale{"", pelmaris::core::Locale::Posix()};
+  auto& locales = pelmaris::testing::CompiledLocales::Get();
+  const auto folder = locales.Folder(language);
+  const auto settings = locales.Read(language);
+  if (!folder || !settings) return std::nullopt;
+  return UserLocale{"LOCPATH='" + folder->string() + "' LC_ALL=" + language + ".UTF-8 ", *settings};
+}
+
+// What the C library's own monetary formatting writes for the amount in the locale.
+std::string Strfmon(const std::string& language, const char* format, double amount) {
+  const auto folder = pelmaris::testing::CompiledLocales::Get().Folder(language);
+  pelmaris::testing::ScopedEnvironment environment({{"LOCPATH", folder->c_str()}});
+  locale_t locale = newlocale(LC_ALL_MASK, (language + ".UTF-8").c_str(), nullptr);
+  if (locale == nullptr) return "newlocale failed";
+  char text[256];
+  const ssize_t length = strfmon_l(text, sizeof text, locale, format, amount);
+  freelocale(locale);
+  return length < 0 ? "strfmon failed" : std::string(text, static_cast<std::size_t>(length));
+}
+
+// Each expression's text, or the message of the error it raises, one a line.
+std::string EchoEach(const std::vector<std::string>& expressions) {
+  std::string script = "On Error Resume Next\r\nFunction N(text) : N = Replace(text, \".\", Mid(CStr(1.5), 2, 1)) : End Function\r\n";
+  for (const std::string& expression : expressions) {
+    script += "r = \"\" : r = CStr(" + expression + ") : If Err.Number <> 0 Then r = Err.Description : Err.Clear\r\n";
+    script += "WScript.Echo r\r\n";
+  }
+  return script;
+}
+
+std::string WithDecimalSymbol(std::string text, const pelmaris::core::Locale& settings) {
+  const std::string decimal = settings.decimal_symbol.ToUtf8();
+  for (std::size_t pos = text.find('.'); pos != std::string::npos; pos = text.find('.', pos + decimal.size())) {
+    text.replace(pos, 1, decimal);
+  }
+  return text;
+}
+
+// N("...") writes a number text with the locale's decimal symbol.
+TEST_F(CscriptTest, CurrencyFromTextKeepsEveryDigitInEveryLocale) {
+  struct Row {
+    const char* expression;
+    const char* expected;  // with "." for the locale's decimal symbol
+  };
+  const Row rows[] = {
+      {R"(CCur(N("922337203685477.5807")))", "922337203685477.5807"},
+      {R"(CCur(N("-922337203685477.5808")))", "-922337203685477.5808"},
+      {R"(CCur(N("922337203685477.5808")))", "Overflow"},
+      {R"(CCur(N("-922337203685477.5809")))", "Overflow"},
+      {R"(CCur(N("12345678901.2345")))", "12345678901.2345"},
+      {R"(CCur(N("-123456789012.3456")))", "-123456789012.3456"},
+      {R"(CCur(N("1234567890123.4567")))", "1234567890123.4567"},
+      {R"(CCur(N("99999999999999.9999")))", "99999999999999.9999"},
+      {R"(CCur(N("900000000000000.1234")))", "900000000000000.1234"},
+      {R"(CCur(N(" 123456789012345.6789 ")))", "123456789012345.6789"},
+      {R"(CCur(N("9.223372036854775807E14")))", "922337203685477.5807"},
+      // Past four decimals the rest rounds half to even, as CCur of a Double does.
+      {R"(CCur(N("1.00005")) & " " & CCur(N("1.00015")) & " " & CCur(N("-0.00005")) & " " & CCur(1.00015))", "1 1.0002 0 1.0002"},
+      {R"(CCur(N("-922337203685477.58075")))", "-922337203685477.5808"},
+      {R"(CCur(N("922337203685477.58075")))", "Overflow"},
+      {R"(CCur("12abc"))", "Type mismatch"},
+      // Currency's arithmetic, comparisons and text stay exact.
+      {R"(CCur(N("900000000000000.1234")) + CCur(N("0.0001")))", "900000000000000.1235"},
+      {R"(CCur(N("300000000000000.3333")) * 3 - 1)", "899999999999999.9999"},
+      {R"(CCur(N("922337203685477.5807")) + CCur(N("0.0001")))", "Overflow"},
+      {R"(-CCur(N("-922337203685477.5808")))", "Overflow"},
+      {R"(CCur(N("900000000000000.1234")) < CCur(N("900000000000000.1235")))", "True"},
+      {R"(Round(CCur(N("900000000000000.1250")), 2) & " " & Int(CCur(N("-900000000000000.5"))))", "900000000000000.12 -900000000000001"},
+      {R"(FormatNumber(CCur(N("-900000000000000.1234")), 4, , , 0))", "-900000000000000.1234"},
+      {R"(CCur(FormatNumber(CCur(N("900000000000000.1234")), 4)) = CCur(N("900000000000000.1234")))", "True"},
+      {R"(InStr(FormatCurrency(CCur(N("-922337203685477.5808")), 4, , 0, 0), N("922337203685477.5808")) > 0)", "True"},
+  };
+  std::vector<std::string> expressions;
+  for (const Row& row : rows) expressions.push_back(row.expression);
+  Write("c.vbs", EchoEach(expressions));
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    ASSERT_EQ(Cscript("//nologo c.vbs", locale->environment), 0) << err;
+    std::istringstream lines(out);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.expression);
+      std::string line;
+      std::getline(lines, line);
+      EXPECT_EQ(line, WithDecimalSymbol(row.expected, locale->settings) + "\r");
+    }
+  }
+}
+
+// The C locale has no monetary settings: it keeps the dollar first and parentheses.
+TEST_F(CscriptTest, FormatCurrencyPlacesTheSymbolAsTheLocalesMoneyIsWritten) {
+  struct Row {
+    const char* arguments;
+    const char* strfmon_format;
+    double amount;
+    const char* in_c;
+  };
+  const Row rows[] = {
+      {"1234.5", "%n", 1234.5, "$1,234.50"},
+      {"-1234.5", "%n", -1234.5, "($1,234.50)"},
+      {"0.5", "%n", 0.5, "$0.50"},
+      {"-0.5", "%n", -0.5, "($0.50)"},
+      {"-98765432.126", "%n", -98765432.126, "($98,765,432.13)"},
+      {"1234567.891", "%n", 1234567.891, "$1,234,567.89"},
+      {"-1234.5, , , -1", "%(n", -1234.5, "($1,234.50)"},
+      {"1234.56, 0", "%.0n", 1234.56, "$1,235"},
+      {"-1234567.891, 3, , 0, 0", "%^.3n", -1234567.891, "-$1234567.891"},
+  };
+  std::vector<std::string> expressions;
+  for (const Row& row : rows) expressions.push_back(std::string("FormatCurrency(") + row.arguments + ")");
+  Write("m.vbs", EchoEach(expressions));
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    ASSERT_EQ(Cscript("//nologo m.vbs", locale->environment), 0) << err;
+    std::istringstream lines(out);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.arguments);
+      std::string line;
+      std::getline(lines, line);
+      const std::string expected = std::string_view(language) == "C" ? row.in_c : Strfmon(language, row.strfmon_format, row.amount);
+      EXPECT_EQ(line, expected + "\r");
+    }
+  }
+}
+
+// A long date writes the day as the locale's own dates do, and reads back.
+TEST_F(CscriptTest, LongDatesWriteTheDayAsTheLocaleDoes) {
+  struct Row {
+    const char* language;
+    const char* expected;  // 5 January 2025 and 24 December 2024
+  };
+  const Row rows[] = {
+      {"C", "Sunday, January 5, 2025|Tuesday, December 24, 2024"},
+      {"pl_PL", "niedziela, 5 stycznia 2025|wtorek, 24 grudnia 2024"},
+      {"de_DE", "Sonntag, 5. Januar 2025|Dienstag, 24. Dezember 2024"},
+      {"cs_CZ", "Ned\u011ble, 5. ledna 2025|\u00dater\u00fd, 24. prosince 2024"},
+      {"ru_RU", "\u0412\u043e\u0441\u043a\u0440\u0435\u0441\u0435\u043d\u044c\u0435, 5 \u044f\u043d\u0432\u0430\u0440\u044f 2025|"
+                "\u0412\u0442\u043e\u0440\u043d\u0438\u043a, 24 \u0434\u0435\u043a\u0430\u0431\u0440\u044f 2024"},
+      {"en_US", "Sunday, January 5, 2025|Tuesday, December 24, 2024"},
+  };
+  Write("d.vbs",
+        "a = DateSerial(2025, 1, 5) : b = DateSerial(2024, 12, 24)\r\n"
+        "WScript.Echo FormatDateTime(a, vbLongDate) & \"|\" & FormatDateTime(b, vbLongDate)\r\n"
+        "WScript.Echo CDate(FormatDateTime(a, vbLongDate)) = a And CDate(FormatDateTime(b, vbLongDate)) = b\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(row.language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + row.language);
+    ASSERT_EQ(Cscript("//nologo d.vbs", locale->environment), 0) << err;
+    EXPECT_EQ(out, std::string(row.expected) + "\r\nTrue\r\n");
+  }
 }
 
 }  // namespace

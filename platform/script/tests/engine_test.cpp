@@ -121,9 +121,9 @@ TEST(EngineTest, MonthNameGivesTheNameAMonthHasAlone) {
       {"pl_PL", 12, "grudzie\u0144|gru|czwartek, 17 grudnia 2026|True"},
       {"ru_RU", 1, "\u042f\u043d\u0432\u0430\u0440\u044c|\u044f\u043d\u0432|"
                    "\u0421\u0443\u0431\u0431\u043e\u0442\u0430, 17 \u044f\u043d\u0432\u0430\u0440\u044f 2026|True"},
-      {"cs_CZ", 1, "leden|led|Sobota, 17 ledna 2026|True"},
-      {"cs_CZ", 12, "prosinec|pro|\u010ctvrtek, 17 prosince 2026|True"},
-      {"de_DE", 3, "M\u00e4rz|M\u00e4r|Dienstag, 17 M\u00e4rz 2026|True"},
+      {"cs_CZ", 1, "leden|led|Sobota, 17. ledna 2026|True"},
+      {"cs_CZ", 12, "prosinec|pro|\u010ctvrtek, 17. prosince 2026|True"},
+      {"de_DE", 3, "M\u00e4rz|M\u00e4r|Dienstag, 17. M\u00e4rz 2026|True"},
       {"C", 12, "December|Dec|Thursday, December 17, 2026|True"},
   };
   for (const Case& c : cases) {
