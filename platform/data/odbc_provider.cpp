@@ -284,6 +284,7 @@ class OdbcRowSource : public RowSource {
       columns_.push_back(std::move(column));
     }
     values_.resize(columns_.size());
+    if (columns_.empty() && !SQL_SUCCEEDED(SQLRowCount(statement_, &records_affected_))) records_affected_ = -1;
   }
   ~OdbcRowSource() override { SQLFreeHandle(SQL_HANDLE_STMT, statement_); }
 
@@ -299,6 +300,8 @@ class OdbcRowSource : public RowSource {
   }
 
   const core::Variant& Value(size_t column) const override { return values_[column]; }
+
+  long RecordsAffected() const override { return static_cast<long>(records_affected_); }
 
  private:
   static constexpr size_t kChunk = 2048;  // characters of one SQLGetData call
@@ -446,6 +449,7 @@ class OdbcRowSource : public RowSource {
   std::vector<core::Variant> values_;
   std::u16string text_;
   std::string bytes_;
+  SQLLEN records_affected_ = -1;
 };
 
 // A catalog argument of ODBC: null when the restriction is not given.

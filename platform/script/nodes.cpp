@@ -10,14 +10,23 @@ namespace pelmaris::script {
 namespace {
 
 // Arguments for C++ members, evaluated in the caller's frame; extra slots (a put's value)
-// start Empty.
+// start Empty. A variable, or an element of an array variable, goes by reference, as to a
+// script procedure: what the member stores in its argument (ADO's RecordsAffected) goes back
+// to it. Any other expression, "(n)" among them, goes as a copy.
 class ArgValues {
  public:
   ArgValues(ArgList& args, Frame& frame, std::size_t extra = 0) : values_(args.size() + extra) {
-    for (ExprPtr& arg : args) {
+    if (args.size() > kInline) heap_refs_ = std::make_unique<Variant*[]>(args.size());
+    for (std::size_t idx = 0; idx < args.size(); ++idx) {
+      Expr* arg = args[idx].get();
       values_.Build([&] {
-        if (const VarExpr* variable = arg ? arg->AsVariable() : nullptr) return Variant(*VariableSlot(*variable, frame));
-        return arg ? arg->Eval(frame) : Variant::Missing();
+        if (!arg) return Variant::Missing();
+        const VarExpr* variable = arg->AsVariable();
+        Variant* address = variable ? VariableSlot(*variable, frame) : arg->ByRefAddress(frame, locks_);
+        if (!address) return arg->Eval(frame);
+        Refs()[idx] = address;
+        ref_count_ = idx + 1;
+        return Variant(*address);
       });
     }
     for (std::size_t idx = 0; idx < extra; ++idx) values_.Build([] { return Variant(); });
@@ -25,9 +34,32 @@ class ArgValues {
   Variant* Data() { return values_.Data(); }
   std::span<Variant> Span() { return {values_.Data(), values_.Size()}; }
 
+  // After the call: each by-reference argument the member changed goes to its variable.
+  void WriteBack() {
+    Variant** refs = Refs();
+    for (std::size_t idx = 0; idx < ref_count_; ++idx) {
+      Variant& value = values_.Data()[idx];
+      if (refs[idx] && !(value == *refs[idx])) *refs[idx] = std::move(value);
+    }
+  }
+
  private:
-  VariantSlots<6> values_;
+  static constexpr std::size_t kInline = 6;
+  Variant** Refs() { return heap_refs_ ? heap_refs_.get() : inline_refs_; }
+
+  VariantSlots<kInline> values_;
+  ArrayLocks locks_;  // keeps the arrays of by-reference elements in place
+  Variant* inline_refs_[kInline] = {};
+  std::unique_ptr<Variant*[]> heap_refs_;  // value-initialised: every argument by value
+  std::size_t ref_count_ = 0;              // arguments up to the last by reference
 };
+
+// Calls the member with the arguments, then writes back the by-reference ones it filled.
+Variant InvokeWith(core::Dispatch& object, core::DispId id, core::InvokeKind kind, ArgValues& values) {
+  Variant result = object.Invoke(id, kind, values.Span());
+  values.WriteBack();
+  return result;
+}
 
 // Array indices of one access; most arrays have few dimensions.
 class IndexList {
@@ -134,7 +166,7 @@ Variant VariableCallExpr::Eval(Frame& frame) {
   if (!value.IsObject() || !value.GetObject()) throw ScriptError(errors::kTypeMismatch, ErrorText(errors::kTypeMismatch) + u": '" + CString(name) + u"'");
   std::shared_ptr<core::Dispatch> object = value.GetObject();  // the arguments may replace the variable
   ArgValues values(args, frame);
-  return object->Invoke(core::kDispIdValue, core::InvokeKind::Method, values.Span());
+  return InvokeWith(*object, core::kDispIdValue, core::InvokeKind::Method, values);
 }
 
 Variant UndefinedCallExpr::Eval(Frame& frame) {
@@ -222,11 +254,11 @@ Variant IndexExpr::Eval(Frame& frame) {
     core::Dispatch& object = RequireObject(holder);
     if (&holder == &holder_scratch || args_pure) {
       ArgValues values(args, frame);
-      return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+      return InvokeWith(CurrentObject(holder, object, holder_scratch), core::kDispIdValue, core::InvokeKind::PropertyGet, values);
     }
     std::shared_ptr<core::Dispatch> keep = holder.GetObject();  // the arguments may replace the variable
     ArgValues values(args, frame);
-    return keep->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+    return InvokeWith(*keep, core::kDispIdValue, core::InvokeKind::PropertyGet, values);
   }
   if (args.empty()) return holder;
   Throw(errors::kTypeMismatch);
@@ -389,13 +421,13 @@ Variant MemberExpr::Eval(Frame& frame) {
   if (&target == &scratch || args_pure) {
     ArgValues values(args, frame);
     core::Dispatch& current = CurrentObject(target, dispatch, scratch);
-    return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values.Span());
+    return InvokeWith(current, &current == &dispatch ? id : LookupMember(current, *this), kind, values);
   }
   // The arguments may run code that replaces the object's variable; the call goes to the
   // object as it was before them.
   std::shared_ptr<core::Dispatch> keep = target.GetObject();
   ArgValues values(args, frame);
-  return keep->Invoke(id, kind, values.Span());
+  return InvokeWith(*keep, id, kind, values);
 }
 
 Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame) {

@@ -245,5 +245,42 @@ TEST_F(CommandParametersE2e, DecimalColumnsKeepEveryDigit) {
   }
 }
 
+// UPDATE, INSERT and DELETE report the rows they changed, through the connection and through
+// a command; a SELECT reports -1, as ADO does.
+constexpr const char* kRowsAffectedScript = R"vbs(
+Dim c, cmd, rs, n, m, line
+Set c = CreateObject("ADODB.Connection")
+c.Open CONN
+c.Execute "DROP TABLE IF EXISTS żółw"
+c.Execute "CREATE TABLE żółw (id integer, ilość integer)"
+c.Execute "INSERT INTO żółw VALUES (1, 0), (2, 0), (3, 0)", n : line = "insert " & n
+c.Execute "UPDATE żółw SET ilość = 1 WHERE id <= 2", n : line = line & ", update " & n
+c.Execute "DELETE FROM żółw WHERE id = 3", n : line = line & ", delete " & n
+Set rs = c.Execute("SELECT id FROM żółw", n) : line = line & ", select " & n
+WScript.Echo line
+Set cmd = CreateObject("ADODB.Command")
+Set cmd.ActiveConnection = c
+cmd.CommandText = "INSERT INTO żółw VALUES (?, ?)"
+cmd.Execute m, Array(9, 9) : line = "insert " & m
+cmd.CommandText = "UPDATE żółw SET ilość = ? WHERE id < ?"
+cmd.Execute m, Array(7, 5) : line = line & ", update " & m
+cmd.CommandText = "DELETE FROM żółw WHERE ilość = ?"
+cmd.Execute m, Array(7) : line = line & ", delete " & m
+cmd.CommandText = "SELECT id FROM żółw WHERE ilość = ?"
+Set rs = cmd.Execute(m, Array(9)) : line = line & ", select " & m
+WScript.Echo line
+)vbs";
+
+TEST_F(CommandParametersE2e, RowsAffectedComeBackFromEveryServer) {
+  for (const auto& source : Sources()) {
+    SCOPED_TRACE(source.label);
+    const auto run = Run("Const CONN = \"" + source.connection + "\"\r\n", kRowsAffectedScript);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output,
+              "insert 3, update 2, delete 1, select -1\r\n"
+              "insert 1, update 2, delete 2, select -1\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::data
