@@ -22,9 +22,6 @@ class Wide {
     return wide;
   }
 
-  bool IsZero() const {
-    return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint32_t limb) { return limb == 0; });
-  }
   bool IsOdd() const { return (limbs_[0] & 1u) != 0; }
   bool FitsIn96Bits() const { return std::all_of(limbs_.begin() + 3, limbs_.end(), [](std::uint32_t limb) { return limb == 0; }); }
   std::uint32_t Hi() const { return limbs_[2]; }
@@ -222,11 +219,14 @@ Decimal Decimal::FromScaled(std::int64_t units, int scale) {
 std::optional<Decimal> Decimal::Parse(std::u16string_view text, char16_t point) { return ParseText(text, point); }
 std::optional<Decimal> Decimal::Parse(std::string_view text, char point) { return ParseText(text, point); }
 
+// Scripts print Decimals once per value of a column: the magnitude's digits, least
+// significant first, come from 128-bit division, which 96 bits fit.
 std::string Decimal::ToText() const {
-  Wide magnitude = Wide::Of(*this);
+  unsigned __int128 magnitude = (static_cast<unsigned __int128>(hi) << 64) | lo;
   std::string digits;
-  while (!magnitude.IsZero() || static_cast<int>(digits.size()) <= scale) {
-    digits.push_back(static_cast<char>('0' + magnitude.Divide(10)));
+  while (magnitude != 0 || static_cast<int>(digits.size()) <= scale) {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
   }
   std::size_t trailing = 0;  // zeros at the fraction's end
   while (trailing < static_cast<std::size_t>(scale) && digits[trailing] == '0') ++trailing;
