@@ -68,8 +68,10 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   // Id of the member with this name (any case), or kDispIdUnknown.
   virtual DispId GetIdOfName(const CString& name) = 0;
   // Calls a member. Arguments come in source order; for property puts the assigned value is
-  // the last element. Arguments are the caller's copies: changes are not seen by the script.
-  // Errors throw DispatchError.
+  // the last element. Arguments are the caller's copies; a member fills a by-reference
+  // argument (an output such as ADO's RecordsAffected) by storing into its element, which
+  // the script host then writes back to a variable the script passed. Members leave every
+  // other argument as it came (never move from one). Errors throw DispatchError.
   virtual Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) = 0;
   // An enumeration of the items, or nullptr when this object is not a collection.
   virtual std::unique_ptr<Enumerator> NewEnum() { return nullptr; }

@@ -9,41 +9,6 @@
 
 namespace pelmaris::core {
 
-double Decimal::ToDouble() const {
-  double value = static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo);
-  value /= std::pow(10.0, scale);
-  return negative ? -value : value;
-}
-
-// Works from the 15 significant digits of "%.14e", so small magnitudes keep their digits
-// instead of rounding to zero in fixed notation.
-Decimal Decimal::FromDouble(double value) {
-  constexpr int kMaxScale = 28;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
-  unsigned __int128 digits = 0;
-  for (const char* p = text; *p && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned>(*p - '0');
-  }
-  int scale = 14 - std::atoi(std::strchr(text, 'e') + 1);
-  while (scale > 0 && digits % 10 == 0) {
-    digits /= 10;
-    --scale;
-  }
-  for (; scale > kMaxScale + 1; --scale) digits /= 10;
-  if (scale > kMaxScale) {
-    digits = (digits + 5) / 10;  // the first dropped digit alone decides
-    --scale;
-  }
-  for (; scale < 0; ++scale) digits *= 10;
-  Decimal result;
-  result.negative = std::signbit(value) && digits != 0;
-  result.scale = static_cast<std::uint8_t>(scale);
-  result.lo = static_cast<std::uint64_t>(digits);
-  result.hi = static_cast<std::uint32_t>(digits >> 64);
-  return result;
-}
-
 bool operator==(const Variant& a, const Variant& b) {
   if (a.type_ != b.type_) return false;
   switch (a.type_) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/cstring.h"
+#include "platform/core/decimal.h"
 
 namespace pelmaris::core {
 
@@ -41,17 +42,6 @@ enum class VarType : std::uint16_t {
   I8 = 20,
   UI8 = 21,
   Array = 0x2000,  // flag; combined with the element type in VarTypeCode
-};
-
-// 96-bit scaled integer: value = (negative ? -1 : 1) * (hi * 2^64 + lo) / 10^scale.
-struct Decimal {
-  std::uint8_t scale = 0;  // 0..28
-  bool negative = false;
-  std::uint32_t hi = 0;
-  std::uint64_t lo = 0;
-  double ToDouble() const;
-  static Decimal FromDouble(double value);  // rounds to at most 15 significant digits
-  friend bool operator==(const Decimal&, const Decimal&) = default;
 };
 
 // The error code a missing optional argument carries (DISP_E_PARAMNOTFOUND).

@@ -118,11 +118,11 @@ OdbcParameters::Value OdbcParameters::Convert(const Parameter& parameter, size_t
       break;
     case VarType::R4:
     case VarType::R8:
-    case VarType::Decimal:
       value.c_type = SQL_C_DOUBLE;
       value.sql_type = SQL_DOUBLE;
-      value.real = given.Type() == VarType::Decimal ? given.GetDecimal().ToDouble() : given.Real();
+      value.real = given.Real();
       break;
+    case VarType::Decimal: SetDecimal(value, given.GetDecimal()); break;
     case VarType::Currency:
       SetBytes(value, SQL_DECIMAL, CurrencyText(given.GetCurrency()));
       value.column_size = 19;
@@ -179,6 +179,16 @@ void OdbcParameters::SetDate(Value& value, const Parameter& parameter, size_t in
     value.column_size = 19;
     value.timestamp = {year, month, day, hour, minute, second, 0};
   }
+}
+
+// Every digit as text, with the precision and scale the text has: a double keeps 15.
+void OdbcParameters::SetDecimal(Value& value, const core::Decimal& decimal) {
+  std::string text = decimal.ToText();
+  const auto point = text.find('.');
+  const auto digits = std::count_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  SetBytes(value, SQL_DECIMAL, std::move(text));
+  value.column_size = static_cast<SQLULEN>(digits);
+  value.digits = static_cast<SQLSMALLINT>(point == std::string::npos ? 0 : value.narrow.size() - point - 1);
 }
 
 // Bytes in the character type: UTF-8 text, or a number or date written as text.

@@ -49,6 +49,7 @@ class OdbcParameters {
   Value Convert(const Parameter& parameter, size_t index) const;
   void SetText(Value& value, const std::u16string& text) const;
   static void SetBytes(Value& value, SQLSMALLINT sql_type, std::string bytes);
+  static void SetDecimal(Value& value, const core::Decimal& decimal);
   void SetDate(Value& value, const Parameter& parameter, size_t index) const;
 
   bool text_in_utf8_;

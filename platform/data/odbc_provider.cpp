@@ -5,6 +5,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/decimal.h"
 #include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
@@ -138,6 +141,8 @@ class OdbcConnection {
     // MariaDB and MySQL name databases as catalogs and have no schemas: unrestricted, their
     // catalog functions list every database's tables, which a bare name cannot reach.
     if (Usage(SQL_SCHEMA_USAGE) == 0 && Usage(SQL_CATALOG_USAGE) != 0) own_catalog_ = Info(SQL_DATABASE_NAME);
+    // SQLite has no decimal type: what its NUMERIC columns hold are doubles already.
+    exact_decimals_ = Info(SQL_DBMS_NAME) != u"SQLite";
   }
   // Runs only for a connection that opened; the handles free themselves either way.
   ~OdbcConnection() { SQLDisconnect(dbc()); }
@@ -149,6 +154,8 @@ class OdbcConnection {
   bool wide() const { return wide_; }
   // True when values are fetched as UTF-8.
   bool values_in_utf8() const { return values_in_utf8_; }
+  // True when DECIMAL and NUMERIC values are read as Decimal, false when as Double.
+  bool exact_decimals() const { return exact_decimals_; }
   // The database that catalog questions without a catalog are about; empty when the driver
   // answers them for the connection's own database anyway.
   const std::u16string& own_catalog() const { return own_catalog_; }
@@ -179,6 +186,7 @@ class OdbcConnection {
   std::u16string secret_;
   bool wide_;
   bool values_in_utf8_ = false;
+  bool exact_decimals_ = true;
   std::u16string own_catalog_;
   OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
   OdbcHandle dbc_{SQL_HANDLE_DBC, env_.get()};  // after env_: made from it, freed before it
@@ -216,7 +224,23 @@ int AdoTypeFromOdbc(SQLSMALLINT odbc_type, bool is_unsigned) {
   }
 }
 
-enum class Fetch { Integer, Real, Bit, Date, Time, Text, Binary };
+// The C locale for the calling thread while it lives.
+class CThreadLocale {
+ public:
+  CThreadLocale() : previous_(uselocale(CLocale())) {}
+  ~CThreadLocale() { uselocale(previous_); }
+  CThreadLocale(const CThreadLocale&) = delete;
+  CThreadLocale& operator=(const CThreadLocale&) = delete;
+
+ private:
+  static locale_t CLocale() {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c_locale;
+  }
+  locale_t previous_;
+};
+
+enum class Fetch { Integer, Real, Decimal, Bit, Date, Time, Text, Binary };
 
 Fetch FetchKind(int type) {
   switch (type) {
@@ -227,8 +251,8 @@ Fetch FetchKind(int type) {
     case adBigInt: return Fetch::Integer;
     case adSingle:
     case adDouble:
-    case adNumeric:
     case adCurrency: return Fetch::Real;
+    case adNumeric: return Fetch::Decimal;
     case adBoolean: return Fetch::Bit;
     case adDBDate:
     case adDBTimeStamp: return Fetch::Date;
@@ -260,6 +284,7 @@ class OdbcRowSource : public RowSource {
       columns_.push_back(std::move(column));
     }
     values_.resize(columns_.size());
+    if (columns_.empty() && !SQL_SUCCEEDED(SQLRowCount(statement_, &records_affected_))) records_affected_ = -1;
   }
   ~OdbcRowSource() override { SQLFreeHandle(SQL_HANDLE_STMT, statement_); }
 
@@ -275,6 +300,8 @@ class OdbcRowSource : public RowSource {
   }
 
   const core::Variant& Value(size_t column) const override { return values_[column]; }
+
+  long RecordsAffected() const override { return static_cast<long>(records_affected_); }
 
  private:
   static constexpr size_t kChunk = 2048;  // characters of one SQLGetData call
@@ -306,6 +333,12 @@ class OdbcRowSource : public RowSource {
         if (indicator != SQL_NULL_DATA) out = IntegerVariant(type, value);
         break;
       }
+      case Fetch::Decimal:
+        if (connection_->exact_decimals()) {
+          ReadDecimal(column, out, indicator);
+          break;
+        }
+        [[fallthrough]];
       case Fetch::Real: {
         double value = 0;
         Check(SQLGetData(statement_, column, SQL_C_DOUBLE, &value, sizeof value, &indicator));
@@ -376,6 +409,23 @@ class OdbcRowSource : public RowSource {
     }
   }
 
+  // The digits as the server wrote them, which a double would cut to 15, read while the
+  // thread's locale is C: a driver that writes the text itself writes it in that locale.
+  void ReadDecimal(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
+    bytes_.clear();
+    {
+      const CThreadLocale c_locale;
+      if (!ReadChunks(column, bytes_, indicator)) return;
+    }
+    if (const auto value = core::Decimal::Parse(std::string_view(bytes_))) {
+      out = core::Variant(*value);
+      return;
+    }
+    connection_->Throw(u"The column \"" + columns_[column - 1].name + u"\" holds " + core::Utf8ToUtf16(bytes_) +
+                       u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant "
+                       u"digits.");
+  }
+
   void ReadBinary(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
     std::vector<core::Variant> bytes;
     unsigned char chunk[4096];
@@ -399,6 +449,7 @@ class OdbcRowSource : public RowSource {
   std::vector<core::Variant> values_;
   std::u16string text_;
   std::string bytes_;
+  SQLLEN records_affected_ = -1;
 };
 
 // A catalog argument of ODBC: null when the restriction is not given.

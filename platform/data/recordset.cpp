@@ -33,6 +33,7 @@ void Recordset::Attach(std::unique_ptr<RowSource> rows, CString source) {
   source_ = std::move(source);
   fields_.clear();
   rows_.reset();
+  records_affected_ = rows ? rows->RecordsAffected() : -1;
   if (!rows || !rows->IsRowset()) return;  // a statement without rows leaves it closed
   const auto& columns = rows->Columns();
   for (size_t i = 0; i < columns.size(); ++i) fields_.emplace_back(this, i, columns[i]);

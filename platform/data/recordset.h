@@ -46,6 +46,8 @@ class Recordset {
   bool IsBOF() const;
   void MoveNext();
   CString Source() const { return source_; }
+  // What the statement that made it reported (see RowSource::RecordsAffected).
+  long RecordsAffected() const { return records_affected_; }
 
   int FieldCount() const;
   const Field& GetField(int index) const;
@@ -65,6 +67,7 @@ class Recordset {
   CString source_;
   bool has_row_ = false;
   bool bof_ = true;
+  long records_affected_ = -1;
 };
 
 [[noreturn]] void ThrowObjectClosed();

@@ -25,6 +25,8 @@ class RowSource {
   // False for the result of a statement that returns no rows at all (DDL, INSERT); a table
   // without columns is still a rowset.
   virtual bool IsRowset() const { return !Columns().empty(); }
+  // Rows an UPDATE, INSERT or DELETE changed; -1 for a rowset or when the source cannot tell.
+  virtual long RecordsAffected() const { return -1; }
 };
 
 // A row source over rows held in memory (schema rowsets, small results).

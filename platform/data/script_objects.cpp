@@ -32,6 +32,11 @@ Variant Wrap(Rest&&... rest) {
   return Variant(std::static_pointer_cast<Dispatch>(std::make_shared<T>(std::forward<Rest>(rest)...)));
 }
 
+// Fills a RecordsAffected argument; the script host writes it back to the caller's variable.
+void FillRecordsAffected(Args args, size_t index, const Recordset& recordset) {
+  if (index < args.size()) args[index] = Variant(static_cast<int>(recordset.RecordsAffected()));
+}
+
 // A collection property called with arguments (cat.Tables(0)) answers its item.
 Variant CollectionOrItem(const Variant& collection, Args args) {
   if (args.empty()) return collection;
@@ -188,9 +193,12 @@ class ScriptConnection : public AdoObject<ScriptConnection> {
     return table;
   }
 
+  // Execute(CommandText, RecordsAffected, Options).
   Variant Execute(Args args) {
     core::RequireArgs(args, 1, 3);
-    return Rows(connection_->Execute(TextArg(args, 0)));
+    auto recordset = connection_->Execute(TextArg(args, 0));
+    FillRecordsAffected(args, 1, *recordset);
+    return Rows(std::move(recordset));
   }
 
   Variant OpenSchema(Args args) {
@@ -313,7 +321,9 @@ class ScriptCommand : public AdoObject<ScriptCommand> {
   Variant Execute(Args args) {
     core::RequireArgs(args, 0, 3);
     const auto values = parameters_->Values(Given(args, 1) ? args[1] : Variant::Missing());
-    auto rows = std::make_shared<ScriptRecordset>(command_.Execute(values));
+    auto recordset = command_.Execute(values);
+    FillRecordsAffected(args, 0, *recordset);
+    auto rows = std::make_shared<ScriptRecordset>(std::move(recordset));
     rows->connection_ = connection_;
     return Variant(std::static_pointer_cast<Dispatch>(rows));
   }

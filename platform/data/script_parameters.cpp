@@ -4,6 +4,7 @@
 
 #include "platform/data/data_error.h"
 #include "platform/data/recordset.h"
+#include "platform/script/decimal_ops.h"
 #include "platform/script/script_error.h"
 
 namespace pelmaris::data {
@@ -36,9 +37,9 @@ Variant AsDeclared(const Variant& value, int type, const std::u16string& label) 
     case adUnsignedTinyInt: return Variant(script::ToByte(value));
     case adBigInt: return Variant(static_cast<long long>(ToBigInt(value)));
     case adSingle:
-    case adDouble:
+    case adDouble: return Variant(script::ToDouble(value));
     case adDecimal:
-    case adNumeric: return Variant(script::ToDouble(value));
+    case adNumeric: return Variant(script::ToDecimal(value));
     case adCurrency: return Variant::Currency(script::ToCurrency(value));
     case adBoolean: return Variant(script::ToBool(value));
     case adDate:

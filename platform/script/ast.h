@@ -62,10 +62,14 @@ class Expr {
   virtual bool IsPure() const { return false; }
   // The variable this node is, if it is one: hot paths read variables without a virtual call.
   const VarExpr* AsVariable() const { return variable_; }
+  // An indexed name, which may be an element of an array variable (see ByRefAddress): calls
+  // of objects ask for an address only there.
+  bool MayBeElement() const { return may_be_element_; }
   Position position;
 
  protected:
   const VarExpr* variable_ = nullptr;
+  bool may_be_element_ = false;
 };
 
 using ExprPtr = std::unique_ptr<Expr>;

@@ -29,6 +29,74 @@ class ArgValues {
   VariantSlots<6> values_;
 };
 
+// Whether a call passes a variable or what may be an element of an array variable.
+bool PassesByReference(const ArgList& args) {
+  for (const ExprPtr& arg : args) {
+    if (arg && (arg->AsVariable() || arg->MayBeElement())) return true;
+  }
+  return false;
+}
+
+// Arguments of a method call that passes variables: a variable, or an element of an array
+// variable, goes by reference, as to a script procedure, and what the member stores in its
+// argument (ADO's RecordsAffected) goes back to it. Any other expression, "(n)" among them,
+// goes as a copy.
+class ByRefArgValues {
+ public:
+  ByRefArgValues(ArgList& args, Frame& frame) : values_(args.size()) {
+    if (args.size() > kInline) heap_refs_ = std::make_unique<Variant*[]>(args.size());
+    for (std::size_t idx = 0; idx < args.size(); ++idx) {
+      Expr* arg = args[idx].get();
+      values_.Build([&] {
+        Variant* address = nullptr;
+        if (const VarExpr* variable = arg ? arg->AsVariable() : nullptr) {
+          address = VariableSlot(*variable, frame);
+        } else if (arg && arg->MayBeElement()) {
+          if (!locks_) locks_ = std::make_unique<ArrayLocks>();
+          address = arg->ByRefAddress(frame, *locks_);
+        }
+        Refs()[idx] = address;
+        if (address) return Variant(*address);
+        return arg ? arg->Eval(frame) : Variant::Missing();
+      });
+    }
+  }
+  std::span<Variant> Span() { return {values_.Data(), values_.Size()}; }
+
+  // After the call: each by-reference argument the member changed goes to its variable.
+  void WriteBack() {
+    Variant** refs = Refs();
+    for (std::size_t idx = 0; idx < values_.Size(); ++idx) {
+      Variant& value = values_.Data()[idx];
+      if (refs[idx] && !(value == *refs[idx])) *refs[idx] = std::move(value);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kInline = 6;
+  Variant** Refs() { return heap_refs_ ? heap_refs_.get() : inline_refs_; }
+
+  VariantSlots<kInline> values_;
+  std::unique_ptr<ArrayLocks> locks_;  // keeps the arrays of by-reference elements in place
+  Variant* inline_refs_[kInline];      // set as each argument is built
+  std::unique_ptr<Variant*[]> heap_refs_;
+};
+
+// Evaluates a method call's arguments and hands them to call, which invokes the member; then
+// writes back the by-reference arguments it filled. Calls that pass no variable take the
+// plain arguments: member calls are the hot path of script loops.
+template <class Call>
+Variant CallWithArgs(ArgList& args, Frame& frame, Call&& call) {
+  if (!PassesByReference(args)) {
+    ArgValues values(args, frame);
+    return call(values.Span());
+  }
+  ByRefArgValues values(args, frame);
+  Variant result = call(values.Span());
+  values.WriteBack();
+  return result;
+}
+
 // Array indices of one access; most arrays have few dimensions.
 class IndexList {
  public:
@@ -133,8 +201,9 @@ Variant VariableCallExpr::Eval(Frame& frame) {
   const Variant& value = variable->EvalRef(frame, scratch);
   if (!value.IsObject() || !value.GetObject()) throw ScriptError(errors::kTypeMismatch, ErrorText(errors::kTypeMismatch) + u": '" + CString(name) + u"'");
   std::shared_ptr<core::Dispatch> object = value.GetObject();  // the arguments may replace the variable
-  ArgValues values(args, frame);
-  return object->Invoke(core::kDispIdValue, core::InvokeKind::Method, values.Span());
+  return CallWithArgs(args, frame, [&](std::span<Variant> values) {
+    return object->Invoke(core::kDispIdValue, core::InvokeKind::Method, values);
+  });
 }
 
 Variant UndefinedCallExpr::Eval(Frame& frame) {
@@ -221,12 +290,14 @@ Variant IndexExpr::Eval(Frame& frame) {
   if (holder.IsObject()) {
     core::Dispatch& object = RequireObject(holder);
     if (&holder == &holder_scratch || args_pure) {
-      ArgValues values(args, frame);
-      return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+      return CallWithArgs(args, frame, [&](std::span<Variant> values) {
+        return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
+      });
     }
     std::shared_ptr<core::Dispatch> keep = holder.GetObject();  // the arguments may replace the variable
-    ArgValues values(args, frame);
-    return keep->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values.Span());
+    return CallWithArgs(args, frame, [&](std::span<Variant> values) {
+      return keep->Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
+    });
   }
   if (args.empty()) return holder;
   Throw(errors::kTypeMismatch);
@@ -387,15 +458,15 @@ Variant MemberExpr::Eval(Frame& frame) {
   core::DispId id = cached ? cached_id : LookupMember(dispatch, *this);
   core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
   if (&target == &scratch || args_pure) {
-    ArgValues values(args, frame);
-    core::Dispatch& current = CurrentObject(target, dispatch, scratch);
-    return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values.Span());
+    return CallWithArgs(args, frame, [&](std::span<Variant> values) {
+      core::Dispatch& current = CurrentObject(target, dispatch, scratch);
+      return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values);
+    });
   }
   // The arguments may run code that replaces the object's variable; the call goes to the
   // object as it was before them.
   std::shared_ptr<core::Dispatch> keep = target.GetObject();
-  ArgValues values(args, frame);
-  return keep->Invoke(id, kind, values.Span());
+  return CallWithArgs(args, frame, [&](std::span<Variant> values) { return keep->Invoke(id, kind, values); });
 }
 
 Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame) {

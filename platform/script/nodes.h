@@ -116,7 +116,9 @@ class UndefinedCallExpr : public Expr {
 class IndexExpr : public Expr {
  public:
   IndexExpr(Position position, ExprPtr base, ArgList args)
-      : Expr(position), base(std::move(base)), args(std::move(args)), args_pure(AllPure(this->args)) {}
+      : Expr(position), base(std::move(base)), args(std::move(args)), args_pure(AllPure(this->args)) {
+    may_be_element_ = true;
+  }
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
   const Variant& EvalRef(Frame& frame, Variant& scratch) override;

@@ -10,6 +10,7 @@
 #include "platform/core/locale.h"
 #include "platform/core/plain_decimal.h"
 #include "platform/script/date_math.h"
+#include "platform/script/decimal_ops.h"
 #include "platform/script/script_error.h"
 
 namespace pelmaris::script {
@@ -545,7 +546,7 @@ CString ToStr(const Variant& value) {
     case VarType::R8: return FormatNumberText(value.Real(), 15);
     case VarType::R4: return FormatNumberText(value.Real(), 7);
     case VarType::Currency: return FormatCurrencyText(value.Int());
-    case VarType::Decimal: return FormatNumberText(value.GetDecimal().ToDouble(), 15);
+    case VarType::Decimal: return DecimalText(value.GetDecimal());
     case VarType::Date: return FormatDateGeneral(value.Real());
     case VarType::UI8: return CString(std::to_string(static_cast<std::uint64_t>(value.Int())));
     case VarType::Object: return ToStr(DefaultValue(value));
@@ -658,6 +659,7 @@ Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in)
     return CheckedDouble(a * b);
   }
   int rank = std::max(RankOf(left), RankOf(right));
+  if (rank == kDecimal) return DecimalArithmetic(op, left, right);  // a text beside a Decimal too
   if (left.IsString() || right.IsString()) rank = kDouble;
   if (rank <= kLongLong) {
     std::int64_t a = IntegralOf(left);
@@ -779,7 +781,7 @@ Variant Negate(const Variant& value_in) {
     case VarType::R4: return Variant(static_cast<float>(-value.Real()));
     case VarType::Currency: return CurrencyArithmetic(BinaryOp::Sub, 0, value.Int());
     case VarType::String: return CheckedDouble(-ToDouble(value));
-    case VarType::Decimal: return Variant(-value.GetDecimal().ToDouble());
+    case VarType::Decimal: return Variant(value.GetDecimal().Negated());
     default: {
       int rank = std::max(RankOf(value), static_cast<int>(kInteger));
       return NarrowInteger(-IntegralOf(value), TypeOfRank(rank));
@@ -826,6 +828,7 @@ std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool
   if (a == Kind::Empty) return b == Kind::Text ? CompareText(CString(), right.GetString(), text_compare) : CompareNumbers(0, ToDouble(right));
   if (b == Kind::Empty) return a == Kind::Text ? CompareText(left.GetString(), CString(), text_compare) : CompareNumbers(ToDouble(left), 0);
   if (a == Kind::Number && b == Kind::Number) {
+    if (left.Type() == VarType::Decimal || right.Type() == VarType::Decimal) return CompareDecimals(left, right);
     if (left.IsIntegral() && right.IsIntegral()) {
       const bool currency = left.Type() == VarType::Currency || right.Type() == VarType::Currency;
       const __int128 x = currency ? TenThousandths(left) : IntegralOf(left);

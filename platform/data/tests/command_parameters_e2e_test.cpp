@@ -134,9 +134,9 @@ class CommandParametersE2e : public testing::ServerPeersTestBase {
     };
   }
 
-  // Runs the script under cscript as a German user would, with a data source of the user's
-  // own for the MariaDB database; the constants go first.
-  ScriptRun Run(const std::string& constants, const std::string& body) const {
+  // Runs the script under cscript as a German user would (or one of the given language), with
+  // a data source of the user's own for the MariaDB database; the constants go first.
+  ScriptRun Run(const std::string& constants, const std::string& body, const std::string& language = "de_DE") const {
     const auto script = folder_.path() / "run.vbs", log = folder_.path() / "run.log";
     const auto odbc_ini = folder_.path() / "odbc.ini";
     std::ofstream(odbc_ini) << "[shop]\nDriver = " << MariaDbServer::kDriver << "\n"
@@ -147,7 +147,7 @@ class CommandParametersE2e : public testing::ServerPeersTestBase {
     options.stdout_file = CString(log.string());
     options.stderr_to_stdout = true;
     options.environment = {{u"LOCPATH", CString(locales_->string())},
-                           {u"LC_ALL", u"de_DE.UTF-8"},
+                           {u"LC_ALL", CString(language + ".UTF-8")},
                            {u"ODBCINI", CString(odbc_ini.string())}};
     core::Process process;
     ScriptRun run;
@@ -181,6 +181,104 @@ TEST_F(CommandParametersE2e, EveryKindOfValueGoesInAndComesBackEqual) {
               "date: ok ok ok 3\r\n"
               "null: ok ok ok\r\n"
               "empty: ok ok ok\r\n");
+  }
+}
+
+// DECIMAL and NUMERIC values as the server holds them, written into the table as SQL text and
+// read as a Polish user reads them; then sent back through parameters, typed and untyped, and
+// found by the server's own exact comparison.
+constexpr const char* kDecimalsScript = R"vbs(
+Const adNumeric = 131, adParamInput = 1
+Dim c, rs, cmd, line, kwota, ilosc, total, condition
+Set c = CreateObject("ADODB.Connection")
+c.Open CONN
+c.Execute "DROP TABLE IF EXISTS zamówienia"
+c.Execute "CREATE TABLE zamówienia (id integer, kwota decimal(19,4), ilość numeric(38,10))"
+c.Execute "INSERT INTO zamówienia VALUES (1, 900000000000000.1234, 1234567890123456789.0123456789)"
+c.Execute "INSERT INTO zamówienia VALUES (2, -922337203685477.5808, 1234567890123456789012345678.0123456789)"
+c.Execute "INSERT INTO zamówienia VALUES (3, 0.0001, -0.0000000001)"
+Set rs = c.Execute("SELECT id, kwota, ilość FROM zamówienia ORDER BY id")
+Do While Not rs.EOF
+  WScript.Echo rs(0) & " " & TypeName(rs(1).Value) & " " & VarType(rs(2).Value) & " " & rs(1).Type & " " & rs(1) & " " & rs(2)
+  If rs(0) = 1 Then kwota = rs(1).Value : ilosc = rs(2).Value
+  rs.MoveNext
+Loop
+total = kwota + kwota - 0.0002
+WScript.Echo TypeName(total) & " " & total & " " & (total > kwota) & " " & (kwota * 3) & " " & CStr(-ilosc)
+Set cmd = CreateObject("ADODB.Command")
+Set cmd.ActiveConnection = c
+cmd.CommandText = "INSERT INTO zamówienia VALUES (?, ?, ?)"
+cmd.Execute , Array(4, kwota, ilosc)
+cmd.Parameters.Append cmd.CreateParameter("id", 3, adParamInput, , 5)
+cmd.Parameters.Append cmd.CreateParameter("kwota", adNumeric, adParamInput, , "123456789012345,6789")
+cmd.Parameters.Append cmd.CreateParameter("ilość", adNumeric, adParamInput, , ilosc)
+cmd.Execute
+line = ""
+For Each condition In Array("id = 4 AND kwota = 900000000000000.1234 AND ilość = 1234567890123456789.0123456789", _
+                        "id = 5 AND kwota = 123456789012345.6789 AND ilość = 1234567890123456789.0123456789")
+  line = line & c.Execute("SELECT COUNT(*) FROM zamówienia WHERE " & condition)(0) & " "
+Next
+Set rs = c.Execute("SELECT kwota FROM zamówienia WHERE id = 5")
+WScript.Echo line & rs(0)
+On Error Resume Next
+Set rs = c.Execute("SELECT CAST('123456789012345678901234567890' AS DECIMAL(38,0)) AS wielka")
+WScript.Echo Err.Description
+)vbs";
+
+TEST_F(CommandParametersE2e, DecimalColumnsKeepEveryDigit) {
+  if (!::pelmaris::testing::CompiledLocales::Get().Folder("pl_PL")) {
+    PELMARIS_MISSING_PEER("localedef and the pl_PL locale's source");
+  }
+  for (const auto& source : Sources()) {
+    if (source.label == "SQLite3") continue;  // SQLite has no decimal type
+    SCOPED_TRACE(source.label);
+    const auto run = Run("Const CONN = \"" + source.connection + "\"\r\n", kDecimalsScript, "pl_PL");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output,
+              "1 Decimal 14 131 900000000000000,1234 1234567890123456789,0123456789\r\n"
+              "2 Decimal 14 131 -922337203685477,5808 1234567890123456789012345678\r\n"
+              "3 Decimal 14 131 0,0001 -0,0000000001\r\n"
+              "Decimal 1800000000000000,2466 True 2700000000000000,3702 -1234567890123456789,0123456789\r\n"
+              "1 1 123456789012345,6789\r\n"
+              "The column \"wielka\" holds 123456789012345678901234567890, which the Decimal type cannot hold: it "
+              "keeps numbers of up to 28 or 29 significant digits.\r\n");
+  }
+}
+
+// UPDATE, INSERT and DELETE report the rows they changed, through the connection and through
+// a command; a SELECT reports -1, as ADO does.
+constexpr const char* kRowsAffectedScript = R"vbs(
+Dim c, cmd, rs, n, m, line
+Set c = CreateObject("ADODB.Connection")
+c.Open CONN
+c.Execute "DROP TABLE IF EXISTS żółw"
+c.Execute "CREATE TABLE żółw (id integer, ilość integer)"
+c.Execute "INSERT INTO żółw VALUES (1, 0), (2, 0), (3, 0)", n : line = "insert " & n
+c.Execute "UPDATE żółw SET ilość = 1 WHERE id <= 2", n : line = line & ", update " & n
+c.Execute "DELETE FROM żółw WHERE id = 3", n : line = line & ", delete " & n
+Set rs = c.Execute("SELECT id FROM żółw", n) : line = line & ", select " & n
+WScript.Echo line
+Set cmd = CreateObject("ADODB.Command")
+Set cmd.ActiveConnection = c
+cmd.CommandText = "INSERT INTO żółw VALUES (?, ?)"
+cmd.Execute m, Array(9, 9) : line = "insert " & m
+cmd.CommandText = "UPDATE żółw SET ilość = ? WHERE id < ?"
+cmd.Execute m, Array(7, 5) : line = line & ", update " & m
+cmd.CommandText = "DELETE FROM żółw WHERE ilość = ?"
+cmd.Execute m, Array(7) : line = line & ", delete " & m
+cmd.CommandText = "SELECT id FROM żółw WHERE ilość = ?"
+Set rs = cmd.Execute(m, Array(9)) : line = line & ", select " & m
+WScript.Echo line
+)vbs";
+
+TEST_F(CommandParametersE2e, RowsAffectedComeBackFromEveryServer) {
+  for (const auto& source : Sources()) {
+    SCOPED_TRACE(source.label);
+    const auto run = Run("Const CONN = \"" + source.connection + "\"\r\n", kRowsAffectedScript);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output,
+              "insert 3, update 2, delete 1, select -1\r\n"
+              "insert 1, update 2, delete 2, select -1\r\n");
   }
 }
 

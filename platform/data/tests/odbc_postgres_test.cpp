@@ -81,7 +81,7 @@ TEST_F(OdbcPostgresTest, ColumnTypesNullsAndDates) {
   for (int i = 1; i < 4; ++i) EXPECT_TRUE(rs->GetField(i).Value().IsNull()) << i;
   auto orders = connection_.Execute(u"select amount, placed, big from sales.orders");
   EXPECT_EQ(orders->GetField(0).Type(), adNumeric);
-  EXPECT_EQ(orders->GetField(0).Value().GetR8(), 250.75);
+  EXPECT_EQ(orders->GetField(0).Value().GetDecimal().ToText(), "250.75");
   EXPECT_EQ(orders->GetField(1).Type(), adDBTimeStamp);
   EXPECT_EQ(orders->GetField(1).Value(), core::Variant::Date(SerialFromParts({2004, 5, 3, 10, 30, 0})));
   EXPECT_EQ(orders->GetField(2).Type(), adBigInt);

@@ -220,6 +220,38 @@ TEST_F(ScriptObjectsTest, CommandParametersThatCannotBeSentAreRefused) {
             u"0\r\n");
 }
 
+// The rows a statement changed come back in the variable given for them, also an array's
+// element or a procedure's own; a copy ("(n)", an expression) leaves the script's value alone.
+TEST_F(ScriptObjectsTest, RowsAffectedComeBackInTheScriptsVariables) {
+  const auto out = Run(
+      u"Dim c, cmd, rs, n, counts(1), kept\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=MSDASQL;Driver={SQLite3};Database=\" & FOLDER & \"/n.db;\"\r\n"
+      u"c.Execute \"CREATE TABLE żółw (id integer, ilość integer)\"\r\n"
+      u"c.Execute \"INSERT INTO żółw VALUES (1, 0), (2, 0), (3, 0)\", n\r\n"
+      u"c.Execute \"UPDATE żółw SET ilość = 1 WHERE id <= 2\", counts(1)\r\n"
+      u"Set rs = c.Execute(\"SELECT id FROM żółw\", counts(0))\r\n"
+      u"WScript.Echo n & \" \" & counts(1) & \" \" & counts(0)\r\n"
+      u"kept = 7\r\n"
+      u"c.Execute \"DELETE FROM żółw WHERE id = 3\", (kept)\r\n"
+      u"c.Execute \"UPDATE żółw SET ilość = 2\", kept + 0\r\n"
+      u"WScript.Echo kept & \" \" & c.Execute(\"SELECT COUNT(*) FROM żółw WHERE ilość = 2\")(0)\r\n"
+      u"Sub Change(ByVal through)\r\n"
+      u"  Dim own\r\n"
+      u"  Set cmd = CreateObject(\"ADODB.Command\")\r\n"
+      u"  Set cmd.ActiveConnection = c\r\n"
+      u"  cmd.CommandText = \"UPDATE żółw SET ilość = ? WHERE id >= ?\"\r\n"
+      u"  cmd.Execute own, Array(5, 1)\r\n"
+      u"  cmd.CommandText = \"DELETE FROM żółw WHERE id = ?\"\r\n"
+      u"  cmd.Execute through, Array(2)\r\n"
+      u"  WScript.Echo own & \" \" & through\r\n"
+      u"End Sub\r\n"
+      u"n = 0\r\n"
+      u"Change n\r\n"
+      u"WScript.Echo n\r\n");
+  EXPECT_EQ(out, u"3 2 -1\r\n7 2\r\n2 1\r\n0\r\n");
+}
+
 // Only this layer was registered: the host's own objects are there all the same, and the
 // layer's SQL Server list, which searches, stands in place of the host's empty one.
 TEST_F(ScriptObjectsTest, HostObjectsStayAndTheServerListIsTheLayers) {

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/core/locale.h"
+#include "platform/script/decimal_ops.h"
+#include "platform/script/script_error.h"
 
 namespace pelmaris::script {
 namespace {
@@ -114,6 +116,57 @@ TEST(ValueOpsTest, NumberTextReadsTheLocalesDecimalSymbol) {
       {u"1,25", 1.25}, {u"-0,5", -0.5}, {u"1.234,5", 1234.5}, {u"1.5", 15}, {u"12", 12}, {u" 7 ", 7},
       {u"2,5e1", 25}, {u".5", std::nullopt}, {u"1,2,3", std::nullopt},
   });
+}
+
+// A Decimal (as DECIMAL and NUMERIC columns give it) keeps every digit through text, sums,
+// differences, products and comparisons, and so does a number text beside it.
+TEST(ValueOpsTest, DecimalKeepsEveryDigit) {
+  core::Locale polish = core::Locale::Posix();
+  polish.decimal_symbol = u",";
+  polish.thousands_symbol = u"\u00A0";
+  core::ScopedLocale scoped(polish);
+  const auto dec = [](const char* text) { return Variant(*core::Decimal::Parse(std::string_view(text))); };
+  const Variant big = dec("900000000000000.1234");
+  EXPECT_EQ(ToStr(big), CString(u"900000000000000,1234"));
+  EXPECT_EQ(ToStr(Negate(big)), CString(u"-900000000000000,1234"));
+  EXPECT_EQ(ToStr(dec("12345678901234567890.123456789")), CString(u"12345678901234567890,123456789"));
+  struct Row {
+    BinaryOp op;
+    Variant left;
+    Variant right;
+    const char16_t* expected;
+  };
+  const Row rows[] = {
+      {BinaryOp::Add, big, dec("0.0001"), u"900000000000000,1235"},
+      {BinaryOp::Sub, big, Variant(1), u"899999999999999,1234"},
+      {BinaryOp::Mul, big, Variant(std::int16_t{3}), u"2700000000000000,3702"},
+      {BinaryOp::Add, big, Variant::Currency(12345), u"900000000000001,3579"},
+      {BinaryOp::Add, big, Variant(u"0,0002"), u"900000000000000,1236"},
+      {BinaryOp::Add, Variant(0.5), big, u"900000000000000,6234"},
+      {BinaryOp::Sub, Variant(), big, u"-900000000000000,1234"},
+      {BinaryOp::Mul, dec("-1.5"), Variant(true), u"1,5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(CString(row.expected).ToUtf8());
+    const Variant result = Arithmetic(row.op, row.left, row.right);
+    EXPECT_EQ(result.Type(), VarType::Decimal);
+    EXPECT_EQ(ToStr(result), CString(row.expected));
+  }
+  EXPECT_EQ(Compare(big, dec("900000000000000.1235"), false), -1);
+  EXPECT_EQ(Compare(dec("900000000000000.12340"), big, false), 0);
+  EXPECT_EQ(Compare(big, Variant(900000000000000.0), false), 1);
+  EXPECT_EQ(Compare(Variant(0.1 + 0.2), dec("0.3"), false), 0);
+  EXPECT_EQ(Compare(big, Variant(1e300), false), -1);
+  EXPECT_EQ(ToDecimal(Variant(u"-123456789012345,6789")).ToText(), "-123456789012345.6789");
+  const Variant largest = dec("79228162514264337593543950335");
+  for (const BinaryOp op : {BinaryOp::Add, BinaryOp::Mul}) {
+    try {
+      Arithmetic(op, largest, Variant(2));
+      ADD_FAILURE() << "no overflow";
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(error.number, errors::kOverflow);
+    }
+  }
 }
 
 }  // namespace
