@@ -42,17 +42,21 @@ T* Find(wxWindow* top, int id) {
 class TextFilesWindows : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTextFilesWindows(); }
+  // The file chooser answers with this one file.
+  void Choose(const CString& path) {
+    services_.chooseTextFiles = [path](const TextFileChoice&) {
+      CStringArray paths;
+      paths.Add(path);
+      return std::optional<CStringArray>(paths);
+    };
+  }
 
   CDesignerServices services_;
 };
 
 TEST_F(TextFilesWindows, LinkThroughTheWizardWithHeaderAndARenamedColumn) {
   const CString path = WriteFile("stores.csv", "\xEF\xBB\xBFstore,city,sales\r\n1,Zoë,10.5\r\n2,Paris,20\r\n");
-  services_.chooseTextFiles = [path](const TextFileChoice&) {
-    CStringArray paths;
-    paths.Add(path);
-    return std::optional<CStringArray>(paths);
-  };
+  Choose(path);
   CTarnwickDoc doc;
   doc.UseServices(services_);
   doc.AddDefaultQuery();
@@ -104,11 +108,7 @@ TEST_F(TextFilesWindows, LinkThroughTheWizardWithHeaderAndARenamedColumn) {
 // UTF-8 and its preview reads the names right.
 TEST_F(TextFilesWindows, FirstPageProposesUtf8ForAFileWithoutAMark) {
   const CString path = WriteFile("cities.csv", "Stadt;Umsatz\nM\xC3\xBCnchen;1,5\n\xC5\x81\xC3\xB3\x64\xC5\xBA;2\n");
-  services_.chooseTextFiles = [path](const TextFileChoice&) {
-    CStringArray paths;
-    paths.Add(path);
-    return std::optional<CStringArray>(paths);
-  };
+  Choose(path);
   CTarnwickDoc doc;
   doc.UseServices(services_);
   doc.AddDefaultQuery();
