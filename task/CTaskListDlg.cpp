@@ -32,7 +32,7 @@ CString ListStatus(const sched::WorkItem& item) {
 
 CTaskListDlg::CTaskListDlg(const CTaskServices& services)
     : CDialogLogic(IDD),
-      m_openFolder([](const CString& folder) { return pelmaris::core::OpenWithDesktop(folder); }),
+      m_openFolder([](const CString& folder) { pelmaris::core::OpenWithDesktopOrSay(folder); }),
       m_services(services) {}
 
 bool CTaskListDlg::OnInitDialog() {

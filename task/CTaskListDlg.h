@@ -50,8 +50,8 @@ class CTaskListDlg : public CDialogLogic {
   int m_nSel = -1;  // set by the window
   CString m_strNotice;  // why schedules do not run now; empty while they do
   pelmaris::scheduler::Scheduler m_scheduler;
-  // Opens a folder on the desktop (OpenWithDesktop).
-  std::function<bool(const CString& folder)> m_openFolder;
+  // Opens a folder on the desktop (OpenWithDesktopOrSay).
+  std::function<void(const CString& folder)> m_openFolder;
   // Where later starts of the program hand their requests; none while a window opened from
   // here takes them.
   TaskProgramInstance* m_instance = nullptr;

@@ -193,11 +193,16 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   // Every file is written beside its destination first; a failure drops them all, uncommitted,
   // and leaves the published page and pictures as they were.
   std::vector<std::unique_ptr<pelmaris::core::AtomicFile>> staged;
-  for (const auto& file : files) {
-    staged.push_back(CopyFileOrReport(file.source, file.destination, logPath, unattended));
-    if (!staged.back()) return false;
-  }
   CString failure;
+  for (const auto& file : files) {
+    staged.push_back(StageCopy(file.source, file.destination, failure));
+    if (staged.back()) continue;
+    // Dropped before the report: a message left open, or a run ended there, keeps no
+    // temporary file in the published folder.
+    staged.clear();
+    Report(failure, logPath, unattended);
+    return false;
+  }
   if (!CopyCommit(files, staged).Run(files.size(), failure)) {
     Report(failure, logPath, unattended);
     return false;
@@ -551,19 +556,18 @@ bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, con
   return done;
 }
 
-std::unique_ptr<pelmaris::core::AtomicFile> CopyFileOrReport(const CString& source, const CString& destination, const CString& logPath,
-                                                             bool unattended) {
+std::unique_ptr<pelmaris::core::AtomicFile> StageCopy(const CString& source, const CString& destination, CString& failure) {
   // A folder, or no name at all, takes no file; found now, before anything is in place, rather
   // than when the renames have begun.
   if (destination.IsEmpty() || IsFolder(destination)) {
-    Report(CopyFailureText(source, destination, destination.IsEmpty() ? ENOENT : EISDIR), logPath, unattended);
+    failure = CopyFailureText(source, destination, destination.IsEmpty() ? ENOENT : EISDIR);
     return nullptr;
   }
   // A link at the destination takes the copy at its target, as cp writes through it: replacing
   // the link would leave the file it names as it was.
   CString target = destination;
   if (!FollowLink(target)) {
-    Report(CopyFailureText(source, destination, errno), logPath, unattended);
+    failure = CopyFailureText(source, destination, errno);
     return nullptr;
   }
   try {
@@ -573,10 +577,11 @@ std::unique_ptr<pelmaris::core::AtomicFile> CopyFileOrReport(const CString& sour
     while (const unsigned got = in.Read(buffer.data(), static_cast<unsigned>(buffer.size()))) out->Write(buffer.data(), got);
     return out;
   } catch (const CFileException& error) {
-    Report(CopyFailureText(source, destination, error.m_lOsError), logPath, unattended);
+    failure = CopyFailureText(source, destination, error.m_lOsError);
     return nullptr;
   }
 }
+
 
 CString GetSystemErrorText(int code) { return CString(std::string(std::strerror(code))); }
 

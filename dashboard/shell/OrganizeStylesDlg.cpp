@@ -123,5 +123,5 @@ bool COrganizeStylesDlg::OnDelete() {
 }
 
 void COrganizeStylesDlg::OnOpenStorage() {
-  if (!m_strStorage.IsEmpty()) pelmaris::core::OpenWithDesktop(m_strStorage);
+  if (!m_strStorage.IsEmpty()) pelmaris::core::OpenWithDesktopOrSay(m_strStorage);
 }

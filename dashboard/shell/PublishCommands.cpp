@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/PublishSettings.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
@@ -11,8 +12,17 @@
 #include "dashboard/shell/GmailDlg.h"
 #include "dashboard/shell/SendEmailDlg.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/whole_path.h"
 
 namespace {
+
+// A destination typed relative to the folder the dashboard runs in names a file there, also for
+// the runs scheduled from it, which start elsewhere. A variable in front names the folder itself.
+CString WholeDestination(const CString& destination) {
+  const CString variable = kVariableTagStart;
+  if (destination.IsEmpty() || destination.Left(variable.GetLength()) == variable) return destination;
+  return pelmaris::core::WholePath(destination);
+}
 
 bool PageIsRendered(const CDashboardDoc& document) {
   std::error_code error;
@@ -73,6 +83,7 @@ void OnCopyToFolder(CDashboardDoc& document) {
   GiveVariableNames(document, dlg);
   dlg.m_settings = LoadCopySettings();
   if (RunModal(dlg) != IDOK) return;
+  dlg.m_settings.destFile = WholeDestination(dlg.m_settings.destFile);
   SaveCopySettings(dlg.m_settings);
   TaskMap task = CopyTaskMap(dlg.m_settings);
   RunInteractiveTask(document, task, u"/copy.log");

@@ -27,7 +27,7 @@ void CSendEmailDlg::OnServerMore() {
   dlg.StoreToMail(m_settings);
 }
 
-void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktop(kBloggerHomePage); }
+void CSendEmailDlg::OnBloggerWebsite() { pelmaris::core::OpenWithDesktopOrSay(kBloggerHomePage); }
 
 bool CSendEmailDlg::OnOK() {
   return CheckEmailRecipients(m_settings.to) && CheckServerField(u"Send Via server", m_settings.server) &&

@@ -93,7 +93,7 @@ void CSendToDlg::OnEdit() {
     }
     ::close(fd);
   }
-  if (!file.IsEmpty()) pelmaris::core::OpenWithDesktop(file);
+  if (!file.IsEmpty()) pelmaris::core::OpenWithDesktopOrSay(file);
 }
 
 bool CSendToDlg::OnOK() {

@@ -20,7 +20,7 @@ bool OfferProviderDownload() {
       u"license is required.",
       MB_ICONWARNING | MB_OKCANCEL);
   if (answer == IDOK) {
-    pelmaris::core::OpenWithDesktop(kProviderDownloadPage);
+    pelmaris::core::OpenWithDesktopOrSay(kProviderDownloadPage);
     pelmaris::core::WriteProfileInt(u"Download", u"pslite", 1);
     AfxMessageBox(u"IMPORTANT.\r\n\r\nYou must reinstall Pelmaris after the installation of the Microsoft PivotTable "
                   u"Services component.",

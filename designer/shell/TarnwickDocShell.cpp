@@ -85,7 +85,7 @@ void CTarnwickDoc::OnOpenContainingFolder() {
   const CString& path = GetPathName();
   if (path.IsEmpty()) return;
   const int slash = path.ReverseFind(u'/');
-  pelmaris::core::OpenWithDesktop(slash > 0 ? path.Left(slash) : CString(u"/"));
+  pelmaris::core::OpenWithDesktopOrSay(slash > 0 ? path.Left(slash) : CString(u"/"));
 }
 
 void CTarnwickDoc::OnUpdateOpenContainingFolder(CCmdUI* cmd_ui) { cmd_ui->Enable(!GetPathName().IsEmpty()); }

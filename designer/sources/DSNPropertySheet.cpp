@@ -41,7 +41,7 @@ void CPSParent::OnOK(bool active) {
 
 void CPSParent::OnAdministrator() {
   if (!m_bSystem) {
-    pelmaris::core::OpenWithDesktop(UserOdbcIniPath());
+    pelmaris::core::OpenWithDesktopOrSay(UserOdbcIniPath());
     return;
   }
   const CString path = SystemOdbcIniPath();
@@ -50,7 +50,7 @@ void CPSParent::OnAdministrator() {
                       u" opens read-only.\r\n\r\nAsk your administrator to add or change a system data source.",
                   MB_OK | MB_ICONINFORMATION);
   }
-  pelmaris::core::OpenWithDesktop(path);
+  pelmaris::core::OpenWithDesktopOrSay(path);
 }
 
 CDSNPropertySheet::CDSNPropertySheet() : CDialogLogic(IDD_DSN_PAGE) {}

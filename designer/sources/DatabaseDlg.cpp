@@ -74,7 +74,7 @@ void CDatabaseDlg::OnHelp(const CString& folder) {
   std::ofstream out(path.ToUtf8(), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
   out.close();
-  if (out) pelmaris::core::OpenWithDesktop(path);
+  if (out) pelmaris::core::OpenWithDesktopOrSay(path);
 }
 
 CConnectDlg::CConnectDlg() : CDialogLogic(IDD_CONNECT) {

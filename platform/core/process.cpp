@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "platform/core/proc_stat.h"
+#include "platform/core/ui_services.h"
 #include "platform/core/wnd_ref.h"
 
 extern char** environ;
@@ -486,6 +487,12 @@ void OpenWithDesktopReportingFailure(const CString& target, std::function<void()
   } catch (const std::system_error&) {
     // No thread to watch it: it runs unwatched, as a plain open does.
   }
+}
+
+void OpenWithDesktopOrSay(const CString& target) {
+  OpenWithDesktopReportingFailure(target, [target] {
+    AfxMessageBox(u"No program could open this:\r\n" + target, MB_OK | MB_ICONWARNING);
+  });
 }
 
 std::vector<ProcessInfo> ListProcesses() {

@@ -95,6 +95,9 @@ bool OpenWithDesktop(const CString& target);
 // program and counts as success.
 void OpenWithDesktopReportingFailure(const CString& target, std::function<void()> on_failure);
 inline constexpr std::chrono::seconds kOpenerVerdict{5};
+// OpenWithDesktopReportingFailure with the one message for a file, folder or page that no
+// program could open: it names the target, so the user can reach it another way.
+void OpenWithDesktopOrSay(const CString& target);
 
 struct ProcessInfo {
   pid_t pid = 0;

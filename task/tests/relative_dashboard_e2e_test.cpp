@@ -69,9 +69,9 @@ TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRuns
   }
   EXPECT_EQ(doc.GetPathName(), whole);
 
-  // Copy To Folder on the folder of the last copy, Yes to scheduling, and the task program's New
-  // Action wizard.
-  pelmaris::core::WriteProfileString(u"CopyToFolder", u"destFile", CString((home / "out").string() + "/[pelmarisvariable:projectname].htm"));
+  // Copy To Folder on the folder of the last copy, typed relative to the dashboard's working
+  // folder, Yes to scheduling, and the task program's New Action wizard.
+  pelmaris::core::WriteProfileString(u"CopyToFolder", u"destFile", u"../out/[pelmarisvariable:projectname].htm");
   GetHeadlessModalRunner().QueueAnswer(IDOK);
   GetHeadlessUiServices().QueueAnswer(IDYES);  // "Success! ... run this task automatically?"
   {
@@ -79,6 +79,8 @@ TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRuns
     OnCopyToFolder(doc);
   }
   ASSERT_TRUE(fs::exists(home / "out" / "rt.htm"));
+  EXPECT_EQ(pelmaris::core::GetProfileString(u"CopyToFolder", u"destFile"),
+            CString((home / "out").string() + "/[pelmarisvariable:projectname].htm"));
   fs::remove(home / "out" / "rt.htm");
   const CString request = RequestIn(doc.m_strTempFolder);
   ASSERT_FALSE(request.IsEmpty()) << "the scheduling wrote no task request";

@@ -166,6 +166,17 @@ TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
       << ReadBytes(home_.File("broken.log"));
   EXPECT_FALSE(fs::exists(home_.Path() / "site/missing.htm"));
   EXPECT_FALSE(fs::exists(home_.Path() / "out/chart1.png"));
+
+  // At the window the message comes once no temporary file of the run is left in the folder:
+  // a message left open, or a program ended there, leaves none behind.
+  std::vector<std::string> at_message;
+  auto& ui = pelmaris::core::GetHeadlessUiServices();
+  ui.SetLogSink([&](std::string_view) {
+    for (const auto& entry : fs::directory_iterator(home_.Path() / "out")) at_message.push_back(entry.path().filename().string());
+  });
+  EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("window.log"), false));
+  ui.SetLogSink({});
+  EXPECT_EQ(at_message, std::vector<std::string>{"page.htm"});
 }
 
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {

@@ -14,6 +14,7 @@
 
 #include "platform/core/program_folder.h"
 #include "platform/core/tests/stub_opener.h"
+#include "platform/core/ui_services.h"
 #include "platform/core/wnd_ref.h"
 
 namespace pelmaris::core {
@@ -256,6 +257,17 @@ TEST_F(ProcessTest, AFailingDesktopOpenerIsReportedOnTheUiThread) {
   }
   std::sort(failed.begin(), failed.end());
   EXPECT_EQ(failed, (std::vector<std::string>{"no-program", "refused"}));
+
+  // The plain opener of files and folders says which one no program opened.
+  GetHeadlessUiServices().ClearMessages();
+  OpenWithDesktopOrSay(u"/tmp/Łódź logs");
+  for (int tries = 0; tries < 1000 && GetHeadlessUiServices().GetMessages().empty(); ++tries) {
+    GetHeadlessMessageLoop().PumpMessages();
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::vector<HeadlessUiServices::Message> messages = GetHeadlessUiServices().GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, CString(u"No program could open this:\r\n/tmp/Łódź logs"));
 }
 
 }  // namespace

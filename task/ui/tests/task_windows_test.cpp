@@ -501,10 +501,7 @@ TEST_F(TaskListWindowTest, RunShowLogsAndDelete) {
   CTaskListDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<CString> opened;
-  logic.m_openFolder = [&opened](const CString& folder) {
-    opened.push_back(folder);
-    return true;
-  };
+  logic.m_openFolder = [&opened](const CString& folder) { opened.push_back(folder); };
   std::vector<wxString> names;
   wxString running_status;
   bool run_enabled_while_running = true;
