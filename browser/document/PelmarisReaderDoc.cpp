@@ -230,6 +230,14 @@ void CPelmarisReaderDoc::SanitizeState(CCubeState& state, const CString& cube_pa
       state.m_Filters.RemoveAt(filter_idx);
     }
   }
+  // The state keeps its measure by number: one beyond the cube's measures would show the first
+  // measure's figures with no measure marked.
+  if (state.m_nMeasure < 0 || state.m_nMeasure >= m_MeasureNames.GetSize()) {
+    CString measure;
+    measure.Format(u"\r\nits measure, number %d of the cube it was saved on", state.m_nMeasure + 1);
+    gone += measure;
+    state.m_nMeasure = 0;
+  }
   if (!gone.IsEmpty()) {
     m_services.tellOverMainWindow(u"The favorite \"" + state.m_strName + u"\" shows members that the cube no longer has:" + gone);
   }

@@ -68,6 +68,9 @@ TEST_F(RebuiltCubeTest, DefaultFavoriteOnAGoneMemberShowsTheCubeAndNamesTheMembe
   state->CopyFrom(doc_->GetState());
   state->m_strName = u"Polska";
   state->m_bDefault = 1;
+  // Kept by number: a measure, such as a calculated member, that a later build no longer has.
+  const int measures = doc_->m_MeasureNames.GetSize();
+  state->m_nMeasure = measures + 2;
   favorites.m_States.Add(std::move(state));
   ASSERT_TRUE(favorites.Save(Cube() + u".fv"));
   Close();
@@ -87,8 +90,12 @@ TEST_F(RebuiltCubeTest, DefaultFavoriteOnAGoneMemberShowsTheCubeAndNamesTheMembe
   EXPECT_EQ(pelmaris::ui::WindowedUiServices::BoxParent(), &frame);
   // The favorite's bar chart stays, on the dimension's top and without the filter; the field
   // list shows the cube.
-  const CString told = u"The favorite \"Polska\" shows members that the cube no longer has:\r\n" + gone + u"\r\n" + gone_filter;
+  CString gone_measure;
+  gone_measure.Format(u"\r\nits measure, number %d of the cube it was saved on", measures + 3);
+  const CString told =
+      u"The favorite \"Polska\" shows members that the cube no longer has:\r\n" + gone + u"\r\n" + gone_filter + gone_measure;
   EXPECT_EQ(Messages(), std::vector<CString>{told});
+  EXPECT_EQ(doc_->GetMeasureIndex(), 0);
   EXPECT_EQ(doc_->GetRowsAxis(), store_top);
   EXPECT_EQ(doc_->GetFilterCount(), 0);
   auto& bar = *static_cast<CColumnView*>(frame.GetResultView(3));
