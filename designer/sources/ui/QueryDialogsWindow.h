@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/listctrl.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
 #include "designer/sources/QueryDialogs.h"
@@ -44,5 +45,5 @@ class CSQLQueryDlgWindow : public pelmaris::ui::DialogWindow {
 
  private:
   CSQLQueryDlg& m_logic;
-  wxTextCtrl* m_sql;
+  wxStyledTextCtrl* m_sql;
 };

@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/stc/stc.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -359,7 +360,7 @@ TEST_F(SourceDialogsTest, SqlQueryAndMessagesShowTheirTextReadOnly) {
   wxString shown;
   bool editable = true;
   WhenDialog("SQL Query", [&](wxDialog* window) {
-    auto* edit = Find<wxTextCtrl>(window, IDC_SQL_TEXT);
+    auto* edit = Find<wxStyledTextCtrl>(window, IDC_SQL_TEXT);
     shown = edit->GetValue();
     editable = edit->IsEditable();
     ui_testing::Screenshot("sources_sql_query");
@@ -381,9 +382,9 @@ TEST_F(SourceDialogsTest, SqlQueryAndMessagesShowTheirTextReadOnly) {
   EXPECT_EQ(shown, "Column 'note' was removed.\nColumn 'memo' was added.");
 }
 
-// A statement wider than the dialog stays on its line (no break, so no hyphen the toolkit
-// adds inside a name), and copying it gives the statement as generated.
-TEST_F(SourceDialogsTest, SqlQueryKeepsLongLinesWholeForCopying) {
+// A statement wider than the dialog wraps without a character added (the toolkit's text control
+// would break a name with a hyphen of its own), and copying gives the statement as generated.
+TEST_F(SourceDialogsTest, SqlQueryWrapsLongLinesAddingNothing) {
   std::u16string line = u"SELECT ";
   for (int column = 0; column < 12; ++column) {
     line += u"\"stores\".\"store_city_" + std::u16string(1, static_cast<char16_t>(u'a' + column)) + u"\", ";
@@ -391,11 +392,14 @@ TEST_F(SourceDialogsTest, SqlQueryKeepsLongLinesWholeForCopying) {
   line += u"\"stores\".\"Łódź_ørsted\" FROM \"stores\"";
   CSQLQueryDlg sql;
   sql.m_strSql = CString(line) + u"\r\nWHERE \"stores\".\"store_id\" > 0";
-  wxPoint first, last;
+  int wrapped_lines = 0;
+  wxString shown;
+  bool read_only = false;
   WhenDialog("SQL Query", [&](wxDialog* window) {
-    auto* edit = Find<wxTextCtrl>(window, IDC_SQL_TEXT);
-    first = edit->PositionToCoords(0);
-    last = edit->PositionToCoords(static_cast<long>(line.size()) - 1);
+    auto* edit = Find<wxStyledTextCtrl>(window, IDC_SQL_TEXT);
+    wrapped_lines = edit->WrapCount(0);
+    shown = edit->GetText();
+    read_only = edit->GetReadOnly();
     ui_testing::Click(edit);
     ui_testing::PressKey(edit, 'A', wxMOD_CONTROL);
     ui_testing::PressKey(edit, 'C', wxMOD_CONTROL);
@@ -404,14 +408,16 @@ TEST_F(SourceDialogsTest, SqlQueryKeepsLongLinesWholeForCopying) {
     ui_testing::Click(window->FindWindow(IDOK));
   });
   RunModal(sql);
-  EXPECT_EQ(last.y, first.y) << "the first line wraps at " << last.x;
+  const std::string statement = CString(line).ToUtf8() + "\nWHERE \"stores\".\"store_id\" > 0";
+  EXPECT_GT(wrapped_lines, 1);
+  EXPECT_EQ(shown.ToStdString(wxConvUTF8), statement);
+  EXPECT_TRUE(read_only);
   wxTextDataObject copied;
   ASSERT_TRUE(wxTheClipboard->Open());
   const bool read = wxTheClipboard->GetData(copied);
   wxTheClipboard->Close();
   ASSERT_TRUE(read);
-  EXPECT_EQ(copied.GetText().ToStdString(wxConvUTF8),
-            CString(line).ToUtf8() + "\nWHERE \"stores\".\"store_id\" > 0");
+  EXPECT_EQ(copied.GetText().ToStdString(wxConvUTF8), statement);
 }
 
 TEST_F(SourceDialogsTest, ExcelLinkAsksForWorkbooksInTheFileDialog) {
