@@ -46,9 +46,11 @@ void HeadlessMessageLoop::Clear() {
   calls_.clear();
 }
 
+// Never destroyed: a thread that outlives main (the watch over a desktop opener) may still
+// post while the program's statics are torn down.
 HeadlessMessageLoop& GetHeadlessMessageLoop() {
-  static HeadlessMessageLoop loop;
-  return loop;
+  static auto* const loop = new HeadlessMessageLoop;
+  return *loop;
 }
 
 std::shared_ptr<MessageReceiver> MakeMessageReceiver(CCmdTarget& target) {
