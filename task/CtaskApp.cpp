@@ -61,10 +61,6 @@ CString Number(long long value) {
   return text;
 }
 
-// A task's log folder inside the Logs folder is named after it, so the name keeps a work item's
-// rules.
-bool IsLogFolderName(const CString& task_name) { return pelmaris::scheduler::IsValidWorkItemName(task_name); }
-
 // The UTF-16 little-endian form with a byte-order mark, every line ending in CR LF.
 std::u16string ScriptText(const CStringArray& lines) {
   std::u16string text(1, u'\xFEFF');
@@ -179,7 +175,8 @@ void CtaskApp::Report(const CString& text) {
 
 int CtaskApp::RunTaskFile(const CString& path) {
   CString task_name = TaskNameOf(path);
-  if (!task_name.IsEmpty() && !IsLogFolderName(task_name)) {
+  // A task's log folder inside the Logs folder is named after it: the name keeps a work item's rules.
+  if (!task_name.IsEmpty() && !pelmaris::scheduler::IsValidWorkItemName(task_name)) {
     std::cerr << "The task file name cannot name a log folder: " << pelmaris::core::LogValue(path).ToUtf8() << '\n';
     return TASK_RUN_UNREADABLE;
   }

@@ -65,18 +65,6 @@ std::optional<TaskProgramRequest> Decode(const std::string& text) {
   return std::nullopt;
 }
 
-// Abstract names are open to every user of the machine: only our own user's program counts.
-bool PeerIsOurUser(int socket) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
-}
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return static_cast<int>(std::max<decltype(left)>(left, 0));
-}
-
 // Nothing once connected to a program of this user; else what became of the hand-over. A program
 // that takes no connections (busy, stopped) lets them queue; once its queue is full it refuses
 // more at once, so the start tries again until the deadline instead of blocking.
@@ -88,7 +76,7 @@ std::optional<TaskProgramInstance::HandOverResult> ConnectBy(int fd, const CStri
     if (Clock::now() >= deadline) return TaskProgramInstance::HandOverResult::kNoAnswer;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (!PeerIsOurUser(fd)) return TaskProgramInstance::HandOverResult::kNoProgram;
+  if (!pelmaris::core::PeerIsOurUser(fd)) return TaskProgramInstance::HandOverResult::kNoProgram;
   return std::nullopt;
 }
 
@@ -101,7 +89,7 @@ bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
     }
     if (count < 0 && errno != EAGAIN && errno != EINTR) return false;
     pollfd writable{fd, POLLOUT, 0};
-    if (::poll(&writable, 1, MillisecondsLeft(deadline)) == 0) return false;
+    if (::poll(&writable, 1, pelmaris::core::MillisecondsLeft(deadline)) == 0) return false;
   }
   return true;
 }
@@ -111,7 +99,7 @@ bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
 // then drops the job. So a start and the program never disagree on whether a job was taken.
 bool AwaitAnswer(int fd, Clock::time_point deadline) {
   pollfd readable{fd, POLLIN, 0};
-  while (::poll(&readable, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {
+  while (::poll(&readable, 1, pelmaris::core::MillisecondsLeft(deadline)) < 0 && errno == EINTR) {
   }
   ::shutdown(fd, SHUT_RDWR);
   char answer = 0;

@@ -23,19 +23,12 @@ struct Connection {
   Clock::time_point deadline;
 };
 
-bool PeerIsOurUser(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
-}
-
 // Milliseconds until the nearest deadline; -1 (no limit) without connections.
 int PollTimeout(const std::vector<Connection>& connections) {
   if (connections.empty()) return -1;
   const auto nearest = std::min_element(connections.begin(), connections.end(),
                                         [](const Connection& a, const Connection& b) { return a.deadline < b.deadline; });
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest->deadline - Clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  return MillisecondsLeft(nearest->deadline);
 }
 
 enum class Progress { kMore, kWhole, kBroken };
@@ -55,6 +48,17 @@ Progress ReadMore(Connection& connection, const HandOverListener::Rules& rules) 
 }
 
 }  // namespace
+
+bool PeerIsOurUser(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
 
 HandOverListener::~HandOverListener() { Stop(); }
 

@@ -11,6 +11,12 @@
 
 namespace pelmaris::core {
 
+// Whether the other end of a connected local socket runs as this user (SO_PEERCRED): a socket's
+// name may be open to every user of the machine.
+bool PeerIsOurUser(int fd);
+// Milliseconds from now until the deadline, 0 once it has passed: a poll's timeout.
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
+
 class HandOverListener {
  public:
   struct Rules {
