@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -90,12 +91,24 @@ bool IsRunning(const Owner& owner) {
 
 bool IsKnown(const std::string& field) { return !field.empty() && field != kUnknown; }
 
+// A boot id as the kernel writes it (hex digits in groups of 8-4-4-4-12): a record's boot field
+// of any other form is not a boot that has ended.
+bool IsBootId(const std::string& field) {
+  constexpr size_t kLength = 36;
+  if (field.size() != kLength) return false;
+  for (size_t at = 0; at < kLength; ++at) {
+    const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+    if (dash ? field[at] != '-' : !std::isxdigit(static_cast<unsigned char>(field[at]))) return false;
+  }
+  return true;
+}
+
 // Whether the owner has surely ended. Another machine's or namespace's processes cannot be seen
 // from here; a boot of this machine other than the running one has ended with all its processes.
 bool HasEnded(const Owner& owner, const Place& here) {
   const Place& there = owner.place;
   if (!IsKnown(there.host) || there.host != here.host) return false;
-  if (!IsKnown(there.boot) || !IsKnown(here.boot)) return false;
+  if (!IsBootId(there.boot) || !IsBootId(here.boot)) return false;
   if (there.boot != here.boot) return true;
   if (!IsKnown(there.pid_namespace) || there.pid_namespace != here.pid_namespace) return false;
   return !IsRunning(owner);
@@ -117,47 +130,102 @@ std::vector<std::string> EntryNames(int folder_fd) {
   return names;
 }
 
-int OpenFolderAt(int parent_fd, const std::string& name) {
-  return ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+int OpenFolderAt(int parent_fd, const char* name) {
+  return ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Empties a folder by the names it holds, never following a link.
-void RemoveContents(int folder_fd) {
-  for (const std::string& name : EntryNames(folder_fd)) {
-    if (::unlinkat(folder_fd, name.c_str(), 0) == 0) continue;
-    const int inner_fd = OpenFolderAt(folder_fd, name);
-    if (inner_fd < 0) continue;
-    RemoveContents(inner_fd);
-    ::close(inner_fd);
-    ::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
+// Which folder an open folder is, and on which mount: the device alone does not tell a bind
+// mount of the same file system.
+struct Identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t mount = 0;  // 0 where the kernel tells no mount id
+  uid_t owner = 0;
+
+  bool SameFolder(const Identity& other) const { return device == other.device && inode == other.inode; }
+  bool SameMount(const Identity& other) const { return device == other.device && mount == other.mount; }
+};
+
+std::optional<Identity> IdentityOf(int folder_fd) {
+  struct statx info {};
+  if (::statx(folder_fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_UID | STATX_MNT_ID, &info) != 0) {
+    return std::nullopt;
   }
+  return Identity{::makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino,
+                  (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0, info.stx_uid};
+}
+
+// A folder on the way down from the one being emptied: its name in its parent, which folder it
+// was when entered, and its names still to remove.
+struct Level {
+  std::string name;
+  Identity identity;
+  std::vector<std::string> names;
+};
+
+// Empties a folder by the names it holds, never following a link nor entering another mount (a
+// mount point stays, and so do the folders above it). Depth first with one folder open at a
+// time, so that no depth runs out of open files: the way back up is "..", taken only while it
+// is still the folder that was left.
+void RemoveContents(int folder_fd, const Identity& folder) {
+  int current_fd = ::dup(folder_fd);
+  std::vector<Level> path{{"", folder, EntryNames(folder_fd)}};
+  while (current_fd >= 0) {
+    if (!path.back().names.empty()) {
+      std::string name = std::move(path.back().names.back());
+      path.back().names.pop_back();
+      if (::unlinkat(current_fd, name.c_str(), 0) == 0) continue;
+      const int inner_fd = OpenFolderAt(current_fd, name.c_str());
+      if (inner_fd < 0) continue;
+      const std::optional<Identity> inner = IdentityOf(inner_fd);
+      if (!inner || !inner->SameMount(folder)) {
+        ::close(inner_fd);
+        continue;
+      }
+      ::close(current_fd);
+      current_fd = inner_fd;
+      path.push_back({std::move(name), *inner, EntryNames(inner_fd)});
+      continue;
+    }
+    if (path.size() == 1) break;
+    const std::string name = std::move(path.back().name);
+    path.pop_back();
+    const int parent_fd = OpenFolderAt(current_fd, "..");
+    ::close(current_fd);
+    current_fd = parent_fd;
+    const std::optional<Identity> parent = parent_fd < 0 ? std::nullopt : IdentityOf(parent_fd);
+    if (!parent || !parent->SameFolder(path.back().identity)) break;  // moved meanwhile: the rest stays
+    ::unlinkat(current_fd, name.c_str(), AT_REMOVEDIR);
+  }
+  if (current_fd >= 0) ::close(current_fd);
 }
 
 // A folder found abandoned: its name and which folder it was when checked.
 struct Abandoned {
   std::string name;
-  dev_t device = 0;
-  ino_t inode = 0;
+  Identity identity;
 };
 
-// A folder of this user directly in the temporary folder whose recorded owner has ended.
-std::optional<Abandoned> CheckFolder(int temp_fd, const std::string& name, const Place& here) {
-  const int folder_fd = OpenFolderAt(temp_fd, name);
+// A folder of this user directly in the temporary folder, on its mount, whose recorded owner has
+// ended.
+std::optional<Abandoned> CheckFolder(int temp_fd, const Identity& temp, const std::string& name, const Place& here) {
+  const int folder_fd = OpenFolderAt(temp_fd, name.c_str());
   if (folder_fd < 0) return std::nullopt;  // gone, a link or no folder
-  struct stat info {};
-  const std::optional<Owner> owner = ::fstat(folder_fd, &info) == 0 && info.st_uid == ::getuid() ? OwnerOf(folder_fd) : std::nullopt;
+  const std::optional<Identity> folder = IdentityOf(folder_fd);
+  const bool checked = folder && folder->owner == ::getuid() && folder->SameMount(temp);
+  const std::optional<Owner> owner = checked ? OwnerOf(folder_fd) : std::nullopt;
   ::close(folder_fd);
   if (!owner || !HasEnded(*owner, here)) return std::nullopt;
-  return Abandoned{name, info.st_dev, info.st_ino};
+  return Abandoned{name, *folder};
 }
 
 // Removes the folder only while its name still leads to the folder that was checked.
 void RemoveCheckedFolder(int temp_fd, const Abandoned& folder) {
-  const int folder_fd = OpenFolderAt(temp_fd, folder.name);
+  const int folder_fd = OpenFolderAt(temp_fd, folder.name.c_str());
   if (folder_fd < 0) return;
-  struct stat info {};
-  if (::fstat(folder_fd, &info) == 0 && info.st_dev == folder.device && info.st_ino == folder.inode) {
-    RemoveContents(folder_fd);
+  const std::optional<Identity> identity = IdentityOf(folder_fd);
+  if (identity && identity->SameFolder(folder.identity) && identity->SameMount(folder.identity)) {
+    RemoveContents(folder_fd, *identity);
     ::unlinkat(temp_fd, folder.name.c_str(), AT_REMOVEDIR);
   }
   ::close(folder_fd);
@@ -205,10 +273,15 @@ void RemoveAbandonedTempFolders() {
   const std::string temp_folder = (GetProductFolder() + u"/Temp").ToUtf8();
   const int temp_fd = ::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (temp_fd < 0) return;  // none yet, or a link
+  const std::optional<Identity> temp = IdentityOf(temp_fd);
+  if (!temp) {
+    ::close(temp_fd);
+    return;
+  }
   const Place here = ThisPlace();
   std::vector<Abandoned> abandoned;
   for (const std::string& name : EntryNames(temp_fd)) {
-    if (std::optional<Abandoned> folder = CheckFolder(temp_fd, name, here)) abandoned.push_back(std::move(*folder));
+    if (std::optional<Abandoned> folder = CheckFolder(temp_fd, *temp, name, here)) abandoned.push_back(std::move(*folder));
   }
   // Read after the check: a request handed on is on a command line until the program that took
   // it has moved it into a folder of its own.

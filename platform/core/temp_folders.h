@@ -15,7 +15,8 @@ void RecordTempFolderOwner(const std::string& folder, const std::string& temp_fo
 
 // Removes the temporary folders whose owner has ended, unless a running program was given a
 // path inside one on its command line (a request file waiting for the program that reads it).
-// Only real folders of this user are removed; links are neither followed nor removed. A folder
+// Only real folders of this user are removed; links are neither followed nor removed, and what
+// is mounted inside a folder stays with the folders that lead to it. A folder
 // whose owner ran on another machine or in another process namespace (a shared home folder, a
 // container) stays, as does one with a record that names no place (made by an older version):
 // whether their owners live cannot be told from here. Names are taken as the bytes they are.

@@ -1,11 +1,15 @@
 #include "platform/core/temp_folders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +44,15 @@ class TempFoldersTest : public ::testing::Test {
   }
   void TearDown() override {
     old_data_home_ ? ::setenv("XDG_DATA_HOME", old_data_home_->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(home_);
+    for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) ::umount2(mount->c_str(), MNT_DETACH);
+    std::error_code error;
+    fs::remove_all(home_, error);
+    if (!error) return;
+    // A tree deeper than the library walks, left by a sweep that failed.
+    Process remover;
+    ProcessOptions options;
+    options.argv = {u"rm", u"-rf", CString(home_.string())};
+    if (remover.Start(options)) remover.Wait();
   }
 
   ProcessOptions Child(std::vector<CString> steps) const {
@@ -69,6 +81,10 @@ class TempFoldersTest : public ::testing::Test {
   static void SetOwnerRecord(const fs::path& folder, const std::string& record) {
     ASSERT_EQ(::setxattr(folder.c_str(), "user.pelmaris.owner", record.data(), record.size(), 0), 0);
   }
+  void Mount(const fs::path& from, const fs::path& onto) {
+    ASSERT_EQ(::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    mounts_.push_back(onto);
+  }
   // A folder made by a program that has ended since.
   void MakeLeftover(const fs::path& folder) const {
     Process maker;
@@ -80,6 +96,7 @@ class TempFoldersTest : public ::testing::Test {
   fs::path temp_;
   CString child_;
   std::optional<std::string> old_data_home_;
+  std::vector<fs::path> mounts_;
 };
 
 TEST_F(TempFoldersTest, FoldersOfEndedProgramsGoOthersStay) {
@@ -152,8 +169,8 @@ TEST_F(TempFoldersTest, EndedOwnersFoldersGoOnlyWhenRecordedOnThisMachine) {
     const size_t at = text.find(" " + from + " ");
     return at == std::string::npos ? std::string() : text.replace(at + 1, from.size(), to);
   };
-  std::string pid, start_time;
-  std::istringstream(record) >> pid >> start_time;
+  std::string pid, start_time, host_field, boot_field, pid_namespace;
+  std::istringstream(record) >> pid >> start_time >> host_field >> boot_field >> pid_namespace;
   struct Case {
     const char* name;
     std::string record;
@@ -163,6 +180,10 @@ TEST_F(TempFoldersTest, EndedOwnersFoldersGoOnlyWhenRecordedOnThisMachine) {
       {"EARLIER_BOOT", replaced(boot, "0b0e1c4a-0000-4000-8000-000000000000"), true},
       {"OTHER_HOST", replaced(host, "other-machine"), false},
       {"OLDER_VERSION", pid + " " + start_time, false},
+      // A boot field that names no boot is no sign of an earlier one.
+      {"GARBLED_BOOT", replaced(boot, "b\xff\xfe?t"), false},
+      {"CUT_BOOT", replaced(boot, boot.substr(0, 20)), false},
+      {"NO_BOOT", pid + " " + start_time + " " + host_field + " " + pid_namespace, false},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -194,6 +215,55 @@ TEST_F(TempFoldersTest, NamesAreTheirOwnBytes) {
   RemoveAbandonedTempFolders();
   EXPECT_FALSE(fs::exists(latin));
   EXPECT_TRUE(fs::exists(temp_ / "\xc3\xa9" / "mine.txt"));
+}
+
+// A folder mounted in an ended program's folder (the same file system seen twice, so the device
+// numbers agree) keeps its files, and the folders that lead to it stay; so does a mount of
+// another folder in the temporary folder itself.
+TEST_F(TempFoldersTest, RemovalNeverCrossesAMount) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to mount a folder");
+  MakeLeftover(temp_ / "ENDED/inner/mounted");
+  std::ofstream(temp_ / "ENDED/partial.txt") << "partial";
+  fs::create_directories(temp_ / "ENDED/other/deeper");
+  fs::create_directory(home_ / "shared");
+  std::ofstream(home_ / "shared/keep.txt") << "keep";
+  Mount(home_ / "shared", temp_ / "ENDED/inner/mounted");
+  fs::create_directory(home_ / "recorded");
+  std::ofstream(home_ / "recorded/keep.txt") << "keep";
+  SetOwnerRecord(home_ / "recorded", OwnerRecord(temp_ / "ENDED"));
+  fs::create_directory(temp_ / "MOUNTED");
+  Mount(home_ / "recorded", temp_ / "MOUNTED");
+
+  RemoveAbandonedTempFolders();
+  EXPECT_TRUE(fs::exists(home_ / "shared/keep.txt"));
+  EXPECT_TRUE(fs::exists(temp_ / "ENDED/inner/mounted/keep.txt"));
+  EXPECT_FALSE(fs::exists(temp_ / "ENDED/partial.txt"));
+  EXPECT_FALSE(fs::exists(temp_ / "ENDED/other"));
+  EXPECT_TRUE(fs::exists(home_ / "recorded/keep.txt"));
+}
+
+// A tree deeper than the files a process may have open goes whole.
+TEST_F(TempFoldersTest, TreesDeeperThanTheOpenFileLimitGo) {
+  constexpr int kLevels = 3000;
+  MakeLeftover(temp_ / "DEEP");
+  int folder_fd = ::open((temp_ / "DEEP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < kLevels && folder_fd >= 0; ++level) {
+    ASSERT_EQ(::mkdirat(folder_fd, "d", 0700), 0);
+    const int inner_fd = ::openat(folder_fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder_fd);
+    folder_fd = inner_fd;
+  }
+  ASSERT_GE(folder_fd, 0);
+  const int file_fd = ::openat(folder_fd, "part.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ::close(file_fd);
+  ::close(folder_fd);
+  ASSERT_GE(file_fd, 0);
+
+  Process sweeper;
+  ASSERT_TRUE(sweeper.Start(Child({u"files", u"1024", u"sweep"})));
+  ASSERT_TRUE(sweeper.Wait(std::chrono::seconds(60)));
+  EXPECT_EQ(sweeper.GetExitCode(), 0);
+  EXPECT_FALSE(fs::exists(temp_ / "DEEP"));
 }
 
 }  // namespace

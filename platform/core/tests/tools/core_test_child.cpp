@@ -12,6 +12,8 @@
 //   folder PATH  makes the folder (CreateDirectoryRecursive)
 //   tempfolder NAME  makes the folder in the programs' temporary folder, naming no path in it
 //   sweep        removes the abandoned temporary folders
+//   files N      lowers its limit of open files to N
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +91,12 @@ int main(int argc, char** argv) {
       ++idx;
     } else if (step == "sweep") {
       pelmaris::core::RemoveAbandonedTempFolders();
+    } else if (step == "files") {
+      rlimit limit{};
+      if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+      limit.rlim_cur = std::strtoul(operand, nullptr, 10);
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+      ++idx;
     } else if (step == "exit") {
       return std::atoi(operand);
     } else {
