@@ -8,6 +8,7 @@
 #include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -103,6 +104,71 @@ TEST(WindowedUiServicesTest, ALongMessageWrapsWithinTheScreen) {
   joined.Replace(" ", "");
   EXPECT_EQ(joined, expected);
   EXPECT_GT(lines, 5);
+  frame->Destroy();
+}
+
+// However long its text, a box keeps within the screen with its OK button in reach: a text too
+// long to show whole scrolls in a read-only area that holds it unchanged (a path of 3,000
+// characters wraps there), and a short one shows as the box's label as it always did.
+TEST(WindowedUiServicesTest, BoxesKeepWithinTheScreen) {
+  WindowedUiServices services;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(400, 300));
+  testing::ShowAndWait(frame);
+  wxString path = wxString::FromUTF8("/home/łucja/Pelmaris");
+  while (path.length() < 3000) path << wxString::FromUTF8("/Ørsted_sales_2024");
+  path.Truncate(3000);
+  wxString lines;
+  for (int line_idx = 1; line_idx <= 400; ++line_idx) lines << "Line " << line_idx << ": no row of [Sales] was read.\r\n";
+  struct Case {
+    const char* name;
+    wxString text;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"message_box_short", "The cube was built.", false},
+      {"message_box_long_path", path, true},
+      {"message_box_400_lines", lines, true},
+  };
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    wxRect box;
+    wxRect ok;
+    wxTextCtrl* area = nullptr;
+    wxString area_text;
+    bool area_editable = true;
+    wxString label;
+    testing::WhenDialog("Pelmaris", [&](wxDialog* dialog) {
+      box = dialog->GetScreenRect();
+      for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) area = text;
+        if (auto* static_text = dynamic_cast<wxStaticText*>(child)) label << static_text->GetLabel();
+      }
+      if (area) {
+        area_text = area->GetValue();
+        area_editable = area->IsEditable();
+        EXPECT_TRUE(box.Contains(area->GetScreenRect()));
+      }
+      testing::Screenshot(row.name);
+      wxWindow* button = dialog->FindWindow(wxID_OK);
+      ASSERT_NE(button, nullptr);
+      ok = button->GetScreenRect();
+      // A click that misses (a button off the screen) ends the box as cancelled.
+      if (!testing::ClickUntil(button, [dialog] { return !dialog->IsShown(); })) dialog->EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(services.MessageBox(ToCString(row.text), u"Pelmaris", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+    EXPECT_TRUE(box.Contains(ok) && screen.Contains(ok)) << ok.x << "," << ok.y << " " << ok.width << "x" << ok.height;
+    EXPECT_EQ(area != nullptr, row.scrolls);
+    if (row.scrolls) {
+      wxString whole = row.text;
+      whole.Replace("\r\n", "\n");
+      EXPECT_EQ(area_text, whole);
+      EXPECT_FALSE(area_editable);
+    } else {
+      EXPECT_EQ(label, row.text);
+    }
+  }
   frame->Destroy();
 }
 
