@@ -8,9 +8,13 @@
 //
 // Targets: the query under 100 ms on one core, within 2x of the dense array, faster than DuckDB;
 // its speed-up on all cores at least 90% of the machine's read. At 100,000,000 facts: the build
-// at least 1,000,000 rows/s, the query under 300 ms on all cores, and the process resident at
-// most 1.2x the cube file while querying (the file is mapped, not read in).
-#include <unistd.h>
+// at least 1,000,000 rows/s, the query under 300 ms on all cores, and the engine resident at
+// most 1.2x the cube file while querying (the file is mapped, not read in). The engine is
+// measured in a process of its own that only opens the cube and queries it: this one holds the
+// generated facts as well, a second time over for the dense array.
+//
+//   mdx_bench --engine-alone <cube file>   that process: prints its resident bytes and those of
+//                                          mapped files
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
+#include "platform/core/process.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
@@ -175,12 +181,50 @@ Timings BestOfTenInTurns(const Cube& cube, const Bench* dense_facts, pelmaris::b
   return timings;
 }
 
-// Bytes of this process in memory now: its own and the pages of mapped files it has touched.
-double ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+// Bytes of this process in memory now: all of them, and the pages of mapped files it has touched.
+struct Resident {
+  double all = 0;
+  double mapped_files = 0;
+};
+
+Resident ResidentNow() {
+  std::ifstream status("/proc/self/status");
+  Resident resident;
+  std::string field;
+  double kilobytes = 0;
+  while (status >> field) {
+    if (field == "VmRSS:" && status >> kilobytes) resident.all = kilobytes * 1024;
+    if (field == "RssFile:" && status >> kilobytes) resident.mapped_files = kilobytes * 1024;
+  }
+  return resident;
+}
+
+constexpr char kEngineAlone[] = "--engine-alone";
+
+// The engine's side of the figure: opens the cube, runs the query on one core and on all, and
+// prints what the process then holds.
+int RunEngineAlone(const fs::path& cube_file) {
+  const auto cube = Cube::Open(cube_file);
+  SetAggregateThreads(1);
+  pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
+  SetAggregateThreads(std::max(1u, std::thread::hardware_concurrency()));
+  pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
+  const Resident resident = ResidentNow();
+  std::printf("%.0f %.0f\n", resident.all, resident.mapped_files);
+  return 0;
+}
+
+std::optional<Resident> EngineAloneResident(const fs::path& cube_file, const fs::path& folder) {
+  const fs::path output = folder / "engine_alone.txt";
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(fs::read_symlink("/proc/self/exe").string()), CString(kEngineAlone),
+                  CString(cube_file.string())};
+  options.stdout_file = CString(output.string());
+  pelmaris::core::Process engine;
+  if (!engine.Start(options) || engine.Wait() != 0) return std::nullopt;
+  Resident resident;
+  if (!(std::ifstream(output) >> resident.all >> resident.mapped_files)) return std::nullopt;
+  return resident;
 }
 
 bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::Cellset& b) {
@@ -199,6 +243,7 @@ bool SameBits(const pelmaris::olap::mdx::Cellset& a, const pelmaris::olap::mdx::
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kEngineAlone) == 0) return RunEngineAlone(argv[2]);
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
   const std::size_t facts = args.count;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -239,7 +284,7 @@ int main(int argc, char** argv) {
   const double first = MillisecondsSince(start);
   pelmaris::olap::mdx::Cellset parallel;
   const Timings timings = BestOfTenInTurns(*cube, dense ? &bench : nullptr, duck, threads, result, parallel);
-  const double resident = ResidentBytes();
+  const Resident resident = ResidentNow();
   const double best = timings.one_core;
   const std::size_t cells = result.CellCount();
   const double mdx_total = result.Item(static_cast<int>(cells - 1))->value.GetR8();
@@ -259,8 +304,17 @@ int main(int argc, char** argv) {
               timings.cores_used);
   pelmaris::bench::PrintReadScaling("  ", scanned_bytes, threads, machine);
   pelmaris::bench::PrintScalingAgainstMachine("  ", "the query", best, timings.all_cores, threads, machine);
-  std::printf("  resident while querying: %.1f MB, %.2fx the cube file (target <= 1.2)\n", resident / 1e6,
-              resident / file_bytes);
+  const std::optional<Resident> engine = EngineAloneResident(folder / "bench.cub", folder);
+  if (engine) {
+    std::printf("  resident while querying, the engine alone: %.1f MB (%.1f MB of it mapped files, the cube among "
+                "them), %.2fx the cube file (target <= 1.2)\n",
+                engine->all / 1e6, engine->mapped_files / 1e6, engine->all / file_bytes);
+  } else {
+    std::printf("  resident while querying, the engine alone: FAILED to measure\n");
+  }
+  std::printf("  this process, %s: %.1f MB (%.1f MB of it mapped files, the cube among them)\n",
+              dense ? "which keeps the generated facts for the dense array" : "the generated facts freed",
+              resident.all / 1e6, resident.mapped_files / 1e6);
   pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY, one thread", "MDX on one core", best, timings.duck_one, "mdx_bench");
   pelmaris::bench::PrintAgainstDuckDb("  ", " GROUP BY, all threads", "MDX on all cores", timings.all_cores, timings.duck_all,
                                       "mdx_bench");
