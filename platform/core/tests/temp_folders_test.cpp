@@ -81,9 +81,11 @@ class TempFoldersTest : public ::testing::Test {
   static void SetOwnerRecord(const fs::path& folder, const std::string& record) {
     ASSERT_EQ(::setxattr(folder.c_str(), "user.pelmaris.owner", record.data(), record.size(), 0), 0);
   }
-  void Mount(const fs::path& from, const fs::path& onto) {
-    ASSERT_EQ(::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  // False where this process may not mount.
+  bool Mount(const fs::path& from, const fs::path& onto) {
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
     mounts_.push_back(onto);
+    return true;
   }
   // A folder made by a program that has ended since.
   void MakeLeftover(const fs::path& folder) const {
@@ -221,18 +223,19 @@ TEST_F(TempFoldersTest, NamesAreTheirOwnBytes) {
 // numbers agree) keeps its files, and the folders that lead to it stay; so does a mount of
 // another folder in the temporary folder itself.
 TEST_F(TempFoldersTest, RemovalNeverCrossesAMount) {
-  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to mount a folder");
   MakeLeftover(temp_ / "ENDED/inner/mounted");
   std::ofstream(temp_ / "ENDED/partial.txt") << "partial";
   fs::create_directories(temp_ / "ENDED/other/deeper");
   fs::create_directory(home_ / "shared");
   std::ofstream(home_ / "shared/keep.txt") << "keep";
-  Mount(home_ / "shared", temp_ / "ENDED/inner/mounted");
+  if (!Mount(home_ / "shared", temp_ / "ENDED/inner/mounted")) {
+    PELMARIS_MISSING_PEER(std::string("the right to mount a folder: ") + std::strerror(errno));
+  }
   fs::create_directory(home_ / "recorded");
   std::ofstream(home_ / "recorded/keep.txt") << "keep";
   SetOwnerRecord(home_ / "recorded", OwnerRecord(temp_ / "ENDED"));
   fs::create_directory(temp_ / "MOUNTED");
-  Mount(home_ / "recorded", temp_ / "MOUNTED");
+  ASSERT_TRUE(Mount(home_ / "recorded", temp_ / "MOUNTED")) << std::strerror(errno);
 
   RemoveAbandonedTempFolders();
   EXPECT_TRUE(fs::exists(home_ / "shared/keep.txt"));
