@@ -153,7 +153,7 @@ std::optional<std::u16string> PlainAmount(std::u16string_view text, const MoneyF
   return plain;
 }
 
-// Money has no ODBC type code of its own; drivers name it.
+// Money has no ODBC type code of its own: drivers report a number type and name it.
 bool IsMoneyType(const std::u16string& type_name) {
   const auto name = ToLowerAscii(type_name);
   return name == u"money" || name == u"smallmoney";
@@ -350,7 +350,10 @@ class OdbcRowSource : public RowSource {
                                         : DescribeColumn<char>(i, odbc_type, size);
       SQLLEN is_unsigned = SQL_FALSE;
       SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
-      column.type = IsMoneyType(TypeName(i)) ? adCurrency : AdoTypeFromOdbc(odbc_type, is_unsigned == SQL_TRUE);
+      column.type = AdoTypeFromOdbc(odbc_type, is_unsigned == SQL_TRUE);
+      // SQLite's driver names a column's declared type over text, which it holds as it was given.
+      const Fetch kind = FetchKind(column.type);
+      if ((kind == Fetch::Real || kind == Fetch::Decimal) && IsMoneyType(TypeName(i))) column.type = adCurrency;
       column.defined_size = static_cast<long>(std::min<SQLULEN>(size, 0x7FFFFFFF));
       columns_.push_back(std::move(column));
     }
