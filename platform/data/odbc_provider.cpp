@@ -360,7 +360,8 @@ class OdbcRowSource : public RowSource {
     values_.resize(columns_.size());
     number_texts_.resize(columns_.size());
     unconverted_.resize(columns_.size());
-    const bool holds_money = std::any_of(columns_.begin(), columns_.end(), [](const ColumnInfo& c) { return c.type == adCurrency; });
+    const bool holds_money =
+        std::any_of(columns_.begin(), columns_.end(), [](const ColumnInfo& c) { return c.type == adCurrency; });
     if (holds_money && connection_->postgres() && !connection_->money_form()) {
       connection_->set_money_form(AskMoneyForm(connection_));
     }
@@ -540,7 +541,9 @@ class OdbcRowSource : public RowSource {
     }
     const auto plain = connection_->postgres() ? PlainAmount(text, connection_->money_form().value_or(MoneyForm{}))
                                                : std::optional<std::u16string>(text);
-    if (!plain) connection_->Throw(u"The column \"" + name + u"\" holds " + text + u", which is not an amount of money.");
+    if (!plain) {
+      connection_->Throw(u"The column \"" + name + u"\" holds " + text + u", which is not an amount of money.");
+    }
     if (const auto units = CurrencyUnits(*plain)) return core::Variant::Currency(*units);
     connection_->Throw(BeyondCurrencyMessage(name, *plain));
   }
