@@ -7,6 +7,7 @@
 #include "dashboard/shell/ui/DashboardApp.h"
 #include "platform/core/file_size_limit.h"
 #include "platform/core/temp_folders.h"
+#include "platform/core/whole_path.h"
 #include "platform/scheduler/scheduler.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   CMyCommandLineInfo info;
   ParseCommandLine(info, arguments);
+  for (int i = 1; i < argc && info.m_strArgumentProblem.IsEmpty(); ++i) {
+    info.m_strArgumentProblem = pelmaris::core::NonUtf8ArgumentMessage(argv[i]);
+  }
   pelmaris::core::RemoveAbandonedTempFolders();
   if (info.m_bTask) return RunTaskMode(info);
   pelmaris::scheduler::ProjectAtStartup();

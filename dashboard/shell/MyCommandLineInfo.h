@@ -18,6 +18,9 @@ class CMyCommandLineInfo {
   CString m_strLogFile;
   CString m_strTaskFile;
   CString m_strFileName;
+  // Why an argument given as bytes that are not UTF-8 cannot be used (NonUtf8ArgumentMessage);
+  // empty when every one can.
+  CString m_strArgumentProblem;
 };
 
 // Parses the program's arguments (argv[0] excluded) into info.

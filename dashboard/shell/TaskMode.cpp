@@ -72,6 +72,11 @@ CTaskModeRun::~CTaskModeRun() { pelmaris::core::UiServices::SetCurrent(nullptr);
 int CTaskModeRun::Run() {
   const CMyCommandLineInfo& info = m_info;
   const CString& logPath = info.m_strLogFile;
+  if (!info.m_strArgumentProblem.IsEmpty()) {
+    std::cerr << info.m_strArgumentProblem.ToUtf8() << "\n";
+    if (!logPath.IsEmpty() && CanAppendTo(logPath)) Log(logPath, info.m_strArgumentProblem);
+    return kTaskNotStarted;
+  }
   if (!logPath.IsEmpty() && !CanAppendTo(logPath)) {
     std::cerr << "Could not open the log file: " << logPath.ToUtf8() << "\n";
     return kTaskNotStarted;

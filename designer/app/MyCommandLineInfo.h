@@ -16,6 +16,10 @@ class CMyCommandLineInfo {
   bool m_bBuild = false;
   CString m_strLogFile;
   CString m_strFileName;
+  // Why the project or the log, given as bytes that are not UTF-8, cannot be used
+  // (NonUtf8PathMessage); empty when it can.
+  CString m_strFileNameProblem;
+  CString m_strLogFileProblem;
 };
 
 // Parses the program's arguments (argv[0] excluded) into info.

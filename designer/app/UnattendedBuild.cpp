@@ -99,6 +99,7 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   // Nobody is there to answer: every message goes to the log and to standard error.
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   pelmaris::core::UiServices::SetCurrent(&ui);
+  if (!info.m_strLogFileProblem.IsEmpty()) return Fail(info.m_strLogFileProblem);
   if (!info.m_strLogFile.IsEmpty()) {
     const CString failure = OpenFailure(info.m_strLogFile, O_WRONLY | O_APPEND | O_CREAT);
     if (!failure.IsEmpty()) {
@@ -115,6 +116,7 @@ int RunUnattendedBuild(const CMyCommandLineInfo& info) {
   doc.UseServices(services);
   doc.SetModifiedFlag(false);
   doc.m_bBatch = true;
+  if (!info.m_strFileNameProblem.IsEmpty()) return Fail(info.m_strFileNameProblem);
   const CString project = info.m_strFileName.IsEmpty() ? CString() : pelmaris::core::WholePath(info.m_strFileName);
   if (!LoadProject(doc, project)) return kUnattendedFailure;
   doc.SetPathName(project);

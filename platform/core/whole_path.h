@@ -3,6 +3,7 @@
 // means nothing to a program started in another folder (a scheduled run, another program, the
 // next start).
 #include <string>
+#include <string_view>
 
 #include "platform/core/cstring.h"
 
@@ -14,5 +15,14 @@ namespace pelmaris::core {
 // empty; when the working folder cannot be read the path comes back as given.
 std::string WholePath(const std::string& path);
 CString WholePath(const CString& path);
+
+// Why a path given as bytes (an argument, a name a file dialog hands back) cannot be a
+// document's path: a document is known by its path as text, and a name that is not UTF-8 has
+// no text form. The message shows the path and its first such name with the bytes that are
+// not UTF-8 as \xHH. Empty when every name is UTF-8.
+CString NonUtf8PathMessage(std::string_view path);
+// The same for a program's argument, which may be a switch with a path after its ":"
+// ("/log:/tmp/x.log"): the path is the part that is named.
+CString NonUtf8ArgumentMessage(std::string_view argument);
 
 }  // namespace pelmaris::core

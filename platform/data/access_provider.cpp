@@ -52,7 +52,7 @@ class AccessRowSource : public RowSource {
       }
       buffers_[index][length] = '\0';
       const CString text(buffers_[index].data());
-      ConvertTextValue(text.Str(), columns_[i].type, values_[i]);
+      ConvertTextValue(text.Str(), columns_[i].type, values_[i], columns_[i].name);
     }
     return true;
   }

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/data_error.h"
+#include "platform/data/number_text.h"
 #include "platform/data/odbc_parameters.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/table_store_session.h"
@@ -98,6 +101,64 @@ bool DriverTakesUtf16(const std::u16string& driver) {
   return wide;
 }
 
+// How a server writes an amount of money: the digits after its decimal point, and that point.
+// PostgreSQL writes it in the form of its own lc_monetary, symbol and digit groups included.
+struct MoneyForm {
+  size_t fraction_digits = 2;
+  char16_t point = u'.';
+};
+
+bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// The form in which the server wrote 1234567.111111 as money: the digits after the seventh
+// belong to the fraction, and what stands before them is the decimal point.
+std::optional<MoneyForm> MoneyFormOf(std::u16string_view sample) {
+  std::u16string digits;
+  size_t eighth = std::u16string_view::npos;
+  for (size_t i = 0; i < sample.size(); ++i) {
+    if (!IsDigit(sample[i])) continue;
+    if (digits.size() == 7) eighth = i;
+    digits += sample[i];
+  }
+  if (digits.compare(0, 7, u"1234567") != 0 || digits.find_first_not_of(u'1', 7) != std::u16string::npos) {
+    return std::nullopt;
+  }
+  MoneyForm form{digits.size() - 7, u'.'};
+  if (form.fraction_digits == 0) return form;
+  if (eighth == 0 || IsDigit(sample[eighth - 1])) return std::nullopt;
+  form.point = sample[eighth - 1];
+  return form;
+}
+
+// "-92233720368547758.07" from "-$92,233,720,368,547,758.07" or "-92 233 720 368 547 758,07 zł":
+// the digits, the fraction after the form's point, and the sign, which stands outside the digits
+// ("-" or parentheses). nullopt when the text is not in the form.
+std::optional<std::u16string> PlainAmount(std::u16string_view text, const MoneyForm& form) {
+  const auto first = text.find_first_of(u"0123456789");
+  if (first == std::u16string_view::npos) return std::nullopt;
+  const auto last = text.find_last_of(u"0123456789");
+  const auto number = text.substr(first, last - first + 1);
+  const size_t fraction = form.fraction_digits;
+  if (fraction > 0) {
+    if (number.size() < fraction + 2 || number[number.size() - fraction - 1] != form.point) return std::nullopt;
+    const auto tail = number.substr(number.size() - fraction);
+    if (!std::all_of(tail.begin(), tail.end(), IsDigit)) return std::nullopt;
+  }
+  std::u16string digits;
+  std::copy_if(number.begin(), number.end(), std::back_inserter(digits), IsDigit);
+  const auto outside = std::u16string(text.substr(0, first)) + std::u16string(text.substr(last + 1));
+  std::u16string plain = outside.find_first_of(u"-(\u2212") == std::u16string::npos ? u"" : u"-";
+  plain += digits.substr(0, digits.size() - fraction);
+  if (fraction > 0) plain += u"." + digits.substr(digits.size() - fraction);
+  return plain;
+}
+
+// Money has no ODBC type code of its own: drivers report a number type and name it.
+bool IsMoneyType(const std::u16string& type_name) {
+  const auto name = ToLowerAscii(type_name);
+  return name == u"money" || name == u"smallmoney";
+}
+
 // Frees an environment or connection handle, also when a constructor using it throws.
 class OdbcHandle {
  public:
@@ -143,6 +204,7 @@ class OdbcConnection {
     if (Usage(SQL_SCHEMA_USAGE) == 0 && Usage(SQL_CATALOG_USAGE) != 0) own_catalog_ = Info(SQL_DATABASE_NAME);
     // SQLite has no decimal type: what its NUMERIC columns hold are doubles already.
     exact_decimals_ = Info(SQL_DBMS_NAME) != u"SQLite";
+    postgres_ = Info(SQL_DBMS_NAME) == u"PostgreSQL";
   }
   // Runs only for a connection that opened; the handles free themselves either way.
   ~OdbcConnection() { SQLDisconnect(dbc()); }
@@ -156,6 +218,11 @@ class OdbcConnection {
   bool values_in_utf8() const { return values_in_utf8_; }
   // True when DECIMAL and NUMERIC values are read as Decimal, false when as Double.
   bool exact_decimals() const { return exact_decimals_; }
+  // True when money comes as PostgreSQL writes it for people (money_form); other servers write
+  // it as plain C-locale digits.
+  bool postgres() const { return postgres_; }
+  const std::optional<MoneyForm>& money_form() const { return money_form_; }
+  void set_money_form(MoneyForm form) { money_form_ = form; }
   // The database that catalog questions without a catalog are about; empty when the driver
   // answers them for the connection's own database anyway.
   const std::u16string& own_catalog() const { return own_catalog_; }
@@ -187,6 +254,8 @@ class OdbcConnection {
   bool wide_;
   bool values_in_utf8_ = false;
   bool exact_decimals_ = true;
+  bool postgres_ = false;
+  std::optional<MoneyForm> money_form_;
   std::u16string own_catalog_;
   OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
   OdbcHandle dbc_{SQL_HANDLE_DBC, env_.get()};  // after env_: made from it, freed before it
@@ -240,7 +309,7 @@ class CThreadLocale {
   locale_t previous_;
 };
 
-enum class Fetch { Integer, Real, Decimal, Bit, Date, Time, Text, Binary };
+enum class Fetch { Integer, Real, Decimal, Currency, Bit, Date, Time, Text, Binary };
 
 Fetch FetchKind(int type) {
   switch (type) {
@@ -250,8 +319,8 @@ Fetch FetchKind(int type) {
     case adUnsignedTinyInt:
     case adBigInt: return Fetch::Integer;
     case adSingle:
-    case adDouble:
-    case adCurrency: return Fetch::Real;
+    case adDouble: return Fetch::Real;
+    case adCurrency: return Fetch::Currency;
     case adNumeric: return Fetch::Decimal;
     case adBoolean: return Fetch::Bit;
     case adDBDate:
@@ -263,6 +332,8 @@ Fetch FetchKind(int type) {
     default: return Fetch::Text;
   }
 }
+
+MoneyForm AskMoneyForm(const std::shared_ptr<OdbcConnection>& connection);
 
 class OdbcRowSource : public RowSource {
  public:
@@ -280,10 +351,20 @@ class OdbcRowSource : public RowSource {
       SQLLEN is_unsigned = SQL_FALSE;
       SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
       column.type = AdoTypeFromOdbc(odbc_type, is_unsigned == SQL_TRUE);
+      // SQLite's driver names a column's declared type over text, which it holds as it was given.
+      const Fetch kind = FetchKind(column.type);
+      if ((kind == Fetch::Real || kind == Fetch::Decimal) && IsMoneyType(TypeName(i))) column.type = adCurrency;
       column.defined_size = static_cast<long>(std::min<SQLULEN>(size, 0x7FFFFFFF));
       columns_.push_back(std::move(column));
     }
     values_.resize(columns_.size());
+    number_texts_.resize(columns_.size());
+    unconverted_.resize(columns_.size());
+    const bool holds_money =
+        std::any_of(columns_.begin(), columns_.end(), [](const ColumnInfo& c) { return c.type == adCurrency; });
+    if (holds_money && connection_->postgres() && !connection_->money_form()) {
+      connection_->set_money_form(AskMoneyForm(connection_));
+    }
     if (columns_.empty() && !SQL_SUCCEEDED(SQLRowCount(statement_, &records_affected_))) records_affected_ = -1;
   }
   ~OdbcRowSource() override { SQLFreeHandle(SQL_HANDLE_STMT, statement_); }
@@ -299,7 +380,15 @@ class OdbcRowSource : public RowSource {
     return true;
   }
 
-  const core::Variant& Value(size_t column) const override { return values_[column]; }
+  // A DECIMAL, NUMERIC or money value is converted when it is first read: a value no Decimal
+  // or Currency can hold fails only the reading that needs it, never the fetch of its row.
+  const core::Variant& Value(size_t column) const override {
+    if (unconverted_[column]) {
+      values_[column] = Converted(column);
+      unconverted_[column] = false;
+    }
+    return values_[column];
+  }
 
   long RecordsAffected() const override { return static_cast<long>(records_affected_); }
 
@@ -308,6 +397,15 @@ class OdbcRowSource : public RowSource {
 
   void Check(SQLRETURN rc) {
     if (!SQL_SUCCEEDED(rc)) connection_->Fail(SQL_HANDLE_STMT, statement_);
+  }
+
+  std::u16string TypeName(SQLUSMALLINT column) {
+    char16_t name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(statement_, column, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr))) {
+      return {};
+    }
+    return UpToTerminator(name, 128);
   }
 
   template <class Char>
@@ -326,6 +424,7 @@ class OdbcRowSource : public RowSource {
 
   void ReadValue(SQLUSMALLINT column, int type, core::Variant& out) {
     SQLLEN indicator = 0;
+    unconverted_[column - 1] = false;
     switch (FetchKind(type)) {
       case Fetch::Integer: {
         SQLBIGINT value = 0;
@@ -335,7 +434,7 @@ class OdbcRowSource : public RowSource {
       }
       case Fetch::Decimal:
         if (connection_->exact_decimals()) {
-          ReadDecimal(column, out, indicator);
+          ReadNumberText(column, true, indicator);
           break;
         }
         [[fallthrough]];
@@ -345,6 +444,9 @@ class OdbcRowSource : public RowSource {
         if (indicator != SQL_NULL_DATA) out = RealVariant(type, value);
         break;
       }
+      case Fetch::Currency:
+        ReadNumberText(column, false, indicator);
+        break;
       case Fetch::Bit: {
         unsigned char value = 0;
         Check(SQLGetData(statement_, column, SQL_C_BIT, &value, sizeof value, &indicator));
@@ -393,15 +495,18 @@ class OdbcRowSource : public RowSource {
     return true;
   }
 
+  // False for a null.
+  bool ReadWholeText(SQLUSMALLINT column, std::u16string& text, SQLLEN& indicator) {
+    text.clear();
+    if (!connection_->values_in_utf8()) return ReadChunks(column, text, indicator);
+    bytes_.clear();
+    if (!ReadChunks(column, bytes_, indicator)) return false;
+    text = core::Utf8ToUtf16(bytes_);
+    return true;
+  }
+
   void ReadText(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
-    text_.clear();
-    if (!connection_->values_in_utf8()) {
-      if (!ReadChunks(column, text_, indicator)) return;
-    } else {
-      bytes_.clear();
-      if (!ReadChunks(column, bytes_, indicator)) return;
-      text_ = core::Utf8ToUtf16(bytes_);
-    }
+    if (!ReadWholeText(column, text_, indicator)) return;
     if (out.IsString()) {
       out.GetString().Str().assign(text_);
     } else {
@@ -410,20 +515,37 @@ class OdbcRowSource : public RowSource {
   }
 
   // The digits as the server wrote them, which a double would cut to 15, read while the
-  // thread's locale is C: a driver that writes the text itself writes it in that locale.
-  void ReadDecimal(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
-    bytes_.clear();
-    {
-      const CThreadLocale c_locale;
-      if (!ReadChunks(column, bytes_, indicator)) return;
-    }
-    if (const auto value = core::Decimal::Parse(std::string_view(bytes_))) {
-      out = core::Variant(*value);
+  // thread's locale is C: a driver that writes the text itself writes it in that locale. Kept
+  // for Value to convert. Decimals come as bytes; money as text, since PostgreSQL's holds its
+  // currency symbol.
+  void ReadNumberText(SQLUSMALLINT column, bool as_bytes, SQLLEN& indicator) {
+    auto& text = number_texts_[column - 1];
+    const CThreadLocale c_locale;
+    if (!as_bytes) {
+      unconverted_[column - 1] = ReadWholeText(column, text, indicator);
       return;
     }
-    connection_->Throw(u"The column \"" + columns_[column - 1].name + u"\" holds " + core::Utf8ToUtf16(bytes_) +
-                       u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant "
-                       u"digits.");
+    bytes_.clear();
+    unconverted_[column - 1] = ReadChunks(column, bytes_, indicator);
+    text = core::Utf8ToUtf16(bytes_);
+  }
+
+  core::Variant Converted(size_t column) const {
+    const auto& text = number_texts_[column];
+    const auto& name = columns_[column].name;
+    if (columns_[column].type != adCurrency) {
+      if (const auto value = core::Decimal::Parse(std::u16string_view(text))) return core::Variant(*value);
+      connection_->Throw(u"The column \"" + name + u"\" holds " + text +
+                         u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant "
+                         u"digits.");
+    }
+    const auto plain = connection_->postgres() ? PlainAmount(text, connection_->money_form().value_or(MoneyForm{}))
+                                               : std::optional<std::u16string>(text);
+    if (!plain) {
+      connection_->Throw(u"The column \"" + name + u"\" holds " + text + u", which is not an amount of money.");
+    }
+    if (const auto units = CurrencyUnits(*plain)) return core::Variant::Currency(*units);
+    connection_->Throw(BeyondCurrencyMessage(name, *plain));
   }
 
   void ReadBinary(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
@@ -446,11 +568,35 @@ class OdbcRowSource : public RowSource {
   std::shared_ptr<OdbcConnection> connection_;
   SQLHSTMT statement_;
   std::vector<ColumnInfo> columns_;
-  std::vector<core::Variant> values_;
+  mutable std::vector<core::Variant> values_;
+  std::vector<std::u16string> number_texts_;  // of the columns Value converts
+  mutable std::vector<bool> unconverted_;
   std::u16string text_;
   std::string bytes_;
   SQLLEN records_affected_ = -1;
 };
+
+// Asked of the server once per connection: its lc_monetary decides the symbol, the digit
+// groups, the point and how many digits follow it. The C form when it cannot tell.
+MoneyForm AskMoneyForm(const std::shared_ptr<OdbcConnection>& connection) {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection->dbc(), &statement))) return {};
+  const std::u16string sql = u"SELECT CAST(CAST(1234567.111111 AS money) AS text)";
+  const auto narrow = core::Utf16ToUtf8(sql);
+  const SQLRETURN rc = connection->wide() ? SQLExecDirectW(statement, Wide(sql), SQL_NTS)
+                                          : SQLExecDirect(statement, Bytes(narrow), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return {};
+  }
+  OdbcRowSource sample(connection, statement);
+  try {
+    if (!sample.Next() || !sample.Value(0).IsString()) return {};
+  } catch (const _com_error&) {
+    return {};
+  }
+  return MoneyFormOf(sample.Value(0).GetString().Str()).value_or(MoneyForm{});
+}
 
 // A catalog argument of ODBC: null when the restriction is not given.
 struct CatalogArgument {

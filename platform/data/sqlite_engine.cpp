@@ -226,6 +226,16 @@ bool StatementFollows(sqlite3* db, const std::u16string& sql, const void* tail) 
   return rc != SQLITE_OK || next != nullptr;
 }
 
+// A whole amount as an integer, which keeps every digit; SQLite's numbers with a fraction are
+// doubles, whatever form they are given in.
+void BindCurrency(sqlite3_stmt* statement, int index, std::int64_t scaled) {
+  if (scaled % 10000 == 0) {
+    sqlite3_bind_int64(statement, index, scaled / 10000);
+  } else {
+    sqlite3_bind_double(statement, index, static_cast<double>(scaled) / 10000.0);
+  }
+}
+
 void BindValue(sqlite3_stmt* statement, int index, const core::Variant& value) {
   using core::VarType;
   switch (value.Type()) {
@@ -243,7 +253,7 @@ void BindValue(sqlite3_stmt* statement, int index, const core::Variant& value) {
     }
     case VarType::R4:
     case VarType::R8: sqlite3_bind_double(statement, index, value.GetR8()); return;
-    case VarType::Currency: sqlite3_bind_double(statement, index, value.GetCurrency() / 10000.0); return;
+    case VarType::Currency: BindCurrency(statement, index, value.GetCurrency()); return;
     case VarType::Decimal: sqlite3_bind_double(statement, index, value.GetDecimal().ToDouble()); return;
     default:
       if (value.IsIntegral()) {
@@ -343,7 +353,7 @@ class SqliteRowSource : public RowSource {
         if (!out.IsString()) out = core::Variant(CString());
         out.GetString().Str().assign(view);
       } else {
-        ConvertTextValue(view, type, out);
+        ConvertTextValue(view, type, out, columns_[i].name);
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
 #include "platform/data/date_format.h"
+#include "platform/data/number_text.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/text_record_reader.h"
 
@@ -68,6 +69,17 @@ bool ParseReal(std::u16string_view text, double& value) {
   const auto number = ParseTextReal(text);
   if (number) value = *number;
   return number.has_value();
+}
+
+// Every digit of an amount written plainly; other number forms (an exponent) through a
+// double. Text that is no number is no value, as for the other number types.
+core::Variant CurrencyFromText(std::u16string_view text, std::u16string_view column) {
+  if (const auto units = CurrencyUnits(text)) return core::Variant::Currency(*units);
+  double real = 0;
+  if (!ParseReal(text, real)) return core::Variant::Null();
+  const double scaled = std::nearbyint(real * 10000.0);
+  if (!(std::fabs(scaled) < 9223372036854775808.0)) ThrowDataError(BeyondCurrencyMessage(column, text));
+  return core::Variant::Currency(static_cast<std::int64_t>(scaled));
 }
 
 bool ParseBoolean(std::u16string_view text, bool& value) {
@@ -139,7 +151,7 @@ class TextRowSource : public RowSource {
       const size_t index = selection_[i];
       const auto text = index < count ? fields_[index] : std::u16string_view();
       if (date_formats_[i].empty()) {
-        ConvertTextValue(text, types_[i], values_[i]);
+        ConvertTextValue(text, types_[i], values_[i], columns_[i].name);
       } else {
         const auto parts = ParseFormattedDate(text, date_formats_[i]);
         values_[i] = parts ? core::Variant::Date(SerialFromParts(*parts)) : core::Variant::Null();
@@ -192,7 +204,7 @@ core::Variant RealVariant(int type, double value) {
   }
 }
 
-void ConvertTextValue(std::u16string_view text, int type, core::Variant& out) {
+void ConvertTextValue(std::u16string_view text, int type, core::Variant& out, std::u16string_view column) {
   if (text.empty()) {
     out = core::Variant::Null();
     return;
@@ -210,9 +222,11 @@ void ConvertTextValue(std::u16string_view text, int type, core::Variant& out) {
     case adUnsignedTinyInt:
       out = ParseInteger(text, integer) && FitsIntegerType(type, integer) ? IntegerVariant(type, integer) : core::Variant::Null();
       return;
+    case adCurrency:
+      out = CurrencyFromText(text, column);
+      return;
     case adDouble:
     case adSingle:
-    case adCurrency:
     case adNumeric:
       out = ParseReal(text, real) ? RealVariant(type, real) : core::Variant::Null();
       return;

@@ -30,8 +30,9 @@ std::unique_ptr<RowSource> OpenTextRows(const TextTableLayout& layout, std::vect
 std::u16string DefaultColumnName(size_t index);
 
 // The value of a field of a column of this type: Null for an empty field or one that does not
-// read as the type (as the text driver does), else the Variant subtype of the type.
-void ConvertTextValue(std::u16string_view text, int type, core::Variant& out);
+// read as the type (as the text driver does), else the Variant subtype of the type. An amount
+// beyond Currency's range is an error that names the column.
+void ConvertTextValue(std::u16string_view text, int type, core::Variant& out, std::u16string_view column);
 
 // A number field as the text driver reads it: ASCII, blanks around it and a leading "+"
 // allowed, finite only; empty when the text is no such number.

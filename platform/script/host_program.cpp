@@ -16,6 +16,7 @@
 
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/whole_path.h"
 #include "platform/script/host.h"
 
 namespace pelmaris::script {
@@ -157,6 +158,11 @@ int RunHostProgram(int argc, char** argv, bool console) {
     return kExitUsage;
   }
   if (command.logo) host.WriteOut(u"Pelmaris Script Host Version 5.8\r\n\r\n");
+  // The file could be read, but the script would be told another name as its own.
+  if (const CString problem = core::NonUtf8PathMessage(command.script); !problem.IsEmpty()) {
+    host.WriteErr(u"Input Error: " + problem + u"\r\n");
+    return kExitUnreadable;
+  }
   std::optional<std::string> bytes = ReadScriptFile(command.script);
   if (!bytes) {
     host.WriteErr(u"Input Error: Can not find script file \"" + CString(core::Utf8ToUtf16(command.script)) + u"\".\r\n");

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/init.h>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/whole_path.h"
 #include "platform/ui/assert_log.h"
 #include "platform/ui/frame_wnd_ex.h"
@@ -51,7 +53,15 @@ int CWinAppEx::Run(int argc, char** argv, CWinAppEx* app) {
     return 1;
   }
   wxApp::SetInstance(owned.release());  // wx deletes the application object
-  const int code = wxEntry(argc, argv);
+  // The program reads its own arguments and says itself why one that is not UTF-8 cannot be
+  // used; the toolkit would first show a warning of its own about it.
+  std::vector<char*> text_arguments;
+  for (int index = 0; index < argc; ++index) {
+    if (index == 0 || core::IsValidUtf8(argv[index])) text_arguments.push_back(argv[index]);
+  }
+  int text_count = static_cast<int>(text_arguments.size());
+  text_arguments.push_back(nullptr);
+  const int code = wxEntry(text_count, text_arguments.data());
   return code < 0 ? 1 : code;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/ui/windowed_ui_services.h"
 
+#include <gtk/gtk.h>
+
 #include <future>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/dataobj.h>
@@ -11,6 +14,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include "platform/core/whole_path.h"
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/kind_of.h"
 #include "platform/ui/message_box_dialog.h"
@@ -167,6 +171,18 @@ bool WindowedUiServices::SetClipboardHtml(const wxString& html, const wxString& 
   return wxTheClipboard->SetData(data);
 }
 
+namespace {
+
+// The chosen file's name as the file system holds it.
+std::string ChosenBytes(wxFileDialog& dialog) {
+  gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog.GetHandle()));
+  std::string bytes = name ? name : "";
+  g_free(name);
+  return bytes;
+}
+
+}  // namespace
+
 std::optional<wxString> WindowedUiServices::ChooseFile(const FileRequest& request, wxWindow* parent) {
   {
     std::lock_guard lock(mutex_);
@@ -183,6 +199,11 @@ std::optional<wxString> WindowedUiServices::ChooseFile(const FileRequest& reques
   if (!request.open && request.overwrite_prompt) style |= wxFD_OVERWRITE_PROMPT;
   wxFileDialog dialog(parent ? parent : BoxParent(), request.title, wxString(), request.default_name, request.wildcard, style);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  // A name that is not UTF-8 has no text: the dialog's path would be empty, or another file's.
+  if (const CString problem = core::NonUtf8PathMessage(ChosenBytes(dialog)); !problem.IsEmpty()) {
+    MessageBox(problem, CString(), MB_OK | MB_ICONERROR);
+    return std::nullopt;
+  }
   return WithDefaultExtension(dialog.GetPath(), request.default_extension);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/whole_path.h"
 #include "platform/data/script_objects.h"
 #include "platform/olap/adomd_registration.h"
 #include "platform/script/spreadsheet/spreadsheet_registration.h"
@@ -23,7 +24,8 @@ constexpr int kRecentCubes = 8;
 
 }  // namespace
 
-CReaderApp::CReaderApp(std::vector<CString> arguments) : m_arguments(std::move(arguments)) {
+CReaderApp::CReaderApp(std::vector<CString> arguments, CString argument_problem)
+    : m_arguments(std::move(arguments)), m_argumentProblem(std::move(argument_problem)) {
   ON_COMMAND(ID_FILE_OPEN, &CReaderApp::OnFileOpen);
 }
 
@@ -44,6 +46,10 @@ bool CReaderApp::InitInstance() {
       [this] { return std::unique_ptr<CDocument>(std::make_unique<CPelmarisReaderDoc>(m_services)); },
       [](CDocument& doc) -> pelmaris::ui::CFrameWndEx* { return new CMainFrame(static_cast<CPelmarisReaderDoc&>(doc)); }));
   // A cube that cannot be opened ends the program after its message.
+  if (!m_argumentProblem.IsEmpty()) {
+    AfxMessageBox(m_argumentProblem, MB_OK | MB_ICONERROR);
+    return false;
+  }
   if (m_arguments.empty()) return GetDocTemplate()->OpenDocumentFile(CString()) != nullptr;
   return OpenDocumentFile(m_arguments.front()) != nullptr;
 }
@@ -57,5 +63,6 @@ void CReaderApp::OnFileOpen() {
 int RunBrowser(int argc, char** argv) {
   std::vector<CString> arguments;
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);
-  return pelmaris::ui::CWinAppEx::Run(argc, argv, new CReaderApp(std::move(arguments)));
+  CString problem = argc > 1 ? pelmaris::core::NonUtf8PathMessage(argv[1]) : CString();
+  return pelmaris::ui::CWinAppEx::Run(argc, argv, new CReaderApp(std::move(arguments), std::move(problem)));
 }

@@ -8,7 +8,9 @@
 
 class CReaderApp : public pelmaris::ui::CWinAppEx {
  public:
-  explicit CReaderApp(std::vector<CString> arguments);
+  // argument_problem: why the first argument cannot name a cube (NonUtf8PathMessage); empty
+  // when it can.
+  CReaderApp(std::vector<CString> arguments, CString argument_problem);
 
   bool InitInstance() override;
   const CBrowserServices& GetServices() const { return m_services; }
@@ -17,6 +19,7 @@ class CReaderApp : public pelmaris::ui::CWinAppEx {
   void OnFileOpen();
 
   std::vector<CString> m_arguments;
+  CString m_argumentProblem;
   CBrowserServices m_services;
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <chrono>
 #include <thread>
@@ -136,6 +137,37 @@ TEST_F(TaskMode, UnopenableInputsEndWithExitCodeOneAndOneLogLine) {
     const std::string log = ReadAll(dir_ / "run.log");
     EXPECT_NE(log.find(c.expected), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
+  }
+}
+
+// A dashboard, task file or log named by bytes that are not UTF-8 has no text form: the run
+// says so, naming the path, in the log when the log can be written and on standard error.
+// The arguments go as the bytes they are, which a text argument list cannot carry.
+TEST_F(TaskMode, PathsThatAreNotUtf8AreNamedAsSuch) {
+  WriteTask(Task({{u"typetask", u"copy"}}));
+  const std::string odd = (dir_ / "\xe9").string();
+  fs::create_directory(odd);
+  fs::copy_file(dir_ / "sales.dashboard", odd + "/sales.dashboard");
+  fs::copy_file(dir_ / "t.dashboardtask", odd + "/t.dashboardtask");
+  const std::string here = dir_.string();
+  const struct {
+    std::string task_file, log, dashboard;
+    bool logged;
+  } cases[] = {
+      {here + "/t.dashboardtask", here + "/run.log", odd + "/sales.dashboard", true},
+      {odd + "/t.dashboardtask", here + "/run.log", here + "/sales.dashboard", true},
+      {here + "/t.dashboardtask", odd + "/run.log", here + "/sales.dashboard", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.task_file + " " + c.log + " " + c.dashboard);
+    fs::remove(dir_ / "run.log");
+    const int status = std::system(("env DISPLAY= WAYLAND_DISPLAY= '" PELMARIS_BIN_DIR "/dashboard' '/task:" + c.task_file +
+                                    "' '/log:" + c.log + "' '" + c.dashboard + "' >'" + here + "/stdout.txt' 2>&1")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadAll(dir_ / "stdout.txt");
+    EXPECT_NE(said.find("cannot be used: the folder name \"\\xE9\" is not UTF-8 text."), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(dir_ / "run.log").find("is not UTF-8 text") != std::string::npos, c.logged);
   }
 }
 

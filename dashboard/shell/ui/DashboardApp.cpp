@@ -72,6 +72,10 @@ bool CDashboardApp::InitInstance() {
 }
 
 bool CDashboardApp::ProcessShellCommand() {
+  if (!m_cmdInfo.m_strArgumentProblem.IsEmpty()) {
+    AfxMessageBox(m_cmdInfo.m_strArgumentProblem, MB_OK | MB_ICONERROR);
+    return false;
+  }
   if (!m_cmdInfo.m_strFileName.IsEmpty()) return OpenDocumentFile(m_cmdInfo.m_strFileName) != nullptr;
   return NewDashboard() != nullptr;
 }

@@ -1,7 +1,11 @@
 // The real tarnwick program, started the way a scheduled task starts it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "designer/app/DesignerProcess.h"
@@ -86,6 +90,41 @@ TEST(UnattendedBuild, EarlyEndsSayWhyInTheLogAndOnStandardError) {
     EXPECT_EQ(run.exit_code, 255);
     EXPECT_NE(ReadBytes(home.File("tarnwick.out")).find(each.reason), std::string::npos) << ReadBytes(home.File("tarnwick.out"));
     EXPECT_EQ(run.log.find(each.reason) != std::string::npos, each.logged) << run.log;
+  }
+}
+
+// A project or log named by bytes that are not UTF-8 (a folder called "\xE9" on a disk written
+// by an 8-bit system) has no text form a document could keep: the run says so, naming the path,
+// instead of reporting a missing file or an unwritable log. The arguments go as the bytes they
+// are, which a text argument list cannot carry.
+TEST(UnattendedBuild, PathsThatAreNotUtf8AreNamedAsSuch) {
+  TempFolder home;
+  const std::string odd = home.Str().ToUtf8() + "/\xe9";
+  std::filesystem::create_directory(odd);
+  WriteBytes(home.File("empty.cubproj"), "");
+  std::ofstream(odd + "/p.cubproj") << "";
+  struct Case {
+    std::string arguments;
+    bool logged;
+  };
+  const std::string log = home.File("run.log").ToUtf8();
+  const Case cases[] = {
+      {"/build '" + odd + "/p.cubproj' '/log:" + log + "'", true},
+      {"/build '" + home.File("empty.cubproj").ToUtf8() + "' '/log:" + odd + "/run.log'", false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.arguments);
+    std::filesystem::remove(log);
+    const std::string out = home.File("tarnwick.out").ToUtf8();
+    const int status = std::system(("env DISPLAY= XDG_DATA_HOME='" + home.File("data").ToUtf8() + "' XDG_CONFIG_HOME='" +
+                                    home.File("config").ToUtf8() + "' '" PELMARIS_BIN_DIR "/tarnwick' " + each.arguments +
+                                    " >'" + out + "' 2>&1")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    const std::string said = ReadBytes(CString(out));
+    EXPECT_NE(said.find("/\\xE9/"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot be used: the folder name \"\\xE9\" is not UTF-8 text."), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(CString(log)).find("is not UTF-8 text") != std::string::npos, each.logged);
   }
 }
 

@@ -69,6 +69,11 @@ int CTarnwickApp::ExitInstance() {
 }
 
 bool CTarnwickApp::ProcessShellCommand() {
+  // Said plainly, where opening a file of another name would say it is missing.
+  if (!m_cmdInfo.m_strFileNameProblem.IsEmpty()) {
+    AfxMessageBox(m_cmdInfo.m_strFileNameProblem, MB_OK | MB_ICONERROR);
+    return false;
+  }
   if (m_cmdInfo.m_strFileName.IsEmpty()) return GetDocTemplate()->OpenDocumentFile(CString()) != nullptr;
   return OpenDocumentFile(m_cmdInfo.m_strFileName) != nullptr;
 }

@@ -133,6 +133,31 @@ TEST_F(PostgresProbe, OddNamesLinkQuotedAndNeverRunAsStatements) {
   EXPECT_NO_THROW(connection.Execute(u"select * from odd.b"));
 }
 
+// A first row holding a number no Decimal holds: linking reads the columns' descriptions only,
+// so the table links and compares; a query that reads the value fails, naming it.
+TEST_F(PostgresProbe, ATableWithANumberNoDecimalHoldsLinks) {
+  REQUIRE_POSTGRES(server);
+  RunStatements(Connect(*server), {u"DROP SCHEMA IF EXISTS wide CASCADE", u"CREATE SCHEMA wide",
+                                   u"CREATE TABLE wide.totals (id integer, total numeric)",
+                                   u"INSERT INTO wide.totals VALUES (1, 1e40), (2, 2.5)"});
+  CTable* table = d.NewTable(connection_string, u"wide\ntotals");
+  CString message;
+  ASSERT_TRUE(d.doc.ReadTableColumns(table, connection, message)) << message.ToUtf8();
+  ASSERT_EQ(table->m_arrFields.GetSize(), 2);
+  EXPECT_EQ(table->m_arrFields[1]->m_strName, u"total");
+  CStringArray lines;
+  EXPECT_TRUE(d.doc.CompareTableColumns(table, connection, lines));
+  EXPECT_EQ(lines.GetSize(), 0);
+  auto rows = connection.Execute(u"select total from wide.totals order by id");
+  try {
+    rows->GetField(0).Value();
+    FAIL() << "no error";
+  } catch (const _com_error& error) {
+    EXPECT_GE(error.Description().Find(u"\"total\" holds 10000000000000000000000000000000000000000,"), 0)
+        << error.Description().ToUtf8();
+  }
+}
+
 TEST_F(PostgresProbe, ComparingColumnsAfterAlterTable) {
   REQUIRE_POSTGRES(server);
   RunStatements(Connect(*server), {u"DROP SCHEMA IF EXISTS cmp CASCADE", u"CREATE SCHEMA cmp",

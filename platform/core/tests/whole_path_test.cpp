@@ -55,4 +55,21 @@ TEST_F(WholePathTest, LinksStayAndOtherBytesStayAsTheyAre) {
   EXPECT_EQ(pelmaris::core::WholePath(CString(u"Łódź ☃/r.dashboard")), CString(here) + u"/Łódź ☃/r.dashboard");
 }
 
+// A name that is not UTF-8 is named in the message, its stray bytes escaped, the rest of the
+// path kept readable; a UTF-8 path (Polish letters, an emoji) gives none.
+TEST(NonUtf8PathMessage, NamesTheFirstNameThatIsNotText) {
+  const std::pair<const char*, const char16_t*> cases[] = {
+      {"/tmp/\xe9/p.cubproj", u"The path \"/tmp/\\xE9/p.cubproj\" cannot be used: the folder name \"\\xE9\" is not UTF-8 text."},
+      {"/tmp/Łódź/caf\xe9 \xff.cub",
+       u"The path \"/tmp/Łódź/caf\\xE9 \\xFF.cub\" cannot be used: the file name \"caf\\xE9 \\xFF.cub\" is not UTF-8 text."},
+      {"rel/\xc3/\xe9x/a", u"The path \"rel/\\xC3/\\xE9x/a\" cannot be used: the folder name \"\\xC3\" is not UTF-8 text."},
+      {"/tmp/Łódź 😀/p.cubproj", u""},
+      {"", u""},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(pelmaris::core::NonUtf8PathMessage(path), CString(message));
+  }
+}
+
 }  // namespace

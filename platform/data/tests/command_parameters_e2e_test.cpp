@@ -186,10 +186,11 @@ TEST_F(CommandParametersE2e, EveryKindOfValueGoesInAndComesBackEqual) {
 
 // DECIMAL and NUMERIC values as the server holds them, written into the table as SQL text and
 // read as a Polish user reads them; then sent back through parameters, typed and untyped, and
-// found by the server's own exact comparison.
+// found by the server's own exact comparison. A value no Decimal holds fails its reading, not
+// the statement.
 constexpr const char* kDecimalsScript = R"vbs(
 Const adNumeric = 131, adParamInput = 1
-Dim c, rs, cmd, line, kwota, ilosc, total, condition
+Dim c, rs, cmd, line, kwota, ilosc, total, condition, wielka
 Set c = CreateObject("ADODB.Connection")
 c.Open CONN
 c.Execute "DROP TABLE IF EXISTS zamówienia"
@@ -220,8 +221,9 @@ For Each condition In Array("id = 4 AND kwota = 900000000000000.1234 AND ilość
 Next
 Set rs = c.Execute("SELECT kwota FROM zamówienia WHERE id = 5")
 WScript.Echo line & rs(0)
-On Error Resume Next
 Set rs = c.Execute("SELECT CAST('123456789012345678901234567890' AS DECIMAL(38,0)) AS wielka")
+On Error Resume Next
+wielka = rs(0).Value
 WScript.Echo Err.Description
 )vbs";
 

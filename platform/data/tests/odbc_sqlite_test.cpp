@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/data/ado_types.h"
+#include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/ole_date.h"
 #include "platform/data/tests/dialect_trials.h"
@@ -32,6 +33,23 @@ class OdbcSqliteTest : public ::testing::Test {
   TempFolder folder_;
   Connection connection_;
 };
+
+// A Currency parameter reaches SQLite as its exact decimal text: a column that keeps text as
+// given holds every digit, and SQLite's money column (a number it holds as a double) reads
+// back as SQLite keeps it, as text, not as an amount no Currency form was asked for.
+TEST_F(OdbcSqliteTest, CurrencyParametersGoAsTheirDigits) {
+  connection_.Execute(u"CREATE TABLE kasa (id INTEGER, kept TEXT, kwota MONEY)");
+  Command command;
+  command.SetActiveConnection(&connection_);
+  command.SetCommandText(u"INSERT INTO kasa VALUES (1, ?, ?)");
+  const core::Variant amount = core::Variant::Currency(INT64_MAX);
+  const Parameter values[] = {{u"kept", adCurrency, amount}, {u"kwota", adCurrency, amount}};
+  command.Execute(values);
+  auto rs = connection_.Execute(u"SELECT kept, kwota FROM kasa");
+  EXPECT_EQ(rs->GetField(0).Value(), core::Variant(u"922337203685477.5807"));
+  EXPECT_NE(rs->GetField(1).Type(), adCurrency);
+  EXPECT_TRUE(rs->GetField(1).Value().IsString());
+}
 
 TEST_F(OdbcSqliteTest, ListsTablesAndViews) {
   auto rs = connection_.OpenSchema(adSchemaTables, {core::Variant(), core::Variant(), core::Variant(), core::Variant()});

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/core/tests/compiled_locales.h"
 #include "platform/data/tests/local_server.h"
 #include "platform/data/tests/temp_folder.h"
 
@@ -20,9 +22,14 @@ class PostgresServer {
 
   static bool Available() { return std::filesystem::exists(std::string(kBin) + "/initdb"); }
 
-  // Empty when the server started; else what went wrong.
-  std::string Start() {
+  // Empty when the server started; else what went wrong. The server also knows the given
+  // languages' locales in UTF-8 ("pl_PL" for SET lc_monetary TO 'pl_PL.UTF-8').
+  std::string Start(const std::vector<std::string>& languages = {}) {
     std::filesystem::permissions(Root(), std::filesystem::perms::all);
+    for (const auto& language : languages) {
+      if (!::pelmaris::testing::CompileLocale(Root() + "/locales", language)) return "localedef failed for " + language;
+    }
+    if (!languages.empty()) locales_ = "LOCPATH=" + Root() + "/locales ";
     port_ = FreeLoopbackPort();
     const std::string data = Root() + "/data";
     if (Run("initdb -D " + data + " -A trust -U postgres -E UTF8 --locale=C") != 0) return "initdb failed";
@@ -82,13 +89,14 @@ class PostgresServer {
 
   // initdb and pg_ctl refuse to run as root.
   int Run(const std::string& command) const {
-    const std::string line = std::string(kBin) + "/" + command + " >>" + Root() + "/setup.log 2>&1";
+    const std::string line = locales_ + std::string(kBin) + "/" + command + " >>" + Root() + "/setup.log 2>&1";
     const std::string full = geteuid() == 0 ? "runuser -u postgres -- sh -c \"" + line + "\"" : line;
     if (geteuid() == 0) std::system(("chown -R postgres " + Root()).c_str());
     return std::system(full.c_str());
   }
 
   TempFolder folder_{kServerFolderParent};
+  std::string locales_;  // the environment that points the server at them
   int port_ = 0;
   bool started_ = false;
 };

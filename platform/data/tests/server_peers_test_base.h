@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/tests/missing_peer.h"
 #include "platform/data/tests/mariadb_server.h"
@@ -15,10 +16,12 @@ namespace pelmaris::data::testing {
 
 class ServerPeersTestBase : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { StartServers({}); }
+  // For a suite whose PostgreSQL server must know users' locales (PostgresServer::Start).
+  static void StartServers(const std::vector<std::string>& postgres_languages) {
     if (PostgresServer::Available()) {
       postgres_ = std::make_unique<PostgresServer>();
-      postgres_error_ = postgres_->Start();
+      postgres_error_ = postgres_->Start(postgres_languages);
     }
     if (MariaDbServer::Available()) {
       mariadb_ = std::make_unique<MariaDbServer>();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/tests/comma_locale.h"
@@ -261,6 +264,60 @@ TEST_F(TextProviderTest, ListsTheColumnsOfAPlainCsvFolder) {
       rs->MoveNext();
     }
     EXPECT_TRUE(rs->IsEOF());
+  }
+}
+
+// Currency columns keep every digit of an amount, read straight from the file and through the
+// SQL engine (which holds whole amounts exactly); an amount beyond Currency's range fails the
+// read, naming the column and the value.
+TEST_F(TextProviderTest, CurrencyColumnsKeepEveryDigit) {
+  folder_.WriteBytes("kwoty.csv",
+                     "Id;Kwota\r\n1;922337203685477.5807\r\n2;-922337203685477.5808\r\n3;922337203685477\r\n"
+                     "4; 123456789.12345 \r\n5;0.00015\r\n6;1e3\r\n7;x\r\n8;\r\n");
+  folder_.WriteBytes("schema.ini", "[kwoty.csv]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\n"
+                                   "Col1=\"Id\" Long\r\nCol2=\"Kwota\" Currency\r\n");
+  OpenFolder();
+  struct Row {
+    int id;
+    std::optional<std::int64_t> units;  // nullopt: Null
+    bool through_engine;                // also exact through the SQL engine
+  };
+  const Row rows[] = {
+      {1, INT64_MAX, false}, {2, INT64_MIN, false},        {3, 9223372036854770000, true},
+      {4, 1234567891234, true}, {5, 2, true},              {6, 10000000, true},
+      {7, std::nullopt, true},  {8, std::nullopt, true},
+  };
+  for (const char16_t* sql : {u"SELECT Id, Kwota FROM [kwoty.csv]", u"SELECT Id, Kwota FROM [kwoty.csv] WHERE Id > 0"}) {
+    SCOPED_TRACE(CString(sql).ToUtf8());
+    const bool engine = std::u16string_view(sql).find(u"WHERE") != std::u16string_view::npos;
+    auto rs = connection_.Execute(sql);
+    EXPECT_EQ(rs->GetField(1).Type(), adCurrency);
+    for (const auto& row : rows) {
+      ASSERT_FALSE(rs->IsEOF());
+      ASSERT_EQ(rs->GetField(0).Value(), core::Variant(row.id));
+      const auto& value = rs->GetField(1).Value();
+      if (!row.units) {
+        EXPECT_TRUE(value.IsNull()) << row.id;
+      } else if (row.through_engine || !engine) {
+        ASSERT_EQ(value.Type(), VarType::Currency) << row.id;
+        EXPECT_EQ(value.GetCurrency(), *row.units) << row.id;
+      }
+      rs->MoveNext();
+    }
+  }
+  folder_.WriteBytes("kwoty.csv", "Id;Kwota\r\n1;5\r\n2;922337203685477.5808\r\n");
+  for (const char16_t* sql : {u"SELECT Id, Kwota FROM [kwoty.csv]", u"SELECT Id, Kwota FROM [kwoty.csv] WHERE Id > 0"}) {
+    SCOPED_TRACE(CString(sql).ToUtf8());
+    try {
+      auto rs = connection_.Execute(sql);
+      while (!rs->IsEOF()) rs->MoveNext();
+      FAIL() << "no error";
+    } catch (const _com_error& error) {
+      EXPECT_NE(error.Description().Str().find(u"The column \"Kwota\" holds 922337203685477.5808, which the Currency "
+                                                u"type cannot hold"),
+                std::u16string::npos)
+          << error.Description().ToUtf8();
+    }
   }
 }
 

@@ -49,7 +49,7 @@ TEST(TextTableTest, NumberFields) {
     ASSERT_EQ(real.has_value(), c.real.has_value());
     if (real) { EXPECT_EQ(std::bit_cast<std::uint64_t>(*real), std::bit_cast<std::uint64_t>(*c.real)) << *real; }
     core::Variant value;
-    ConvertTextValue(c.text, adInteger, value);
+    ConvertTextValue(c.text, adInteger, value, u"n");
     if (c.integer) {
       ASSERT_EQ(value.Type(), core::VarType::I4);
       EXPECT_EQ(value.GetI4(), *c.integer);

@@ -95,6 +95,16 @@ TEST_F(CscriptTest, ExitCodesTellTheOutcome) {
   }
 }
 
+// A script in a folder whose name is not UTF-8 could be read, but its own name (ScriptFullName,
+// the path in its messages) would be another file's: it is refused, saying why.
+TEST_F(CscriptTest, AScriptPathThatIsNotUtf8IsNamedAsSuch) {
+  fs::create_directory(folder_ / "\xe9");
+  Write("\xe9/s.vbs", "WScript.Echo \"ran\"");
+  EXPECT_EQ(Cscript("//nologo '\xe9/s.vbs'"), 66);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "Input Error: The path \"\\xE9/s.vbs\" cannot be used: the folder name \"\\xE9\" is not UTF-8 text.\r\n");
+}
+
 TEST_F(CscriptTest, MessagesNameThePathAsGiven) {
   Write("bad.vbs", "WScript.Echo \"ran\"\r\nx = Left(\"a\", 1\r\n");
   EXPECT_EQ(Cscript("/nologo ./bad.vbs"), 64);
