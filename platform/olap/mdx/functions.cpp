@@ -575,8 +575,8 @@ Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
                           ? where.level
                           : LevelDepth(member) + ClampInt(ToNumber(where, context, call.args[1]->pos));
     const std::string flag = flag_arg(2);
-    const auto& flags = kDescendantsFlags;
-    if (!flag.empty() && std::find(std::begin(flags), std::end(flags), LowerAscii(flag)) == std::end(flags)) {
+    if (!flag.empty() && std::find(std::begin(kDescendantsFlags), std::end(kDescendantsFlags), LowerAscii(flag)) ==
+                             std::end(kDescendantsFlags)) {
       Fail("Descendants does not know the flag " + flag, call.args[2]->pos);
     }
     return Value::OfSet(Descendants(member, depth, flag));
