@@ -110,7 +110,10 @@ class CPelmarisReaderDoc : public CDocument {
   void NoteStateShown();
   // "Invalid query:" with the engine's reason and the text. Then, once the failed update has
   // ended, the state and history of the last query shown come back and every view shows them,
-  // so no pane labels the numbers on screen with another measure or member.
+  // so no pane labels the numbers on screen with another measure or member. A history entry
+  // that failed leaves the history, so Previous and Next go past it. Should the state shown
+  // fail too (the cube was rebuilt without what it shows), nothing more is said: the panes
+  // keep its figures.
   void ReportFailedQuery(const CString& mdx, const CString& reason);
 
   // The update rule of a document command; nullopt for a command the document does not own.
@@ -209,10 +212,12 @@ class CPelmarisReaderDoc : public CDocument {
  private:
   const CBrowserServices& m_services;
   // The state, history and history index of the last query a view showed; none before the
-  // first one of a cube, and none while it is being put back.
+  // first one of a cube.
   std::unique_ptr<CCubeState> m_pShownState;
   COwningArray<CCubeState> m_ShownHistory;
   int m_nShownHistoryIndex = -1;
+  // While the views show that state again after a failure.
+  bool m_bRestoringShownState = false;
   // Calls posted for later reach only a document that is still there.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
@@ -232,7 +237,9 @@ class CPelmarisReaderDoc : public CDocument {
   void OnViewType(int view_type);
   void OnSort(int sort);
   void ShowHistoryEntry(int index);
-  void RestoreShownState();
+  // failed_entry: the history entry whose query failed (reached by Previous or Next), or -1.
+  void RestoreShownState(int failed_entry);
+  void DropHistoryEntry(int entry);
   bool CanGoPrevious() const;
   bool CanGoNext() const;
   bool CanOrganizeFavorites() const;

@@ -181,26 +181,36 @@ void CPelmarisReaderDoc::NoteStateShown() {
 }
 
 void CPelmarisReaderDoc::ReportFailedQuery(const CString& mdx, const CString& reason) {
+  if (m_bRestoringShownState) return;
   CString text = u"Invalid query:\r\n";
   if (!reason.IsEmpty()) text += reason + u"\r\n\r\n";
   AfxMessageBox(text + mdx, MB_OK);
   if (!m_pShownState) return;
   // Not from inside the view's own load, which is still running.
-  pelmaris::core::MessageLoop::Current().Post([this, alive = std::weak_ptr<bool>(m_pAlive)] {
-    if (alive.lock()) RestoreShownState();
-  });
+  pelmaris::core::MessageLoop::Current().Post(
+      [this, alive = std::weak_ptr<bool>(m_pAlive), failed_entry = m_nHistoryIndex] {
+        if (alive.lock()) RestoreShownState(failed_entry);
+      });
 }
 
-void CPelmarisReaderDoc::RestoreShownState() {
-  // Taken: should the same query now fail too, nothing is put back a second time.
-  const std::unique_ptr<CCubeState> shown = std::move(m_pShownState);
-  if (!shown) return;
-  ApplyState(*shown, false);
-  m_History = std::move(m_ShownHistory);
-  m_ShownHistory.RemoveAll();
+void CPelmarisReaderDoc::RestoreShownState(int failed_entry) {
+  if (!m_pShownState) return;
+  ApplyState(*m_pShownState, false);
+  CopyHistory(m_ShownHistory, m_History);
   m_nHistoryIndex = m_nShownHistoryIndex;
+  if (failed_entry != m_nShownHistoryIndex) DropHistoryEntry(failed_entry);
+  m_bRestoringShownState = true;
   ShowCurrentView();
   UpdateAllViews(nullptr);
+  m_bRestoringShownState = false;
+}
+
+void CPelmarisReaderDoc::DropHistoryEntry(int entry) {
+  if (entry < 0 || entry >= m_History.GetSize()) return;
+  for (COwningArray<CCubeState>* history : {&m_History, &m_ShownHistory}) history->RemoveAt(entry);
+  for (int* index : {&m_nHistoryIndex, &m_nShownHistoryIndex}) {
+    if (*index > entry) --*index;
+  }
 }
 
 void CPelmarisReaderDoc::PromoteSubrows() {

@@ -14,21 +14,27 @@ namespace {
 
 std::mutex executor_mutex;
 MdxRowsetExecutor mdx_executor;
+CalculatedMemberCheck member_check;
 
 MdxRowsetExecutor CurrentMdxExecutor() {
   std::lock_guard lock(executor_mutex);
   return mdx_executor;
 }
 
-// Each calculated member of a new cube is computed once, as a browser's first query would:
-// a formula naming what the cube does not have fails the build, not that query.
+CalculatedMemberCheck CurrentMemberCheck() {
+  std::lock_guard lock(executor_mutex);
+  return member_check;
+}
+
+// Each calculated member of a new cube is checked as a browser's queries would use it: a
+// formula naming what the cube does not have fails the build, not a later query.
 void CheckCalculatedMembers(const std::filesystem::path& written) {
-  const MdxRowsetExecutor executor = CurrentMdxExecutor();
-  if (!executor) return;  // a program without MDX cannot tell
+  const CalculatedMemberCheck check = CurrentMemberCheck();
+  if (!check) return;  // a program without MDX cannot tell
   const std::shared_ptr<const Cube> cube = Cube::Open(written);
   for (const CalculatedMember& member : cube->CalculatedMembers()) {
     try {
-      executor(cube, u"SELECT {" + Bracket(member.name) + u"} ON 0 FROM " + Bracket(cube->Name()));
+      check(*cube, member);
     } catch (const CubeError& error) {
       throw CubeError("The calculated member " + ToUtf8(Bracket(member.name)) + " cannot be computed: " + error.what());
     }
@@ -94,6 +100,11 @@ std::unique_ptr<data::RowSource> OlapSession::OpenSchema(int, const std::vector<
 void SetMdxRowsetExecutor(MdxRowsetExecutor executor) {
   std::lock_guard lock(executor_mutex);
   mdx_executor = std::move(executor);
+}
+
+void SetCalculatedMemberCheck(CalculatedMemberCheck check) {
+  std::lock_guard lock(executor_mutex);
+  member_check = std::move(check);
 }
 
 void RegisterOlapProvider() {

@@ -56,6 +56,12 @@ using MdxRowsetExecutor =
     std::function<std::unique_ptr<data::RowSource>(const std::shared_ptr<const Cube>& cube, std::u16string_view mdx)>;
 void SetMdxRowsetExecutor(MdxRowsetExecutor executor);
 
+// The check a build runs on each calculated member of the cube it wrote, before the file
+// replaces the old one; it throws CubeError. Installed by the MDX engine; without one the
+// formulas are not checked.
+using CalculatedMemberCheck = std::function<void(const Cube& cube, const CalculatedMember& member)>;
+void SetCalculatedMemberCheck(CalculatedMemberCheck check);
+
 // Registers "MSOLAP" and "MSOLAP.2" with the data layer (rows of builds come from the text
 // provider). Call once at start-up; calling again is harmless.
 void RegisterOlapProvider();

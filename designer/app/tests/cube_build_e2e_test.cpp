@@ -265,6 +265,18 @@ TEST(CubeBuildEndToEnd, CalculatedMembersAreCheckedByTheBuild) {
   EXPECT_NE(logged.find("[Наценка]"), std::string::npos) << logged;
   EXPECT_NE(logged.find("[Measures].[Продажи]"), std::string::npos) << logged;
   EXPECT_EQ(ReadBytes(home.folder.File("sales.cub")), built);
+
+  // The unknown name in the branch that the default cell does not take.
+  FindMeasure(*doc, u"Наценка")
+      ->SetExpression(kCalculatedMemberKey, u"IIF([Measures].[Unit Sales] > 0, [Measures].[Выручка], [Measures].[Продажи])");
+  SaveProjectFile(*doc, home.folder.File("sales.cubproj"));
+  const CString branch_log = home.folder.File("branch.log");
+  EXPECT_EQ(home.RunTarnwick({u"/build", home.folder.File("sales.cubproj"), u"/log:" + branch_log}), 65);
+  const std::string branch_logged = ReadBytes(branch_log);
+  EXPECT_NE(branch_logged.find("The calculated member [Наценка] cannot be computed: The name [Measures].[Продажи]"),
+            std::string::npos)
+      << branch_logged;
+  EXPECT_EQ(ReadBytes(home.folder.File("sales.cub")), built);
 }
 
 // What the script host prints for 0.5 under the environment.

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/olap/mdx/evaluator.h"
+#include "platform/olap/mdx/parser.h"
 #include "platform/olap/mdx/syntax.h"
 #include "platform/olap/mdx/values.h"
 
@@ -66,6 +68,20 @@ inline bool Given(const Expr& call, std::size_t index) {
 
 inline bool IsFlag(const Expr& expr) {
   return expr.kind == ExprKind::kName && expr.segments.size() == 1 && !expr.segments[0].bracketed;
+}
+
+// The flags of Descendants, in lower case.
+inline constexpr std::string_view kDescendantsFlags[] = {"self", "after", "before", "before_and_after", "self_and_after",
+                                                         "self_and_before", "self_before_after", "leaves"};
+
+// A word that some function reads as a flag (ALL, DESC, RECURSIVE, ...) rather than as a name.
+inline bool IsFlagWord(const Expr& expr) {
+  static constexpr std::string_view kOtherFlags[] = {"all", "asc", "desc", "basc", "bdesc",
+                                                     "pre", "post", "excludeempty", "recursive"};
+  if (!IsFlag(expr)) return false;
+  const std::string word = LowerAscii(expr.segments[0].text);
+  auto among = [&](const auto& words) { return std::find(std::begin(words), std::end(words), word) != std::end(words); };
+  return among(kDescendantsFlags) || among(kOtherFlags);
 }
 
 }  // namespace pelmaris::olap::mdx

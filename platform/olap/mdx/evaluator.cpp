@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/olap/mdx/call_support.h"
 #include "platform/olap/mdx/lexer.h"
 #include "platform/olap/mdx/parser.h"
 #include "platform/olap/olap_text.h"
@@ -302,6 +303,18 @@ MemberId Evaluator::FindByKey(int dimension, std::span<const MemberId> candidate
 void Evaluator::NotFound(const Expr& expr) const {
   throw MdxError("The name " + SegmentText(expr.segments) + Where(expr.pos) +
                  " names no dimension, level, member or set of the cube '" + ToUtf8(cube_.Name()) + "'.");
+}
+
+void Evaluator::CheckNames(const Expr& expr) {
+  if (expr.kind == ExprKind::kName) {
+    ResolveName(expr);
+    return;
+  }
+  const bool call = expr.kind == ExprKind::kCall;
+  for (std::size_t i = 0; i < expr.args.size(); ++i) {
+    if (call && i > 0 && IsFlagWord(*expr.args[i])) continue;  // Order(set, value, DESC)
+    CheckNames(*expr.args[i]);
+  }
 }
 
 Value Evaluator::ResolveName(const Expr& expr) {

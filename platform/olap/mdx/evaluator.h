@@ -81,6 +81,11 @@ class Evaluator {
 
   int FindDimensionNamed(std::string_view name) const;  // Measures too; -1 when absent
 
+  // Resolves every name of an expression, in every branch and argument whether a cell would
+  // reach it or not; throws MdxError naming the first one the cube does not have. Words that a
+  // function takes as flags are no names.
+  void CheckNames(const Expr& expr);
+
   Member DefaultMember(int dimension) const;
   Coordinate With(const Coordinate& context, const Tuple& tuple) const;
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/data/ado_types.h"
+#include "platform/olap/mdx/calculated_member_check.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/syntax.h"
 #include "platform/olap/olap_provider.h"
@@ -101,6 +102,7 @@ void InstallRowsetExecutor() {
   SetMdxRowsetExecutor([](const std::shared_ptr<const Cube>& cube, std::u16string_view mdx) -> std::unique_ptr<data::RowSource> {
     return FlattenCellset(ExecuteQuery(*cube, ToUtf8(mdx)));
   });
+  SetCalculatedMemberCheck(CheckCalculatedMember);
 }
 
 }  // namespace pelmaris::olap::mdx

@@ -15,8 +15,9 @@ namespace pelmaris::olap::mdx {
 // Throws MdxError for a cellset of more than two axes.
 std::unique_ptr<data::MemoryRowSource> FlattenCellset(const Cellset& cellset);
 
-// Lets Connection.Execute of an MSOLAP connection run MDX and return the flattened rows.
-// Call once at start-up (RegisterScriptObjects does); again is harmless.
+// Lets Connection.Execute of an MSOLAP connection run MDX and return the flattened rows, and
+// a cube build check its calculated members. Call once at start-up (RegisterScriptObjects
+// does); again is harmless.
 void InstallRowsetExecutor();
 
 }  // namespace pelmaris::olap::mdx

@@ -575,9 +575,8 @@ Value Evaluator::EvaluateCall(const Expr& call, const Coordinate& context) {
                           ? where.level
                           : LevelDepth(member) + ClampInt(ToNumber(where, context, call.args[1]->pos));
     const std::string flag = flag_arg(2);
-    static constexpr std::string_view kFlags[] = {"self", "after", "before", "before_and_after", "self_and_after",
-                                                  "self_and_before", "self_before_after", "leaves"};
-    if (!flag.empty() && std::find(std::begin(kFlags), std::end(kFlags), LowerAscii(flag)) == std::end(kFlags)) {
+    if (!flag.empty() && std::find(std::begin(kDescendantsFlags), std::end(kDescendantsFlags), LowerAscii(flag)) ==
+                             std::end(kDescendantsFlags)) {
       Fail("Descendants does not know the flag " + flag, call.args[2]->pos);
     }
     return Value::OfSet(Descendants(member, depth, flag));

@@ -4,6 +4,7 @@
 
 #include <gdk/gdk.h>
 
+#include <functional>
 #include <thread>
 #include <wx/treectrl.h>
 
@@ -190,6 +191,62 @@ TEST_F(PivotViewsTest, AFailedMeasureLeavesTheFieldListOnTheFiguresShown) {
   EXPECT_EQ(grid.find("70"), std::string::npos) << grid;
   EXPECT_EQ(Messages().size(), 1u);
   pelmaris::ui::testing::Screenshot("browser_failed_measure");
+}
+
+// The cube rebuilt under the open window without the measure on show: a click says so once,
+// the field list goes on naming the rows and measure of the figures in the grid, and Previous
+// goes past the entries that can no longer be shown.
+TEST_F(PivotViewsTest, AMeasureGoneByARebuildSaysSoOnceAndPreviousGoesPast) {
+  const std::u16string margin = u",COMMAND (CREATE MEMBER [Sales].Measures.[Margin] AS '[Measures].[Sales]-[Measures].[Cost]')";
+  const CString cube = browser_test::BuildSalesCube(folder_, "rebuilt.cub", margin);
+  CMainFrame& frame = Open(cube);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  const auto field_list_html = [&] { return FieldList().RunScript("document.body.innerHTML").value_or("").utf8_string(); };
+  const auto click = [&](const char16_t* command, const CString& value) {
+    ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", command, value)); }));
+  };
+  click(u"measure", u"2");
+  click(u"rows", u"[Store].[All Stores]");
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("Mexico") != std::string::npos; }, 15000)) << PageText(Grid());
+  const std::string margins = PageText(Grid());
+  const int history = doc_->GetHistoryCount();
+
+  browser_test::BuildSalesCube(folder_, "rebuilt.cub");
+  const std::string margin_marked = "bgcolor=\"FCEE9D\">Margin</td>";
+  const std::string store_on_rows = Href(u"HOME.HTM", u"removerows", u"[Store].[All Stores]").utf8_string();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int history_count;
+  };
+  const Step steps[] = {
+      {"rows clicked", [&] { click(u"rows", u"[Product].[All Products]"); }, history},
+      {"Previous", [&] { frame.RouteCommand(ID_HISTORY_PREVIOUS); }, history - 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Services().ClearMessages();
+    step.act();
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 15000));
+    EXPECT_NE(Messages()[0].Find(u"[Measures].[Margin]"), -1) << Messages()[0].ToUtf8();
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::string html = field_list_html();
+      return html.find(margin_marked) != std::string::npos && html.find(store_on_rows) != std::string::npos;
+    }, 15000)) << field_list_html();
+    Pump(300);
+    EXPECT_EQ(Messages().size(), 1u) << Messages().back().ToUtf8();
+    EXPECT_EQ(PageText(Grid()), margins);
+    EXPECT_EQ(doc_->GetHistoryCount(), step.history_count);
+  }
+  pelmaris::ui::testing::Screenshot("browser_rebuilt_without_measure");
+
+  Services().ClearMessages();
+  frame.RouteCommand(ID_HISTORY_PREVIOUS);
+  // Sales by year, as shown at the open: 1998 sold 40 + 7.
+  EXPECT_TRUE(PumpUntil([&] { return PageText(Grid()).find("47") != std::string::npos; }, 15000)) << PageText(Grid());
+  Pump(300);
+  EXPECT_TRUE(Messages().empty()) << Messages()[0].ToUtf8();
+  EXPECT_EQ(doc_->GetMeasureIndex(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/olap/mdx/calculated_member_check.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
 #include "platform/olap/tests/foodmart_data.h"
@@ -34,6 +35,20 @@ constexpr std::u16string_view kInsertInto =
     u"Measures.[Store Sales],Measures.[Store Cost]) SELECT Cube.[f],Cube.[d],Cube.[c],Cube.[s],Cube.[t],Cube.[y],"
     u"Cube.[q],Cube.[u],Cube.[ss],Cube.[sc] FROM [cube.txt] as Cube";
 
+// The rows of kInsertInto, one a sale.
+olap::testing::VectorSource CubeRows(const olap::testing::FoodMartCsvs& csvs) {
+  std::vector<std::vector<std::u16string>> rows;
+  csvs.ForEachSale([&](const CsvRow& fact, const CsvRow& p, const CsvRow& s, const CsvRow& t) {
+    rows.push_back({FromUtf8(csvs.product_class.At(p, "product_family")),
+                    FromUtf8(csvs.product_class.At(p, "product_department")), FromUtf8(csvs.store.At(s, "store_country")),
+                    FromUtf8(csvs.store.At(s, "store_state")), FromUtf8(csvs.store.At(s, "store_city")),
+                    FromUtf8(csvs.time.At(t, "the_year")), FromUtf8(csvs.time.At(t, "quarter")),
+                    FromUtf8(csvs.sales.At(fact, "unit_sales")), FromUtf8(csvs.sales.At(fact, "store_sales")),
+                    FromUtf8(csvs.sales.At(fact, "store_cost"))});
+  });
+  return olap::testing::VectorSource({u"f", u"d", u"c", u"s", u"t", u"y", u"q", u"u", u"ss", u"sc"}, std::move(rows));
+}
+
 // "#,##0.00" and "#,##0" written out independently of the engine's formatter.
 std::string Grouped(double value, int decimals) {
   char buffer[64];
@@ -54,16 +69,7 @@ class FoodMartMdx : public ::testing::Test {
         {"product", &csvs.product}, {"product_class", &csvs.product_class}, {"store", &csvs.store},
         {"time_by_day", &csvs.time}, {"sales_fact_1997", &csvs.sales}};
     for (const auto& [name, csv] : tables) olap::testing::LoadSqliteTable(db_, name, *csv);
-    std::vector<std::vector<std::u16string>> rows;
-    csvs.ForEachSale([&](const CsvRow& fact, const CsvRow& p, const CsvRow& s, const CsvRow& t) {
-      rows.push_back({FromUtf8(csvs.product_class.At(p, "product_family")),
-                      FromUtf8(csvs.product_class.At(p, "product_department")), FromUtf8(csvs.store.At(s, "store_country")),
-                      FromUtf8(csvs.store.At(s, "store_state")), FromUtf8(csvs.store.At(s, "store_city")),
-                      FromUtf8(csvs.time.At(t, "the_year")), FromUtf8(csvs.time.At(t, "quarter")),
-                      FromUtf8(csvs.sales.At(fact, "unit_sales")), FromUtf8(csvs.sales.At(fact, "store_sales")),
-                      FromUtf8(csvs.sales.At(fact, "store_cost"))});
-    });
-    olap::testing::VectorSource source({u"f", u"d", u"c", u"s", u"t", u"y", u"q", u"u", u"ss", u"sc"}, std::move(rows));
+    olap::testing::VectorSource source = CubeRows(csvs);
     cube_ = olap::testing::BuildAndOpen(*folder_, kCreateCube, kInsertInto, source, "FoodMart.cub");
     // One flat table joined as the cube's rows are.
     Exec("CREATE TABLE facts AS SELECT pc.product_family AS family, pc.product_department AS department, "
@@ -213,6 +219,82 @@ TEST_F(FoodMartMdx, OrderDescendingKeepsTotalLast) {
   std::vector<std::string> captions;
   for (std::size_t i = 0; i < result.Axes()[0].positions.size(); ++i) captions.push_back(Caption(result, 0, i));
   EXPECT_EQ(captions, expected);
+}
+
+// A build checks each calculated member: every name in every branch, not only the branch its
+// default cell takes (Unit Sales of all FoodMart are above 100,000, never below 0).
+struct Formula {
+  const char* name;
+  const char* text;
+  const char* unknown;  // the name the check reports; empty for a formula that passes
+};
+
+constexpr Formula kFormulas[] = {
+    {"Margin", "[Store Sales]-[Store Cost]", ""},
+    {"Big", "IIF([Unit Sales] > 100000, [Store Sales], [Measures].[Store Cost])", ""},
+    {"Share", "[Measures].[Profit] / [Measures].[Store Sales]", ""},
+    {"Early", "[Measures].[Late] * 2", ""},  // a member defined after it
+    {"Late", "[Unit Sales] + 1", ""},
+    {"Growth", "[Store Sales] - ([Store Sales], [Time].CurrentMember.PrevMember)", ""},
+    {"Flags", "Count(Descendants([Time].CurrentMember, [Time].[Quarter], SELF_AND_AFTER) * {[Unit Sales]}, EXCLUDEEMPTY) + "
+              "Sum(Order([Store].[Store Country].Members, [Unit Sales], BDESC), [Unit Sales])", ""},
+    {"Members", "([Product].[All Product].[Drink], [Time].[Year].&[1997], [Unit Sales])", ""},
+    {"Else", "IIF([Unit Sales] > 100000, [Store Sales], [Ghost])", "[Ghost]"},
+    {"Then", "IIF([Unit Sales] < 0, [Measures].[Ghost], [Store Sales])", "[Measures].[Ghost]"},
+    {"Bare", "IIF([Unit Sales] < 0, Ghost, 0)", "[Ghost]"},
+    {"Condition", "IIF([Ghost] > 0, 1, 2)", "[Ghost]"},
+    {"NestedThen", "IIF([Unit Sales] > 0, IIF([Store Sales] < 0, [Time].[1999], [Store Cost]), 0)", "[Time].[1999]"},
+    {"NestedElse", "IIF([Unit Sales] > 0, [Store Sales], IIF([Unit Sales] > 1, 1, [Store].[Atlantis]))",
+     "[Store].[Atlantis]"},
+    {"Argument", "IIF([Unit Sales] < 0, Sum([Store].[Store Country].Members, [Measures].[Ghost]), 0)",
+     "[Measures].[Ghost]"},
+    {"Tuple", "IIF([Unit Sales] < 0, ([Time].CurrentMember.PrevMember, [Product].[All Product].[Spaceships]), 0)",
+     "[Product].[All Product].[Spaceships]"},
+    {"Set", "IIF([Unit Sales] < 0, Sum({[Time].[1997], [Time].[1066]}, [Unit Sales]), 0)", "[Time].[1066]"},
+};
+
+class FoodMartFormulaCheck : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    std::u16string ddl(kCreateCube.substr(0, kCreateCube.rfind(u')')));  // before the cube's closing parenthesis
+    for (const Formula& each : kFormulas) {
+      ddl += u",COMMAND (CREATE MEMBER [FoodMart].Measures.[" + FromUtf8(each.name) + u"] AS '" + FromUtf8(each.text) + u"')";
+    }
+    ddl += u")";
+    olap::testing::VectorSource source = CubeRows(olap::testing::FoodMartCsvs());
+    cube_ = olap::testing::BuildAndOpen(*folder_, ddl, kInsertInto, source, "Formulas.cub");
+  }
+  static void TearDownTestSuite() {
+    cube_.reset();
+    delete folder_;
+  }
+  static const CalculatedMember& Member(const char* name) {
+    for (const CalculatedMember& member : cube_->CalculatedMembers()) {
+      if (member.name == FromUtf8(name)) return member;
+    }
+    throw std::logic_error(std::string("no member ") + name);
+  }
+
+  static TempFolder* folder_;
+  static std::shared_ptr<const Cube> cube_;
+};
+
+TempFolder* FoodMartFormulaCheck::folder_ = nullptr;
+std::shared_ptr<const Cube> FoodMartFormulaCheck::cube_;
+
+TEST_F(FoodMartFormulaCheck, EveryNameInEveryBranchIsTheCubes) {
+  for (const Formula& each : kFormulas) {
+    SCOPED_TRACE(each.name);
+    const std::string unknown = each.unknown;
+    try {
+      CheckCalculatedMember(*cube_, Member(each.name));
+      EXPECT_EQ(unknown, "") << "accepted";
+    } catch (const MdxError& error) {
+      EXPECT_NE(unknown, "") << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("The name " + unknown + " (line 1, column ", 0), 0u) << error.what();
+    }
+  }
 }
 
 }  // namespace
