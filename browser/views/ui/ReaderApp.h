@@ -10,7 +10,7 @@ class CReaderApp : public pelmaris::ui::CWinAppEx {
  public:
   // argument_problem: why the first argument cannot name a cube (NonUtf8PathMessage); empty
   // when it can.
-  CReaderApp(std::vector<CString> arguments, CString argument_problem);
+  CReaderApp(std::vector<CString> arguments, CString argument_problem = {});
 
   bool InitInstance() override;
   const CBrowserServices& GetServices() const { return m_services; }
