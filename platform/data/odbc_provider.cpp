@@ -422,8 +422,14 @@ class OdbcRowSource : public RowSource {
       return;
     }
     connection_->Throw(u"The column \"" + columns_[column - 1].name + u"\" holds " + core::Utf8ToUtf16(bytes_) +
-                       u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant "
-                       u"digits.");
+                       NoDecimalReason(bytes_));
+  }
+
+  // Servers (PostgreSQL) also hold NaN and infinities in their exact numbers.
+  static std::u16string NoDecimalReason(std::string_view text) {
+    if (text == "NaN") return u", which is not a number.";
+    if (text == "Infinity" || text == "-Infinity") return u", which is infinite: the Decimal type holds finite numbers only.";
+    return u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant digits.";
   }
 
   void ReadBinary(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {
