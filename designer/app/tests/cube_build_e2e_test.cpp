@@ -747,14 +747,17 @@ CubeNumbers ReadNumbersCube(const TempFolder& folder, const CString& cube) {
   return numbers;
 }
 
-// Every key its own member, in key order, and every number the very Double of the source.
-void ExpectEveryDigit(const CubeNumbers& numbers, bool thirds) {
+// Every key its own member, in key order, and every number the very Double of the source (of
+// a source whose driver keeps them: SQLite's ODBC driver hands its REALs over with 15 digits).
+void ExpectEveryDigit(const CubeNumbers& numbers, bool exact_numbers) {
   ASSERT_EQ(numbers.members.size(), static_cast<std::size_t>(kKeyCount));
   for (int i = 0; i < kKeyCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(numbers.members[i], std::to_string(kFirstKey + i));
+    EXPECT_NEAR(numbers.amounts[i], 12345678901234.625 + i, 0.05);
+    if (!exact_numbers) continue;
     EXPECT_EQ(numbers.amounts[i], 12345678901234.625 + i);
-    if (thirds) EXPECT_EQ(numbers.ratios[i], (i + 1) / 3.0);
+    EXPECT_EQ(numbers.ratios[i], (i + 1) / 3.0);
   }
 }
 
@@ -768,8 +771,9 @@ Environment PolishLocale(const TempFolder& folder) {
 // the C locale and in a Polish one (comma decimals) alike; the total is the server's SUM.
 TEST(CubeBuildEndToEnd, PostgresqlNumbersReachTheCubeWithEveryDigit) {
   SKIP_WITHOUT("ADOMD.Cellset");
-  if (!PostgresServer::Available())
+  if (!PostgresServer::Available()) {
     PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
+  }
   PostgresServer server;
   ASSERT_EQ(server.Start(), "");
   ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
@@ -799,8 +803,9 @@ TEST(CubeBuildEndToEnd, PostgresqlNumbersReachTheCubeWithEveryDigit) {
 // before stays.
 TEST(CubeBuildEndToEnd, NotANumberFailsTheBuild) {
   SKIP_WITHOUT("ADODB.Connection");
-  if (!PostgresServer::Available())
+  if (!PostgresServer::Available()) {
     PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
+  }
   PostgresServer server;
   ASSERT_EQ(server.Start(), "");
   ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
