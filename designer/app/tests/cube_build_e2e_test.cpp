@@ -25,12 +25,14 @@
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
+#include "platform/data/tests/mariadb_server.h"
 #include "platform/data/tests/postgres_server.h"
 #include "samples/foodmart/foodmart_project.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
 
+using pelmaris::data::testing::MariaDbServer;
 using pelmaris::data::testing::PostgresServer;
 
 CString FoodMartFolder() { return CString(PELMARIS_FOODMART_DIR); }
@@ -681,10 +683,11 @@ TEST(CubeBuildEndToEnd, BrokenExpressionIsReportedWithItsLine) {
 
 // Ids of 19 digits (one Double stands for several of them), Decimal amounts and Double ratios
 // of the facts table, one level of the ids and a measure of each number column.
-std::unique_ptr<CTarnwickDoc> MakeNumbersProject(const CString& connection_string, int32_t amount_type) {
+std::unique_ptr<CTarnwickDoc> MakeNumbersProject(const CString& connection_string, int32_t amount_type,
+                                                 int quote_style = 0) {
   auto doc = std::make_unique<CTarnwickDoc>();
   CQuery* query = AddQuery(*doc, u"Numbers");
-  CTable* facts = AddTable(*query, u"facts", 0);
+  CTable* facts = AddTable(*query, u"facts", quote_style);
   facts->m_strConnectionString = connection_string;
   AddField(*facts, u"id", kAdBigInt);
   AddField(*facts, u"amount", amount_type);
@@ -704,7 +707,7 @@ std::string NumbersInsert() {
   std::string sql = "INSERT INTO facts VALUES ";
   for (int i = kKeyCount - 1; i >= 0; --i) {
     sql += "(" + std::to_string(kFirstKey + i) + ", " + std::to_string(12345678901234 + i) + ".625, " +
-           std::to_string(i + 1) + ".0 / 3)" + (i ? "," : ";");
+           std::to_string(i + 1) + "e0 / 3)" + (i ? "," : ";");
   }
   return sql;
 }
@@ -838,6 +841,23 @@ TEST(CubeBuildEndToEnd, NotANumberFailsTheBuild) {
   }
 }
 
+TEST(CubeBuildEndToEnd, MariaDbNumbersReachTheCubeWithEveryDigit) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server and the MariaDB Unicode ODBC driver");
+  MariaDbServer server;
+  ASSERT_EQ(server.Start(), "");
+  server.Sql("CREATE TABLE facts (id BIGINT, amount DECIMAL(38,10), ratio DOUBLE); " + NumbersInsert());
+  ASSERT_EQ(server.Sql("SELECT COUNT(*) FROM facts"), "25\n");
+  const double server_total = std::strtod(server.Sql("SELECT SUM(amount) FROM facts").c_str(), nullptr);
+  Home home;
+  SaveProjectFile(*MakeNumbersProject(CString(server.DriverConnectionString()), 131, 1), home.folder.File("numbers.cubproj"));
+  const CString log = home.folder.File("run.log");
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
+  const CubeNumbers numbers = ReadNumbersCube(home.folder, home.folder.File("numbers.cub"));
+  ExpectEveryDigit(numbers, true);
+  EXPECT_EQ(numbers.total, server_total);
+}
+
 // A shop's generated ids in SQLite: 25 BIGINT keys beyond 10^18 make 25 members named by
 // their whole digits.
 TEST(CubeBuildEndToEnd, SqliteBigintKeysStayDistinct) {
@@ -854,6 +874,13 @@ TEST(CubeBuildEndToEnd, SqliteBigintKeysStayDistinct) {
   const CString log = home.folder.File("run.log");
   ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
   ExpectEveryDigit(ReadNumbersCube(home.folder, home.folder.File("numbers.cub")), false);
+  // MDX names a member by its digits.
+  const auto second = QueryCube(home.folder, home.folder.File("numbers.cub"),
+                                "SELECT {[Measures].[Amount]} ON COLUMNS, {[Id].[1234567890123456790]} ON ROWS FROM "
+                                "[numbers]",
+                                1);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NEAR(second[0], 12345678901235.625, 0.05);
 }
 
 }  // namespace
