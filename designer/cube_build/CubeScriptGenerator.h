@@ -67,6 +67,7 @@ class CCubeScriptGenerator {
   void AppendLoopTail(CStringArray& lines, int query_idx, const Source& source, bool has_statement) const;
   // Ends the script with an error when the row just written outgrew the bound.
   void AppendRowLengthCheck(CStringArray& lines, int query_idx) const;
+  void AppendNumberChecks(CStringArray& lines, int query_idx, const CString& recordset) const;
 
   // Parent-child dimensions.
   void AppendParentChildPrepass(CStringArray& lines);

@@ -92,6 +92,7 @@ void CCubeScriptGenerator::AppendQueryRows(CStringArray& lines, int query_idx, c
   AppendRowValues(lines, query_idx, source.recordset);
   lines.Add(u"\t\tOn Error Goto 0");
   AppendRowLengthCheck(lines, query_idx);
+  if (!m_bPreview) AppendNumberChecks(lines, query_idx, source.recordset);
   lines.Add(m_bPreview ? u"oData.WriteLine \"</tr>\"" : u"\t\toData.WriteLine");
   lines.Add(u"\t\tIf (count Mod 500)=0 Then");
   lines.Add(u"\t\t\tWscript.Echo FormatNumber(count,0) & \" rows added\"");
@@ -267,6 +268,23 @@ void CCubeScriptGenerator::AppendRowLengthCheck(CStringArray& lines, int query_i
   const CString message = u"A row of the query \"" + LogValue(m_doc.m_arrQueries[query_idx]->m_strName) +
                           u"\" holds more than " + RowLengthLimitText() + u" characters.";
   lines.Add(u"\t\tIf rowLength>" + RowLengthLimitText() + u" Then Err.Raise 5,\"Pelmaris\"," + QuotedLiteral(message));
+}
+
+// A floating-point column's NaN or infinity would vanish inside the row's error trap; checked
+// after it, the build stops on it. The preview shows such values as they are; text files never
+// yield them.
+void CCubeScriptGenerator::AppendNumberChecks(CStringArray& lines, int query_idx, const CString& recordset) const {
+  const CQuery& query = *m_doc.m_arrQueries[query_idx];
+  if (IsTextSource(query)) return;
+  for (const auto& table : query.m_arrTables) {
+    for (const auto& field : table->m_arrFields) {
+      if (field->IsTransformed() || field->m_nColumnPosition < 0) continue;
+      if (field->m_nDataType != kAdSingle && field->m_nDataType != kAdDouble) continue;
+      CString line;
+      line.Format(u"\t\tCheckNumber %s(%d)", recordset, field->m_nColumnPosition);
+      lines.Add(line);
+    }
+  }
 }
 
 void CCubeScriptGenerator::AppendLoopTail(CStringArray& lines, int query_idx, const Source& source,

@@ -42,6 +42,9 @@ CString CField::GetSchemaIniType() const {
 }
 
 CString CField::GetConversionFunction() const {
+  // 64-bit integers (adBigInt, adUnsignedBigInt) carry more digits than a Double keeps; the
+  // narrower ones fit a Double whole.
+  if (m_nDataType == kAdBigInt || m_nDataType == kAdUnsignedBigInt) return u"CWhole";
   if (IsNumericType(m_nDataType)) return u"CDbl";
   if (IsDateType(m_nDataType)) return u"CDate";
   if (m_nDataType == kAdBoolean) return u"CBool";

@@ -13,10 +13,13 @@ class CTable;
 // Field kinds and ADO data types the model itself sets.
 inline constexpr int32_t kFieldPlain = 1;
 inline constexpr int32_t kFieldTransformed = 2;
+inline constexpr int32_t kAdSingle = 4;
 inline constexpr int32_t kAdDouble = 5;
 inline constexpr int32_t kAdDate = 7;
 inline constexpr int32_t kAdVarChar = 200;
 inline constexpr int32_t kAdBoolean = 11;
+inline constexpr int32_t kAdBigInt = 20;
+inline constexpr int32_t kAdUnsignedBigInt = 21;
 
 // Type classes of a data type (also the value types of levels, properties and measures).
 inline constexpr int32_t kTypeClassDate = 1;
@@ -34,7 +37,7 @@ class CField {
   int GetTypeClass() const;
   CString GetValueTypeName() const;
   CString GetSchemaIniType() const;
-  // The script conversion applied to the raw column value (CDbl, CDate, CBool, CStr).
+  // The script conversion applied to the raw column value (CDbl, CWhole, CDate, CBool, CStr).
   CString GetConversionFunction() const;
   int GetLastTransformationType() const;
   void UpdateTransformedType();

@@ -139,11 +139,12 @@ Function IsNumberValue(value)
   End Select
 End Function
 
-' A value as the cube engine reads it from a data file: numbers with a point and dates as
-' year-month-day, whatever the host's locale, so that one project builds one cube everywhere.
+' A value as the cube engine reads it from a data file: numbers with a point and every digit
+' that tells them apart (CStr keeps 15), dates as year-month-day, whatever the host's locale,
+' so that one project builds one cube everywhere.
 Function DataText(data)
   If IsNumberValue(data) Then
-    DataText = Replace(CStr(data), Mid(CStr(0.5), 2, 1), ".")
+    DataText = RoundTripText(data)
   ElseIf VarType(data) = 7 Then
     DataText = Right("000" & Year(data), 4) & "-" & Right("0" & Month(data), 2) & "-" & Right("0" & Day(data), 2)
     DataText = DataText & " " & Right("0" & Hour(data), 2) & ":" & Right("0" & Minute(data), 2) & ":" & Right("0" & Second(data), 2)
@@ -151,3 +152,28 @@ Function DataText(data)
     DataText = data
   End If
 End Function
+
+' An integer column's value: a whole number as it is, since a Double would round a key of more
+' than 15 digits into its neighbours; anything else as CDbl takes it.
+Function CWhole(value)
+  Select Case VarType(value)
+  Case 2, 3, 16, 17, 18, 19, 20, 21
+    CWhole = value
+  Case Else
+    CWhole = CDbl(value)
+  End Select
+End Function
+
+' A Double that is no number has no place in a cube, where a sum would take it silently as
+' nothing: the build stops on it, naming the column.
+Sub CheckNumber(field)
+  Dim value, text
+  value = field.Value
+  If VarType(value) <> 4 And VarType(value) <> 5 Then Exit Sub
+  text = RoundTripText(value)
+  If text = "NaN" Then
+    Err.Raise 5, "Pelmaris", "The column """ & field.Name & """ holds NaN, which is not a number."
+  ElseIf text = "Infinity" Or text = "-Infinity" Then
+    Err.Raise 5, "Pelmaris", "The column """ & field.Name & """ holds " & text & ", which is infinite: a cube holds finite numbers only."
+  End If
+End Sub

@@ -535,9 +535,7 @@ class OdbcRowSource : public RowSource {
     const auto& name = columns_[column].name;
     if (columns_[column].type != adCurrency) {
       if (const auto value = core::Decimal::Parse(std::u16string_view(text))) return core::Variant(*value);
-      connection_->Throw(u"The column \"" + name + u"\" holds " + text +
-                         u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant "
-                         u"digits.");
+      connection_->Throw(u"The column \"" + name + u"\" holds " + text + NoDecimalReason(text));
     }
     const auto plain = connection_->postgres() ? PlainAmount(text, connection_->money_form().value_or(MoneyForm{}))
                                                : std::optional<std::u16string>(text);
@@ -546,6 +544,13 @@ class OdbcRowSource : public RowSource {
     }
     if (const auto units = CurrencyUnits(*plain)) return core::Variant::Currency(*units);
     connection_->Throw(BeyondCurrencyMessage(name, *plain));
+  }
+
+  // Servers (PostgreSQL) also hold NaN and infinities in their exact numbers.
+  static std::u16string NoDecimalReason(std::u16string_view text) {
+    if (text == u"NaN") return u", which is not a number.";
+    if (text == u"Infinity" || text == u"-Infinity") return u", which is infinite: the Decimal type holds finite numbers only.";
+    return u", which the Decimal type cannot hold: it keeps numbers of up to 28 or 29 significant digits.";
   }
 
   void ReadBinary(SQLUSMALLINT column, core::Variant& out, SQLLEN& indicator) {

@@ -24,11 +24,35 @@ constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
 // Levels a parent-child hierarchy may reach; deeper means the data is not a hierarchy.
 constexpr int kMaxParentChildDepth = 255;
 
+// The digits of a whole number's text without leading zeros; empty when it is none.
+std::optional<std::u16string_view> WholeDigits(std::u16string_view text) {
+  if (!text.empty() && text.front() == u'-') text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; })) {
+    return std::nullopt;
+  }
+  return text.substr(std::min(text.find_first_not_of(u'0'), text.size()));
+}
+
+// Whole numbers of more digits than a double tells apart (19-digit keys), by their digits;
+// 0 unless both are whole. The caller found them equal as doubles, so of one sign.
+int CompareWholeNumbers(std::u16string_view a, std::u16string_view b) {
+  const auto digits_a = WholeDigits(a);
+  const auto digits_b = WholeDigits(b);
+  if (!digits_a || !digits_b) return 0;
+  int order = digits_a->size() != digits_b->size() ? (digits_a->size() < digits_b->size() ? -1 : 1)
+                                                   : digits_a->compare(*digits_b);
+  order = order < 0 ? -1 : order > 0 ? 1 : 0;
+  return a.front() == u'-' ? -order : order;
+}
+
 // Numbers before texts, numbers by value, texts without regard to case.
 int CompareValues(std::u16string_view a, std::u16string_view b) {
   auto number_a = data::ParseTextReal(a);
   auto number_b = data::ParseTextReal(b);
-  if (number_a && number_b) return *number_a < *number_b ? -1 : *number_a > *number_b ? 1 : 0;
+  if (number_a && number_b) {
+    if (*number_a != *number_b) return *number_a < *number_b ? -1 : 1;
+    return CompareWholeNumbers(a, b);
+  }
   if (number_a || number_b) return number_a ? -1 : 1;
   std::size_t count = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < count; ++i) {

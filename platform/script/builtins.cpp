@@ -247,6 +247,8 @@ Variant FnScriptEngineMinor(Frame&, BuiltinArgs) { return Variant(8); }
 Variant FnScriptEngineBuild(Frame&, BuiltinArgs) { return Variant(16384); }
 Variant FnGetLocale(Frame&, BuiltinArgs) { return Variant(1033); }
 Variant FnSetLocale(Frame&, BuiltinArgs) { return Variant(1033); }
+// The host's own: generated scripts write numbers for other programs with it.
+Variant FnRoundTripText(Frame&, BuiltinArgs args) { return Variant(RoundTripText(*args[0])); }
 
 std::vector<BuiltinFunction> BuildTable() {
   constexpr int kMany = 1 << 20;
@@ -266,7 +268,7 @@ std::vector<BuiltinFunction> BuildTable() {
       {u"scriptenginemajorversion", FnScriptEngineMajor, 0, 0},
       {u"scriptengineminorversion", FnScriptEngineMinor, 0, 0},
       {u"scriptenginebuildversion", FnScriptEngineBuild, 0, 0}, {u"getlocale", FnGetLocale, 0, 0},
-      {u"setlocale", FnSetLocale, 0, 1},
+      {u"setlocale", FnSetLocale, 0, 1}, {u"roundtriptext", FnRoundTripText, 1, 1},
   };
   builtin::AddTextFunctions(table);
   builtin::AddDateFunctions(table);

@@ -275,6 +275,44 @@ CString FormatNumberText(double value, int significant_digits) {
 
 namespace {
 
+// `text` in the C notation: the locale's decimal symbol as a point.
+CString WithPoint(CString text) {
+  const CString& decimal = core::Locale::Current().decimal_symbol;
+  if (decimal != u".") text.Replace(decimal, u".");
+  return text;
+}
+
+template <class Real>
+bool ReadsBackAs(const CString& text, Real value) {
+  const std::string narrow = text.ToUtf8();
+  Real read = 0;
+  const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), read);
+  return result.ec == std::errc() && read == value;
+}
+
+// The fewest significant digits from CStr's own count on that read back as the value.
+template <class Real>
+CString RealRoundTripText(Real value, int digits) {
+  if (std::isnan(value)) return u"NaN";
+  if (std::isinf(value)) return value < 0 ? u"-Infinity" : u"Infinity";
+  for (const int most = digits + 2;; ++digits) {
+    CString text = WithPoint(FormatNumberText(value, digits));
+    if (digits == most || ReadsBackAs(text, value)) return text;
+  }
+}
+
+}  // namespace
+
+CString RoundTripText(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::R8: return RealRoundTripText(value.Real(), 15);
+    case VarType::R4: return RealRoundTripText(static_cast<float>(value.Real()), 7);
+    default: return WithPoint(ToStr(value));
+  }
+}
+
+namespace {
+
 // A number text without the blanks around it.
 std::u16string_view NumberBody(const CString& input) {
   const std::u16string_view text = input.Str();

@@ -81,6 +81,10 @@ bool IsTrue(const Variant& value);
 
 // Number text in the locale's form: 15 significant digits for doubles, 7 for singles.
 CString FormatNumberText(double value, int significant_digits = 15);
+// A number's text that reads back as the very same value, with a point whatever the locale:
+// a Double as CStr writes it where that keeps the value, else with the 16 or 17 significant
+// digits it needs; NaN, Infinity and -Infinity by those names. Text for other programs to read.
+CString RoundTripText(const Variant& value);
 // Reads a number the way the language does (blanks around, sign, &H/&O, thousands symbols,
 // the locale's decimal symbol, exponent); empty when it is not a number.
 std::optional<double> ParseNumberText(const CString& text);

@@ -25,12 +25,14 @@
 #include "platform/core/process.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
+#include "platform/data/tests/mariadb_server.h"
 #include "platform/data/tests/postgres_server.h"
 #include "samples/foodmart/foodmart_project.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
 
+using pelmaris::data::testing::MariaDbServer;
 using pelmaris::data::testing::PostgresServer;
 
 CString FoodMartFolder() { return CString(PELMARIS_FOODMART_DIR); }
@@ -689,6 +691,208 @@ TEST(CubeBuildEndToEnd, BrokenExpressionIsReportedWithItsLine) {
   EXPECT_NE(messages[0].text.Find(u"VBScript compilation error"), -1) << messages[0].text.ToUtf8();
   EXPECT_NE(messages[0].text.Find(u"\n\nvalue = (CStr("), -1) << messages[0].text.ToUtf8();
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "staff.cub"));
+}
+
+// Ids of 19 digits (one Double stands for several of them), Decimal amounts and Double ratios
+// of the facts table, one level of the ids and a measure of each number column.
+std::unique_ptr<CTarnwickDoc> MakeNumbersProject(const CString& connection_string, int32_t amount_type,
+                                                 int quote_style = 0) {
+  auto doc = std::make_unique<CTarnwickDoc>();
+  CQuery* query = AddQuery(*doc, u"Numbers");
+  CTable* facts = AddTable(*query, u"facts", quote_style);
+  facts->m_strConnectionString = connection_string;
+  AddField(*facts, u"id", kAdBigInt);
+  AddField(*facts, u"amount", amount_type);
+  AddField(*facts, u"ratio", kAdDouble);
+  AddLevel(*AddDimension(*doc, u"Id"), u"Id", query, u"{facts}.{id}", kTypeClassNumeric);
+  AddMeasure(*doc, u"Amount", u"Sum", query, u"{facts}.{amount}");
+  AddMeasure(*doc, u"Ratio", u"Sum", query, u"{facts}.{ratio}");
+  return doc;
+}
+
+constexpr int kKeyCount = 25;
+constexpr long long kFirstKey = 1234567890123456789;
+
+// The rows of the facts table, in falling key order so that the cube must sort them: amounts
+// of more digits than CStr writes, each a Double exactly (so sums of them are too), and thirds.
+std::string NumbersInsert() {
+  std::string sql = "INSERT INTO facts VALUES ";
+  for (int i = kKeyCount - 1; i >= 0; --i) {
+    sql += "(" + std::to_string(kFirstKey + i) + ", " + std::to_string(12345678901234 + i) + ".625, " +
+           std::to_string(i + 1) + "e0 / 3)" + (i ? "," : ";");
+  }
+  return sql;
+}
+
+struct CubeNumbers {
+  std::vector<std::string> members;
+  std::vector<double> amounts, ratios;
+  double total = 0;
+};
+
+// Each Id member's name and cells, and the total amount, as the cube holds them.
+CubeNumbers ReadNumbersCube(const TempFolder& folder, const CString& cube) {
+  const auto [exit_code, output] = RunScript(
+      folder, "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=" + cube.ToUtf8() +
+                  "\"\r\nSet cs = CreateObject(\"ADOMD.Cellset\")\r\n"
+                  "cs.Open \"SELECT {[Measures].[Amount],[Measures].[Ratio]} ON COLUMNS, {[Id].[Id].Members} ON ROWS "
+                  "FROM [numbers]\", cn\r\n"
+                  "For i = 0 To cs.Axes(1).Positions.Count - 1\r\n"
+                  "  WScript.Echo cs.Axes(1).Positions(i).Members(0).Name & \" \" & RoundTripText(cs.Item(2 * i).Value) "
+                  "& \" \" & RoundTripText(cs.Item(2 * i + 1).Value)\r\n"
+                  "Next\r\nSet total = CreateObject(\"ADOMD.Cellset\")\r\n"
+                  "total.Open \"SELECT {[Measures].[Amount]} ON COLUMNS FROM [numbers]\", cn\r\n"
+                  "WScript.Echo RoundTripText(total.Item(0).Value)\r\n");
+  EXPECT_EQ(exit_code, 0) << output;
+  CubeNumbers numbers;
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+  if (lines.empty()) return numbers;
+  numbers.total = std::strtod(lines.back().c_str(), nullptr);
+  lines.pop_back();
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string member, amount, ratio;
+    fields >> member >> amount >> ratio;
+    numbers.members.push_back(member);
+    numbers.amounts.push_back(std::strtod(amount.c_str(), nullptr));
+    numbers.ratios.push_back(std::strtod(ratio.c_str(), nullptr));
+  }
+  return numbers;
+}
+
+// Every key its own member, in key order, and every number the very Double of the source (of
+// a source whose driver keeps them: SQLite's ODBC driver hands its REALs over with 15 digits).
+void ExpectEveryDigit(const CubeNumbers& numbers, bool exact_numbers) {
+  ASSERT_EQ(numbers.members.size(), static_cast<std::size_t>(kKeyCount));
+  for (int i = 0; i < kKeyCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(numbers.members[i], std::to_string(kFirstKey + i));
+    EXPECT_NEAR(numbers.amounts[i], 12345678901234.625 + i, 0.05);
+    if (!exact_numbers) continue;
+    EXPECT_EQ(numbers.amounts[i], 12345678901234.625 + i);
+    EXPECT_EQ(numbers.ratios[i], (i + 1) / 3.0);
+  }
+}
+
+Environment PolishLocale(const TempFolder& folder) {
+  const std::filesystem::path locales = folder.Path() / "locales";
+  if (!pelmaris::testing::CompileLocale(locales, "pl_PL")) return {};
+  return {{u"LOCPATH", CString(locales.string())}, {u"LC_ALL", u"pl_PL.UTF-8"}, {u"LANG", u"pl_PL.UTF-8"}};
+}
+
+// A bank's figures: NUMERIC(38,10) amounts and 19-digit BIGINT ids reach the cube whole, in
+// the C locale and in a Polish one (comma decimals) alike; the total is the server's SUM.
+TEST(CubeBuildEndToEnd, PostgresqlNumbersReachTheCubeWithEveryDigit) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  if (!PostgresServer::Available()) {
+    PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
+  }
+  PostgresServer server;
+  ASSERT_EQ(server.Start(), "");
+  ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
+                                        NumbersInsert()),
+            0);
+  const double server_total = std::strtod(server.Query("postgres", "SELECT SUM(amount) FROM facts").c_str(), nullptr);
+  Home home;
+  const Environment polish = PolishLocale(home.folder);
+  if (polish.empty()) PELMARIS_MISSING_PEER("localedef able to compile pl_PL.UTF-8");
+  const Environment c_locale = {{u"LC_ALL", u"C.UTF-8"}, {u"LANG", u"C.UTF-8"}};
+  SaveProjectFile(*MakeNumbersProject(CString(server.SocketConnectionString()), 131), home.folder.File("numbers.cubproj"));
+  std::map<std::string, std::string> cubes;
+  for (const auto& [name, environment] : {std::pair{"C", c_locale}, std::pair{"pl", polish}}) {
+    SCOPED_TRACE(name);
+    const CString log = home.folder.File(std::string(name) + ".log");
+    ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}, environment), 102)
+        << ReadBytes(log);
+    cubes[name] = ReadBytes(home.folder.File("numbers.cub"));
+    const CubeNumbers numbers = ReadNumbersCube(home.folder, home.folder.File("numbers.cub"));
+    ExpectEveryDigit(numbers, true);
+    EXPECT_EQ(numbers.total, server_total);
+  }
+  EXPECT_TRUE(cubes["C"] == cubes["pl"]) << "the cubes differ";
+}
+
+// A Double that is no number stops the build, which names its column and value; the cube built
+// before stays.
+TEST(CubeBuildEndToEnd, NotANumberFailsTheBuild) {
+  SKIP_WITHOUT("ADODB.Connection");
+  if (!PostgresServer::Available()) {
+    PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
+  }
+  PostgresServer server;
+  ASSERT_EQ(server.Start(), "");
+  ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
+                                        NumbersInsert()),
+            0);
+  Home home;
+  SaveProjectFile(*MakeNumbersProject(CString(server.SocketConnectionString()), 131), home.folder.File("numbers.cubproj"));
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj")}), 102);
+  const std::string built = ReadBytes(home.folder.File("numbers.cub"));
+  const struct {
+    const char* column;
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      {"ratio", "NaN", "The column \"ratio\" holds NaN, which is not a number."},
+      {"ratio", "Infinity", "The column \"ratio\" holds Infinity, which is infinite"},
+      {"ratio", "-Infinity", "The column \"ratio\" holds -Infinity, which is infinite"},
+      {"amount", "NaN", "The column \"amount\" holds NaN, which is not a number."},
+  };
+  for (const auto& test : cases) {
+    const std::string name = std::string(test.column) + test.value;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(server.Psql("postgres", "DELETE FROM facts WHERE id = 7; INSERT INTO facts (id, " +
+                                          std::string(test.column) + ") VALUES (7, '" + test.value + "')"),
+              0);
+    const CString log = home.folder.File(name + ".log");
+    EXPECT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 65);
+    EXPECT_NE(ReadBytes(log).find(test.logged), std::string::npos) << ReadBytes(log);
+    EXPECT_EQ(ReadBytes(home.folder.File("numbers.cub")), built);
+  }
+}
+
+TEST(CubeBuildEndToEnd, MariaDbNumbersReachTheCubeWithEveryDigit) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server and the MariaDB Unicode ODBC driver");
+  MariaDbServer server;
+  ASSERT_EQ(server.Start(), "");
+  server.Sql("CREATE TABLE facts (id BIGINT, amount DECIMAL(38,10), ratio DOUBLE); " + NumbersInsert());
+  ASSERT_EQ(server.Sql("SELECT COUNT(*) FROM facts"), "25\n");
+  const double server_total = std::strtod(server.Sql("SELECT SUM(amount) FROM facts").c_str(), nullptr);
+  Home home;
+  SaveProjectFile(*MakeNumbersProject(CString(server.DriverConnectionString()), 131, 1), home.folder.File("numbers.cubproj"));
+  const CString log = home.folder.File("run.log");
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
+  const CubeNumbers numbers = ReadNumbersCube(home.folder, home.folder.File("numbers.cub"));
+  ExpectEveryDigit(numbers, true);
+  EXPECT_EQ(numbers.total, server_total);
+}
+
+// A shop's generated ids in SQLite: 25 BIGINT keys beyond 10^18 make 25 members named by
+// their whole digits.
+TEST(CubeBuildEndToEnd, SqliteBigintKeysStayDistinct) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  Home home;
+  const CString database = home.folder.File("numbers.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.ToUtf8().c_str(), &db), SQLITE_OK);
+  const std::string sql = "CREATE TABLE facts (id BIGINT, amount REAL, ratio REAL); " + NumbersInsert();
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  SaveProjectFile(*MakeNumbersProject(u"Driver=SQLite3;Database=" + database, kAdDouble),
+                  home.folder.File("numbers.cubproj"));
+  const CString log = home.folder.File("run.log");
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
+  ExpectEveryDigit(ReadNumbersCube(home.folder, home.folder.File("numbers.cub")), false);
+  // MDX names a member by its digits.
+  const auto second = QueryCube(home.folder, home.folder.File("numbers.cub"),
+                                "SELECT {[Measures].[Amount]} ON COLUMNS, {[Id].[1234567890123456790]} ON ROWS FROM "
+                                "[numbers]",
+                                1);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NEAR(second[0], 12345678901235.625, 0.05);
 }
 
 }  // namespace

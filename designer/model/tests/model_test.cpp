@@ -171,8 +171,9 @@ TEST(ModelFieldTest, TypeClassesAndTransformedTypes) {
     int type_class;
     const char16_t* conversion;
   };
-  const Case cases[] = {{3, 2, u"CDbl"},  {11, 2, u"CBool"}, {131, 2, u"CDbl"}, {7, 1, u"CDate"},
-                        {135, 1, u"CDate"}, {200, 3, u"CStr"}, {130, 3, u"CStr"}};
+  const Case cases[] = {{3, 2, u"CDbl"},    {11, 2, u"CBool"}, {131, 2, u"CDbl"},  {19, 2, u"CDbl"},
+                        {20, 2, u"CWhole"}, {21, 2, u"CWhole"}, {7, 1, u"CDate"}, {135, 1, u"CDate"},
+                        {200, 3, u"CStr"},  {130, 3, u"CStr"}};
   for (const Case& each : cases) {
     SCOPED_TRACE(each.type);
     CField field(u"f", each.type, CString(), nullptr);

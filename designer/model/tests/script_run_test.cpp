@@ -91,6 +91,9 @@ TEST_F(ModelScriptRunTest, DataTextAndNumbersThatAreNumbersAlready) {
       {u"DataText(-0.125)", u"-0.125"},
       {u"DataText(CCur(2.25))", u"2.25"},
       {u"DataText(CLng(7))", u"7"},
+      {u"DataText(0.1 + 0.2)", u"0.30000000000000004"},  // CStr writes 0.3, another Double
+      {u"DataText(CWhole(CLng(7)) * 3)", u"21"},
+      {u"TypeName(CWhole(\"12\"))", u"Double"},
       {u"DataText(DateSerial(1997,1,2) + TimeSerial(3,4,5))", u"1997-01-02 03:04:05"},
       {u"DataText(\"1,5 a.b\")", u"1,5 a.b"},
       {u"IsNull(DataText(Null))", u"True"},

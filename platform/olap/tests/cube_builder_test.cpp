@@ -417,6 +417,20 @@ TEST(CubeBuilder, NonFiniteNumberTextsAreTexts) {
   EXPECT_DOUBLE_EQ(total.Value(0, 1), 2);
 }
 
+// Whole numbers one Double cannot tell apart (19-digit ids) sort by their digits, beside
+// numbers that differ as Doubles.
+TEST(CubeBuilder, LongWholeKeysSortByEveryDigit) {
+  TempFolder folder;
+  VectorSource rows({u"k"}, {{u"1234567890123456790"}, {u"-1234567890123456790"}, {u"1234567890123456789"},
+                             {u"-1234567890123456789"}, {u"01234567890123456788"}, {u"12345678901234567890"}, {u"2"}});
+  auto cube = BuildAndOpen(folder,
+                           u"CREATE CUBE [c] ( DIMENSION [D],LEVEL [L] OPTIONS(SORTBYKEY) ,MEASURE [n] FUNCTION COUNT)",
+                           u"INSERT INTO [c]([D].[L],Measures.[n]) SELECT k,k FROM [t]", rows);
+  EXPECT_EQ(MemberNames(cube->GetDimension(0)),
+            (Names{u"-1234567890123456790", u"-1234567890123456789", u"2", u"01234567890123456788",
+                   u"1234567890123456789", u"1234567890123456790", u"12345678901234567890"}));
+}
+
 TEST(CubeBuilder, DefinitionsTheRowsCannotFillAreRefused) {
   struct Case {
     std::u16string create;

@@ -74,6 +74,40 @@ void ExpectNumberTexts(std::initializer_list<NumberTextCase> cases) {
   }
 }
 
+// Numbers written for other programs read back as the very same value, with a point in a
+// comma locale: as CStr writes them where that suffices, else with the digits a Double needs.
+TEST(ValueOpsTest, RoundTripTextKeepsTheValue) {
+  core::Locale polish = core::Locale::Posix();
+  polish.decimal_symbol = u",";
+  polish.thousands_symbol = u"\u00A0";
+  core::ScopedLocale scoped(polish);
+  const std::pair<Variant, const char16_t*> cases[] = {
+      {Variant(123456789012345.67), u"123456789012345.67"},
+      {Variant(0.1 + 0.2), u"0.30000000000000004"},
+      {Variant(1.0 / 3), u"0.3333333333333333"},
+      {Variant(-2.5), u"-2.5"},
+      {Variant(1234567890123456789.0), u"1.2345678901234568E+18"},
+      {Variant(1e300), u"1E+300"},
+      {Variant(std::nan("")), u"NaN"},
+      {Variant(HUGE_VAL), u"Infinity"},
+      {Variant(-HUGE_VAL), u"-Infinity"},
+      {Variant(1.0f / 3), u"0.33333334"},
+      {Variant(1234567890123456789LL), u"1234567890123456789"},
+      {Variant::Currency(125000), u"12.5"},
+      {Variant(*core::Decimal::Parse(std::string_view("900000000000000.1234"))), u"900000000000000.1234"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(RoundTripText(value), CString(expected));
+  std::mt19937_64 random(70);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = RoundTripText(Variant(value)).ToUtf8();
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+  }
+}
+
 TEST(ValueOpsTest, NumberTextReadsAsTheLanguageDoes) {
   core::Locale english = core::Locale::Posix();
   english.decimal_symbol = u".";
