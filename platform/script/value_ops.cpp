@@ -510,6 +510,11 @@ std::int32_t ConvertToLong(const Variant& value) {
     if (integral < INT32_MIN || integral > INT32_MAX) Throw(errors::kOverflow);
     return static_cast<std::int32_t>(integral);
   }
+  if (value.Type() == VarType::Decimal) {  // 2.5000000000000000001 rounds up, not as the double 2.5
+    const std::optional<std::int64_t> whole = value.GetDecimal().ToScaled(0);
+    if (!whole || *whole < INT32_MIN || *whole > INT32_MAX) Throw(errors::kOverflow);
+    return static_cast<std::int32_t>(*whole);
+  }
   double rounded = RoundHalfEven(ToDouble(value));
   if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) Throw(errors::kOverflow);
   return static_cast<std::int32_t>(rounded);
