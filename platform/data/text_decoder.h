@@ -11,8 +11,9 @@ namespace pelmaris::data {
 
 using Charset = core::TextEncoding;
 
-// Charset names of Stream ("x-ansi" is the desktop's code page, "Windows-1252", "utf-8", "Unicode", "UTF-16LE",
-// "UTF-16BE", "unicodeFFFE"), ignoring case; false for a name this layer does not know.
+// Charset names of Stream ("x-ansi", the desktop's code page; "Windows-1252", "utf-8",
+// "Unicode", "UTF-16LE", "UTF-16BE", "unicodeFFFE"), ignoring case; false for a name this layer
+// does not know.
 bool CharsetFromName(std::u16string_view name, Charset& charset);
 
 class TextDecoder {
