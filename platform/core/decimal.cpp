@@ -10,8 +10,9 @@
 namespace pelmaris::core {
 namespace {
 
-// An unsigned whole number of 256 bits in 32-bit limbs, least significant first: room for
-// the product of two 96-bit numbers and for a 96-bit number scaled up by 10^28.
+// An unsigned whole number of 320 bits in 32-bit limbs, least significant first: room for
+// the product of two 96-bit numbers and for a 96-bit number scaled up by 10^57 (a quotient's
+// dividend).
 class Wide {
  public:
   static Wide Of(const Decimal& value) {
@@ -23,7 +24,8 @@ class Wide {
   }
 
   bool IsOdd() const { return (limbs_[0] & 1u) != 0; }
-  bool FitsIn96Bits() const { return std::all_of(limbs_.begin() + 3, limbs_.end(), [](std::uint32_t limb) { return limb == 0; }); }
+  bool FitsIn96Bits() const { return FitsInLimbs(3); }
+  bool FitsIn64Bits() const { return FitsInLimbs(2); }
   std::uint32_t Hi() const { return limbs_[2]; }
   std::uint64_t Lo() const { return (static_cast<std::uint64_t>(limbs_[1]) << 32) | limbs_[0]; }
 
@@ -83,6 +85,24 @@ class Wide {
     }
     return product;
   }
+  // Divides by a divisor of at most 96 bits, bit by bit; true when a remainder is left.
+  bool DivideLong(const Wide& divisor) {
+    const unsigned __int128 by = (static_cast<unsigned __int128>(divisor.Hi()) << 64) | divisor.Lo();
+    unsigned __int128 remainder = 0;  // below the divisor, so one bit more fits
+    for (std::size_t idx = limbs_.size(); idx-- > 0;) {
+      std::uint32_t quotient = 0;
+      for (int bit = 31; bit >= 0; --bit) {
+        remainder = (remainder << 1) | ((limbs_[idx] >> bit) & 1u);
+        quotient <<= 1;
+        if (remainder >= by) {
+          remainder -= by;
+          quotient |= 1u;
+        }
+      }
+      limbs_[idx] = quotient;
+    }
+    return remainder != 0;
+  }
   static int Compare(const Wide& a, const Wide& b) {
     for (std::size_t idx = a.limbs_.size(); idx-- > 0;) {
       if (a.limbs_[idx] != b.limbs_[idx]) return a.limbs_[idx] < b.limbs_[idx] ? -1 : 1;
@@ -91,7 +111,11 @@ class Wide {
   }
 
  private:
-  std::array<std::uint32_t, 8> limbs_{};
+  bool FitsInLimbs(std::size_t count) const {
+    return std::all_of(limbs_.begin() + static_cast<std::ptrdiff_t>(count), limbs_.end(), [](std::uint32_t limb) { return limb == 0; });
+  }
+
+  std::array<std::uint32_t, 10> limbs_{};
 };
 
 // The digits that were cut off a number, as far as rounding needs them.
@@ -99,7 +123,16 @@ struct Dropped {
   int last = 0;         // the first digit below the kept ones
   bool below = false;   // any non-zero digit further down
   bool RoundsUp(bool odd) const { return last > 5 || (last == 5 && (below || odd)); }
+  bool Any() const { return last != 0 || below; }
 };
+
+// Cuts the last `count` digits off magnitude, noting them in dropped.
+void DropDigits(Wide& magnitude, int count, Dropped& dropped) {
+  for (int idx = 0; idx < count; ++idx) {
+    dropped.below = dropped.Any();
+    dropped.last = static_cast<int>(magnitude.Divide(10));
+  }
+}
 
 // magnitude / 10^scale as a Decimal: digits are dropped, rounding half to even, until the
 // scale is at most 28 and the magnitude fits 96 bits; nullopt when even the whole number
@@ -109,8 +142,7 @@ std::optional<Decimal> Fit(Wide magnitude, int scale, bool negative, Dropped dro
     bool cut = false;
     while (scale > Decimal::kMaxScale || !magnitude.FitsIn96Bits()) {
       if (scale == 0) return std::nullopt;
-      dropped.below = dropped.below || dropped.last != 0;
-      dropped.last = static_cast<int>(magnitude.Divide(10));
+      DropDigits(magnitude, 1, dropped);
       --scale;
       cut = true;
     }
@@ -267,6 +299,53 @@ std::optional<Decimal> Decimal::Subtract(const Decimal& a, const Decimal& b) {
 
 std::optional<Decimal> Decimal::Multiply(const Decimal& a, const Decimal& b) {
   return Fit(Wide::Product(Wide::Of(a), Wide::Of(b)), a.scale + b.scale, a.negative != b.negative);
+}
+
+std::optional<Decimal> Decimal::Divide(const Decimal& a, const Decimal& b) {
+  if (b.IsZero()) return std::nullopt;
+  // The quotient to one decimal more than a Decimal keeps, so that Fit rounds it.
+  constexpr int kScale = kMaxScale + 1;
+  Wide quotient = Wide::Of(a);
+  quotient.ScaleUp(kScale + b.scale - a.scale);
+  const bool remainder = quotient.DivideLong(Wide::Of(b));
+  std::optional<Decimal> result = Fit(quotient, kScale, a.negative != b.negative, {0, remainder});
+  if (!result || remainder) return result;
+  // An exact quotient keeps the decimals it needs: 10 / 4 is 2.5.
+  Wide magnitude = Wide::Of(*result);
+  int scale = result->scale;
+  for (Wide shorter = magnitude; scale > 0 && shorter.Divide(10) == 0; shorter = magnitude) {
+    magnitude = shorter;
+    --scale;
+  }
+  return Fit(magnitude, scale, result->negative);
+}
+
+Decimal Decimal::Rounded(int places) const {
+  if (places >= scale) return *this;
+  Wide magnitude = Wide::Of(*this);
+  Dropped dropped;
+  DropDigits(magnitude, scale - places, dropped);
+  if (dropped.RoundsUp(magnitude.IsOdd())) magnitude.MultiplyAdd(1, 1);
+  return *Fit(magnitude, places, negative);  // a digit fewer leaves room for the carry
+}
+
+Decimal Decimal::Whole(bool down) const {
+  Wide magnitude = Wide::Of(*this);
+  Dropped dropped;
+  DropDigits(magnitude, scale, dropped);
+  if (down && negative && dropped.Any()) magnitude.MultiplyAdd(1, 1);
+  return *Fit(magnitude, 0, negative);
+}
+
+std::optional<std::int64_t> Decimal::ToScaled(int units_scale) const {
+  const Decimal rounded = Rounded(units_scale);
+  Wide magnitude = Wide::Of(rounded);
+  magnitude.ScaleUp(units_scale - rounded.scale);
+  if (!magnitude.FitsIn64Bits()) return std::nullopt;
+  const std::uint64_t units = magnitude.Lo();
+  const std::uint64_t limit = (std::uint64_t{1} << 63) - (rounded.negative ? 0 : 1);
+  if (units > limit) return std::nullopt;
+  return static_cast<std::int64_t>(rounded.negative ? 0 - units : units);
 }
 
 int Decimal::Compare(const Decimal& a, const Decimal& b) {

@@ -41,6 +41,16 @@ struct Decimal {
   static std::optional<Decimal> Add(const Decimal& a, const Decimal& b);
   static std::optional<Decimal> Subtract(const Decimal& a, const Decimal& b);
   static std::optional<Decimal> Multiply(const Decimal& a, const Decimal& b);
+  // a / b rounded half to even to the 28 or 29 significant digits 96 bits hold, without
+  // trailing zeros; nullopt when b is zero or the whole part does not fit.
+  static std::optional<Decimal> Divide(const Decimal& a, const Decimal& b);
+  // Rounded half to even to `places` decimals; the same value when it has no more.
+  Decimal Rounded(int places) const;
+  // The whole number below (down) or toward zero.
+  Decimal Whole(bool down) const;
+  // The value in units of 10^-scale (Currency is scale 4), rounded half to even; nullopt when
+  // that count does not fit 64 signed bits.
+  std::optional<std::int64_t> ToScaled(int scale) const;
   // -1, 0 or 1 by value: 1.5 and 1.50 are equal.
   static int Compare(const Decimal& a, const Decimal& b);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/code_page.h"
 #include "platform/core/ole_date_time.h"
 
 namespace pelmaris::core {
@@ -289,6 +290,7 @@ Locale Locale::FromEnvironment() {
   ReadNumbers(locale);
   ReadCurrency(locale);
   ReadDatesAndTimes(locale);
+  locale.ansi_code_page = AnsiCodePageOf(LocaleNameFor("LC_CTYPE"));
   return locale;
 }
 

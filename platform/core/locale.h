@@ -54,11 +54,13 @@ struct Locale {
   std::array<CString, 7> day_names{u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
                                    u"Friday", u"Saturday"};  // Sunday first
   std::array<CString, 7> day_abbreviations{u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
+  // ANSI: the Windows code page of the desktop's language (LC_CTYPE), see AnsiCodePageOf.
+  int ansi_code_page = 1252;
 
   // The settings of the C/POSIX locale (the member defaults above).
   static Locale Posix();
   // The user's locale as the environment names it (LC_ALL, then LC_NUMERIC / LC_TIME /
-  // LC_MONETARY, then LANG). Categories set to C or POSIX, and locales that are not installed,
+  // LC_MONETARY / LC_CTYPE, then LANG). Categories set to C or POSIX, and locales that are not installed,
   // keep the C/POSIX settings.
   static Locale FromEnvironment();
   // The locale in use: the installed ScopedLocale, else FromEnvironment() read once.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/code_page.h"
+
 namespace pelmaris::core {
 namespace {
 
@@ -233,7 +235,7 @@ std::string ByteOrderMarkBytes(TextEncoding encoding) {
     case TextEncoding::Utf8: return "\xEF\xBB\xBF";
     case TextEncoding::Utf16Le: return "\xFF\xFE";
     case TextEncoding::Utf16Be: return "\xFE\xFF";
-    case TextEncoding::Ansi: break;
+    case TextEncoding::Ansi: case TextEncoding::Windows1252: break;
   }
   return {};
 }
@@ -244,10 +246,10 @@ std::u16string DecodeText(std::string_view bytes) {
   switch (mark.encoding) {
     case TextEncoding::Utf16Le: return Utf16LeBytesToUtf16(body);
     case TextEncoding::Utf16Be: return Utf16BeBytesToUtf16(body);
-    case TextEncoding::Utf8:
-    case TextEncoding::Ansi: break;
+    case TextEncoding::Utf8: return Utf8ToUtf16(body);
+    case TextEncoding::Ansi: case TextEncoding::Windows1252: break;
   }
-  return Utf8ToUtf16(body);
+  return IsValidUtf8(body) ? Utf8ToUtf16(body) : AnsiToUtf16(body);
 }
 
 std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
@@ -255,9 +257,10 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
     case TextEncoding::Utf8: return Utf16ToUtf8(text);
     case TextEncoding::Utf16Le: return Utf16ToUtf16LeBytes(text);
     case TextEncoding::Utf16Be: return Utf16ToUtf16BeBytes(text);
+    case TextEncoding::Windows1252: return Utf16ToWindows1252(text);
     case TextEncoding::Ansi: break;
   }
-  return Utf16ToWindows1252(text);
+  return Utf16ToAnsi(text);
 }
 
 }  // namespace pelmaris::core

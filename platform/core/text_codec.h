@@ -34,7 +34,9 @@ std::u16string Utf16BeBytesToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16LeBytes(std::u16string_view text);
 std::string Utf16ToUtf16BeBytes(std::u16string_view text);
 
-enum class TextEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+// Ansi is the desktop's code page (code_page.h); Windows1252 is that page by name, whatever
+// the desktop's.
+enum class TextEncoding { Ansi, Utf8, Utf16Le, Utf16Be, Windows1252 };
 
 // The encoding a byte-order mark at the start announces and the mark's length in bytes;
 // {Ansi, 0} when there is none.
@@ -46,9 +48,9 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes);
 // The mark for an encoding (empty for Ansi).
 std::string ByteOrderMarkBytes(TextEncoding encoding);
 
-// Decodes a whole file: a BOM decides; without one, UTF-8 with the Windows-1252 fallback.
+// Decodes a whole file: a BOM decides; without one, UTF-8, else ANSI (the desktop's code page).
 std::u16string DecodeText(std::string_view bytes);
-// Bytes in the given encoding, without a BOM (Ansi is Windows-1252).
+// Bytes in the given encoding, without a BOM (Ansi is the desktop's code page).
 std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 
 }  // namespace pelmaris::core

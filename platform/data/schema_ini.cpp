@@ -76,8 +76,10 @@ bool ParseFormat(std::u16string_view value, TextFormat& format) {
 
 bool ParseCharset(std::u16string_view value, TextFormat& format) {
   const auto lower = ToLowerAscii(value);
-  if (lower == u"ansi" || lower == u"oem" || lower == u"1252") {
+  if (lower == u"ansi" || lower == u"oem") {
     format.charset = Charset::Ansi;
+  } else if (lower == u"1252") {
+    format.charset = Charset::Windows1252;
   } else if (lower == u"unicode" || lower == u"1200") {
     format.charset = Charset::Utf16Le;
   } else if (lower == u"utf-8" || lower == u"utf8" || lower == u"65001") {

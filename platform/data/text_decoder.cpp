@@ -1,5 +1,6 @@
 #include "platform/data/text_decoder.h"
 
+#include "platform/core/code_page.h"
 #include "platform/data/connection_string.h"
 
 namespace pelmaris::data {
@@ -21,9 +22,10 @@ size_t IncompleteUtf8Tail(std::string_view bytes) {
 
 bool CharsetFromName(std::u16string_view name, Charset& charset) {
   const std::u16string lower = ToLowerAscii(TrimBlanks(name));
-  if (lower == u"x-ansi" || lower == u"windows-1252" || lower == u"iso-8859-1" || lower == u"ascii" ||
-      lower == u"us-ascii") {
+  if (lower == u"x-ansi") {
     charset = Charset::Ansi;
+  } else if (lower == u"windows-1252" || lower == u"iso-8859-1" || lower == u"ascii" || lower == u"us-ascii") {
+    charset = Charset::Windows1252;
   } else if (lower == u"utf-8") {
     charset = Charset::Utf8;
   } else if (lower == u"unicode" || lower == u"utf-16" || lower == u"utf-16le") {
@@ -36,6 +38,8 @@ bool CharsetFromName(std::u16string_view name, Charset& charset) {
   return true;
 }
 
+TextDecoder::TextDecoder(Charset charset) : charset_(charset), code_page_(core::AnsiCodePage()) {}
+
 void TextDecoder::Decode(std::string_view bytes, std::u16string& out) {
   std::string joined;
   if (!pending_.empty()) {
@@ -45,9 +49,15 @@ void TextDecoder::Decode(std::string_view bytes, std::u16string& out) {
     bytes = joined;
   }
   switch (charset_) {
-    case Charset::Ansi:
+    case Charset::Windows1252:
       core::AppendWindows1252ToUtf16(bytes, out);
       return;
+    case Charset::Ansi: {
+      const size_t tail = core::IncompleteCodePageTail(bytes, code_page_);
+      pending_.assign(bytes.substr(bytes.size() - tail));
+      core::AppendCodePageToUtf16(bytes.substr(0, bytes.size() - tail), code_page_, out);
+      return;
+    }
     case Charset::Utf8: {
       const size_t tail = IncompleteUtf8Tail(bytes);
       pending_.assign(bytes.substr(bytes.size() - tail));

@@ -11,13 +11,14 @@ namespace pelmaris::data {
 
 using Charset = core::TextEncoding;
 
-// Charset names of Stream ("x-ansi", "Windows-1252", "utf-8", "Unicode", "UTF-16LE",
-// "UTF-16BE", "unicodeFFFE"), ignoring case; false for a name this layer does not know.
+// Charset names of Stream ("x-ansi", the desktop's code page; "Windows-1252", "utf-8",
+// "Unicode", "UTF-16LE", "UTF-16BE", "unicodeFFFE"), ignoring case; false for a name this layer
+// does not know.
 bool CharsetFromName(std::u16string_view name, Charset& charset);
 
 class TextDecoder {
  public:
-  explicit TextDecoder(Charset charset) : charset_(charset) {}
+  explicit TextDecoder(Charset charset);
   // Appends the decoded text of bytes to out. Bytes that are not valid in the charset set
   // failed(), so a caller can report the file instead of returning wrong text.
   void Decode(std::string_view bytes, std::u16string& out);
@@ -27,6 +28,7 @@ class TextDecoder {
 
  private:
   Charset charset_;
+  int code_page_;        // ANSI's, when the decoder was made
   std::string pending_;  // bytes of a sequence not yet complete
   bool failed_ = false;
 };

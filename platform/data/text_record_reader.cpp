@@ -25,6 +25,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 std::u16string CharsetName(Charset charset) {
   switch (charset) {
     case Charset::Ansi: return u"ANSI";
+    case Charset::Windows1252: return u"1252";
     case Charset::Utf8: return u"UTF-8";
     default: return u"UNICODE";
   }
@@ -107,7 +108,7 @@ void TextRecordReader::CheckCharset(std::string_view head) {
   bool contradicts = false;
   if (mark.length) {
     const bool mark_is_utf16 = mark.encoding != Charset::Utf8;
-    const bool declared_utf16 = declared != Charset::Ansi && declared != Charset::Utf8;
+    const bool declared_utf16 = declared == Charset::Utf16Le || declared == Charset::Utf16Be;
     contradicts = mark_is_utf16 ? !declared_utf16 : declared != Charset::Utf8;
     if (declared_utf16 && mark_is_utf16) charset_ = mark.encoding;  // FE FF under UNICODE is big-endian
   } else if (declared == Charset::Utf16Le && head.size() >= 4 && head.find('\0') == std::string_view::npos) {

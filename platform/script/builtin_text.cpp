@@ -9,8 +9,10 @@
 
 #include "platform/core/ascii.h"
 #include "platform/core/locale.h"
+#include "platform/core/code_page.h"
 #include "platform/core/text_codec.h"
 #include "platform/script/builtin_impl.h"
+#include "platform/script/decimal_ops.h"
 
 namespace pelmaris::script::builtin {
 namespace {
@@ -310,8 +312,11 @@ Variant FnAsc(Frame&, BuiltinArgs args) {
   if (text.IsEmpty()) Throw(errors::kInvalidCall);
   char16_t ch = text[0];
   if (ch < 0x80) return Variant(static_cast<std::int16_t>(ch));
-  std::string bytes = core::Utf16ToWindows1252(std::u16string_view(&ch, 1));
-  return Variant(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0])));
+  const std::string bytes = core::Utf16ToAnsi(std::u16string_view(&ch, 1));
+  // A character of two bytes (Japanese, Chinese, Korean desktops) gives both, lead byte high.
+  const int code = bytes.size() == 2 ? static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1])
+                                     : static_cast<unsigned char>(bytes[0]);
+  return Variant(static_cast<std::int16_t>(code));
 }
 
 Variant FnAscW(Frame&, BuiltinArgs args) {
@@ -326,7 +331,7 @@ Variant FnChr(Frame&, BuiltinArgs args) {
   if (code < 0 || code > 255) Throw(errors::kInvalidCall);
   if (code < 0x80) return Variant(CString(static_cast<char16_t>(code)));
   char byte = static_cast<char>(code);
-  return Variant(CString(core::Windows1252ToUtf16(std::string_view(&byte, 1))));
+  return Variant(CString(core::AnsiToUtf16(std::string_view(&byte, 1))));
 }
 
 Variant FnChrW(Frame&, BuiltinArgs args) {
@@ -383,23 +388,46 @@ RoundedDigits DigitsOfDouble(double value, int decimals) {
   return SplitDigits(std::move(text), static_cast<std::size_t>(decimals), value < 0);
 }
 
-// An exact amount of `places` decimals (Currency's ten-thousandths), digit for digit.
-RoundedDigits DigitsOfScaled(std::int64_t scaled, int places, int decimals) {
-  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+// The digits of an exact amount (its magnitude as text and how many of them are decimals),
+// shown with `decimals` decimals, rounded half away from zero.
+RoundedDigits DigitsOfExact(std::string magnitude, int places, int decimals, bool negative) {
   if (decimals >= places) {
-    return SplitDigits(std::to_string(magnitude) + std::string(static_cast<std::size_t>(decimals - places), '0'),
-                       static_cast<std::size_t>(decimals), scaled < 0);
+    return SplitDigits(magnitude + std::string(static_cast<std::size_t>(decimals - places), '0'),
+                       static_cast<std::size_t>(decimals), negative);
   }
-  std::uint64_t unit = 1;
-  for (int place = decimals; place < places; ++place) unit *= 10;
-  const std::uint64_t rounded = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
-  return SplitDigits(std::to_string(rounded), static_cast<std::size_t>(decimals), scaled < 0);
+  const std::size_t cut = static_cast<std::size_t>(places - decimals);
+  if (magnitude.size() < cut) magnitude.insert(0, cut - magnitude.size(), '0');
+  const bool up = magnitude[magnitude.size() - cut] >= '5';
+  magnitude.resize(magnitude.size() - cut);
+  if (up) {
+    std::size_t idx = magnitude.size();
+    while (idx > 0 && magnitude[idx - 1] == '9') magnitude[--idx] = '0';
+    if (idx == 0) magnitude.insert(0, 1, '1');
+    else ++magnitude[idx - 1];
+  }
+  return SplitDigits(magnitude.empty() ? "0" : magnitude, static_cast<std::size_t>(decimals), negative);
 }
 
-// The value times 10^percent_places: Currency digit for digit, other values as doubles.
+// Currency and Decimal digit for digit: their text without sign and point, and the count of
+// its decimals.
+RoundedDigits DigitsOfDecimal(const core::Decimal& value, int percent_places, int decimals) {
+  std::string text = value.ToText();
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.erase(0, 1);
+  const std::size_t point = text.find('.');
+  const int places = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  if (point != std::string::npos) text.erase(point, 1);
+  text.erase(0, std::min(text.find_first_not_of('0'), text.size()));  // "0.5" gives "5"
+  return DigitsOfExact(std::move(text), places - percent_places, decimals, negative);
+}
+
+// The value times 10^percent_places: Currency and Decimal digit for digit, other values as
+// doubles.
 RoundedDigits DigitsOf(const Variant& argument, int percent_places, int decimals) {
   const Variant value = LetValue(argument);
-  if (value.Type() == VarType::Currency) return DigitsOfScaled(value.GetCurrency(), 4 - percent_places, decimals);
+  if (value.Type() == VarType::Currency || value.Type() == VarType::Decimal) {
+    return DigitsOfDecimal(ToDecimal(value), percent_places, decimals);
+  }
   return DigitsOfDouble(ToDouble(value) * std::pow(10.0, percent_places), decimals);
 }
 

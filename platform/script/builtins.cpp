@@ -8,6 +8,7 @@
 
 #include "platform/script/builtin_impl.h"
 #include "platform/script/date_math.h"
+#include "platform/script/decimal_ops.h"
 #include "platform/script/lexer.h"
 
 namespace pelmaris::script {
@@ -94,7 +95,7 @@ Variant RoundKeepingType(const Variant& value_in, bool down) {
     case VarType::I2: case VarType::I4: case VarType::UI1: case VarType::I8: case VarType::Bool: case VarType::Empty:
       return value.IsEmpty() ? Variant(std::int16_t{0}) : value.Type() == VarType::Bool ? Variant(static_cast<std::int16_t>(value.GetBool() ? -1 : 0)) : value;
     case VarType::R4: return Variant(static_cast<float>(round(value.Real())));
-    case VarType::Currency: return Variant::Currency(WholeCurrency(value.GetCurrency(), down));
+    case VarType::Currency: case VarType::Decimal: return ExactResult(value, ToDecimal(value).Whole(down));
     case VarType::Date: return Variant::Date(round(value.Real()));
     default: return Variant(round(ToDouble(value)));
   }
@@ -144,7 +145,7 @@ Variant FnRound(Frame&, BuiltinArgs args) {
   std::int32_t digits = LongArg(args, 1, 0);
   if (digits < 0) Throw(errors::kInvalidCall);
   if (value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1) return value;
-  if (value.Type() == VarType::Currency) return Variant::Currency(RoundCurrency(value.GetCurrency(), digits));
+  if (value.Type() == VarType::Currency || value.Type() == VarType::Decimal) return ExactResult(value, ToDecimal(value).Rounded(digits));
   double number = ToDouble(value);
   double scale = std::pow(10.0, digits);
   double scaled = number * scale;

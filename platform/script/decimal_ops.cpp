@@ -14,11 +14,6 @@ core::Decimal DecimalOfDouble(double value) {
   return core::Decimal::FromDouble(value);
 }
 
-char16_t DecimalPoint() {
-  const CString& symbol = core::Locale::Current().decimal_symbol;
-  return symbol.IsEmpty() ? u'.' : symbol[0];
-}
-
 }  // namespace
 
 core::Decimal ToDecimal(const Variant& value) {
@@ -35,8 +30,10 @@ core::Decimal ToDecimal(const Variant& value) {
     }
     case VarType::R4: case VarType::R8: case VarType::Date: return DecimalOfDouble(value.Real());
     case VarType::String: {
-      if (std::optional<core::Decimal> exact = core::Decimal::Parse(value.GetString().Str(), DecimalPoint())) return *exact;
-      return DecimalOfDouble(ToDouble(value));  // blanks, grouping, an exponent
+      const std::optional<std::string> ascii = NumberTextInC(value.GetString());
+      if (!ascii || ascii->find('e') != std::string::npos) return DecimalOfDouble(ToDouble(value));  // &H, an exponent
+      if (std::optional<core::Decimal> exact = core::Decimal::Parse(std::string_view(*ascii))) return *exact;
+      Throw(errors::kOverflow);
     }
     case VarType::Object: return ToDecimal(DefaultValue(value));
     case VarType::Array: case VarType::Error: Throw(errors::kTypeMismatch);
@@ -58,6 +55,25 @@ Variant DecimalArithmetic(BinaryOp op, const Variant& left, const Variant& right
                                                                     : core::Decimal::Multiply(a, b);
   if (!result) Throw(errors::kOverflow);
   return Variant(*result);
+}
+
+Variant DecimalDivide(const Variant& left, const Variant& right) {
+  const core::Decimal a = ToDecimal(left), b = ToDecimal(right);
+  if (b.IsZero()) Throw(a.IsZero() ? errors::kOverflow : errors::kDivisionByZero);
+  const std::optional<core::Decimal> quotient = core::Decimal::Divide(a, b);
+  if (!quotient) Throw(errors::kOverflow);
+  return Variant(*quotient);
+}
+
+std::int64_t CurrencyOfDecimal(const core::Decimal& value) {
+  const std::optional<std::int64_t> scaled = value.ToScaled(4);
+  if (!scaled) Throw(errors::kOverflow);
+  return *scaled;
+}
+
+Variant ExactResult(const Variant& original, const core::Decimal& result) {
+  if (original.Type() == VarType::Currency) return Variant::Currency(CurrencyOfDecimal(result));
+  return Variant(result);
 }
 
 // Exact, unless a Double lies beyond every Decimal.

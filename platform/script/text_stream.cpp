@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/core/code_page.h"
 #include "platform/core/text_codec.h"
 #include "platform/script/builtin_impl.h"
 
@@ -44,15 +45,8 @@ TextStreamObject::TextStreamObject(const std::string& path, Mode mode, bool unic
     std::string bytes = ReadAllBytes(file_);
     std::fclose(file_);
     file_ = nullptr;
-    core::ByteOrderMark mark = core::DetectByteOrderMark(bytes);
-    std::string_view body = std::string_view(bytes).substr(mark.length);
-    if (mark.encoding == core::TextEncoding::Utf16Le || (unicode && mark.encoding == core::TextEncoding::Ansi)) {
-      text_ = core::Utf16LeBytesToUtf16(body);
-    } else if (mark.encoding == core::TextEncoding::Utf16Be) {
-      text_ = core::Utf16BeBytesToUtf16(body);
-    } else {
-      text_ = core::Utf8ToUtf16(body);
-    }
+    const bool marked = core::DetectByteOrderMark(bytes).length > 0;
+    text_ = unicode && !marked ? core::Utf16LeBytesToUtf16(bytes) : core::DecodeText(bytes);
     return;
   }
   bool existed = false;
@@ -126,7 +120,7 @@ void TextStreamObject::Write(const std::u16string& text) {
   } else if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; })) {
     buffer_.append(text.begin(), text.end());  // plain ASCII needs no conversion
   } else {
-    buffer_ += core::Utf16ToWindows1252(text);
+    buffer_ += core::Utf16ToAnsi(text);
   }
   if (buffer_.size() >= kWriteBuffer) Flush();
 }

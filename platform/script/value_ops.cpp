@@ -343,23 +343,31 @@ std::optional<double> RadixNumber(std::u16string_view body) {
   return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
+bool IsSpaceLike(char16_t ch) { return ch == u' ' || ch == u'\u00A0' || ch == u'\u202F'; }
+bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
 // A decimal number text in the C locale's spelling ("-1234.5e3"): the locale's decimal symbol
 // becomes ".", its thousands symbols in the whole part are dropped, "d" exponents become "e".
+// Where the locale groups with a space-like symbol, people type whichever blank their keyboard
+// gives: a blank, a no-break space or a narrow one between two digits groups them too.
 // Empty when the text is not a number.
 std::optional<std::string> DecimalNumberAscii(std::u16string_view body, const core::Locale& locale) {
   char16_t decimal = locale.decimal_symbol.IsEmpty() ? u'.' : locale.decimal_symbol[0];
   char16_t thousands = locale.thousands_symbol.IsEmpty() ? 0 : locale.thousands_symbol[0];
+  const bool space_groups = IsSpaceLike(thousands);
   std::string ascii;
   std::size_t pos = 0;
   if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) ascii.push_back(static_cast<char>(body[pos++]));
   bool digits = false;
   while (pos < body.size()) {
     char16_t ch = body[pos];
-    if (ch >= u'0' && ch <= u'9') {
+    if (IsDigit(ch)) {
       ascii.push_back(static_cast<char>(ch));
       digits = true;
     } else if (ch == thousands && digits && decimal != thousands) {
       // grouping symbols are skipped in the integer part
+    } else if (space_groups && digits && IsSpaceLike(ch) && IsDigit(body[pos - 1]) && pos + 1 < body.size() && IsDigit(body[pos + 1])) {
+      // another blank between digits of the whole part
     } else {
       break;
     }
@@ -468,9 +476,8 @@ __int128 RoundedQuotient(__int128 n, std::int64_t divisor) {
   return quotient;
 }
 
-// count * unit ten-thousandths; "Overflow" beyond the Currency range.
-std::int64_t CurrencyUnits(__int128 count, std::int64_t unit) {
-  const __int128 result = count * unit;
+// Ten-thousandths as Currency; "Overflow" beyond its range.
+std::int64_t CurrencyInRange(__int128 result) {
   if (result < std::numeric_limits<std::int64_t>::min() || result > std::numeric_limits<std::int64_t>::max()) {
     Throw(errors::kOverflow);
   }
@@ -483,7 +490,7 @@ Variant CurrencyArithmetic(BinaryOp op, std::int64_t a, std::int64_t b) {
   const __int128 result = op == BinaryOp::Add   ? wide_a + b
                           : op == BinaryOp::Sub ? wide_a - b
                                                 : RoundedQuotient(wide_a * b, 10000);
-  return Variant::Currency(CurrencyUnits(result, 1));
+  return Variant::Currency(CurrencyInRange(result));
 }
 
 }  // namespace
@@ -501,6 +508,12 @@ std::optional<double> ParseNumberText(const CString& input) {
   double value = std::strtod(ascii->c_str(), nullptr);
   if (!std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::optional<std::string> NumberTextInC(const CString& text) {
+  const std::u16string_view body = NumberBody(text);
+  if (body.empty() || IsRadixForm(body)) return std::nullopt;
+  return DecimalNumberAscii(body, core::Locale::Current());
 }
 
 bool IsNumericValue(const Variant& value) {
@@ -534,6 +547,11 @@ std::int32_t ConvertToLong(const Variant& value) {
     std::int64_t integral = IntegralOf(value);
     if (integral < INT32_MIN || integral > INT32_MAX) Throw(errors::kOverflow);
     return static_cast<std::int32_t>(integral);
+  }
+  if (value.Type() == VarType::Decimal) {  // 2.5000000000000000001 rounds up, not as the double 2.5
+    const std::optional<std::int64_t> whole = value.GetDecimal().ToScaled(0);
+    if (!whole || *whole < INT32_MIN || *whole > INT32_MAX) Throw(errors::kOverflow);
+    return static_cast<std::int32_t>(*whole);
   }
   double rounded = RoundHalfEven(ToDouble(value));
   if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) Throw(errors::kOverflow);
@@ -620,6 +638,7 @@ double ToDate(const Variant& value) {
 std::int64_t ToCurrency(const Variant& value) {
   switch (value.Type()) {
     case VarType::Currency: return value.Int();
+    case VarType::Decimal: return CurrencyOfDecimal(value.GetDecimal());
     case VarType::String: return CurrencyFromText(value.GetString());
     case VarType::Object: return ToCurrency(DefaultValue(value));
     case VarType::Empty: case VarType::Bool: case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8:
@@ -638,20 +657,6 @@ std::int64_t ToCurrency(const Variant& value) {
   }
 }
 
-std::int64_t RoundCurrency(std::int64_t scaled, std::int32_t places) {
-  if (places >= kCurrencyPlaces) return scaled;
-  std::int64_t unit = 1;
-  for (std::int32_t place = places; place < kCurrencyPlaces; ++place) unit *= 10;
-  return CurrencyUnits(RoundedQuotient(scaled, unit), unit);
-}
-
-std::int64_t WholeCurrency(std::int64_t scaled, bool down) {
-  constexpr std::int64_t kUnit = 10000;
-  std::int64_t whole = scaled / kUnit;
-  if (down && scaled % kUnit < 0) --whole;
-  return CurrencyUnits(whole, kUnit);
-}
-
 Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
@@ -665,6 +670,7 @@ Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in)
   }
   switch (op) {
     case BinaryOp::Div: {
+      if (RankOf(left) == kDecimal || RankOf(right) == kDecimal) return DecimalDivide(left, right);
       double divisor = ToDouble(right);
       double dividend = ToDouble(left);
       if (divisor == 0) Throw(dividend == 0 ? errors::kOverflow : errors::kDivisionByZero);

@@ -70,10 +70,6 @@ bool ToBool(const Variant& value);
 CString ToStr(const Variant& value);
 double ToDate(const Variant& value);
 std::int64_t ToCurrency(const Variant& value);  // scaled by 10,000
-// Currency (scaled by 10,000) rounded exactly: to `places` decimals half to even, or to a whole
-// number down or toward zero. "Overflow" when the result leaves the range.
-std::int64_t RoundCurrency(std::int64_t scaled, std::int32_t places);
-std::int64_t WholeCurrency(std::int64_t scaled, bool down);
 // Null and Empty as "" (string functions and concatenation).
 CString ToStrOrEmpty(const Variant& value);
 // The test of If, While and Until: Null counts as False.
@@ -89,6 +85,9 @@ CString RoundTripText(const Variant& value);
 // the locale's decimal symbol, exponent); empty when it is not a number.
 std::optional<double> ParseNumberText(const CString& text);
 bool IsNumericValue(const Variant& value);
+// A decimal number text in the locale's form as ParseNumberText reads it, spelled the C way
+// ("-1234.5e3"); empty for the &H and &O forms and for texts that are no number.
+std::optional<std::string> NumberTextInC(const CString& text);
 
 enum class BinaryOp { Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, And, Or, Xor, Eqv, Imp,
                       Eq, Ne, Lt, Gt, Le, Ge, Is };

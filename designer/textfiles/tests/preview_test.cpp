@@ -1,6 +1,8 @@
 // The wizard's previews on real files: encodings, many files, large files, vanished files
 // and bad input.
 #include "designer/textfiles/tests/textfiles_test_support.h"
+#include "platform/core/code_page.h"
+#include "platform/core/locale.h"
 #include "platform/core/text_codec.h"
 
 namespace {
@@ -125,6 +127,25 @@ TEST(Preview, BadInputGivesAnEmptyOrPlainPreviewNeverACrash) {
   NewSheet nothing({folder.File("*.none")});
   EXPECT_TRUE(nothing.sheet.m_pageFirst.m_rows.empty());
   EXPECT_TRUE(Messages().empty());
+}
+
+// On a Polish desktop ANSI is Windows-1250: the first page and the delimited page show the
+// letters the file's bytes mean there, and a UTF-8 file is still told apart.
+TEST(Preview, AnsiIsTheDesktopsCodePage) {
+  pelmaris::core::Locale polish = pelmaris::core::Locale::Posix();
+  polish.decimal_symbol = u",";
+  polish.ansi_code_page = pelmaris::core::AnsiCodePageOf("pl_PL.UTF-8");
+  pelmaris::core::ScopedLocale scoped(polish);
+  TempFolder folder;
+  const CString path = folder.File("miasta.txt");
+  WriteBytes(path, "Miasto;Kwota\r\n\xA3\xF3" "d\x9F;12,5\r\nGda\xF1sk;7\r\n");
+  NewSheet wizard({path});
+  EXPECT_EQ(wizard.sheet.m_pageFirst.m_strEncodingText, u"ANSI");
+  EXPECT_EQ(wizard.sheet.m_pageFirst.m_rows, (std::vector<CString>{u"Miasto;Kwota", u"Łódź;12,5", u"Gdańsk;7"}));
+  auto& page = wizard.Delimited();
+  page.OnHeaderClicked(true);
+  EXPECT_EQ(page.m_list.GetCellText(0, 0), u"Łódź");
+  EXPECT_EQ(page.m_list.GetCellText(1, 0), u"Gdańsk");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "designer/textfiles/TextFileChooser.h"
 #include "designer/textfiles/tests/text_cube_support.h"
 #include "designer/textfiles/tests/textfiles_test_support.h"
+#include "platform/core/locale.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/tests/compiled_locales.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
@@ -120,6 +122,47 @@ TEST_F(TextLinkEndToEnd, EveryEncodingBuildsExactMemberNames) {
     if (row.far_east) {
       EXPECT_NE(output.find("東京"), std::string::npos) << output;
     }
+  }
+}
+
+// A file saved as ANSI on a Czech desktop is Windows-1250, on a Russian one Windows-1251: the
+// wizard and the build (a script host of its own) read it so under that desktop's locale.
+TEST_F(TextLinkEndToEnd, AnsiFilesAreReadInTheDesktopsCodePage) {
+  struct Row {
+    const char* language;
+    std::string city;  // in the language's Windows code page
+    const char16_t* name;
+  };
+  const Row rows[] = {
+      {"cs_CZ", "Plze\xF2", u"Plzeň"},
+      {"ru_RU", "\xCC\xEE\xF1\xEA\xE2\xE0", u"Москва"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    auto& locales = pelmaris::testing::CompiledLocales::Get();
+    const auto locale_folder = locales.Folder(row.language);
+    const auto settings = locales.Read(row.language);
+    if (!locale_folder || !settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + row.language);
+    const std::string name = std::string(row.language) + ".UTF-8";
+    pelmaris::testing::ScopedEnvironment environment({{"LOCPATH", locale_folder->c_str()}, {"LC_ALL", name.c_str()}});
+    pelmaris::core::ScopedLocale scoped(*settings);
+    while (!query_->m_arrTables.IsEmpty()) doc_.DeleteTable(query_->m_arrTables[0]);
+    doc_.m_arrDimensions.RemoveAll();
+    doc_.m_arrMeasures.RemoveAll();
+    const CString file = folder_.File("facts.txt");
+    WriteBytes(file, "city;amount\r\n" + row.city + ";1\r\nBrno;2\r\n");
+    Link({file});
+    EXPECT_EQ(encoding_, u"ANSI");
+    EXPECT_EQ(query_->m_arrTables[0]->m_strCharacterSet, u"ANSI");
+    const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";
+    AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"city}");
+    AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
+    const std::string output = Query(Build(),
+                                     "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
+                                     "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
+                                     "  WScript.Echo m.Name\r\nNext\r\n");
+    EXPECT_NE(output.find(CString(row.name).ToUtf8() + "\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Brno\r\n"), std::string::npos) << output;
   }
 }
 

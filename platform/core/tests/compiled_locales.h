@@ -80,7 +80,8 @@ class CompiledLocales {
     if (!folder) return std::nullopt;
     const std::string name = language + ".UTF-8";
     ScopedEnvironment environment({{"LOCPATH", folder->c_str()}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr},
-                                   {"LC_TIME", nullptr}, {"LC_MONETARY", nullptr}, {"LANG", name.c_str()}});
+                                   {"LC_TIME", nullptr}, {"LC_MONETARY", nullptr}, {"LC_CTYPE", nullptr},
+                                   {"LANG", name.c_str()}});
     return core::Locale::FromEnvironment();
   }
 

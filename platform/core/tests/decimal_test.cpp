@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -112,6 +113,71 @@ TEST(DecimalTest, CompareOrdersByValueWhateverTheScale) {
     EXPECT_EQ(Decimal::Compare(Dec(row.a), Dec(row.b)), row.expected);
     EXPECT_EQ(Decimal::Compare(Dec(row.b), Dec(row.a)), -row.expected);
   }
+}
+
+// Quotients as python's decimal module gives them at the precision 96 bits allow.
+TEST(DecimalTest, DivideKeepsTwentyEightOrTwentyNineDigits) {
+  struct Row {
+    const char* a;
+    const char* b;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"1", "3", "0.3333333333333333333333333333"},
+      {"2", "3", "0.6666666666666666666666666667"},
+      {"100", "3", "33.333333333333333333333333333"},
+      {"-1", "7", "-0.1428571428571428571428571429"},
+      {"123456789012345678.0123456789", "7", "17636684144620811.144620811271"},
+      {"79228162514264337593543950335", "3", "26409387504754779197847983445"},
+      {"1", "0.0000000000000000000000000003", "3333333333333333333333333333.3"},
+      {"0.0000000000000000000000000001", "3", "0"},
+      {"-10", "-4", "2.5"},
+      {"900000000000000.1234", "0.0001", "9000000000000001234"},
+      {"79228162514264337593543950335", "0.1", "overflow"},
+      {"1", "0", "overflow"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    EXPECT_EQ(TextOf(Decimal::Divide(Dec(row.a), Dec(row.b))), row.expected);
+  }
+  EXPECT_EQ(Decimal::Divide(Dec("10"), Dec("4"))->scale, 1);  // no trailing zeros
+}
+
+TEST(DecimalTest, RoundingToPlacesAndWholeNumbers) {
+  struct Row {
+    const char* value;
+    int places;
+    const char* rounded;  // half to even
+    const char* floor;
+    const char* truncated;
+  };
+  const Row rows[] = {
+      {"123456789012345678.0123456789", 2, "123456789012345678.01", "123456789012345678", "123456789012345678"},
+      {"2.675", 2, "2.68", "2", "2"},
+      {"2.665", 2, "2.66", "2", "2"},
+      {"-2.5", 0, "-2", "-3", "-2"},
+      {"-0.5", 0, "0", "-1", "0"},
+      {"0.5", 0, "0", "0", "0"},
+      {"-123456789012345678.5", 0, "-123456789012345678", "-123456789012345679", "-123456789012345678"},
+      {"7922816251426433759354395033.5", 0, "7922816251426433759354395034", "7922816251426433759354395033",
+       "7922816251426433759354395033"},
+      {"1.25", 5, "1.25", "1", "1"},
+      {"-7", 0, "-7", "-7", "-7"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    const Decimal value = Dec(row.value);
+    EXPECT_EQ(value.Rounded(row.places).ToText(), row.rounded);
+    EXPECT_EQ(value.Whole(true).ToText(), row.floor);
+    EXPECT_EQ(value.Whole(false).ToText(), row.truncated);
+  }
+  // Units of a smaller scale (Currency's ten-thousandths), half to even, within 64 bits.
+  EXPECT_EQ(Dec("123456789012.34565").ToScaled(4), 1234567890123456);
+  EXPECT_EQ(Dec("123456789012.34575").ToScaled(4), 1234567890123458);
+  EXPECT_EQ(Dec("-922337203685477.5808").ToScaled(4), INT64_MIN);
+  EXPECT_EQ(Dec("922337203685477.58075").ToScaled(4), std::nullopt);
+  EXPECT_EQ(Dec("922337203685477.5807").ToScaled(4), INT64_MAX);
+  EXPECT_EQ(Dec("12").ToScaled(4), 120000);
 }
 
 }  // namespace

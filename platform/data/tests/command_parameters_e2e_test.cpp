@@ -3,14 +3,17 @@
 // back equal, and the server finds it again by a parameter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/core/locale.h"
 #include "platform/core/process.h"
 #include "platform/core/tests/compiled_locales.h"
 #include "platform/core/tests/missing_peer.h"
@@ -244,6 +247,77 @@ TEST_F(CommandParametersE2e, DecimalColumnsKeepEveryDigit) {
               "1 1 123456789012345,6789\r\n"
               "The column \"wielka\" holds 123456789012345678901234567890, which the Decimal type cannot hold: it "
               "keeps numbers of up to 28 or 29 significant digits.\r\n");
+  }
+}
+
+// D("...") is a Decimal the server reads from text: NUMERIC as PostgreSQL holds it. Every
+// function that takes it keeps its digits, in every locale. The figures are python's decimal
+// module's (quotients at the precision 96 bits allow, Round and CCur half to even, the Format
+// functions half away from zero); "." stands for the locale's decimal symbol.
+TEST_F(CommandParametersE2e, DecimalsKeepEveryDigitThroughEveryFunction) {
+  struct Row {
+    const char* expression;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {R"(TypeName(D("123456789012345678.0123456789")))", "Decimal"},
+      {R"(Round(D("123456789012345678.0123456789"), 2))", "123456789012345678.01"},
+      {R"(Round(D("2.675"), 2) & " " & Round(D("2.665"), 2) & " " & Round(D("-2.5")) & " " & TypeName(Round(D("1.5"))))",
+       "2.68 2.66 -2 Decimal"},
+      {R"(Round(D("7922816251426433759354395033.5")))", "7922816251426433759354395034"},
+      {R"(FormatNumber(D("123456789012345678.0123456789"), 10, , , 0))", "123456789012345678.0123456789"},
+      {R"(FormatNumber(D("-0.125"), 2, , , 0) & " " & FormatNumber(D("0.5"), 0) & " " & FormatNumber(D("-0.0001"), 2))",
+       "-0.13 1 0.00"},
+      {R"(FormatPercent(D("0.123456789012345678"), 16, , , 0))", "12.3456789012345678%"},
+      {R"(InStr(FormatCurrency(D("-12345678901234567.89"), 2, , 0, 0), N("12345678901234567.89")) > 0)", "True"},
+      {R"(Int(D("-123456789012345678.5")) & " " & Fix(D("-123456789012345678.5")) & " " & TypeName(Int(D("1.5"))))",
+       "-123456789012345679 -123456789012345678 Decimal"},
+      {R"(Fix(D("-0.5")) & " " & Int(D("-0.5")))", "0 -1"},
+      {R"(CCur(D("123456789012.34565")) & " " & CCur(D("123456789012.34575")) & " " & TypeName(CCur(D("1.5"))))",
+       "123456789012.3456 123456789012.3458 Currency"},
+      {R"(CCur(D("-922337203685477.5808")))", "-922337203685477.5808"},
+      {R"(CCur(D("922337203685477.58075")))", "Overflow"},
+      {R"(CLng(D("2.5000000000000000001")) & " " & CInt(D("-2.5")) & " " & CLng(D("3.5")))", "3 -2 4"},
+      {R"(CLng(D("2147483647.5")))", "Overflow"},
+      {R"(D("1") / 3 & " " & D("2") / 3)", "0.3333333333333333333333333333 0.6666666666666666666666666667"},
+      {R"(D("123456789012345678.0123456789") / 7)", "17636684144620811.144620811271"},
+      {R"(D("1") / N("0.0000000000000000000000000003"))", "3333333333333333333333333333.3"},
+      {R"(TypeName(7 / D("2")) & " " & 7 / D("2"))", "Decimal 3.5"},
+      {R"(D("1") / 0)", "Division by zero"},
+      {R"(D("0") / 0)", "Overflow"},
+      {R"(D("79228162514264337593543950335") / D("0.1"))", "Overflow"},
+  };
+  std::string script =
+      "Set c = CreateObject(\"ADODB.Connection\")\r\nc.Open CONN\r\n"
+      "Function D(text) : D = c.Execute(\"SELECT CAST('\" & text & \"' AS numeric)\")(0).Value : End Function\r\n"
+      "Function N(text) : N = Replace(text, \".\", Mid(CStr(1.5), 2, 1)) : End Function\r\n"
+      "On Error Resume Next\r\n";
+  for (const Row& row : rows) {
+    script += std::string("r = \"\" : r = CStr(") + row.expression + ") : If Err.Number <> 0 Then r = Err.Description : Err.Clear\r\n";
+    script += "WScript.Echo r\r\n";
+  }
+  const auto postgres = postgres_->SocketConnectionString("postgres", "PostgreSQL Unicode");
+  const std::string connection(postgres.begin(), postgres.end());
+  for (const char* language : {"C", "pl_PL", "cs_CZ", "ru_RU"}) {
+    SCOPED_TRACE(language);
+    auto& locales = ::pelmaris::testing::CompiledLocales::Get();
+    const auto settings = std::string(language) == "C" ? std::optional<core::Locale>(core::Locale::Posix()) : locales.Read(language);
+    if (!settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    const auto run = Run("Const CONN = \"" + connection + "\"\r\n", script, language);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::istringstream lines(run.output);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.expression);
+      std::string line;
+      std::getline(lines, line);
+      std::string expected = row.expected;
+      std::replace(expected.begin(), expected.end(), '.', '\x01');
+      const std::string symbol = settings->decimal_symbol.ToUtf8();
+      for (std::size_t pos = expected.find('\x01'); pos != std::string::npos; pos = expected.find('\x01', pos)) {
+        expected.replace(pos, 1, symbol);
+      }
+      EXPECT_EQ(line, expected + "\r");
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/code_page.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/locale.h"
 #include "platform/data/tests/temp_folder.h"
 
 namespace pelmaris::data {
@@ -91,6 +93,40 @@ TEST(StreamTest, Errors) {
   stream.WriteText(u"new");
   EXPECT_THROW(stream.SaveToFile(CString(folder.text() + u"/exists.txt")), _com_error);
   EXPECT_EQ(ReadBytes(folder.path() / "exists.txt"), "old");
+}
+
+// "x-ansi" is the desktop's code page (Windows-1251 on a Russian desktop); "Windows-1252" is
+// that page on every desktop.
+TEST(StreamTest, AnsiIsTheDesktopsCodePage) {
+  core::Locale russian = core::Locale::Posix();
+  russian.ansi_code_page = core::AnsiCodePageOf("ru_RU.UTF-8");
+  core::ScopedLocale scoped(russian);
+  struct Case {
+    const char16_t* charset;
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {u"x-ansi", u"\u041c\u043e\u0441\u043a\u0432\u0430", "\xCC\xEE\xF1\xEA\xE2\xE0"},
+      {u"Windows-1252", u"caf\u00e9", "caf\xE9"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.charset).ToUtf8());
+    Stream out;
+    out.Open();
+    out.SetType(Stream::adTypeText);
+    out.SetCharset(c.charset);
+    out.WriteText(CString(c.text));
+    out.SaveToFile(CString(folder.text() + u"/page.txt"), Stream::adSaveCreateOverWrite);
+    out.Close();
+    EXPECT_EQ(ReadBytes(folder.path() / "page.txt"), c.bytes);
+    Stream in;
+    in.SetCharset(c.charset);
+    in.Open();
+    in.LoadFromFile(CString(folder.text() + u"/page.txt"));
+    EXPECT_EQ(in.ReadText(Stream::adReadLine), CString(c.text));
+  }
 }
 
 }  // namespace

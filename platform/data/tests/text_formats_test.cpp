@@ -2,7 +2,9 @@
 // files large enough that records cross the reader's chunk boundaries.
 #include <gtest/gtest.h>
 
+#include "platform/core/code_page.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/locale.h"
 #include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
 #include "platform/data/connection.h"
@@ -95,6 +97,45 @@ TEST(TextFormatsTest, RecordsAcrossChunkBoundaries) {
       }
     }
     EXPECT_EQ(row, kRows);
+  }
+}
+
+// CharacterSet=ANSI is the desktop's code page: Windows-1250 on a Czech desktop, 1251 on a
+// Russian one, Shift-JIS on a Japanese one, even where a chunk ends inside a character;
+// CharacterSet=1252 names its page whatever the desktop's.
+TEST(TextFormatsTest, AnsiIsTheDesktopsCodePage) {
+  struct Case {
+    const char* desktop;
+    const char* charset;
+    std::string bytes;
+    std::vector<std::u16string> expected;
+  };
+  const std::string filler(65534, 'f');
+  std::vector<Case> cases = {
+      {"cs_CZ.UTF-8", "ANSI", "Plze\xF2,\xA3\xF3" "d\x9F\r\n", {u"Plze\u0148", u"\u0141\u00f3d\u017a"}},
+      {"ru_RU.UTF-8", "ANSI", "\xCC\xEE\xF1\xEA\xE2\xE0,x\r\n", {u"\u041c\u043e\u0441\u043a\u0432\u0430", u"x"}},
+      {"cs_CZ.UTF-8", "1252", "\x80 caf\xE9,x\r\n", {u"\u20ac caf\u00e9", u"x"}},
+      {"C", "ANSI", "Plze\xF2,x\r\n", {u"Plze\u00f2", u"x"}},
+  };
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    const std::string start = filler.substr(shift);
+    cases.push_back({"ja_JP.UTF-8", "ANSI", start + "\x93\x8C\x8B\x9E,x\r\n", {CString(start).Str() + u"\u6771\u4eac", u"x"}});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.desktop) + " " + c.charset + " " + std::to_string(c.bytes.size()));
+    core::Locale desktop = core::Locale::Posix();
+    desktop.ansi_code_page = core::AnsiCodePageOf(c.desktop);
+    core::ScopedLocale scoped(desktop);
+    TempFolder folder;
+    folder.WriteBytes("f.txt", c.bytes);
+    folder.WriteBytes("schema.ini", std::string("[f.txt]\r\nColNameHeader=False\r\nCol1=A Text\r\nCol2=B Text\r\nCharacterSet=") + c.charset + "\r\n");
+    Connection connection;
+    connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+    try {
+      EXPECT_EQ(FirstRow(connection, u"f.txt"), c.expected);
+    } catch (const _com_error& error) {
+      ADD_FAILURE() << error.Description().ToUtf8();
+    }
   }
 }
 

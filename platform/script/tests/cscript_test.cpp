@@ -500,3 +500,70 @@ TEST_F(CscriptTest, LongDatesWriteTheDayAsTheLocaleDoes) {
 }
 
 }  // namespace
+
+// Where the locale groups digits with a space-like symbol, whichever blank a user types between
+// digits groups them; elsewhere a blank inside a number stays an error.
+TEST_F(CscriptTest, NumbersTypedWithBlanksReadWhereTheLocaleGroupsWithBlanks) {
+  struct Row {
+    const char* expression;
+    const char* grouped;  // where the locale groups with blanks ("." for its decimal symbol)
+    const char* other;    // elsewhere
+  };
+  const Row rows[] = {
+      {R"(CDbl(N("1 234.56")))", "1234.56", "Type mismatch"},
+      {R"(CDbl("1" & ChrW(160) & "234" & ChrW(160) & "567"))", "1234567", "Type mismatch"},
+      {R"(CCur("-1" & ChrW(8239) & "234" & ChrW(8239) & N("567.8912")))", "-1234567.8912", "Type mismatch"},
+      {R"(CCur(N(" 922 337 203 685 477.5807 ")))", "922337203685477.5807", "Type mismatch"},
+      {R"(IsNumeric("1 234") & " " & IsNumeric(N("12 345.5")) & " " & IsNumeric(" 7 "))", "True True True", "False False True"},
+      {R"(IsNumeric("1  234") & " " & IsNumeric("1 ") & IsNumeric("1 " & N(".5")) & " " & IsNumeric(ChrW(160) & "1"))",
+       "False TrueFalse False", "False TrueFalse False"},
+  };
+  std::vector<std::string> expressions;
+  for (const Row& row : rows) expressions.push_back(row.expression);
+  Write("s.vbs", EchoEach(expressions));
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    const std::u16string thousands = locale->settings.thousands_symbol.Str();
+    const bool blanks = thousands == u" " || thousands == u"\u00A0" || thousands == u"\u202F";
+    ASSERT_EQ(Cscript("//nologo s.vbs", locale->environment), 0) << err;
+    std::istringstream lines(out);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.expression);
+      std::string line;
+      std::getline(lines, line);
+      EXPECT_EQ(line, WithDecimalSymbol(blanks ? row.grouped : row.other, locale->settings) + "\r");
+    }
+  }
+}
+
+// An 8-bit script that is not UTF-8, and the text files it writes without Unicode, are in the
+// desktop's code page: Windows-1250 on a Czech desktop, 1251 on a Russian one.
+TEST_F(CscriptTest, EightBitTextIsInTheDesktopsCodePage) {
+  struct Row {
+    const char* language;
+    std::string name;  // in the language's code page
+    const char* utf8;
+    int asc;  // of the name's last letter
+  };
+  const Row rows[] = {
+      {"cs_CZ", "Plze\xF2", "Plze\xC5\x88", 242},
+      {"pl_PL", "\xA3\xF3" "d\x9F", "\xC5\x81\xC3\xB3" "d\xC5\xBA", 159},
+      {"ru_RU", "\xCC\xEE\xF1\xEA\xE2\xE0", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", 224},
+      {"C", "Plze\xF2", "Plze\xC3\xB2", 242},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(row.language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + row.language);
+    Write("a.vbs", "name = \"" + row.name + "\"\r\n"
+                   "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                   "Set t = fso.CreateTextFile(\"ansi.txt\", True) : t.Write name : t.Close\r\n"
+                   "WScript.Echo name, fso.OpenTextFile(\"ansi.txt\").ReadAll = name, Asc(Right(name, 1)), "
+                   "Chr(Asc(Right(name, 1))) = Right(name, 1)\r\n");
+    ASSERT_EQ(Cscript("//nologo a.vbs", locale->environment), 0) << err;
+    EXPECT_EQ(out, std::string(row.utf8) + " True " + std::to_string(row.asc) + " True\r\n");
+    EXPECT_EQ(Read(folder_ / "ansi.txt"), row.name);
+  }
+}

@@ -152,6 +152,27 @@ TEST(ValueOpsTest, NumberTextReadsTheLocalesDecimalSymbol) {
   });
 }
 
+// Where the locale groups digits with a narrow no-break space (French, Polish, Russian in the C
+// library), a blank or a no-break space typed between digits groups them too, and nothing else.
+TEST(ValueOpsTest, NumberTextTakesEveryBlankWhereTheLocaleGroupsWithOne) {
+  core::Locale french = core::Locale::Posix();
+  french.decimal_symbol = u",";
+  french.thousands_symbol = u"\u202F";
+  {
+    core::ScopedLocale scoped(french);
+    ExpectNumberTexts({
+        {u"1 234,56", 1234.56}, {u"1\u00A0234", 1234}, {u"-1\u202F234\u202F567,5", -1234567.5}, {u" 12 345 ", 12345},
+        {u"1  234", std::nullopt}, {u"1 ,5", std::nullopt}, {u"\u00A01", std::nullopt}, {u"1 e3", std::nullopt},
+        {u"1,5 0", std::nullopt},
+    });
+    EXPECT_EQ(ToCurrency(Variant(u"1 234 567,8912")), 12345678912);
+    EXPECT_EQ(ToDecimal(Variant(u"-12 345 678 901 234 567,891")).ToText(), "-12345678901234567.891");
+  }
+  core::Locale english = core::Locale::Posix();
+  core::ScopedLocale scoped(english);
+  ExpectNumberTexts({{u"1 234", std::nullopt}, {u"1\u00A0234", std::nullopt}, {u"1,234", 1234}});
+}
+
 // A Decimal (as DECIMAL and NUMERIC columns give it) keeps every digit through text, sums,
 // differences, products and comparisons, and so does a number text beside it.
 TEST(ValueOpsTest, DecimalKeepsEveryDigit) {

@@ -20,6 +20,8 @@
 #include "designer/textfiles/ui/FixedListCtrl.h"
 #include "designer/textfiles/ui/TextFileSheetWindow.h"
 #include "designer/textfiles/ui/TextFilesWindows.h"
+#include "platform/core/code_page.h"
+#include "platform/core/locale.h"
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/wx_text.h"
 
@@ -123,6 +125,30 @@ TEST_F(TextFilesWindows, FirstPageProposesUtf8ForAFileWithoutAMark) {
   doc.OnLinkTextFiles();
   EXPECT_EQ(encoding, "UTF-8");
   EXPECT_EQ(second_row, wxString::FromUTF8("M\xC3\xBCnchen;1,5"));
+}
+
+// A file saved as ANSI on a Polish desktop is Windows-1250: the first page reads its letters
+// so.
+TEST_F(TextFilesWindows, AnAnsiFileShowsTheLettersOfThePolishDesktopsCodePage) {
+  pelmaris::core::Locale polish = pelmaris::core::Locale::Posix();
+  polish.ansi_code_page = pelmaris::core::AnsiCodePageOf("pl_PL.UTF-8");
+  pelmaris::core::ScopedLocale scoped(polish);
+  const CString path = WriteFile("miasta.csv", "Miasto;Kwota\r\n\xA3\xF3" "d\x9F;12,5\r\nGda\xF1sk;7\r\n");
+  Choose(path);
+  CTarnwickDoc doc;
+  doc.UseServices(services_);
+  doc.AddDefaultQuery();
+  wxString encoding;
+  wxString first_row;
+  ui_testing::WhenModal([&](wxWindow* wizard) {
+    encoding = Find<wxChoice>(wizard, IDC_ENCODING)->GetStringSelection();
+    first_row = Find<wxListCtrl>(wizard, IDC_PREVIEW_LIST)->GetItemText(1);
+    ui_testing::Screenshot("textfiles_wizard_polish_ansi");
+    ui_testing::Click(wizard->FindWindow(wxID_CANCEL));
+  });
+  doc.OnLinkTextFiles();
+  EXPECT_EQ(encoding, "ANSI");
+  EXPECT_EQ(first_row, wxString::FromUTF8("\xC5\x81\xC3\xB3" "d\xC5\xBA;12,5"));
 }
 
 TEST_F(TextFilesWindows, FileListKeysActOnRowsOutsideTheEditorAndOnTextInIt) {

@@ -1,0 +1,220 @@
+#include "platform/core/code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/core/locale.h"
+#include "platform/core/text_codec.h"
+
+namespace pelmaris::core {
+namespace {
+
+constexpr int kWesternEuropean = 1252;
+
+struct LanguagePage {
+  std::string_view language;
+  int code_page;
+};
+
+// Windows' code page for a desktop's language; the Chinese ones depend on the territory.
+constexpr LanguagePage kLanguagePages[] = {
+    {"cs", 1250}, {"pl", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250}, {"hu", 1250}, {"ro", 1250}, {"sq", 1250},
+    {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"sr", 1251}, {"el", 1253},
+    {"tr", 1254}, {"az", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"et", 1257}, {"lv", 1257},
+    {"lt", 1257}, {"vi", 1258}, {"th", 874},  {"ja", 932},  {"ko", 949},
+};
+
+bool IsKnownCodePage(int code_page) {
+  switch (code_page) {
+    case 874: case 932: case 936: case 949: case 950: case 1250: case 1251: case 1253: case 1254: case 1255:
+    case 1256: case 1257: case 1258: return true;
+    default: return false;
+  }
+}
+
+bool IsMultibyte(int code_page) { return code_page == 932 || code_page == 936 || code_page == 949 || code_page == 950; }
+
+bool IsLeadByte(unsigned char byte, int code_page) {
+  if (code_page == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
+
+// One conversion descriptor, closed on scope exit.
+class Converter {
+ public:
+  Converter(const std::string& to, const std::string& from) : handle_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (ok()) iconv_close(handle_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  // Converts as much as it can; errno tells why it stopped when the result is -1.
+  std::size_t Convert(const char*& in, std::size_t& in_left, char*& out, std::size_t& out_left) {
+    return iconv(handle_, const_cast<char**>(&in), &in_left, &out, &out_left);
+  }
+  void Flush(char*& out, std::size_t& out_left) { iconv(handle_, nullptr, nullptr, &out, &out_left); }
+
+ private:
+  iconv_t handle_;
+};
+
+// A single-byte code page both ways, read from the converter byte by byte once.
+struct SingleByteTable {
+  std::array<char16_t, 256> characters{};
+  std::unordered_map<char16_t, char> bytes;
+};
+
+SingleByteTable BuildTable(int code_page) {
+  SingleByteTable table;
+  Converter converter("UTF-16LE", IconvName(code_page));
+  for (int value = 0; value < 256; ++value) {
+    table.characters[static_cast<std::size_t>(value)] = static_cast<char16_t>(value);  // unassigned
+    const char byte = static_cast<char>(value);
+    const char* in = &byte;
+    std::size_t in_left = 1;
+    char out[8];
+    char* out_end = out;
+    std::size_t out_left = sizeof out;
+    const bool done = converter.ok() && converter.Convert(in, in_left, out_end, out_left) != static_cast<std::size_t>(-1);
+    if (converter.ok()) converter.Flush(out_end, out_left);  // Vietnamese letters wait for a mark
+    if (done && out_end - out == 2) {
+      table.characters[static_cast<std::size_t>(value)] =
+          static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+    }
+  }
+  for (int value = 255; value >= 0; --value) table.bytes[table.characters[static_cast<std::size_t>(value)]] = static_cast<char>(value);
+  return table;
+}
+
+const SingleByteTable& TableOf(int code_page) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<SingleByteTable>> tables;
+  const std::lock_guard lock(mutex);
+  std::unique_ptr<SingleByteTable>& table = tables[code_page];
+  if (!table) table = std::make_unique<SingleByteTable>(BuildTable(code_page));
+  return *table;
+}
+
+void AppendUtf16LeBytes(const char* bytes, std::size_t length, std::u16string& out) {
+  for (std::size_t idx = 0; idx + 1 < length; idx += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[idx]) | static_cast<unsigned char>(bytes[idx + 1]) << 8));
+  }
+}
+
+void AppendMultibyte(std::string_view bytes, int code_page, std::u16string& out) {
+  Converter converter("UTF-16LE", IconvName(code_page));
+  if (!converter.ok()) return AppendWindows1252ToUtf16(bytes, out);
+  const char* in = bytes.data();
+  std::size_t in_left = bytes.size();
+  std::string buffer(bytes.size() * 2 + 16, '\0');
+  while (in_left > 0) {
+    char* out_end = buffer.data();
+    std::size_t out_left = buffer.size();
+    const bool stopped = converter.Convert(in, in_left, out_end, out_left) == static_cast<std::size_t>(-1);
+    AppendUtf16LeBytes(buffer.data(), static_cast<std::size_t>(out_end - buffer.data()), out);
+    if (!stopped || errno == E2BIG) continue;
+    out.push_back(u'\uFFFD');  // a sequence without meaning, or cut off at the end
+    ++in;
+    --in_left;
+  }
+}
+
+std::string EncodeMultibyte(std::u16string_view text, int code_page, char replacement) {
+  Converter converter(IconvName(code_page), "UTF-16LE");
+  if (!converter.ok()) return Utf16ToWindows1252(text, replacement);
+  const std::string units = Utf16ToUtf16LeBytes(text);
+  const char* in = units.data();
+  std::size_t in_left = units.size();
+  std::string result;
+  std::string buffer(units.size() + 16, '\0');
+  while (in_left > 0) {
+    char* out_end = buffer.data();
+    std::size_t out_left = buffer.size();
+    const bool stopped = converter.Convert(in, in_left, out_end, out_left) == static_cast<std::size_t>(-1);
+    result.append(buffer.data(), static_cast<std::size_t>(out_end - buffer.data()));
+    if (!stopped || errno == E2BIG) continue;
+    result.push_back(replacement);
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
+    const std::size_t skip = unit >= 0xD800 && unit <= 0xDBFF && in_left >= 4 ? 4 : 2;  // a pair is one character
+    in += std::min(skip, in_left);
+    in_left -= std::min(skip, in_left);
+  }
+  return result;
+}
+
+}  // namespace
+
+int AnsiCodePageOf(std::string_view locale_name) {
+  const std::size_t language_end = locale_name.find_first_of("_.@");
+  const std::string_view language = locale_name.substr(0, language_end);
+  if (language == "zh") {
+    const std::string_view territory = language_end != std::string_view::npos && locale_name[language_end] == '_'
+                                           ? locale_name.substr(language_end + 1, 2)
+                                           : std::string_view();
+    if (territory == "CN" || territory == "SG") return 936;
+    if (territory == "TW" || territory == "HK") return 950;
+    return kWesternEuropean;
+  }
+  for (const LanguagePage& entry : kLanguagePages) {
+    if (entry.language == language) return entry.code_page;
+  }
+  return kWesternEuropean;
+}
+
+int AnsiCodePage() { return Locale::Current().ansi_code_page; }
+
+void AppendCodePageToUtf16(std::string_view bytes, int code_page, std::u16string& out) {
+  if (!IsKnownCodePage(code_page)) {
+    AppendWindows1252ToUtf16(bytes, out);
+  } else if (IsMultibyte(code_page)) {
+    AppendMultibyte(bytes, code_page, out);
+  } else {
+    const SingleByteTable& table = TableOf(code_page);
+    out.reserve(out.size() + bytes.size());
+    for (const char byte : bytes) out.push_back(table.characters[static_cast<unsigned char>(byte)]);
+  }
+}
+
+std::u16string CodePageToUtf16(std::string_view bytes, int code_page) {
+  std::u16string out;
+  AppendCodePageToUtf16(bytes, code_page, out);
+  return out;
+}
+
+std::string Utf16ToCodePage(std::u16string_view text, int code_page, char replacement) {
+  if (!IsKnownCodePage(code_page)) return Utf16ToWindows1252(text, replacement);
+  if (IsMultibyte(code_page)) return EncodeMultibyte(text, code_page, replacement);
+  const SingleByteTable& table = TableOf(code_page);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t idx = 0; idx < text.size(); ++idx) {
+    const auto found = table.bytes.find(text[idx]);
+    out.push_back(found == table.bytes.end() ? replacement : found->second);
+    const bool pair = text[idx] >= 0xD800 && text[idx] <= 0xDBFF && idx + 1 < text.size() && text[idx + 1] >= 0xDC00 && text[idx + 1] <= 0xDFFF;
+    if (pair) ++idx;  // one character, one replacement
+  }
+  return out;
+}
+
+std::size_t IncompleteCodePageTail(std::string_view bytes, int code_page) {
+  if (!IsMultibyte(code_page)) return 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) pos += IsLeadByte(static_cast<unsigned char>(bytes[pos]), code_page) ? 2 : 1;
+  return pos - bytes.size();
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) { return CodePageToUtf16(bytes, AnsiCodePage()); }
+std::string Utf16ToAnsi(std::u16string_view text, char replacement) { return Utf16ToCodePage(text, AnsiCodePage(), replacement); }
+
+}  // namespace pelmaris::core
