@@ -109,10 +109,13 @@ TEST_F(PropertyGridValuesTest, EveryLabelShowsWhole) {
       ui_testing::Pump(200);
     }
     const int splitter = Grid().GetSplitterPosition();
-    for (auto it = Grid().GetIterator(wxPG_ITERATE_VISIBLE & ~wxPG_ITERATE_CATEGORIES); !it.AtEnd(); ++it) {
+    int labels = 0;
+    for (auto it = Grid().GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
       const wxPGProperty* item = *it;
       EXPECT_GE(splitter, Grid().GetMarginWidth() + Grid().GetTextExtent(item->GetLabel()).x) << item->GetLabel();
+      ++labels;
     }
+    EXPECT_GT(labels, 10);
     EXPECT_GE(Grid().GetClientSize().x - splitter, 60);
   }
   ui_testing::Screenshot("dashboard_grid_labels_whole");
