@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "designer/model/DiagramMetrics.h"
 #include "designer/model/IdentityMap.h"

@@ -4,6 +4,7 @@
 
 #include <wx/display.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 
 #include "platform/ui/list_cell_width.h"
 #include "platform/ui/wx_text.h"
@@ -33,8 +34,9 @@ CTableListCtrl::CTableListCtrl(wxWindow* parent, int id, bool check_boxes, bool 
 }
 
 int CTableListCtrl::NameCellWidth(const wxString& name) const {
-  const int check_box = HasCheckBoxes() ? wxRendererNative::Get().GetCheckBoxSize(const_cast<CTableListCtrl*>(this)).x + kCheckBoxMargins : 0;
-  return pelmaris::ui::ListCellWidth(*this, name) + check_box;
+  const int text = pelmaris::ui::ListCellWidth(*this, name);
+  if (!HasCheckBoxes()) return text;
+  return text + wxRendererNative::Get().GetCheckBoxSize(const_cast<CTableListCtrl*>(this)).x + kCheckBoxMargins;
 }
 
 void CTableListCtrl::ShowRows(const std::vector<CTableListRow>& rows, int selected) {
