@@ -1,8 +1,9 @@
 #include "designer/model/Query.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "designer/model/DiagramMetrics.h"
 #include "designer/model/IdentityMap.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kGridStart = 20;
 constexpr int kGridStep = 40;
 constexpr int kRandomTries = 50;
+constexpr int kLatticeStep = 10;
+constexpr int kLineRoom = 20;  // a relation line leaves a box 15 pixels before it turns
 
 // A random coordinate below range; 0 when the range is empty.
 int RandomBelow(int range) { return range > 0 ? std::rand() % range : 0; }
@@ -31,32 +34,81 @@ bool Contains(const CRect& outer, const CRect& inner) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
 }
 
-void MoveToFreePlace(const CQuery& query, CTable& table, int width, int height) {
-  const CPoint place = query.FindFreeTablePosition(&table, width, height);
-  table.m_rectBox.OffsetRect(place.x - table.m_rectBox.left, place.y - table.m_rectBox.top);
+// The diagram paints the selected box last and the others from the last index to the first.
+bool DrawnAbove(const CQuery& query, const CTable& upper, const CTable& lower) {
+  if (&upper == query.m_pSelectedTable) return true;
+  if (&lower == query.m_pSelectedTable) return false;
+  return query.m_arrTables.IndexOf(&upper) < query.m_arrTables.IndexOf(&lower);
 }
 
-// A box that grew (a transformed field widens it), or was measured for the first time, may
-// now lie over the title of another box, where that box is read and grabbed: the covered box
-// moves to a free place. A title the box covered before it grew was placed so by the user, and
-// stays.
-void MoveTablesCoveredBy(const CQuery& query, const CTable& grown, const CRect& before, int width, int height) {
+bool IsFree(const CQuery& query, const CTable& table, const CRect& candidate) {
   for (const auto& other : query.m_arrTables) {
-    if (other.get() == &grown || !other->HasPlace()) continue;
-    const CRect title = TitleOnDiagram(*other);
-    if (!title.Intersects(grown.m_rectBox) || title.Intersects(before)) continue;
-    MoveToFreePlace(query, *other, width, height);
+    if (other.get() != &table && other->HasPlace() && candidate.Intersects(other->m_rectBox)) return false;
   }
+  return true;
 }
 
-// A box lying wholly within another is hidden whoever placed it so (also a file saved that
-// way): it moves to a free place.
-void MoveTablesCoveredWhole(const CQuery& query, int width, int height) {
+bool TitleIsFree(const CQuery& query, const CTable& table, const CRect& candidate) {
+  for (const auto& other : query.m_arrTables) {
+    if (other.get() != &table && other->HasPlace() && candidate.Intersects(TitleOnDiagram(*other))) return false;
+  }
+  return true;
+}
+
+// The first free place on the grid, rows first, with the whole box within width and height.
+std::optional<CPoint> GridPlace(const CQuery& query, const CTable* table, int width, int height) {
+  const int box_width = table->m_rectBox.Width();
+  const int box_height = table->m_rectBox.Height();
+  if (height - box_height <= kGridStart || width - box_width <= kGridStart) return std::nullopt;
+  for (int y = kGridStart; y < height - box_height; y += kGridStep) {
+    for (int x = kGridStart; x < width - box_width; x += kGridStep) {
+      if (IsFree(query, *table, CRect{x, y, x + box_width, y + box_height})) return CPoint{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+// The free place nearest to where the box lies, on a lattice around it, with room left for the
+// relation lines between it and its neighbours. Below every box there is always room, so the
+// search ends.
+CPoint NearestFreePlace(const CQuery& query, const CTable& table) {
+  const CRect& box = table.m_rectBox;
+  const auto free_at = [&](int x, int y) {
+    CRect candidate{x, y, x + box.Width(), y + box.Height()};
+    candidate.InflateRect(kLineRoom);
+    return x >= 0 && y >= 0 && IsFree(query, table, candidate);
+  };
+  CPoint best{box.left, box.top};
+  long long best_steps = -1;  // squared distance in lattice steps
+  for (long long ring = 1; best_steps < 0 || ring * ring < best_steps; ++ring) {
+    for (long long dy = -ring; dy <= ring; ++dy) {
+      for (long long dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        const long long steps = dx * dx + dy * dy;
+        const int x = box.left + static_cast<int>(dx) * kLatticeStep;
+        const int y = box.top + static_cast<int>(dy) * kLatticeStep;
+        if ((best_steps >= 0 && steps >= best_steps) || !free_at(x, y)) continue;
+        best = CPoint{x, y};
+        best_steps = steps;
+      }
+    }
+  }
+  return best;
+}
+
+// A box that grew (a transformed field widens it) may now hide a box wholly, which the user
+// could no longer see or grab: that box moves to the nearest free place. So does a box a
+// project stores wholly hidden. A box only partly covered stays where the user put it.
+void MoveTablesHiddenWhole(const CQuery& query) {
   for (const auto& covered : query.m_arrTables) {
     if (!covered->HasPlace()) continue;
     for (const auto& other : query.m_arrTables) {
-      if (other == covered || !other->HasPlace() || !Contains(other->m_rectBox, covered->m_rectBox)) continue;
-      MoveToFreePlace(query, *covered, width, height);
+      if (other == covered || !other->HasPlace() || !DrawnAbove(query, *other, *covered) ||
+          !Contains(other->m_rectBox, covered->m_rectBox)) {
+        continue;
+      }
+      const CPoint place = NearestFreePlace(query, *covered);
+      covered->m_rectBox.OffsetRect(place.x - covered->m_rectBox.left, place.y - covered->m_rectBox.top);
       break;
     }
   }
@@ -89,61 +141,38 @@ int CQuery::AddTable(std::unique_ptr<CTable> table) {
 
 int CQuery::AddRelation(std::unique_ptr<CRelation> relation) { return m_arrRelations.Add(std::move(relation)); }
 
-void CQuery::CalcLayout(const CDiagramMetrics& metrics, int width, int height) {
-  // Boxes whose size changed, with what they covered before; a box never measured (its right
-  // and bottom are -1) covered nothing.
-  std::vector<std::pair<const CTable*, CRect>> changed;
+void CQuery::CalcLayout(const CDiagramMetrics& metrics, int width, int height, int depth) {
+  // A placed box is only measured: it stays where the user put it.
   for (const auto& table : m_arrTables) {
-    if (!table->HasPlace()) continue;
-    const CRect before = table->m_rectBox;
-    table->CalcLayout(metrics);
-    const bool measured = before.right >= before.left && before.bottom >= before.top;
-    if (!measured) {
-      changed.emplace_back(table.get(), CRect{});
-    } else if (table->m_rectBox.right > before.right || table->m_rectBox.bottom > before.bottom) {
-      changed.emplace_back(table.get(), before);
-    }
+    if (table->HasPlace()) table->CalcLayout(metrics);
   }
-  // A new box goes where no box is, or failing that where no title is; its rows may still
-  // fall on a title.
+  // Each new box counts the new boxes placed before it, so boxes added together do not cover
+  // one another.
   for (const auto& table : m_arrTables) {
     if (table->HasPlace()) continue;
     table->m_rectBox.left = 0;
     table->m_rectBox.top = 0;
     table->CalcLayout(metrics);
-    const CPoint place = FindFreeTablePosition(table.get(), width, height);
+    const CPoint place = FindFreeTablePosition(table.get(), width, height, depth);
     table->m_rectBox.OffsetRect(place.x, place.y);
-    changed.emplace_back(table.get(), CRect{});
   }
-  for (const auto& [table, before] : changed) MoveTablesCoveredBy(*this, *table, before, width, height);
-  MoveTablesCoveredWhole(*this, width, height);
+  MoveTablesHiddenWhole(*this);
 }
 
-CPoint CQuery::FindFreeTablePosition(const CTable* table, int width, int height) const {
+CPoint CQuery::FindFreeTablePosition(const CTable* table, int width, int height, int depth) const {
+  if (const auto place = GridPlace(*this, table, width, height)) return *place;
+  // A box taller or wider than the view, or a view already full: the grid goes on below the
+  // view, as far down as the diagram scrolls, with at least one column.
   const int box_width = table->m_rectBox.Width();
-  const int box_height = table->m_rectBox.Height();
-  auto is_free = [&](const CRect& candidate, bool by_title) {
-    for (const auto& other : m_arrTables) {
-      if (other.get() == table || !other->HasPlace()) continue;
-      if (candidate.Intersects(by_title ? TitleOnDiagram(*other) : other->m_rectBox)) return false;
-    }
-    return true;
-  };
-  if (height - box_height > kGridStart && width - box_width > kGridStart) {
-    for (int y = kGridStart; y < height - box_height; y += kGridStep) {
-      for (int x = kGridStart; x < width - box_width; x += kGridStep) {
-        if (is_free(CRect{x, y, x + box_width, y + box_height}, false)) return CPoint{x, y};
-      }
-    }
-  }
+  if (const auto place = GridPlace(*this, table, std::max(width, box_width + kGridStart + 1), depth)) return *place;
   const int range_x = width - box_width >= 0 ? width - box_width : width / 2;
-  const int range_y = height - box_height >= 0 ? height - box_height : height / 2;
+  const int range_y = height - table->m_rectBox.Height() >= 0 ? height - table->m_rectBox.Height() : height / 2;
   CPoint place;
   for (int attempt = 0; attempt < kRandomTries; ++attempt) {
     place = CPoint{RandomBelow(range_x), RandomBelow(range_y)};
     CRect title = table->m_rectTitle;
     title.OffsetRect(place.x, place.y);
-    if (is_free(title, true)) return place;
+    if (TitleIsFree(*this, *table, title)) return place;
   }
   return place;
 }

@@ -30,8 +30,10 @@ class CQuery {
   // expressions the project's levels, member properties and stored measures keep for this query.
   void ReplaceFieldReference(const CString& old_reference, const CString& new_reference);
 
-  void CalcLayout(const CDiagramMetrics& metrics, int width, int height);
-  CPoint FindFreeTablePosition(const CTable* table, int width, int height) const;
+  // width and height: the visible area, where a new box goes first; depth: how far down the
+  // diagram scrolls, where a new box goes when the visible area has no room for it.
+  void CalcLayout(const CDiagramMetrics& metrics, int width, int height, int depth = 0);
+  CPoint FindFreeTablePosition(const CTable* table, int width, int height, int depth = 0) const;
 
   virtual void SerializeVersioned(CArchive& ar, int version);
   // Appends copies of source's tables, relations and criteria through the file records;

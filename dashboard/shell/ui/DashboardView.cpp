@@ -1,5 +1,7 @@
 #include "dashboard/shell/ui/DashboardView.h"
 
+#include <algorithm>
+
 #include <wx/propgrid/advprops.h>
 #include <wx/settings.h>
 
@@ -178,6 +180,21 @@ void CDashboardView::LayoutControls(int width, int height) {
   const int tree_height = ReportTreeHeight(item_height, static_cast<int>(m_wndTree->GetCount()), height);
   m_wndTree->SetSize(0, 0, width, tree_height);
   m_wndPropList->SetSize(0, tree_height + 1, width, height - tree_height - 1);
+  FitLabelColumn();
+}
+
+// The labels show whole: the splitter stands in the middle, or right of the widest label when
+// that lies further right, as long as the values keep some room.
+void CDashboardView::FitLabelColumn() {
+  constexpr int kValueRoom = 60;
+  const int width = m_wndPropList->GetClientSize().x;
+  if (width <= 0) return;
+  int position = width / 2;
+  if (m_wndPropList->GetGrid()->GetRoot()->GetChildCount() > 0) {
+    m_wndPropList->SetSplitterLeft(true);  // right of the widest label, sub-items included
+    position = std::max(position, std::min(m_wndPropList->GetGrid()->GetSplitterPosition(), width - kValueRoom));
+  }
+  m_wndPropList->SetSplitterPosition(position);
 }
 
 void CDashboardView::OnUpdate(CCmdTarget*, LPARAM, void*) {
@@ -217,6 +234,7 @@ void CDashboardView::FillPropertyGrid() {
     for (const auto& property : shown->m_arrProperties) ApplyPropertyDependencies(*property, *this);
   }
   grid->Thaw();
+  FitLabelColumn();
   grid->Refresh();
   Doc().GetServices().fillApplyStyleMenu();
 }

@@ -42,6 +42,7 @@ class CDashboardView : public pelmaris::ui::CView {
   void OnTreeRightClick(wxMouseEvent& event);
   void OnPropertyChanged(wxPropertyGridEvent& event);
   void AddGroup(const GridGroup& group);
+  void FitLabelColumn();
   void ReinsertSibling(const wxTreeItemId& sibling, bool after_selected);
 
   CMyTreeCtrl* m_wndTree;

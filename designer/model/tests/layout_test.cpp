@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "designer/model/DiagramMetrics.h"
 #include "designer/model/Query.h"
 #include "designer/model/tests/model_builders.h"
@@ -63,31 +66,99 @@ TEST(ModelLayoutTest, NewTablesGoToTheFirstFreeGridPlace) {
   EXPECT_EQ(first->m_rectBox.left, 25);
 }
 
-// A field added to a placed box widens it over the box beside it: that box moves where its
-// title is free; boxes the growth does not reach keep their stored places.
-TEST(ModelLayoutTest, AWidenedBoxDoesNotCoverTheTitleOfTheNextBox) {
+// Boxes a new box may not cover, and the rectangles of the placed ones.
+std::vector<CRect> Boxes(const CQuery& query) {
+  std::vector<CRect> boxes;
+  for (const auto& table : query.m_arrTables) boxes.push_back(table->m_rectBox);
+  return boxes;
+}
+
+void ExpectNoTwoBoxesOverlap(const CQuery& query) {
+  for (int first = 0; first < query.m_arrTables.GetSize(); ++first) {
+    for (int second = first + 1; second < query.m_arrTables.GetSize(); ++second) {
+      EXPECT_FALSE(query.m_arrTables[first]->m_rectBox.Intersects(query.m_arrTables[second]->m_rectBox))
+          << query.m_arrTables[first]->m_strDisplayName.ToUtf8() << " and " << query.m_arrTables[second]->m_strDisplayName.ToUtf8();
+    }
+  }
+}
+
+// Tables added one by one, then several at once, then one removed, into a view lower than the
+// tallest boxes (a fact table's many columns): every box placed before keeps its rectangle,
+// and no new box covers another, also where the view has no room left and the box goes below it.
+TEST(ModelLayoutTest, PlacedBoxesStayThroughAddsAndRemovals) {
+  const FixedMetrics metrics(10);
+  constexpr int kWidth = 500;
+  constexpr int kHeight = 240;
+  constexpr int kDepth = 4000;
+  CQuery query(nullptr, false);
+  const auto add = [&](const CString& name, int field_count) {
+    CTable* table = AddTable(query, name);
+    for (int field_idx = 0; field_idx < field_count; ++field_idx) AddField(*table, FormatString(u"column_%d", {field_idx}));
+    return table;
+  };
+  const auto layout_keeps_placed_boxes = [&] {
+    std::vector<std::pair<const CTable*, CRect>> placed;
+    for (const auto& table : query.m_arrTables) {
+      if (table->HasPlace()) placed.emplace_back(table.get(), table->m_rectBox);
+    }
+    query.CalcLayout(metrics, kWidth, kHeight, kDepth);
+    for (const auto& [table, before] : placed) EXPECT_EQ(table->m_rectBox, before) << table->m_strDisplayName.ToUtf8();
+    ExpectNoTwoBoxesOverlap(query);
+  };
+  const std::pair<const char16_t*, int> one_by_one[] = {
+      {u"sales_fact_1997", 8}, {u"time_by_day", 10}, {u"customer", 29}, {u"Łódź", 1}, {u"product", 15}};
+  for (const auto& [name, fields] : one_by_one) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    add(name, fields);
+    layout_keeps_placed_boxes();
+  }
+  // Dragged by the user to where the grid would not put it: it stays there.
+  query.m_arrTables[3]->m_rectBox.OffsetRect(7, 3);
+  {
+    SCOPED_TRACE("several at once");
+    for (const auto& [name, fields] : {std::pair{u"store", 24}, std::pair{u"promotion", 7}, std::pair{u"region", 5}}) {
+      add(name, fields);
+    }
+    layout_keeps_placed_boxes();
+  }
+  {
+    SCOPED_TRACE("one removed");
+    query.m_arrTables.RemoveAt(2);
+    layout_keeps_placed_boxes();
+  }
+  for (const auto& table : query.m_arrTables) {
+    EXPECT_LT(table->m_rectBox.left, kWidth) << table->m_strDisplayName.ToUtf8();  // within the view's width
+  }
+}
+
+// A field added to a placed box widens it over the box beside it, hiding it whole: that box
+// moves to the nearest free place, here just below the widened box. A box the growth covers
+// only in part, and boxes it does not reach, keep their places.
+TEST(ModelLayoutTest, ABoxAWidenedNeighbourHidesMovesToTheNearestFreePlace) {
   CQuery query(nullptr, false);
   CTable* grown = AddTable(query, u"Sales", {u"Qty"}, 200);
   CTable* beside = AddTable(query, u"Łódź", {u"Id"}, 200);
-  CTable* below = AddTable(query, u"Ørsted", {u"Id"}, 200);
+  CTable* partly = AddTable(query, u"Ørsted", {u"Id"}, 200);
+  CTable* below = AddTable(query, u"Kraków", {u"Id"}, 200);
   grown->m_rectBox = CRect{20, 20, 0, 0};
   beside->m_rectBox = CRect{100, 20, 0, 0};
+  partly->m_rectBox = CRect{200, 40, 0, 0};
   below->m_rectBox = CRect{20, 200, 0, 0};
   query.CalcLayout(FixedMetrics(10), 600, 400);
+  const std::vector<CRect> before = Boxes(query);
   ASSERT_EQ(beside->m_rectBox.left, 100);
 
-  AddField(*grown, u"Qty_transformed_into_ranges");
+  AddField(*grown, u"Qty_transformed_into_ranges");  // 207 wide: up to x 227
   query.CalcLayout(FixedMetrics(10), 600, 400);
-  CRect title = beside->m_rectTitle;
-  title.OffsetRect(beside->m_rectBox.left, beside->m_rectBox.top);
-  EXPECT_FALSE(title.Intersects(grown->m_rectBox)) << beside->m_rectBox.left << "," << beside->m_rectBox.top;
-  EXPECT_FALSE(beside->m_rectBox.Intersects(below->m_rectBox));
-  EXPECT_EQ(grown->m_rectBox.left, 20);
-  EXPECT_EQ(below->m_rectBox.left, 20);
-  EXPECT_EQ(below->m_rectBox.top, 200);
+  EXPECT_EQ(beside->m_rectBox, (CRect{100, 90, 146, 123}));
+  EXPECT_EQ(grown->m_rectBox.left, before[0].left);
+  EXPECT_EQ(grown->m_rectBox.top, before[0].top);
+  EXPECT_EQ(partly->m_rectBox, before[2]);
+  EXPECT_EQ(below->m_rectBox, before[3]);
 }
 
-// Boxes the user laid partly over one another stay so, also when the lower one grows.
+// Boxes the user laid over one another stay so, also when the lower one grows, and so does a
+// small box laid wholly on a larger one, which is drawn above it.
 TEST(ModelLayoutTest, AnOverlapTheUserMadeStays) {
   CQuery query(nullptr, false);
   CTable* grown = AddTable(query, u"Sales", {u"Qty"}, 200);
@@ -102,12 +173,22 @@ TEST(ModelLayoutTest, AnOverlapTheUserMadeStays) {
   query.CalcLayout(FixedMetrics(10), 600, 400);
   EXPECT_EQ(over->m_rectBox.left, 30);
   EXPECT_EQ(over->m_rectBox.top, 45);
+
+  CTable* on_top = AddTable(query, u"Ø", {u"a"}, 200);
+  on_top->m_rectBox = CRect{40, 38, -1, -1};
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  ASSERT_TRUE(on_top->m_rectBox.Intersects(grown->m_rectBox));
+  query.m_pSelectedTable = on_top;  // grabbed last: drawn above the box it lies on
+  AddField(*grown, u"Qty_transformed_into_ranges_of_hundreds");
+  query.CalcLayout(FixedMetrics(10), 600, 400);
+  EXPECT_EQ(on_top->m_rectBox.left, 40);
+  EXPECT_EQ(on_top->m_rectBox.top, 38);
 }
 
 // A box hidden whole by a widened neighbour moves out from under it, however the neighbour got
 // wide: grown in this layout, or measured on its own before (as the diagram did after adding a
-// transformed field, and as a project saved then stores it); so does a box whose title a box
-// measured for the first time covers.
+// transformed field, and as a project saved then stores it). A box whose title a box measured
+// for the first time covers, but which shows in part, stays where it is.
 TEST(ModelLayoutTest, AHiddenBoxMovesOutFromUnderItsNeighbour) {
   for (const bool measured_alone : {false, true}) {
     SCOPED_TRACE(measured_alone ? "measured alone before" : "grown in the layout");
@@ -133,7 +214,9 @@ TEST(ModelLayoutTest, AHiddenBoxMovesOutFromUnderItsNeighbour) {
   placed->CalcLayout(FixedMetrics(10));
   wide->m_rectBox = CRect{20, 20, -1, -1};  // laid over it, not measured yet
   query.CalcLayout(FixedMetrics(10), 800, 400);
-  EXPECT_FALSE(TitleOf(*placed).Intersects(wide->m_rectBox)) << placed->m_rectBox.left << "," << placed->m_rectBox.top;
+  ASSERT_TRUE(TitleOf(*placed).Intersects(wide->m_rectBox));
+  EXPECT_EQ(placed->m_rectBox.left, 120);
+  EXPECT_EQ(placed->m_rectBox.top, 40);
   EXPECT_EQ(wide->m_rectBox.left, 20);
 }
 

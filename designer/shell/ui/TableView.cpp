@@ -155,9 +155,10 @@ void CTableView::Relayout() {
   dc.SetFont(m_font);
   WxDiagramMetrics metrics(dc);
   const wxSize client = GetClientSize();
+  const wxRect desktop = wxDisplay(0u).GetClientArea();
   CQuery* query = m_doc.GetCurrentQuery();
   m_diagram.NormalisePlacement();
-  query->CalcLayout(metrics, client.x, client.y);
+  query->CalcLayout(metrics, client.x, client.y, m_diagram.ScrollArea({desktop.width, desktop.height}).cy);
   for (const auto& relation : query->m_arrRelations) relation->UpdateAnchorPoints();
   Refresh();
 }

@@ -43,6 +43,10 @@ void CTableView::OnPaint(wxPaintEvent&) {
     return damaged.Contains(diagram_rect) != wxOutRegion;
   };
   dc.SetFont(m_font);
+  // Lines first, so that the boxes cover them: a line never strikes through a row's text.
+  for (const auto& relation : query->m_arrRelations) {
+    if (is_damaged(RelationBounds(*relation))) DrawRelation(dc, *query, *relation);
+  }
   const bool focused = HasFocus();
   for (int idx = query->m_arrTables.GetSize() - 1; idx >= 0; --idx) {
     const CTable* table = query->m_arrTables[idx];
@@ -51,10 +55,6 @@ void CTableView::OnPaint(wxPaintEvent&) {
     }
   }
   if (query->m_pSelectedTable) DrawTable(dc, *query, *query->m_pSelectedTable, true, focused);
-  // Lines over the boxes: one passing behind an unrelated box would seem to join it.
-  for (const auto& relation : query->m_arrRelations) {
-    if (is_damaged(RelationBounds(*relation))) DrawRelation(dc, *query, *relation);
-  }
 }
 
 void CTableView::DrawRelation(wxDC& dc, const CQuery& query, const CRelation& relation) const {

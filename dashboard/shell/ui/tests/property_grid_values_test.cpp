@@ -98,6 +98,29 @@ TEST_F(PropertyGridValuesTest, AMultiLineQueryShowsItsFirstLineAndIsEditedWhole)
   EXPECT_EQ(Report().GetValue(IDS_MDX_QUERY), CString(kQuery) + u" CELL PROPERTIES VALUE");
 }
 
+// Every label shows whole, "Position In Dashboard" the longest of a report's; the values keep
+// the rest of the pane. So it stays after the pane is made narrower.
+TEST_F(PropertyGridValuesTest, EveryLabelShowsWhole) {
+  ASSERT_NE(Item(IDS_POSITION), nullptr);
+  for (const int pane_width : {0, 260}) {
+    SCOPED_TRACE(pane_width);
+    if (pane_width > 0) {
+      View().SetSize(pane_width, -1);
+      ui_testing::Pump(200);
+    }
+    const int splitter = Grid().GetSplitterPosition();
+    int labels = 0;
+    for (auto it = Grid().GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
+      const wxPGProperty* item = *it;
+      EXPECT_GE(splitter, Grid().GetMarginWidth() + Grid().GetTextExtent(item->GetLabel()).x) << item->GetLabel();
+      ++labels;
+    }
+    EXPECT_GT(labels, 10);
+    EXPECT_GE(Grid().GetClientSize().x - splitter, 60);
+  }
+  ui_testing::Screenshot("dashboard_grid_labels_whole");
+}
+
 // A colour item: a drop-down of named colours ending in "Other...", which opens the colour
 // dialog; a pick or a typed colour is stored as the decimal colour value (red in the low byte).
 TEST_F(PropertyGridValuesTest, ColourItemListsNamedColoursOpensTheDialogAndTakesTypedColours) {

@@ -3,7 +3,10 @@
 // field's image stays where the row was grabbed, and linking tables hands it the keyboard.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
@@ -188,9 +191,9 @@ bool Inside(const CRect& inner, const CRect& outer) {
 }
 
 // A box a project stores wholly under a widened neighbour comes out from under it when the
-// diagram shows it, and stays out after Save and reopen. A relation's line that passes an
-// unrelated box is drawn over that box, so it cannot seem to join it.
-TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxOrALine) {
+// diagram shows it, and stays out after Save and reopen. Boxes cover the relation lines, so a
+// line never strikes through a row.
+TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxAndBoxesCoverTheLines) {
   CTable* artikel = AddTable(*query_, u"artikel");
   for (const char16_t* name : {u"artnr", u"bezeichnung", u"preis", u"bezeichnung in Großbuchstaben, ohne Leerzeichen"}) {
     AddField(*artikel, name);
@@ -212,21 +215,28 @@ TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxOrALine) {
   EXPECT_FALSE(Inside(verkauf->m_rectBox, artikel->m_rectBox)) << verkauf->m_rectBox.left << "," << verkauf->m_rectBox.top;
   EXPECT_FALSE(TitleOnScreen(*verkauf).Intersects(artikel->m_rectBox));
 
-  // The line from Amount to store_id runs through staff's first row, right of its short name.
+  // The line from Amount to store_id runs under staff's first row, right of its short name:
+  // it shows before the box and not within it.
   const CRelation& relation = *query_->m_arrRelations[0];
-  ASSERT_LT(relation.m_ptFirstAnchor.x, staff->m_rectBox.left);
+  ASSERT_LT(relation.m_ptFirstAnchor.x + CQueryDiagram::kLineStub, staff->m_rectBox.left - 5);
   ASSERT_GT(relation.m_ptSecondAnchor.x, staff->m_rectBox.right);
   const int line_y = relation.m_ptFirstAnchor.y;
   ASSERT_EQ(relation.m_ptSecondAnchor.y, line_y);
   ASSERT_GT(line_y, staff->m_rectBox.top + staff->m_rectTitle.Height());
   ASSERT_LT(line_y, staff->m_rectBox.bottom);
-  int darkest = 255;
-  for (int dy = -1; dy <= 1; ++dy) {
-    const wxPoint screen = Diagram().ClientToScreen(Diagram().ToClient({staff->m_rectBox.right - 6, line_y + dy}));
-    const wxColour pixel = pelmaris::ui::testing::ScreenPixel(screen);
-    darkest = std::min({darkest, int(pixel.Red()), int(pixel.Green()), int(pixel.Blue())});
-  }
-  EXPECT_LT(darkest, 128) << "the line is hidden under the staff box";
+  const auto darkest_across_line = [&](int x) {
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+      const wxColour pixel = pelmaris::ui::testing::ScreenPixel(Diagram().ClientToScreen(Diagram().ToClient({x, line_y + dy})));
+      darkest = std::min({darkest, int(pixel.Red()), int(pixel.Green()), int(pixel.Blue())});
+    }
+    return darkest;
+  };
+  EXPECT_LT(darkest_across_line(staff->m_rectBox.left - 5), 128) << "no line between the boxes";
+  const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  EXPECT_EQ(darkest_across_line(staff->m_rectBox.right - 6),
+            std::min({int(window.Red()), int(window.Green()), int(window.Blue())}))
+      << "the line strikes through the staff box";
 
   const CString path = CString(pelmaris::ui::testing::TestHome()) + u"/boxes.cubproj";
   ASSERT_TRUE(doc_.OnSaveDocument(path));
@@ -336,6 +346,62 @@ TEST_F(DiagramPopupAndFocusTest, LinkingTablesGivesTheDiagramTheKeys) {
   ASSERT_EQ(empty->m_arrTables.GetSize(), 1);
   EXPECT_TRUE(Diagram().IsShownOnScreen());
   EXPECT_TRUE(Diagram().HasFocus());
+}
+
+// The FoodMart tables as the sample's files name their columns, without rows, in a new SQLite
+// database.
+CString FoodMartColumnsOnly(const TempFolder& folder, std::initializer_list<const char*> tables) {
+  const CString connection_string = u"Provider=MSDASQL;Driver={SQLite3};Database=" + folder.File("foodmart.db") + u";";
+  pelmaris::data::Connection connection;
+  connection.Open(connection_string);
+  for (const char* table : tables) {
+    std::ifstream csv(std::string(PELMARIS_FOODMART_DIR) + "/" + table + ".csv");
+    std::string header;
+    std::getline(csv, header);
+    if (!header.empty() && header.back() == '\r') header.pop_back();
+    connection.Execute(CString("CREATE TABLE " + std::string(table) + " (" + header + ")"));
+  }
+  return connection_string;
+}
+
+// Tables linked one at a time and then several at once, as a user fills a diagram: no box
+// placed before moves, and no new box covers another, the tallest (customer's 29 columns)
+// included.
+TEST_F(DiagramPopupAndFocusTest, LinkedTablesLeavePlacedBoxesWhereTheyAre) {
+  TempFolder folder;
+  const CString connection_string = FoodMartColumnsOnly(
+      folder, {"sales_fact_1997", "time_by_day", "customer", "product", "store", "promotion", "region", "warehouse", "employee"});
+  CQuery* query = AddQuery(doc_, u"Linked");
+  doc_.m_nCurrentQuery = 1;
+  Open();
+  const auto link = [&](std::initializer_list<const char16_t*> tables) {
+    std::vector<std::pair<const CTable*, CRect>> placed;
+    for (const auto& table : query->m_arrTables) placed.emplace_back(table.get(), table->m_rectBox);
+    pelmaris::core::GetHeadlessModalRunner().QueueAnswer(IDOK, [tables](CDialogLogic& logic) {
+      for (const char16_t* table : tables) static_cast<CTableODBCDlg&>(logic).m_mapTables.SetAt(table, u"1");
+    });
+    const int count = query->m_arrTables.GetSize();
+    ASSERT_EQ(doc_.LinkTables(query, connection_string), 1);
+    Pump(200);
+    ASSERT_EQ(query->m_arrTables.GetSize(), count + static_cast<int>(tables.size()));
+    for (const auto& [table, before] : placed) EXPECT_EQ(table->m_rectBox, before) << table->m_strDisplayName.ToUtf8();
+    for (int first = 0; first < query->m_arrTables.GetSize(); ++first) {
+      for (int second = first + 1; second < query->m_arrTables.GetSize(); ++second) {
+        EXPECT_FALSE(query->m_arrTables[first]->m_rectBox.Intersects(query->m_arrTables[second]->m_rectBox))
+            << query->m_arrTables[first]->m_strDisplayName.ToUtf8() << " covers " << query->m_arrTables[second]->m_strDisplayName.ToUtf8();
+      }
+    }
+  };
+  for (const char16_t* table : {u"sales_fact_1997", u"time_by_day", u"customer", u"product", u"store"}) {
+    SCOPED_TRACE(CString(table).ToUtf8());
+    link({table});
+  }
+  pelmaris::ui::testing::Screenshot("designer_diagram_linked_one_by_one");
+  {
+    SCOPED_TRACE("four at once");
+    link({u"promotion", u"region", u"warehouse", u"employee"});
+  }
+  pelmaris::ui::testing::Screenshot("designer_diagram_linked_together");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/renderer.h>
 #include <wx/stattext.h>
 
 #include <wx/textctrl.h>
@@ -15,6 +16,7 @@
 #include "designer/sources/DatabaseDlg.h"
 #include "designer/sources/JoinPropertiesDlg.h"
 #include "designer/sources/SourcesIds.h"
+#include "designer/sources/TableDlg.h"
 #include "designer/sources/TableODBCDlg.h"
 #include "designer/sources/ui/SourcesWindows.h"
 #include "platform/core/exceptions.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/testing/gui_test.h"
 #include "platform/ui/win_app_ex.h"
 #include "platform/ui/windowed_ui_services.h"
+#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -73,6 +76,38 @@ TEST_F(SourcesWindowsTest, ChooserTicksAndShowOnlyTablesClearsThem) {
   EXPECT_EQ(*chooser.m_mapTables.Find(u"orders"), u"");
   EXPECT_FALSE(chooser.m_bShowOnlyTables);
   EXPECT_FALSE(chooser.m_bPrefixWithSchemaName);
+}
+
+// The chooser is as wide as its longest name needs: the names show whole, check box included,
+// and the Name column takes the room the Type column leaves, with no empty column beside them.
+TEST_F(SourcesWindowsTest, ChooserShowsTheLongestNameWhole) {
+  const wxString longest = wxString::FromUTF8("Umsätze nach Filialen, Monaten und Warengruppen (Ø Łódź 2024) 📊");
+  CTableDlg chooser;
+  chooser.m_mapTables.SetAt(pelmaris::ui::ToCString(longest), u"TABLE");
+  chooser.m_mapTables.SetAt(u"orders", u"TABLE");
+  chooser.m_mapTables.SetAt(u"Abfrage Umsätze", u"PASS-THROUGH");  // the widest type
+  int name_column = 0;
+  int type_column = 0;
+  int client_width = 0;
+  int name_text = 0;
+  int type_text = 0;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    ui_testing::Pump(200);
+    auto* list = static_cast<wxListCtrl*>(dialog->FindWindow(IDC_TABLE_LIST));
+    name_column = list->GetColumnWidth(0);
+    type_column = list->GetColumnWidth(1);
+    client_width = list->GetClientSize().x;
+    name_text = list->GetTextExtent(longest).x + wxRendererNative::Get().GetCheckBoxSize(list).x;
+    type_text = list->GetTextExtent("PASS-THROUGH").x;
+    ui_testing::Screenshot("sources_table_chooser_long_name");
+    ui_testing::Click(dialog->FindWindow(IDCANCEL));
+  });
+  ASSERT_EQ(RunModal(chooser), IDCANCEL);
+  ASSERT_GT(name_text, 300);
+  EXPECT_GT(name_column, name_text);
+  EXPECT_GT(type_column, type_text);
+  EXPECT_LE(name_column + type_column, client_width);  // no sideways scrolling
+  EXPECT_GE(name_column + type_column, client_width - 4);  // no empty column
 }
 
 TEST_F(SourcesWindowsTest, JoinPropertiesRefusesOneTableThenTakesTheRelation) {
