@@ -327,7 +327,7 @@ TEST_F(PublishingTransfers, FilesThatCannotBePutBackAreNamedWithTheirBackups) {
 
 // A shared folder (sticky bit, 1777) whose page belongs to another user: nobody may link it
 // but not rename over it. The run, as nobody, fails with the reason before anything is placed.
-TEST_F(PublishingTransfers, AReplaceAsharedFolderRefusesFailsTheRunBeforeAnythingIsPlaced) {
+TEST_F(PublishingTransfers, AReplaceASharedFolderRefusesFailsTheRunBeforeAnythingIsPlaced) {
   REQUIRE_ROOT();
   LayOldSite();
   for (const auto& entry : fs::directory_iterator(site_)) EXPECT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
