@@ -95,6 +95,9 @@ TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheRea
   for (const auto& entry : fs::directory_iterator(Doc().m_strTempFolder.ToUtf8())) {
     fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
   }
+  // And the settings nobody's own.
+  for (const auto& entry : fs::recursive_directory_iterator(ui_testing::TestHome() + "/config")) ::chown(entry.path().c_str(), 65534, 65534);
+  ::chown((ui_testing::TestHome() + "/config").c_str(), 65534, 65534);
   app_->GetUiServices().ClearMessages();
   ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
     static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
