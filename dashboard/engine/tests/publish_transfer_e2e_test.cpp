@@ -79,7 +79,10 @@ class PublishingTransfers : public ::testing::Test {
     WriteBytes(folder + u"/style.css", kNewSite.at("style.css"));
     variables_.SetAt(u"projectname", u"Ørsted Q1");
     site_ = home_.Path() / "site";
+    // The FTP runs' locks and records, which live in the system's temporary folder, go with the home.
+    ::setenv("TMPDIR", home_.Folder().ToUtf8().c_str(), 1);
   }
+  void TearDown() override { ::unsetenv("TMPDIR"); }
 
   void AddChart(const CString& name, const CString& picture, const std::string& bytes) {
     auto chart = std::make_unique<CMyReport>();
@@ -153,7 +156,8 @@ class PublishingTransfers : public ::testing::Test {
   // Runs the copy task in a child process, as the user uid. With held, the second picture's
   // bytes come through a pipe that Release fills: the run stops there with its turn taken and
   // the first picture staged. The child's exit code is 0 when it published.
-  pid_t StartCopy(bool held, uid_t uid = 0) {
+  pid_t StartCopy(bool held, uid_t uid = 0) { return StartRun(CopyTask(), held, uid); }
+  pid_t StartRun(TaskMap task, bool held, uid_t uid = 0) {
     const std::string log = (home_.Path() / "logs" / ("run" + std::to_string(++runs_) + ".log")).string();
     fs::create_directories(home_.Path() / "logs");
     fs::permissions(home_.Path() / "logs", fs::perms::all);
@@ -168,7 +172,6 @@ class PublishingTransfers : public ::testing::Test {
     if (pid != 0) return pid;
     if (held) doc_.m_strTempFolder = CString(sources.string());
     if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
-    TaskMap task = CopyTask();
     ::_exit(RunTask(variables_, &doc_, task, CString(log), true) ? 0 : 1);
   }
   // Waits for a file of a run to appear in the site (false after 10 s).
@@ -183,7 +186,12 @@ class PublishingTransfers : public ::testing::Test {
     return false;
   }
   void Release() const {
-    const int fd = ::open((home_.Path() / "held" / "chart2.png").c_str(), O_WRONLY | O_CLOEXEC);
+    // Waits for the run to open the pipe, but never for a reader that is gone.
+    int fd = -1;
+    for (int tries = 0; tries < 1000 && fd < 0; ++tries) {
+      fd = ::open((home_.Path() / "held" / "chart2.png").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::write(fd, "new picture 2", 13), 13);
     ::close(fd);
@@ -475,6 +483,36 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// FTP runs to one server and folder take turns on this machine; a killed run's files on the
+// server are removed by the next run from the record it keeps here.
+TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"none"});
+  const pid_t first = StartRun(task, true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  const pid_t second = StartRun(task, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
+  Release();
+  EXPECT_EQ(Finish(first), 0) << Logs();
+  EXPECT_EQ(Finish(second), 0) << Logs();
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+
+  // Killed while the second picture goes up: the first is on the server under its temporary name.
+  LayOldSite();
+  const pid_t killed = StartRun(task, true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  EXPECT_NE(Listed(Snapshot(site_)), Listed(kOldSite));
+  TaskMap next = task;
+  EXPECT_TRUE(RunTask(variables_, &doc_, next, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
 }
 
 }  // namespace
