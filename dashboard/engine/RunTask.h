@@ -5,10 +5,7 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
-#include "platform/core/file.h"
 #include "platform/core/process.h"
-
-#include <memory>
 
 // Returns true when the task published everything (false also for an unknown task type).
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended);
