@@ -4,6 +4,7 @@
 
 #include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/AppendToLog.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/TaskRequest.h"

@@ -97,11 +97,3 @@ void WriteHtmlPage(const CString& path, const CString& text) {
   const int write_error = errno;
   if (::close(fd) != 0 || !written) throw CFileException(CFileException::hardIO, written ? errno : write_error, path);
 }
-
-void AppendToLog(const CString& log_path, const CString& text) {
-  if (log_path.IsEmpty()) return;
-  const int fd = ::open(log_path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  pelmaris::core::WriteAll(fd, text.ToUtf8());  // a log that cannot take the text loses it; the render goes on
-  ::close(fd);
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Rendering one report into its page (and picture) in the document's folder, and the run log.
+// Rendering one report into its page (and picture) in the document's folder.
 #include "dashboard/engine/MyReport.h"
 #include "dashboard/engine/VariableMap.h"
 #include "platform/graphics/text_measurer.h"
@@ -9,7 +9,5 @@
 // Throws CFileException when the page itself cannot be written.
 bool RenderReport(CMyReport* report, const CString& folder, VariableMap* variables,
                   const pelmaris::graphics::TextMeasurer& measurer = pelmaris::graphics::DefaultTextMeasurer());
-// Appends text (UTF-8) to the log; nothing for an empty path or a log that cannot be opened.
-void AppendToLog(const CString& log_path, const CString& text);
 // Writes an HTML page as UTF-8 with the byte-order mark; throws CFileException on failure.
 void WriteHtmlPage(const CString& path, const CString& text);

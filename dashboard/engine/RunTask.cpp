@@ -1,20 +1,23 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/program_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "dashboard/engine/AppendToLog.h"
 #include "dashboard/engine/BackedUpCommit.h"
 #include "dashboard/engine/HtmlTemplate.h"
+#include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
-#include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/TaskRequest.h"
 #include "dashboard/engine/Variable.h"
@@ -128,88 +131,213 @@ bool IsFolder(const CString& path) {
   return ::stat(path.ToUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The name a file of this run is kept under beside its destination, hidden.
-CString BesideName(const CString& destination, const CString& run, const char16_t* suffix) {
-  const int slash = destination.ReverseFind(u'/');
-  return destination.Left(slash + 1) + u"." + destination.Mid(slash + 1) + u"." + run + suffix;
+// Runs into one destination wait this long for each other, then fail.
+constexpr std::chrono::seconds kPublishingWait{60};
+
+// The run records of a folder published by copy.
+const char kCopyTurnName[] = ".pelmaris-publishing";
+
+// The mode bits of the file at path, or -1 when there is none.
+int ExistingMode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
-// The staged copies go in place by rename; a replaced file is kept by a second name (a hard
-// link, so the page is never missing) or, where the folder takes none, by renaming it.
+// Copies the bytes of source into a new file at path, never through a link nor over a file,
+// with mode's permission bits when mode is not negative. 0, or the system's error code.
+int CopyIntoNewFile(const std::string& source, const std::string& path, int mode) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    return code;
+  }
+  int code = mode >= 0 && ::fchmod(out, static_cast<mode_t>(mode)) != 0 ? errno : 0;
+  std::vector<char> buffer(64 * 1024);
+  while (code == 0) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || !pelmaris::core::WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) code = errno;
+  }
+  // On the disk before it is renamed into place.
+  if (code == 0 && ::fsync(out) != 0) code = errno;
+  if (::close(out) != 0 && code == 0) code = errno;
+  ::close(in);
+  if (code != 0) ::unlink(path.c_str());
+  return code;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// In a shared folder (sticky bit) only the owner of a file, the folder's owner or root may
+// rename over it or remove it.
+bool StickyFolderRefuses(const std::string& target) {
+  struct stat file {};
+  struct stat folder {};
+  if (::lstat(target.c_str(), &file) != 0 || ::stat(FolderOf(target).c_str(), &folder) != 0) return false;
+  const uid_t me = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && folder.st_uid != me;
+}
+
+// Where one published file's bytes go and what the run keeps beside it.
+struct CopyPaths {
+  std::string target;     // the destination, a link at it followed
+  std::string temporary;  // the staged copy
+  std::string backup;     // the file it replaces
+};
+
+// Everything that can be known to refuse a file is found before anything is made.
+bool PlanCopy(const PublishedFile& file, const CString& run, CopyPaths& paths, CString& failure) {
+  // A folder, or no name at all, takes no file.
+  if (file.destination.IsEmpty() || IsFolder(file.destination)) {
+    failure = CopyFailureText(file.source, file.destination, file.destination.IsEmpty() ? ENOENT : EISDIR);
+    return false;
+  }
+  // A link at the destination takes the copy at its target, as cp writes through it: replacing
+  // the link would leave the file it names as it was.
+  CString target = file.destination;
+  if (!FollowLink(target)) {
+    failure = CopyFailureText(file.source, file.destination, errno);
+    return false;
+  }
+  paths = {target.ToUtf8(), PublishingTurn::BesideName(target, run, "new").ToUtf8(), PublishingTurn::BesideName(target, run, "old").ToUtf8()};
+  if (!StickyFolderRefuses(paths.target)) return true;
+  failure = CopyFailureText(file.source, file.destination, EPERM) + u"\r\nThe file belongs to another user and its folder is shared "
+            u"(sticky bit): only that user or the folder's owner may replace it.";
+  return false;
+}
+
+// What a dead run left: its files beside the published ones, never through a link.
+bool RemoveDeadRunFiles(const std::vector<CString>& paths) {
+  bool gone = true;
+  for (const auto& path : paths) {
+    struct stat info {};
+    const std::string name = path.ToUtf8();
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlink(name.c_str()) != 0) gone = false;
+  }
+  return gone;
+}
+
+// Each file in paths that is still there after an attempt to remove it, in a line of the log.
+CString RemoveFiles(const std::vector<std::string>& paths, const char16_t* what) {
+  CString left;
+  for (const auto& path : paths) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) continue;
+    left += u"\r\nThe " + CString(what) + u" \"" + pelmaris::core::LogValue(CString(path)) + u"\" could not be removed: " + GetSystemErrorText(errno);
+  }
+  return left;
+}
+
+// The staged copies go in place by rename. A replaced file is first kept under a second name,
+// a hard link, or where the folder takes none, a copy of its bytes: the page is never missing.
 class CopyCommit final : public BackedUpCommit {
  public:
-  CopyCommit(const std::vector<PublishedFile>& files, std::vector<std::unique_ptr<pelmaris::core::AtomicFile>>& staged)
-      : m_files(files), m_staged(staged), m_run(CreateGuidString().Left(8)) {}
+  CopyCommit(const std::vector<PublishedFile>& files, const std::vector<CopyPaths>& paths) : m_files(files), m_paths(paths) {}
 
  private:
-  // Where the staged copy goes: a link at the destination was followed when it was staged.
-  std::string Target(std::size_t index) const { return m_staged[index]->GetFilePath().ToUtf8(); }
+  const char* Target(std::size_t index) const { return m_paths[index].target.c_str(); }
+  const char* BackupPath(std::size_t index) const { return m_paths[index].backup.c_str(); }
 
   Kept KeepOld(std::size_t index, CString& failure) override {
     struct stat info {};
-    if (::lstat(Target(index).c_str(), &info) != 0 && errno == ENOENT) return Kept::nothing;
-    const std::string backup = Backup(index).ToUtf8();
-    if (::link(Target(index).c_str(), backup.c_str()) == 0 || ::rename(Target(index).c_str(), backup.c_str()) == 0) return Kept::backup;
-    failure = CopyFailureText(m_files[index].source, m_files[index].destination, errno);
+    if (::lstat(Target(index), &info) != 0 && errno == ENOENT) return Kept::nothing;
+    if (::link(Target(index), BackupPath(index)) == 0) return Kept::backup;
+    const int code = CopyIntoNewFile(Target(index), BackupPath(index), ExistingMode(Target(index)));
+    if (code == 0) return Kept::backup;
+    failure = CopyFailureText(m_files[index].source, m_files[index].destination, code) +
+              u"\r\nThe file in place could not be kept under the backup name \"" + pelmaris::core::LogValue(Backup(index)) + u"\".";
     return Kept::failed;
   }
+  bool BackupLeavesFileInPlace() const override { return true; }
   bool PutNew(std::size_t index, CString& failure) override {
-    try {
-      m_staged[index]->Commit();
-      return true;
-    } catch (const CFileException& error) {
-      failure = CopyFailureText(m_files[index].source, m_files[index].destination, error.m_lOsError);
-      return false;
-    }
+    if (::rename(m_paths[index].temporary.c_str(), Target(index)) == 0) return true;
+    failure = CopyFailureText(m_files[index].source, m_files[index].destination, errno);
+    return false;
   }
   bool PutOldBack(std::size_t index) override {
-    const std::string backup = Backup(index).ToUtf8();
-    if (::rename(backup.c_str(), Target(index).c_str()) != 0) return false;
-    ::unlink(backup.c_str());  // a rename between two links of one file leaves both
+    if (::rename(BackupPath(index), Target(index)) != 0) return false;
+    ::unlink(BackupPath(index));  // a rename between two links of one file leaves both
     return true;
   }
-  bool RemoveNew(std::size_t index) override { return ::unlink(Target(index).c_str()) == 0; }
-  void RemoveBackups(const std::vector<std::size_t>& indexes) override {
-    // A backup left behind is a hidden file beside the right one; the published files are whole.
-    for (const std::size_t index : indexes) ::unlink(Backup(index).ToUtf8().c_str());
+  bool RemoveNew(std::size_t index) override { return ::unlink(Target(index)) == 0; }
+  CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
+    std::vector<std::string> backups;
+    for (const std::size_t index : indexes) backups.push_back(m_paths[index].backup);
+    return RemoveFiles(backups, u"backup");
   }
   CString RemoveUnplaced(std::size_t from) override {
-    for (std::size_t index = from; index < m_staged.size(); ++index) m_staged[index].reset();
-    return CString();
+    std::vector<std::string> temporaries;
+    for (std::size_t index = from; index < m_paths.size(); ++index) temporaries.push_back(m_paths[index].temporary);
+    return RemoveFiles(temporaries, u"temporary file");
   }
   CString Destination(std::size_t index) const override { return m_files[index].destination; }
-  CString Backup(std::size_t index) const override { return BesideName(CString(Target(index)), m_run, u".old"); }
+  CString Backup(std::size_t index) const override { return CString(m_paths[index].backup); }
 
   const std::vector<PublishedFile>& m_files;
-  std::vector<std::unique_ptr<pelmaris::core::AtomicFile>>& m_staged;
-  const CString m_run;
+  const std::vector<CopyPaths>& m_paths;
 };
+
+// The folder the run locks: where the page and its pictures go.
+bool CheckCopyFolder(const std::vector<PublishedFile>& files, const std::string& folder, CString& failure) {
+  struct stat info {};
+  const int code = ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (code == 0) return true;
+  // Said as the copy of the first file would say it.
+  failure = CopyFailureText(files.front().source, files.front().destination, code);
+  return false;
+}
+
+// Stages every file beside its destination and puts them in place, under the folder's turn.
+bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CString& text) {
+  if (!CheckCopyFolder(files, folder, text)) return false;
+  PublishingTurn turn(folder, kCopyTurnName, PublishingTurn::Lock::folder);
+  if (!turn.Take(kPublishingWait, text)) return false;
+  turn.RemoveLeftovers(RemoveDeadRunFiles);
+  const CString run = CreateGuidString().Left(8);
+  std::vector<CopyPaths> paths(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!PlanCopy(files[i], run, paths[i], text)) return false;
+  }
+  std::vector<CString> made;
+  for (const auto& path : paths) made.insert(made.end(), {CString(path.temporary), CString(path.backup)});
+  if (!turn.Record(run, made, text)) return false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const int code = CopyIntoNewFile(files[i].source.ToUtf8(), paths[i].temporary, ExistingMode(paths[i].target));
+    if (code == 0) continue;
+    text = CopyFailureText(files[i].source, files[i].destination, code);
+    std::vector<std::string> staged;
+    for (std::size_t done = 0; done < i; ++done) staged.push_back(paths[done].temporary);
+    text += RemoveFiles(staged, u"temporary file");
+    return false;
+  }
+  return CopyCommit(files, paths).Run(files.size(), text);
+}
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const bool withDependencies = IsOn(task, u"copyDependenciesToo");
   if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
   const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(destination, u'/'), withDependencies, destination);
-  // Every file is written beside its destination first; a failure drops them all, uncommitted,
-  // and leaves the published page and pictures as they were.
-  std::vector<std::unique_ptr<pelmaris::core::AtomicFile>> staged;
-  CString failure;
-  for (const auto& file : files) {
-    staged.push_back(StageCopy(file.source, file.destination, failure));
-    if (staged.back()) continue;
-    // Dropped before the report: a message left open, or a run ended there, keeps no
-    // temporary file in the published folder.
-    staged.clear();
-    Report(failure, logPath, unattended);
-    return false;
-  }
-  if (!CopyCommit(files, staged).Run(files.size(), failure)) {
-    Report(failure, logPath, unattended);
+  // Every file is written beside its destination first; a failure removes them and leaves the
+  // published page and pictures as they were. The report comes once nothing of the run is left:
+  // a message left open, or a run ended there, keeps no file of the run in the folder.
+  CString text;
+  if (!PublishCopies(files, FolderPart(destination, u'/').ToUtf8(), text)) {
+    Report(text, logPath, unattended);
     return false;
   }
   // The log names the page first, as it always has.
   Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
   for (size_t i = 0; i + 1 < files.size(); ++i) Note(u"Copied to \"" + pelmaris::core::LogValue(files[i].destination) + u"\"", logPath, unattended);
+  // The published files are whole; what stays beside them is named.
+  if (!text.IsEmpty()) Report(text.Mid(2), logPath, unattended);
   return true;
 }
 
@@ -298,18 +426,21 @@ CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::v
   }
   const CurlOutcome outcome = RunCurl(BuildCurlCommands(curl, task, commands), u"Removing temporary files...", document, unattended);
   if (outcome.code == 0) return CString();
-  return u"\r\nThe temporary files " + names + u" could not be removed from the FTP server " + ServerText(task) + u": " +
+  return u"\r\nThe files " + names + u" that the run left could not be removed from the FTP server " + ServerText(task) + u": " +
          pelmaris::core::LogValue(outcome.said);
 }
 
-CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const CurlOutcome& outcome, bool renaming) {
+CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const CurlOutcome& outcome) {
   const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
-  // Only the renames make curl fail on a quote command.
-  if (renaming && outcome.code == 21) {
-    return CurlExitText(outcome.code) + u"\r\nThe FTP server " + ServerText(task) + u" refused to rename the uploaded files into place" + cause;
-  }
   return CurlExitText(outcome.code) + u"\r\nThe upload of \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " +
          ServerText(task) + u" failed" + cause;
+}
+
+// Every file is up by then: a failed rename is no failed upload.
+CString FtpRenameFailureText(const TaskMap& task, const CString& from, const CString& to, const CurlOutcome& outcome) {
+  const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
+  return CurlExitText(outcome.code) + u"\r\nThe FTP server " + ServerText(task) + u" refused to rename the uploaded files into place: \"" +
+         pelmaris::core::LogValue(from) + u"\" could not be renamed to \"" + pelmaris::core::LogValue(to) + u"\"" + cause;
 }
 
 // curl's code when the file a command names is not there.
@@ -339,13 +470,13 @@ class FtpCommit final : public BackedUpCommit {
     CurlOutcome outcome;
     if (Rename(Destination(index), Backup(index), m_files[index].caption, outcome)) return Kept::backup;
     if (outcome.code == kCurlRemoteFileNotFound) return Kept::nothing;
-    failure = FtpFailureText(m_task, m_files[index], outcome, true);
+    failure = FtpRenameFailureText(m_task, Destination(index), Backup(index), outcome);
     return Kept::failed;
   }
   bool PutNew(std::size_t index, CString& failure) override {
     CurlOutcome outcome;
     if (Rename(m_temporaries[index], Destination(index), m_files[index].caption, outcome)) return true;
-    failure = FtpFailureText(m_task, m_files[index], outcome, true);
+    failure = FtpRenameFailureText(m_task, m_temporaries[index], Destination(index), outcome);
     return false;
   }
   bool PutOldBack(std::size_t index) override {
@@ -355,11 +486,11 @@ class FtpCommit final : public BackedUpCommit {
   bool RemoveNew(std::size_t index) override {
     return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, u"Putting back the files replaced...").code == 0;
   }
-  void RemoveBackups(const std::vector<std::size_t>& indexes) override {
+  bool BackupLeavesFileInPlace() const override { return false; }
+  CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
     std::vector<CString> backups;
     for (const std::size_t index : indexes) backups.push_back(Backup(index));
-    // A backup left behind is a hidden file beside the right one; the published files are whole.
-    RemoveTemporaries(m_curl, m_task, backups, m_document, m_unattended);
+    return RemoveTemporaries(m_curl, m_task, backups, m_document, m_unattended);
   }
   CString RemoveUnplaced(std::size_t from) override {
     // Never a name already renamed into place: the files before from.
@@ -367,7 +498,7 @@ class FtpCommit final : public BackedUpCommit {
     return RemoveTemporaries(m_curl, m_task, left, m_document, m_unattended);
   }
   CString Destination(std::size_t index) const override { return m_files[index].destination; }
-  CString Backup(std::size_t index) const override { return BesideName(Destination(index), m_run, u".old"); }
+  CString Backup(std::size_t index) const override { return PublishingTurn::BesideName(Destination(index), m_run, "old"); }
 
   const CString& m_curl;
   const TaskMap& m_task;
@@ -377,6 +508,49 @@ class FtpCommit final : public BackedUpCommit {
   CDashboardDoc* m_document;
   const bool m_unattended;
 };
+
+// Only runs of this machine can be made to take turns at a server: their lock is here, in the
+// system's temporary folder, keyed by the server, its port, the login and the folder.
+std::string FtpTurnName(const TaskMap& task, const CString& folder) {
+  CString server = TaskValue(task, u"server");
+  server.MakeLower();
+  const CString port = TaskPort(task).IsEmpty() ? CString(u"21") : TaskPort(task);
+  const CString key = server + u":" + port + u"\n" + TaskValue(task, u"username") + u"\n" + folder;
+  return ".pelmaris-ftp-" + PublishingTurn::Hash(key.ToUtf8());
+}
+
+std::string SystemTemporaryFolder() {
+  std::error_code error;
+  const auto folder = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : folder.string();
+}
+
+// Every file goes up under a temporary name first, then all are renamed into place, under the
+// destination's turn; a failure before all are up leaves the published files as they were.
+bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, CDashboardDoc* document,
+                    bool unattended, CString& text) {
+  PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, FolderPart(files.back().destination, u'/')),
+                      PublishingTurn::Lock::file);
+  if (!turn.Take(kPublishingWait, text)) return false;
+  turn.RemoveLeftovers([&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); });
+  const CString run = CreateGuidString().Left(8);
+  std::vector<CString> temporaries;
+  std::vector<CString> made;
+  for (const auto& file : files) {
+    temporaries.push_back(PublishingTurn::BesideName(file.destination, run, "new"));
+    made.insert(made.end(), {temporaries.back(), PublishingTurn::BesideName(file.destination, run, "old")});
+  }
+  if (!turn.Record(run, made, text)) return false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const CurlOutcome outcome = RunCurl(BuildCurlUpload(curl, task, files[i].source, temporaries[i]), files[i].caption, document, unattended);
+    if (outcome.code == 0) continue;
+    // A transfer that sent bytes may have left part of its file behind.
+    const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i) + (outcome.sent > 0 ? 1 : 0));
+    text = FtpFailureText(task, files[i], outcome) + RemoveTemporaries(curl, task, left, document, unattended);
+    return false;
+  }
+  return FtpCommit(curl, task, files, temporaries, run, document, unattended).Run(files.size(), text);
+}
 
 bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   // Every setting is checked before the first transfer, so a refused one uploads nothing.
@@ -402,27 +576,15 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     if (!unattended) return false;
   }
   const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(slashed, u'/'), withDependencies, slashed);
-  // Every file goes up under a temporary name first; a failure before all are up leaves the
-  // published files as they were.
-  const CString run = CreateGuidString().Left(8);
-  std::vector<CString> temporaries;
-  for (const auto& file : files) temporaries.push_back(BesideName(file.destination, run, u""));
-  for (size_t i = 0; i < files.size(); ++i) {
-    const CurlOutcome outcome = RunCurl(BuildCurlUpload(curl, task, files[i].source, temporaries[i]), files[i].caption, document, unattended);
-    if (outcome.code == 0) continue;
-    // A transfer that sent bytes may have left part of its file behind.
-    const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i) + (outcome.sent > 0 ? 1 : 0));
-    Report(FtpFailureText(task, files[i], outcome, false) + RemoveTemporaries(curl, task, left, document, unattended), logPath, unattended);
-    return false;
-  }
-  CString failure;
-  if (!FtpCommit(curl, task, files, temporaries, run, document, unattended).Run(files.size(), failure)) {
-    Report(failure, logPath, unattended);
+  CString text;
+  if (!PublishUploads(curl, task, files, document, unattended, text)) {
+    Report(text, logPath, unattended);
     return false;
   }
   for (const auto& file : files) {
     Note(u"Uploaded \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " + ServerText(task), logPath, unattended);
   }
+  if (!text.IsEmpty()) Report(text.Mid(2), logPath, unattended);
   return true;
 }
 
@@ -555,33 +717,6 @@ bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, con
   if (done && !unattended) ClosingStep(document, task);
   return done;
 }
-
-std::unique_ptr<pelmaris::core::AtomicFile> StageCopy(const CString& source, const CString& destination, CString& failure) {
-  // A folder, or no name at all, takes no file; found now, before anything is in place, rather
-  // than when the renames have begun.
-  if (destination.IsEmpty() || IsFolder(destination)) {
-    failure = CopyFailureText(source, destination, destination.IsEmpty() ? ENOENT : EISDIR);
-    return nullptr;
-  }
-  // A link at the destination takes the copy at its target, as cp writes through it: replacing
-  // the link would leave the file it names as it was.
-  CString target = destination;
-  if (!FollowLink(target)) {
-    failure = CopyFailureText(source, destination, errno);
-    return nullptr;
-  }
-  try {
-    CFile in(source, CFile::modeRead | CFile::typeBinary);
-    auto out = std::make_unique<pelmaris::core::AtomicFile>(target);
-    std::vector<char> buffer(64 * 1024);
-    while (const unsigned got = in.Read(buffer.data(), static_cast<unsigned>(buffer.size()))) out->Write(buffer.data(), got);
-    return out;
-  } catch (const CFileException& error) {
-    failure = CopyFailureText(source, destination, error.m_lOsError);
-    return nullptr;
-  }
-}
-
 
 CString GetSystemErrorText(int code) { return CString(std::string(std::strerror(code))); }
 

@@ -5,17 +5,11 @@
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
-#include "platform/core/file.h"
 #include "platform/core/process.h"
-
-#include <memory>
 
 // Returns true when the task published everything (false also for an unknown task type).
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended);
 
-// Copies source beside destination under a temporary name: Commit puts it in place, dropping it
-// uncommitted removes it. Null when it failed, with the failure's text.
-std::unique_ptr<pelmaris::core::AtomicFile> StageCopy(const CString& source, const CString& destination, CString& failure);
 CString GetSystemErrorText(int code);
 
 // The child's exit code, or -1 when it could not be started. Interactive runs wait through the

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <utility>
 
-#include "dashboard/engine/ReportRenderer.h"
+#include "dashboard/engine/AppendToLog.h"
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"

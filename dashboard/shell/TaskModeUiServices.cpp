@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "dashboard/engine/ReportRenderer.h"
+#include "dashboard/engine/AppendToLog.h"
 #include "platform/core/text_escape.h"
 
 int CTaskModeUiServices::MessageBox(const CString& text, const CString&, unsigned style) {

@@ -2,6 +2,7 @@
 
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/ReportIds.h"
+#include "dashboard/engine/AppendToLog.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/tests/engine_test_support.h"
 

@@ -3,6 +3,7 @@
 #   full-after WORD    the disk fills after the first bytes of a file whose name holds WORD
 #   no-rename          refuses every rename
 #   refuse-rnfr WORD.. refuses to rename a file whose name holds any of the words
+#   vanish WORD        removes a file whose name holds WORD once it is stored, as a cleaner does
 #   none               fails nothing
 import errno
 import os
@@ -52,6 +53,10 @@ class FailingHandler(FTPHandler):
             self.respond("553 File name not allowed.")
             return
         return super().ftp_STOR(file, mode)
+
+    def on_file_received(self, file):
+        if failure == "vanish" and word in os.path.basename(file):
+            os.remove(file)
 
     def ftp_RNFR(self, path):
         refused = failure == "refuse-rnfr" and any(w in os.path.basename(path) for w in words)

@@ -4,12 +4,22 @@
 // and its pictures in place.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/engine/tests/engine_test_support.h"
@@ -69,7 +79,10 @@ class PublishingTransfers : public ::testing::Test {
     WriteBytes(folder + u"/style.css", kNewSite.at("style.css"));
     variables_.SetAt(u"projectname", u"Ørsted Q1");
     site_ = home_.Path() / "site";
+    // The FTP runs' locks and records, which live in the system's temporary folder, go with the home.
+    ::setenv("TMPDIR", home_.Folder().ToUtf8().c_str(), 1);
   }
+  void TearDown() override { ::unsetenv("TMPDIR"); }
 
   void AddChart(const CString& name, const CString& picture, const std::string& bytes) {
     auto chart = std::make_unique<CMyReport>();
@@ -140,11 +153,80 @@ class PublishingTransfers : public ::testing::Test {
     EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
   }
 
+  // Runs the copy task in a child process, as the user uid. With held, the second picture's
+  // bytes come through a pipe that Release fills: the run stops there with its turn taken and
+  // the first picture staged. The child's exit code is 0 when it published.
+  pid_t StartCopy(bool held, uid_t uid = 0) { return StartRun(CopyTask(), held, uid); }
+  pid_t StartRun(TaskMap task, bool held, uid_t uid = 0) {
+    const std::string log = (home_.Path() / "logs" / ("run" + std::to_string(++runs_) + ".log")).string();
+    fs::create_directories(home_.Path() / "logs");
+    fs::permissions(home_.Path() / "logs", fs::perms::all);
+    const fs::path sources = home_.Path() / "held";
+    if (held) {
+      fs::remove_all(sources);
+      fs::copy(doc_.m_strTempFolder.ToUtf8(), sources);
+      fs::remove(sources / "chart2.png");
+      EXPECT_EQ(::mkfifo((sources / "chart2.png").c_str(), 0644), 0);
+    }
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (held) doc_.m_strTempFolder = CString(sources.string());
+    if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+    ::_exit(RunTask(variables_, &doc_, task, CString(log), true) ? 0 : 1);
+  }
+  // Waits for a file of a run to appear in the site (false after 10 s).
+  bool WaitForAStagedFile() const {
+    for (int tries = 0; tries < 1000; ++tries) {
+      for (const auto& entry : fs::directory_iterator(site_)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.' && name.find(".run") == std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Release() const {
+    // Waits for the run to open the pipe, but never for a reader that is gone.
+    int fd = -1;
+    for (int tries = 0; tries < 1000 && fd < 0; ++tries) {
+      fd = ::open((home_.Path() / "held" / "chart2.png").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "new picture 2", 13), 13);
+    ::close(fd);
+  }
+  // The child's exit code, or 128 + the signal that ended it.
+  static int Finish(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string Logs() const {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(home_.Path() / "logs")) text += ReadBytes(CString(entry.path().string()));
+    return text;
+  }
+  // Everything under the home readable by another user, the logs writable.
+  void OpenHomeToOthers() const {
+    fs::permissions(home_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path())) {
+      if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+      else fs::permissions(entry.path(), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    }
+  }
+
   TempHome home_;
   CDashboardDoc doc_;
   VariableMap variables_;
   fs::path site_;
+  int runs_ = 0;
 };
+
+constexpr uid_t kNobody = 65534;
+
+#define REQUIRE_ROOT() \
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to publish as the user nobody")
 
 TEST_F(PublishingTransfers, AFailedCopyLeavesThePublishedFilesAsTheyWere) {
   const TaskMap task = CopyTask();
@@ -198,12 +280,16 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
       // The disk fills part way through the second picture: the part it left is removed too.
       {{"full-after", "chart2"}, "", {"Partial file.", "The upload of \"/chart2.png\" to the FTP server 127.0.0.1:", "426"}},
       // Everything is up, but nothing may be renamed, not even the last run's first picture.
-      {{"no-rename"}, "", {"FTP quote error.", "refused to rename the uploaded files into place: QUOT string not accepted: RNFR chart1.png\r\n"}},
+      {{"no-rename"}, "",
+       {"FTP quote error.", "refused to rename the uploaded files into place: \"/chart1.png\" could not be renamed to \"/.chart1.png.",
+        ".old\": QUOT string not accepted: RNFR chart1.png\r\n"}},
       // The second picture, or the page, cannot be renamed: what was renamed before is put back.
-      {{"refuse-rnfr", "chart2"}, "", {"refused to rename the uploaded files into place: QUOT string not accepted: RNFR chart2.png\r\n"}},
+      {{"refuse-rnfr", "chart2"}, "", {"refused to rename the uploaded files into place: \"/chart2.png\"", "QUOT string not accepted: RNFR chart2.png\r\n"}},
       {{"refuse-rnfr", "Ørsted"}, "", {"QUOT string not accepted: RNFR Ørsted Q1.htm\r\n"}},
+      // A cleaner on the server removes the second picture once it is up: its rename fails.
+      {{"vanish", "chart2"}, "", {"refused to rename the uploaded files into place: \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
       // A folder stands where the first picture goes; then, without it, a good run.
-      {{"none"}, "chart1.png", {"refused to rename the uploaded files into place: QUOT string not accepted: RNTO chart1.png\r\n"}},
+      {{"none"}, "chart1.png", {"refused to rename the uploaded files into place: \"", "QUOT string not accepted: RNTO chart1.png\r\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode[0]);
@@ -211,6 +297,10 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
     pelmaris::testing_peers::LoopbackPeer peer;
     const TaskMap task = FtpTask(peer, c.mode);
     ExpectFailureLeavesTheSite(task, c.logged);
+    // Every file was up: a failed rename is no failed upload.
+    if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after") {
+      EXPECT_EQ(ReadBytes(home_.File("run.log")).find("The upload of"), std::string::npos);
+    }
     if (c.mode[0] == "none") ExpectGoodRunPublishesTheNewSite(task);
   }
 }
@@ -241,6 +331,188 @@ TEST_F(PublishingTransfers, FilesThatCannotBePutBackAreNamedWithTheirBackups) {
     EXPECT_EQ(site.at(backup), kOldSite.at(name)) << backup;
   }
   EXPECT_EQ(text.find("\"/" + std::string(kPage) + "\", the last"), std::string::npos) << text;
+}
+
+// A shared folder (sticky bit, 1777) whose page belongs to another user: nobody may link it
+// but not rename over it. The run, as nobody, fails with the reason before anything is placed.
+TEST_F(PublishingTransfers, AReplaceASharedFolderRefusesFailsTheRunBeforeAnythingIsPlaced) {
+  REQUIRE_ROOT();
+  LayOldSite();
+  for (const auto& entry : fs::directory_iterator(site_)) EXPECT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chown((site_ / kPage).c_str(), 0, 0), 0);
+  fs::permissions(site_ / kPage, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                                     fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(site_, fs::perms::all | fs::perms::sticky_bit);
+  OpenHomeToOthers();
+  const Tree before = Snapshot(site_);
+  EXPECT_EQ(Finish(StartCopy(false, kNobody)), 1);
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(before));
+  const std::string log = Logs();
+  EXPECT_NE(log.find("to\r\n\r\n\"" + (site_ / kPage).string() + "\" \r\n\r\nerror 1: Operation not permitted\r\nThe file belongs to "
+                     "another user and its folder is shared (sticky bit): only that user or the folder's owner may replace it.\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// Where the system refuses a second name for the page (a file of another user under
+// fs.protected_hardlinks, as a folder without hard links refuses every one), it is kept by a
+// copy: the page is replaced by one rename and never missing. (A vfat folder cannot be mounted
+// here: the kernel has no vfat.)
+TEST_F(PublishingTransfers, APageThatTakesNoSecondNameIsNeverMissing) {
+  REQUIRE_ROOT();
+  LayOldSite();
+  for (const auto& entry : fs::directory_iterator(site_)) EXPECT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chown(site_.c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chown((site_ / kPage).c_str(), 0, 0), 0);
+  fs::permissions(site_ / kPage, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  OpenHomeToOthers();
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(::inotify_add_watch(watch, site_.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+  EXPECT_EQ(Finish(StartCopy(false, kNobody)), 0) << Logs();
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+  alignas(inotify_event) char events[64 * 1024];
+  const ssize_t got = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < got;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    EXPECT_NE(std::string(event->len ? event->name : ""), kPage) << "the page was moved away or removed";
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  ::close(watch);
+}
+
+// A cleaner removes a staged file before the renames: the run fails with the reason, every
+// replaced file is back and nothing of the run stays.
+TEST_F(PublishingTransfers, AStagedFileRemovedByACleanerFailsTheRunAndPutsEverythingBack) {
+  LayOldSite();
+  const Tree before = Snapshot(site_);
+  const pid_t run = StartCopy(true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  for (const auto& entry : fs::directory_iterator(site_)) {
+    if (entry.path().filename().string().rfind(".chart1.png.", 0) == 0 || entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
+  }
+  Release();
+  EXPECT_EQ(Finish(run), 1);
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(before));
+  EXPECT_NE(Logs().find("chart1.png\" \r\n\r\nerror 2: No such file or directory"), std::string::npos) << Logs();
+}
+
+// Two runs into one folder take turns: the second waits while the first holds its turn, then
+// publishes whole after it.
+TEST_F(PublishingTransfers, TwoCopyRunsIntoOneFolderTakeTurns) {
+  LayOldSite();
+  const pid_t first = StartCopy(true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  const pid_t second = StartCopy(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  int status = 0;
+  EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
+  Release();
+  EXPECT_EQ(Finish(first), 0) << Logs();
+  EXPECT_EQ(Finish(second), 0) << Logs();
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+}
+
+// A run killed part way leaves its staged files; the next run removes them from the run's own
+// record, and never a user's file of a similar name.
+TEST_F(PublishingTransfers, TheNextRunRemovesWhatAKilledRunLeft) {
+  LayOldSite();
+  const pid_t killed = StartCopy(true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  EXPECT_NE(Listed(Snapshot(site_)), Listed(kOldSite));
+  WriteBytes(CString((site_ / ".chart1.png.0a1b2c3d.new").string()), "a user's file");
+  TaskMap task = CopyTask();
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
+  Tree expected = kNewSite;
+  expected[".chart1.png.0a1b2c3d.new"] = "a user's file";
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
+}
+
+// A page name of 255 bytes publishes, and publishes again over itself.
+TEST_F(PublishingTransfers, APageNameOfTheLongestLengthPublishesTwice) {
+  std::string name;
+  while (name.size() < 250) name += "Ł";
+  name += "Q.htm";
+  ASSERT_EQ(name.size(), 255u);
+  LayOldSite();
+  TaskMap task = CopyTask();
+  task.SetAt(u"destFile", CString((site_ / name).string()));
+  for (int run = 0; run < 2; ++run) EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true)) << ReadBytes(home_.File("run.log"));
+  Tree expected = kNewSite;
+  expected[kPage] = kOldSite.at(kPage);
+  expected[name] = kNewSite.at(kPage);
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
+}
+
+// The lock of a destination: a second taker waits its time and fails aloud; a lock file in a
+// shared folder that belongs to another user is taken all the same; a link there is never
+// followed.
+TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
+  TempHome home;
+  const std::string folder = home.Path().string();
+  PublishingTurn first(folder, ".t", PublishingTurn::Lock::folder);
+  PublishingTurn second(folder, ".t", PublishingTurn::Lock::folder);
+  CString error;
+  ASSERT_TRUE(first.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.Take(std::chrono::milliseconds(300), error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_NE(error.Find(u"Another publishing run into the same destination did not end within"), -1) << error.ToUtf8();
+
+  fs::create_symlink(home.Path() / "elsewhere", home.Path() / ".l.lock");
+  PublishingTurn linked(folder, ".l", PublishingTurn::Lock::file);
+  EXPECT_FALSE(linked.Take(std::chrono::milliseconds(0), error));
+  EXPECT_NE(error.Find(u"cannot be opened: Too many levels of symbolic links"), -1) << error.ToUtf8();
+  EXPECT_FALSE(fs::exists(home.Path() / "elsewhere"));
+
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to take a lock file as the user nobody");
+  fs::permissions(home.Path(), fs::perms::all | fs::perms::sticky_bit);
+  {
+    PublishingTurn made(folder, ".s", PublishingTurn::Lock::file);
+    ASSERT_TRUE(made.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
+  }
+  EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0666));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+    PublishingTurn other(folder, ".s", PublishingTurn::Lock::file);
+    CString reason;
+    ::_exit(other.Take(std::chrono::milliseconds(0), reason) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// FTP runs to one server and folder take turns on this machine; a killed run's files on the
+// server are removed by the next run from the record it keeps here.
+TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"none"});
+  const pid_t first = StartRun(task, true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  const pid_t second = StartRun(task, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
+  Release();
+  EXPECT_EQ(Finish(first), 0) << Logs();
+  EXPECT_EQ(Finish(second), 0) << Logs();
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+
+  // Killed while the second picture goes up: the first is on the server under its temporary name.
+  LayOldSite();
+  const pid_t killed = StartRun(task, true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  EXPECT_NE(Listed(Snapshot(site_)), Listed(kOldSite));
+  TaskMap next = task;
+  EXPECT_TRUE(RunTask(variables_, &doc_, next, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
 }
 
 }  // namespace

@@ -309,6 +309,20 @@ TEST_F(TaskMode, AWriteOverTheFileSizeLimitIsLoggedAndFailsTheRun) {
   EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
 }
 
+// A log that can take no more (it is past the file-size limit) says why on standard error, the
+// only place left.
+TEST_F(TaskMode, ALogThatCannotBeWrittenSaysWhyOnStandardError) {
+  {
+    CDashboardDoc doc;
+    ASSERT_TRUE(doc.OnSaveDocument(Path("sales.dashboard")));
+  }
+  WriteTask(Task({{u"typetask", u"fax"}}));
+  std::ofstream(dir_ / "run.log") << std::string(40 * 1024, 'x');
+  EXPECT_EQ(RunUnderFileSizeLimit(dir_, 30 * 1024), 2);
+  const std::string said = ReadAll(dir_ / "stdout.txt");
+  EXPECT_NE(said.find("Could not write to the log \"" + (dir_ / "run.log").string() + "\": File too large\n"), std::string::npos) << said;
+}
+
 TEST_F(TaskMode, LoggedPathsCannotStartLinesOfTheirOwn) {
   TaskMap task = Task({{u"typetask", u"copy\r\nFORGED type"}});
   WriteTask(task);
