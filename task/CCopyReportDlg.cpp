@@ -7,3 +7,9 @@ void CCopyReportDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard
 void CCopyReportDlg::OnBrowseDestination() {
   BrowseInto(m_services, m_strDestFile, SaveChoice(kHtmlFilter, u"htm"));
 }
+
+bool CCopyReportDlg::OnOK() {
+  m_strDashboard = WholeTypedPath(m_strDashboard);
+  m_strDestFile = WholeDestination(m_strDestFile);
+  return true;
+}

@@ -10,6 +10,9 @@ class CCopyReportDlg : public CDialogLogic {
          IDC_DEPENDENCIES = 1101 };
   explicit CCopyReportDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
+  // Paths typed relative are made whole against the folder the user sees.
+  bool OnOK() override;
+
   void OnBrowseDashboard();
   void OnBrowseDestination();
 

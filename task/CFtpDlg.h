@@ -10,6 +10,9 @@ class CFtpDlg : public CDialogLogic {
          IDC_PORT = 1078, IDC_SECURE = 1082, IDC_DEST = 1097, IDC_USERNAME = 1015, IDC_PASSWORD = 1096 };
   explicit CFtpDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
+  // Paths typed relative are made whole against the folder the user sees.
+  bool OnOK() override;
+
   void OnBrowseDashboard();
 
   CString m_strServer;

@@ -9,6 +9,9 @@ class CRebuildCubeDlg : public CDialogLogic {
   enum { IDD = 138, IDC_PATH = 1003, IDC_BROWSE = 1069 };
   explicit CRebuildCubeDlg(const CTaskServices& services) : CDialogLogic(IDD), m_services(services) {}
 
+  // Paths typed relative are made whole against the folder the user sees.
+  bool OnOK() override;
+
   void OnBrowse();
 
   CString m_strPath;

@@ -82,11 +82,6 @@ bool LastRunFailed(const sched::WorkItem& item) {
   return exit_code && *exit_code != SuccessExitCode(item);
 }
 
-CString SchedulesNotice() {
-  if (sched::IsCronRunning()) return {};
-  return u"Schedules do not run now: no cron daemon (cron or crond) is running on this machine.";
-}
-
 CString ScheduleText(const sched::WorkItem& item) {
   CString text;
   for (const TASK_TRIGGER& record : item.triggers) {
@@ -144,7 +139,6 @@ void ShowScheduledTasksWindow(const CTaskServices& services, const sched::Schedu
 }
 
 void CScheduledTasksDlg::FillList() {
-  m_strNotice = SchedulesNotice();
   const Row* selected = Selected();
   const CString selected_name = selected != nullptr ? selected->name : CString();
   m_rows.clear();
@@ -155,6 +149,9 @@ void CScheduledTasksDlg::FillList() {
     if (name == selected_name) m_nSel = static_cast<int>(m_rows.size());
     m_rows.push_back(RowOf(name, item));
   }
+  std::vector<CString> names;
+  for (const Row& row : m_rows) names.push_back(row.name);
+  m_strNotice = m_cronWatch.Notice(names);
   UpdateControls();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
+#include "task/CronDaemonWatch.h"
 #include "task/TaskProgramInstance.h"
 
 class CTaskServices;
@@ -60,6 +61,7 @@ class CScheduledTasksDlg : public CDialogLogic {
   std::vector<Row> m_rows;
   int m_nSel = -1;  // set by the window
   CString m_strNotice;  // why schedules do not run now; empty while they do
+  CronDaemonWatch m_cronWatch;
   pelmaris::scheduler::Scheduler m_scheduler;
   // The item whose properties open once the window shows (the command line's choice).
   CString m_strOpenProperties;
@@ -90,5 +92,3 @@ CString ScheduleText(const pelmaris::scheduler::WorkItem& item);
 // Empty when no run has finished.
 CString LastResultText(const pelmaris::scheduler::WorkItem& item);
 bool LastRunFailed(const pelmaris::scheduler::WorkItem& item);
-// What the windows say while no cron daemon runs; empty while one does.
-CString SchedulesNotice();

@@ -16,3 +16,8 @@ bool CSendByEmailDlg::OnInitDialog() {
 }
 
 void CSendByEmailDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }
+
+bool CSendByEmailDlg::OnOK() {
+  m_strDashboard = WholeTypedPath(m_strDashboard);
+  return true;
+}

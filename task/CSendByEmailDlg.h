@@ -11,6 +11,9 @@ class CSendByEmailDlg : public CDialogLogic {
          IDC_RECIPIENTS = 1085, IDC_SERVER = 1077, IDC_SERVER_SETTINGS = 1088 };
   CSendByEmailDlg(const CTaskServices& services, bool blog_mode);
 
+  // Paths typed relative are made whole against the folder the user sees.
+  bool OnOK() override;
+
   bool OnInitDialog() override;
   void OnBrowseDashboard();
   // 1085: the recipients and the sending method, through the dashboard's recipients dialog.

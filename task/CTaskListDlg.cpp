@@ -49,16 +49,15 @@ void CTaskListDlg::OnTimer(UINT_PTR timer_id) {
     if (const std::optional<TaskProgramRequest> request = m_instance->TakeRequest()) ServeRequest(*request);
   }
   if (timer_id != kStatusTimer) return;
-  m_strNotice = SchedulesNotice();
   for (Row& row : m_rows) {
     sched::WorkItem item;
     if (m_scheduler.Activate(row.name, item).Succeeded()) row.status = ListStatus(item);
   }
+  WatchCronDaemon();
   UpdateControls();
 }
 
 void CTaskListDlg::FillTaskList() {
-  m_strNotice = SchedulesNotice();
   m_rows.clear();
   for (const CString& name : ListTaskWorkItems(m_scheduler)) {
     sched::WorkItem item;
@@ -66,7 +65,14 @@ void CTaskListDlg::FillTaskList() {
     m_rows.push_back({name, ListStatus(item)});
   }
   m_nSel = -1;
+  WatchCronDaemon();
   UpdateControls();
+}
+
+void CTaskListDlg::WatchCronDaemon() {
+  std::vector<CString> names;
+  for (const Row& row : m_rows) names.push_back(row.name);
+  m_strNotice = m_cronWatch.Notice(names);
 }
 
 const CTaskListDlg::Row* CTaskListDlg::Selected() const {

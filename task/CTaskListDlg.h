@@ -6,6 +6,7 @@
 
 #include "platform/core/dialog_logic.h"
 #include "platform/scheduler/scheduler.h"
+#include "task/CronDaemonWatch.h"
 #include "task/TaskProgramInstance.h"
 
 class CTaskServices;
@@ -49,6 +50,7 @@ class CTaskListDlg : public CDialogLogic {
   std::vector<Row> m_rows;
   int m_nSel = -1;  // set by the window
   CString m_strNotice;  // why schedules do not run now; empty while they do
+  CronDaemonWatch m_cronWatch;
   pelmaris::scheduler::Scheduler m_scheduler;
   // Opens a folder on the desktop (OpenWithDesktopOrSay).
   std::function<void(const CString& folder)> m_openFolder;
@@ -60,6 +62,7 @@ class CTaskListDlg : public CDialogLogic {
 
  private:
   const Row* Selected() const;
+  void WatchCronDaemon();
   void ServeRequest(const TaskProgramRequest& request);
 
   const CTaskServices& m_services;

@@ -505,10 +505,15 @@ CString StatusText(HRESULT status) {
 CString InvalidTaskNameText(const CString& name) {
   const CString text = u"Please enter a valid name for this new task.";
   const CString why = u"\r\n\r\nA task name cannot hold ";
-  if (name.Find(u'/') >= 0) return text + why + u"the character \"/\".";
-  if (name.Find(u"..") >= 0) return text + why + u"\"..\".";
-  if (pelmaris::core::HasControlCharacter(name)) return text + why + u"a line break, a tab or another control character.";
-  if (!name.IsEmpty()) return text + u"\r\n\r\nA task name can be at most 200 bytes long.";
+  switch (sched::CheckWorkItemName(name)) {
+    case sched::NameFault::kSlash: return text + why + u"the character \"/\".";
+    case sched::NameFault::kDotDot: return text + why + u"\"..\".";
+    case sched::NameFault::kControlCharacter: return text + why + u"a line break, a tab or another control character.";
+    case sched::NameFault::kDotsAndBlanks: return text + u"\r\n\r\nA task name needs more than dots and blanks.";
+    case sched::NameFault::kTooLong: return text + u"\r\n\r\nA task name can be at most 200 bytes long.";
+    case sched::NameFault::kEmpty:
+    case sched::NameFault::kNone: return text;
+  }
   return text;
 }
 

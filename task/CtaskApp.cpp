@@ -361,6 +361,8 @@ CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argume
   }
   if (handed == HandOverResult::kTaken) return ProgramClaim::kHandedOver;
   if (handed == HandOverResult::kNoProgram) return ProgramClaim::kThisProgram;
+  // The job is lost with this start; its request holds the publishing password.
+  if (job == TaskJob::ImportCreateTaskFile) ::unlink(request.argument.ToUtf8().c_str());
   const CString message = u"The task program that is already running did not answer (it may be busy), so it was not "
                           u"given this job. Try again later.";
   std::cerr << message.ToUtf8() << '\n';
@@ -393,13 +395,14 @@ bool ImportTaskRequest(const CTaskServices& services, const pelmaris::scheduler:
   try {
     request = ReadTaskRequest(path);
   } catch (const CException& e) {
+    ::unlink(path.ToUtf8().c_str());  // it may hold the publishing password, and no start can read it
     AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONERROR);
     return false;
   }
+  // Read whole: the file that holds the publishing password goes before anything waits for the user.
+  ::unlink(path.ToUtf8().c_str());
   CNewActionSheet sheet(scheduler);
-  const int result = RunModal(sheet);
-  ::unlink(path.ToUtf8().c_str());  // it holds the publishing password
-  if (result != IDOK) return false;
+  if (RunModal(sheet) != IDOK) return false;
 
   CTaskSchedulerDlg holder(services);
   holder.m_scheduler = scheduler;

@@ -1,5 +1,6 @@
 #include "task/TaskProgramInstance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/guid.h"
 #include "platform/core/hand_over_listener.h"
+#include "platform/core/hand_over_socket.h"
 
 namespace {
 
@@ -37,13 +39,44 @@ constexpr std::chrono::milliseconds kReadDeadline{2000};
 constexpr std::chrono::milliseconds kAnswerWait{5000};
 constexpr char kTakenAnswer = 'T';
 
-sockaddr_un AddressOf(const CString& store_folder, socklen_t& length) {
-  const std::string name = TaskProgramInstance::SocketName(store_folder);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return address;
+// The store's files in the user's private hand-over folder: the socket, and the lock that the
+// running program holds while it listens, so that a socket a killed program left is known as such.
+struct StoreFiles {
+  fs::path socket;
+  fs::path lock;
+};
+
+std::optional<StoreFiles> FilesOf(const CString& store_folder) {
+  const fs::path folder = pelmaris::core::HandOverFolder();
+  if (folder.empty()) return std::nullopt;
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
+  for (const char byte : store_folder.ToUtf8()) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211ull;
+  }
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "task-%016llx", static_cast<unsigned long long>(hash));
+  return StoreFiles{folder / (std::string(stem) + ".sock"), folder / (std::string(stem) + ".lock")};
+}
+
+// The whole file, as an open file description's own lock: released when the holder ends, however
+// it ends.
+struct flock WholeFileLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// Whether a program holds the store's lock: it listens, is about to, or is ending. Asked without
+// taking the lock, so that it never keeps a program from claiming the store.
+bool ProgramHoldsLock(const fs::path& lock_path) {
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock = WholeFileLock();
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 // A request on the wire: one letter for the job, then its argument, up to the sender's end of
@@ -65,14 +98,22 @@ std::optional<TaskProgramRequest> Decode(const std::string& text) {
   return std::nullopt;
 }
 
-// Nothing once connected to a program of this user; else what became of the hand-over. A program
-// that takes no connections (busy, stopped) lets them queue; once its queue is full it refuses
-// more at once, so the start tries again until the deadline instead of blocking.
-std::optional<TaskProgramInstance::HandOverResult> ConnectBy(int fd, const CString& store_folder, Clock::time_point deadline) {
-  socklen_t length = 0;
-  const sockaddr_un address = AddressOf(store_folder, length);
-  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    if (errno != EAGAIN && errno != EINTR) return TaskProgramInstance::HandOverResult::kNoProgram;
+// Nothing once connected to a program of this user; else what became of the hand-over. Only a
+// socket file of this user is connected to. A program that takes no connections (busy, stopped)
+// lets them queue; once its queue is full it refuses more at once, and one that holds the lock
+// listens soon or is ending: the start tries again until the deadline instead of blocking.
+std::optional<TaskProgramInstance::HandOverResult> ConnectBy(int fd, const StoreFiles& files, Clock::time_point deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (files.socket.native().size() >= sizeof(address.sun_path)) return TaskProgramInstance::HandOverResult::kNoProgram;
+  std::strcpy(address.sun_path, files.socket.c_str());
+  for (;;) {
+    if (pelmaris::core::IsOwnSocket(files.socket)) {
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+      if (errno != EAGAIN && errno != EINTR && !ProgramHoldsLock(files.lock)) return TaskProgramInstance::HandOverResult::kNoProgram;
+    } else if (!ProgramHoldsLock(files.lock)) {
+      return TaskProgramInstance::HandOverResult::kNoProgram;
+    }
     if (Clock::now() >= deadline) return TaskProgramInstance::HandOverResult::kNoAnswer;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -129,6 +170,8 @@ struct Move {
 // The running program's side: takes jobs on the listener's thread, for the window to fetch.
 struct TaskProgramInstance::Server {
   pelmaris::core::HandOverListener listener;
+  int lock_fd = -1;
+  fs::path socket;
   std::mutex mutex;
   std::deque<TaskProgramRequest> taken;
   // This program's temporary folder for the request files it took; one folder for each, as their
@@ -137,8 +180,17 @@ struct TaskProgramInstance::Server {
   int request_count = 0;
 
   ~Server() {
-    listener.Stop();
+    StopListening();
     if (!own_folder.empty()) pelmaris::core::DeleteDirectoryRecursive(CString(own_folder.string()));
+  }
+
+  // The socket goes before the lock: a start that claims the store next finds no socket of ours.
+  void StopListening() {
+    listener.Stop();
+    if (!socket.empty()) ::unlink(socket.c_str());
+    socket.clear();
+    if (lock_fd >= 0) ::close(lock_fd);
+    lock_fd = -1;
   }
 
   void Serve(const std::string& wire, int connection) {
@@ -156,8 +208,9 @@ struct TaskProgramInstance::Server {
       taken.push_back(std::move(*request));
       return;
     }
-    // The start gave up waiting and says so: the request stays where it was, its own.
-    if (moved && moved->from != moved->to) std::rename(moved->to.c_str(), moved->from.c_str());
+    // The start gave up waiting and fails: the request, which holds the publishing password,
+    // goes with the job.
+    if (moved && moved->from != moved->to) ::unlink(moved->to.c_str());
   }
 
   // Moves a request that lies in a temporary folder into one of this program's own before the
@@ -184,26 +237,22 @@ struct TaskProgramInstance::Server {
   }
 };
 
-// An abstract name (no file to leave behind), one per user and store folder.
-std::string TaskProgramInstance::SocketName(const CString& store_folder) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
-  for (const char byte : store_folder.ToUtf8()) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ull;
-  }
-  return "pelmaris-task-" + std::to_string(::getuid()) + "-" + std::to_string(hash);
+fs::path TaskProgramInstance::SocketPath(const CString& store_folder) {
+  const std::optional<StoreFiles> files = FilesOf(store_folder);
+  return files ? files->socket : fs::path();
 }
 
 std::optional<TaskProgramInstance> TaskProgramInstance::Claim(const CString& store_folder) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  socklen_t length = 0;
-  const sockaddr_un address = AddressOf(store_folder, length);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  const std::optional<StoreFiles> files = FilesOf(store_folder);
+  if (!files) return std::nullopt;
   auto server = std::make_unique<Server>();
+  server->lock_fd = ::open(files->lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  struct flock lock = WholeFileLock();
+  if (server->lock_fd < 0 || ::fcntl(server->lock_fd, F_OFD_SETLK, &lock) != 0) return std::nullopt;
+  // Holding the lock, this program knows that a socket at the name is a dead program's.
+  const int fd = pelmaris::core::ListenOnSocketFile(files->socket);
+  if (fd < 0) return std::nullopt;
+  server->socket = files->socket;
   Server* const serving = server.get();
   const pelmaris::core::HandOverListener::Rules rules{.max_request = kMaxRequest, .deadline = kReadDeadline};
   const auto serve = [serving](const std::string& wire, int connection) { serving->Serve(wire, connection); };
@@ -215,11 +264,13 @@ TaskProgramInstance::HandOverResult TaskProgramInstance::HandOver(const CString&
                                                                   const TaskProgramRequest& task_request) {
   const std::string request = Encode(task_request);
   if (request.empty() || request.size() > kMaxRequest) return HandOverResult::kNoAnswer;  // it would refuse it
+  const std::optional<StoreFiles> files = FilesOf(store_folder);
+  if (!files) return HandOverResult::kNoProgram;
   const Clock::time_point deadline = Clock::now() + kAnswerWait;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return HandOverResult::kNoProgram;
   HandOverResult result = HandOverResult::kNoAnswer;
-  if (const std::optional<HandOverResult> failed = ConnectBy(fd, store_folder, deadline)) {
+  if (const std::optional<HandOverResult> failed = ConnectBy(fd, *files, deadline)) {
     result = *failed;
   } else if (SendAll(fd, request, deadline) && ::shutdown(fd, SHUT_WR) == 0 && AwaitAnswer(fd, deadline)) {
     result = HandOverResult::kTaken;  // the request ended where this side ended
@@ -243,5 +294,5 @@ std::optional<TaskProgramRequest> TaskProgramInstance::TakeRequest() {
 }
 
 void TaskProgramInstance::StopListening() {
-  if (server_) server_->listener.Stop();
+  if (server_) server_->StopListening();
 }

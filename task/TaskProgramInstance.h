@@ -1,9 +1,10 @@
 #pragma once
-// One windowed task program per user and data folder: the running one listens on a local
-// socket, and a later start hands its job to it (bring the window to the front, open an item's
+// One windowed task program per user and data folder: the running one listens on a socket file
+// in the user's own private runtime folder, and a later start hands its job to it (bring the window to the front, open an item's
 // properties, import a task request) instead of opening a second list. The running program reads
 // the requests on a thread of its own and answers each start that it took its job; a start
 // without that answer within a few seconds has handed over nothing.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,9 @@ class TaskProgramInstance {
   // answer.
   static HandOverResult HandOver(const CString& store_folder, const TaskProgramRequest& request);
 
-  // The abstract socket name (after its leading zero byte) the store's program listens on.
-  static std::string SocketName(const CString& store_folder);
+  // The socket file the store's program listens on (task-<hash of the store>.sock in the
+  // hand-over folder); empty when the user has no private folder for it.
+  static std::filesystem::path SocketPath(const CString& store_folder);
 
   TaskProgramInstance(TaskProgramInstance&& other) noexcept;
   TaskProgramInstance& operator=(TaskProgramInstance&& other) noexcept;

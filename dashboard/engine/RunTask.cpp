@@ -672,10 +672,7 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
 
 void ClosingStep(CDashboardDoc* document, const TaskMap& task) {
   if (AfxMessageBox(u"Success!\r\n\r\nWould you like to run this task automatically at the time you specify?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  if (document->GetPathName().IsEmpty()) {
-    if (AfxMessageBox(u"You need to save the dashboard project first.", MB_OKCANCEL) != IDOK) return;
-    if (!document->DoFileSave()) return;
-  }
+  if (!document->SaveBeforeScheduling(u"You need to save the dashboard project first.")) return;
   CreateTaskRequest(document, task);
 }
 

@@ -1,5 +1,7 @@
 #include "dashboard/engine/TaskRequest.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -44,10 +46,11 @@ void FindProjectOf(CDashboardDoc* document, const CString& cube) {
   AfxMessageBox(u"It will not be possible to rebuild this cube in the scheduled task:\r\n" + cube);
 }
 
-void StartSibling(const CString& name, const std::vector<CString>& arguments) {
+// A failed start is silent; a started program runs on by itself.
+bool StartSibling(const CString& name, const std::vector<CString>& arguments) {
   std::vector<CString> argv = {pelmaris::core::GetSiblingProgramPath(name)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  pelmaris::core::StartDetached(argv);  // a failed start is silent; the program runs on by itself
+  return pelmaris::core::StartDetached(argv);
 }
 
 }  // namespace
@@ -77,7 +80,8 @@ CString CreateTaskFile(CDashboardDoc* document, const TaskMap& task) {
 
 void CreateTaskRequest(CDashboardDoc* document, const TaskMap& task) {
   const CString path = CreateTaskFile(document, task);
-  if (!path.IsEmpty()) StartSibling(u"task", {path});
+  // No task program takes a request it was never started on, and the request holds the password.
+  if (!path.IsEmpty() && !StartSibling(u"task", {path})) ::unlink(path.ToUtf8().c_str());
 }
 
 void LaunchBrowser() {

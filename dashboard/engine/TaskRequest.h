@@ -12,7 +12,8 @@ void FindCubeProjects(CDashboardDoc* document);
 // Writes the request (0600, exclusive) into the document's folder; its path, or empty when it
 // could not be written.
 CString CreateTaskFile(CDashboardDoc* document, const TaskMap& task);
-// Writes the request and starts the task program on it.
+// Writes the request and starts the task program on it; the request goes when the program
+// cannot be started.
 void CreateTaskRequest(CDashboardDoc* document, const TaskMap& task);
 
 void LaunchBrowser();

@@ -102,13 +102,7 @@ bool RegisterScheduledRebuild(const CTaskSchedulerDlg& dlg, const CString& proje
 }
 
 void ScheduleCubeRebuild(CTarnwickDoc& doc, const sched::Scheduler& scheduler) {
-  if (doc.GetPathName().IsEmpty()) {
-    if (AfxMessageBox(u"The project must be saved before its rebuild can be scheduled.\n\nSave it now ?",
-                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-      return;
-    }
-    if (!doc.DoFileSave() || doc.GetPathName().IsEmpty()) return;
-  }
+  if (!doc.SaveBeforeScheduling(u"The project must be saved before its rebuild can be scheduled.\n\nSave it now ?")) return;
   CTaskSchedulerDlg dlg(scheduler);
   if (RunModal(dlg) != IDOK) return;
   RegisterScheduledRebuild(dlg, doc.GetPathName(), doc.GetCubeName());

@@ -152,6 +152,12 @@ bool CDocument::SaveModified() {
 
 bool CDocument::DoFileSave() { return DoSave(path_name_); }
 
+bool CDocument::SaveBeforeScheduling(const CString& question) {
+  if (!path_name_.IsEmpty() && !modified_) return true;
+  if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  return DoFileSave() && !path_name_.IsEmpty();
+}
+
 bool CDocument::DoSave(const CString& path, bool replace) {
   CString target = path;
   if (target.IsEmpty()) {

@@ -114,6 +114,9 @@ class CDocument : public CCmdTarget {
 
   void OnFileSave() { DoFileSave(); }
   void OnFileSaveAs() { DoSave(CString()); }
+  // A scheduled run reads the saved file: a document never saved, or changed since, is saved
+  // once the user answers OK to the question (OK and Cancel). False when it was not saved.
+  bool SaveBeforeScheduling(const CString& question);
 
  protected:
   // Permission bits for the saved file; -1 keeps the old file's bits (0666 less the umask

@@ -5,6 +5,7 @@
 // nor a foreign peer holds up a window or the requests of others.
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,6 +17,12 @@ namespace pelmaris::core {
 bool PeerIsOurUser(int fd);
 // Milliseconds from now until the deadline, 0 once it has passed: a poll's timeout.
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
+
+// A socket file of this user (not a link, not another user's): only such a file is connected to.
+bool IsOwnSocket(const std::filesystem::path& path);
+// A listening socket on a file in one of this user's own folders, 0600, in place of whatever lay
+// at that name (the caller knows it is no live listener's); -1 when it cannot be made.
+int ListenOnSocketFile(const std::filesystem::path& path);
 
 class HandOverListener {
  public:

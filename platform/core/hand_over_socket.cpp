@@ -53,11 +53,6 @@ bool IsLiveProcessOfUser(pid_t pid) {
   return ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == ::getuid();
 }
 
-bool IsOwnSocket(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
-}
-
 void RemoveDeadSockets(const std::filesystem::path& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -83,17 +78,9 @@ bool HandOverServer::Start(std::function<void()> on_paste, std::filesystem::path
   if (folder.empty() || !IsPrivateFolder(folder)) return false;
   RemoveDeadSockets(folder);
   path_ = folder / (kPrefix + std::to_string(::getpid()) + kSuffix);
-  sockaddr_un address;
-  if (!FillAddress(path_, address)) return false;
-  const int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd < 0) return false;
-  ::unlink(path_.c_str());
-  const mode_t old_mask = ::umask(0177);
-  const bool bound = ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::umask(old_mask);
-  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_fd, 8) != 0) {
-    ::close(listen_fd);
-    Stop();
+  const int listen_fd = ListenOnSocketFile(path_);
+  if (listen_fd < 0) {
+    path_.clear();
     return false;
   }
   on_paste_ = std::move(on_paste);

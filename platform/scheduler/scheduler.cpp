@@ -42,12 +42,18 @@ constexpr std::uint32_t kItemVersion = 4;
 constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock", ".run" and ".out" in a file name
 // Runs the item's program and keeps, beside the item's base path ($0), its run record (".run":
 // the start time in seconds since the epoch on the first line, the exit code on the second once
-// the program has ended) and what the program wrote to its standard output and error (".out"),
-// so that a run without a log of its own still tells why it failed. Fixed text: the base path,
-// the program and its arguments are positional parameters, never part of the script.
-constexpr char16_t kRecordingScript[] = u"date +%s >\"$0.run\"; \"$@\" >\"$0.out\" 2>&1; echo $? >>\"$0.run\"";
+// the program has ended) and the last 64 KiB of what the program wrote to its standard output and
+// error (".out"), so that a run without a log of its own still tells why it failed. Both are
+// written to a new file of mktemp's (created exclusively, never through a link) and renamed into
+// place, which replaces a link there instead of writing where it points. The item's lock keeps two
+// runs of one item apart. Fixed text: the base path, the program and its arguments are positional
+// parameters, never part of the script.
+constexpr char16_t kRecordingScript[] =
+    u"t=$(mktemp \"$0.XXXXXX\")||exit;s=$(date +%s);echo $s>\"$t\";mv -f \"$t\" \"$0.run\";"
+    u"\"$@\">\"$t\" 2>&1;c=$?;tail -c 65536 \"$t\">\"$t.x\";rm -f \"$t\";mv -f \"$t.x\" \"$0.out\";"
+    u"echo $s>\"$t\";echo $c>>\"$t\";mv -f \"$t\" \"$0.run\"";
 // The end of a long output is what tells why a run failed.
-constexpr std::streamoff kMaxOutputBytes = 16384;
+constexpr off_t kMaxOutputBytes = 16384;
 constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";
 
 class FdLock {
@@ -341,11 +347,18 @@ std::vector<long long> RunRecord(const CString& path) {
 
 }  // namespace
 
-bool IsValidWorkItemName(const CString& name) {
-  // "." names the folder it would be made in: a task's log folder would be the Logs folder.
-  if (name.IsEmpty() || name == u"." || name.ToUtf8().size() > kMaxNameBytes) return false;
-  return name.Find(u'/') < 0 && name.Find(u"..") < 0 && !pelmaris::core::HasControlCharacter(name);
+NameFault CheckWorkItemName(const CString& name) {
+  if (name.IsEmpty()) return NameFault::kEmpty;
+  if (name.Find(u'/') >= 0) return NameFault::kSlash;
+  if (name.Find(u"..") >= 0) return NameFault::kDotDot;
+  if (pelmaris::core::HasControlCharacter(name)) return NameFault::kControlCharacter;
+  // "." names the folder it would be made in (a task's log folder would be the Logs folder).
+  if (name.Str().find_first_not_of(u". ") == std::u16string::npos) return NameFault::kDotsAndBlanks;
+  if (name.ToUtf8().size() > kMaxNameBytes) return NameFault::kTooLong;
+  return NameFault::kNone;
 }
+
+bool IsValidWorkItemName(const CString& name) { return CheckWorkItemName(name) == NameFault::kNone; }
 
 CString StripJobSuffix(const CString& name) {
   if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(u".job") == 0) return name.Left(name.GetLength() - 4);
@@ -601,13 +614,14 @@ std::optional<int> WorkItem::GetExitCode() const {
 }
 
 CString WorkItem::GetLastRunOutput() const {
-  std::ifstream in((store_folder_ + u"/" + name_ + u".out").ToUtf8(), std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  const std::streamoff size = in.tellg();
-  in.seekg(std::max<std::streamoff>(0, size - kMaxOutputBytes));
-  std::ostringstream out;
-  out << in.rdbuf();
-  std::string bytes = out.str();
+  // Read only where the run wrote it, never through a link.
+  const int fd = ::open((store_folder_ + u"/" + name_ + u".out").ToUtf8().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  std::string bytes(static_cast<std::size_t>(std::clamp<off_t>(size, 0, kMaxOutputBytes)), '\0');
+  const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), std::max<off_t>(0, size - kMaxOutputBytes));
+  ::close(fd);
+  bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
   // It starts at a whole line: a character cut in two would read the whole text as another encoding.
   const std::size_t first_line_end = bytes.find('\n');
   if (size > kMaxOutputBytes && first_line_end != std::string::npos) bytes.erase(0, first_line_end + 1);

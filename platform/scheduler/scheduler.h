@@ -33,8 +33,11 @@ struct Result {
   bool Succeeded() const { return code >= 0; }
 };
 
-// Names become file names and crontab comment lines: not empty, at most 200 bytes (UTF-8), no
-// "/", no "..", no control characters.
+// Names become file names and crontab comment lines: not empty, no "/", no "..", no control
+// characters, not made of dots and blanks alone (such a name reads as a folder's, or as nothing
+// in a list), at most 200 bytes (UTF-8). The first fault found, in that order.
+enum class NameFault { kNone, kEmpty, kSlash, kDotDot, kControlCharacter, kDotsAndBlanks, kTooLong };
+NameFault CheckWorkItemName(const CString& name);
 bool IsValidWorkItemName(const CString& name);
 // The name without a final ".job" (any case).
 CString StripJobSuffix(const CString& name);

@@ -14,7 +14,13 @@
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/ui_services.h"
+#include "platform/core/clock.h"
+#include "platform/core/tests/working_folder.h"
 #include "task/CCopyReportAction.h"
+#include "task/CCopyReportDlg.h"
+#include "task/CRebuildCubeDlg.h"
+#include "task/CScheduledTasksDlg.h"
+#include "task/CronDaemonWatch.h"
 #include "task/CEveryweekDlg.h"
 #include "task/CExcelWorkbooksDlg.h"
 #include "task/CExecuteCommandDlg.h"
@@ -437,14 +443,15 @@ TEST_F(TaskImportTest, AddingToAnExistingTaskKeepsItsActionsAndDeletesTheRequest
 }
 
 TEST_F(TaskImportTest, BadRequestsAndBadTaskFilesChangeNothing) {
-  // A cut-short request: its error, no wizard, the file kept.
+  // A cut-short request: its error, no wizard, and the file goes, as it may hold a password
+  // that nothing will read.
   const CString cut = WriteRequest({u"/p/A.cubproj"}, {{u"typetask", u"copy"}}, 30);
   CtaskApp app(services_);
   app.m_scheduler = pelmaris::scheduler::Scheduler(CString(folder_ + "/Scheduler"));
   app.ImportCreateTaskFile(cut);
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(GetHeadlessModalRunner().GetShownDialogs().empty());
-  EXPECT_TRUE(Exists(cut));
+  EXPECT_FALSE(Exists(cut));
 
   // The chosen task's file is damaged: its message, and the file stays byte for byte.
   pelmaris::core::CreateDirectoryRecursive(GetTasksFolder());
@@ -460,13 +467,117 @@ TEST_F(TaskImportTest, BadRequestsAndBadTaskFilesChangeNothing) {
   EXPECT_NE(Messages().back().Find(u"This file is not a valid Pelmaris task file."), -1);
   EXPECT_EQ(Slurp(damaged), std::string("\x01\x02\x03\x04\x0A\0\0\0", 8));
 
-  // Cancel in the wizard: nothing created, no task list.
+  // Cancel in the wizard: nothing created, no task list. The request, read whole, is gone while
+  // the wizard waits for the user.
   GetHeadlessModalRunner().Clear();
-  const CString cancelled = WriteRequest({}, {{u"typetask", u"copy"}});
-  GetHeadlessModalRunner().QueueAnswer(IDCANCEL);
+  const CString cancelled = WriteRequest({}, {{u"typetask", u"copy"}, {u"password", u"secret"}});
+  bool gone_while_asking = false;
+  GetHeadlessModalRunner().QueueAnswer(IDCANCEL, [&](CDialogLogic&) { gone_while_asking = !Exists(cancelled); });
   app.ImportCreateTaskFile(cancelled);
   EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(), (std::vector<UINT>{CTaskPage::IDD}));
+  EXPECT_TRUE(gone_while_asking);
+  EXPECT_FALSE(Exists(cancelled));
   EXPECT_FALSE(Exists(TasksFile("")));
+}
+
+// Paths typed relative in the action dialogs are made whole at OK against the folder the program
+// runs in, the folder the user sees: a scheduled run starts elsewhere. A destination that starts
+// with a variable names its folder itself and stays as typed; an FTP destination is the server's.
+TEST_F(TaskDialogsTest, ActionPathsTypedRelativeBecomeWhole) {
+  const std::string user_folder = folder_ + "/Łódź";
+  ::mkdir(user_folder.c_str(), 0700);
+  const pelmaris::core::testing::WorkingFolder working(user_folder);
+  CTaskSchedulerDlg editor(services_);
+  editor.OnInitDialog();
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    static_cast<CRebuildCubeDlg&>(logic).m_strPath = u"./ksales.cubproj";
+  });
+  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_REBUILD);
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& copy = static_cast<CCopyReportDlg&>(logic);
+    copy.m_strDashboard = u"dash/../dash/rt.dashboard";
+    copy.m_strDestFile = u"../out/[pelmarisvariable:projectname].htm";
+  });
+  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_COPY);
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& copy = static_cast<CCopyReportDlg&>(logic);
+    copy.m_strDashboard = u"/d/rt.dashboard";
+    copy.m_strDestFile = u"[pelmarisvariable:outfolder]/rt.htm";
+  });
+  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_COPY);
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& ftp = static_cast<CFtpDlg&>(logic);
+    ftp.m_strDashboard = u"rt.dashboard";
+    ftp.m_strDestFile = u"www/rt.htm";
+  });
+  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_FTP);
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    static_cast<CSendByEmailDlg&>(logic).m_strDashboard = u"./rt.dashboard";
+  });
+  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_EMAIL);
+  const CString here(user_folder);
+  ASSERT_EQ(Targets(editor.m_actions), (std::vector<CString>{here + u"/ksales.cubproj", here + u"/dash/rt.dashboard", u"/d/rt.dashboard",
+                                                             here + u"/rt.dashboard", here + u"/rt.dashboard"}));
+  EXPECT_EQ(dynamic_cast<const CCopyReportAction&>(*editor.m_actions[1]).destFile,
+            CString(folder_ + "/out/[pelmarisvariable:projectname].htm"));
+  EXPECT_EQ(dynamic_cast<const CCopyReportAction&>(*editor.m_actions[2]).destFile, u"[pelmarisvariable:outfolder]/rt.htm");
+  EXPECT_EQ(dynamic_cast<const CPublishFTPAction&>(*editor.m_actions[3]).destFile, u"www/rt.htm");
+
+  // Modify: a path typed relative there is made whole too.
+  editor.m_nSelAction = 0;
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    static_cast<CRebuildCubeDlg&>(logic).m_strPath = u"sub/other.cubproj";
+  });
+  editor.OnModifyAction();
+  EXPECT_EQ(editor.m_actions[0]->target, here + u"/sub/other.cubproj");
+}
+
+// Whether a cron daemon runs is looked up when a window opens, then at a slow pace or when its
+// list changes, never at each refresh: the lookup reads every process of the machine.
+TEST_F(TaskDialogsTest, CronDaemonIsLookedForAtOpenThenAtASlowPace) {
+  pelmaris::core::FixedClock clock(std::chrono::system_clock::now());
+  const pelmaris::core::ScopedClock use_clock(clock);
+  int looks = 0;
+  bool running = true;
+  const auto look = [&] {
+    ++looks;
+    return running;
+  };
+  const CString no_cron = u"Schedules do not run now: no cron daemon (cron or crond) is running on this machine.";
+  CScheduledTasksDlg window(services_);
+  window.m_scheduler = pelmaris::scheduler::Scheduler(CString(folder_ + "/Scheduler"));
+  window.m_cronWatch = CronDaemonWatch(look);
+  window.OnInitDialog();
+  EXPECT_EQ(looks, 1);
+  running = false;
+  for (int tick = 1; tick < 30; ++tick) {
+    clock.Advance(std::chrono::seconds(1));
+    window.OnTimer(CScheduledTasksDlg::kRefreshTimer);
+  }
+  EXPECT_EQ(looks, 1);
+  EXPECT_EQ(window.m_strNotice, u"");
+  clock.Advance(std::chrono::seconds(1));
+  window.OnTimer(CScheduledTasksDlg::kRefreshTimer);
+  EXPECT_EQ(looks, 2);
+  EXPECT_EQ(window.m_strNotice, no_cron);
+
+  // The task list alike; a changed list, or a clock set back, is looked at again at once.
+  CTaskListDlg list(services_);
+  list.m_scheduler = window.m_scheduler;
+  list.m_cronWatch = CronDaemonWatch(look);
+  list.OnInitDialog();
+  list.OnTimer(CTaskListDlg::kStatusTimer);
+  EXPECT_EQ(looks, 3);
+  EXPECT_EQ(list.m_strNotice, no_cron);
+  CronDaemonWatch watch(look);
+  watch.Notice({u"Nightly"});
+  watch.Notice({u"Nightly"});
+  EXPECT_EQ(looks, 4);
+  watch.Notice({u"Nightly", u"Weekly"});
+  EXPECT_EQ(looks, 5);
+  clock.Advance(-std::chrono::seconds(5));
+  watch.Notice({u"Nightly", u"Weekly"});
+  EXPECT_EQ(looks, 6);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/core/archive.h"
+#include "platform/core/clock.h"
 #include "platform/core/dialog_logic.h"
 #include "platform/core/file.h"
 #include "platform/core/ui_services.h"
@@ -126,6 +127,8 @@ TEST_F(RegistrationTest, BadNamesWriteNothing) {
       {u"..", cannot + u"\"..\"."},
       {u"two\nlines", cannot + u"a line break, a tab or another control character."},
       {CString(std::string(201, 'x')), refused + u"\r\n\r\nA task name can be at most 200 bytes long."},
+      {u".", refused + u"\r\n\r\nA task name needs more than dots and blanks."},
+      {u" . ", refused + u"\r\n\r\nA task name needs more than dots and blanks."},
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name.ToUtf8());
@@ -352,6 +355,8 @@ TEST_F(RegistrationTest, LastResultsReadAsWordsAndTheTaskListShowsAFailure) {
     for (int poll = 0; poll < 250 && !item.GetExitCode(); ++poll) ::usleep(20000);
     EXPECT_EQ(LastResultText(item), c.result);
   }
+  pelmaris::core::FixedClock clock(std::chrono::system_clock::now());
+  const pelmaris::core::ScopedClock use_clock(clock);
   CTaskListDlg list(services_);
   list.m_scheduler = scheduler;
   list.FillTaskList();
@@ -360,6 +365,7 @@ TEST_F(RegistrationTest, LastResultsReadAsWordsAndTheTaskListShowsAFailure) {
   EXPECT_EQ(list.m_rows[1].status, u"");
   EXPECT_EQ(list.m_strNotice, u"");
   const NoCronDaemon no_cron;
+  clock.Advance(CronDaemonWatch::kPace);  // the list looks for the daemon again at its pace
   list.OnTimer(CTaskListDlg::kStatusTimer);
   EXPECT_EQ(list.m_strNotice, u"Schedules do not run now: no cron daemon (cron or crond) is running on this machine.");
 }

@@ -3,15 +3,19 @@
 #include "task/TaskProgramInstance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 
 #include "platform/core/dialog_logic.h"
 #include "platform/core/folders.h"
+#include "platform/core/ui_services.h"
 #include "platform/core/temp_folders.h"
 #include "platform/core/tests/missing_peer.h"
 #include "task/CTaskListDlg.h"
@@ -56,6 +61,42 @@ bool AwaitExit(pid_t pid, int& status) {
   return ended;
 }
 
+// Another user's process (nobody) that listens on a socket and waits 3 s for a connection. bind
+// makes the socket: as root when bind_as_root (which can place it where nobody could), else as
+// nobody. It ends with 0 when no connection came, 1 when one did, 3 when it could not listen.
+pid_t StartSquatter(const std::function<int()>& bind, bool bind_as_root) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t squatter = ::fork();
+  if (squatter == 0) {
+    ::close(ready[0]);
+    int fd = bind_as_root ? bind() : -1;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    if (!bind_as_root) fd = bind();
+    if (fd < 0 || ::listen(fd, 8) != 0) ::_exit(3);
+    (void)!::write(ready[1], "r", 1);
+    pollfd wait{fd, POLLIN, 0};
+    ::_exit(::poll(&wait, 1, 3000) == 1 ? 1 : 0);
+  }
+  ::close(ready[1]);
+  pollfd listening{ready[0], POLLIN, 0};
+  ::poll(&listening, 1, 10000);  // or it could not listen: its exit code says so
+  ::close(ready[0]);
+  return squatter;
+}
+
+// A socket bound to a file, or to an abstract name when the path starts with a zero byte.
+int BoundSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 class TaskHandOverTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +104,9 @@ class TaskHandOverTest : public testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
     ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    // The user's own runtime folder (0700, as a session's is).
+    ASSERT_EQ(::mkdir((folder_ / "run").c_str(), 0700), 0);
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
     temp_ = folder_ / "Pelmaris/Temp";
     store_ = CString((folder_ / "Scheduler").string());
   }
@@ -72,6 +116,7 @@ class TaskHandOverTest : public testing::Test {
       ::waitpid(program_, nullptr, 0);
     }
     ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(folder_);
   }
 
@@ -110,13 +155,12 @@ class TaskHandOverTest : public testing::Test {
   }
 
   // A connection to the program on that socket that is not a start's.
-  static int Connect(const std::string& name) {
+  static int Connect(const fs::path& socket) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, name.size());
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
     ::close(fd);
     return -1;
   }
@@ -173,7 +217,9 @@ TEST_F(TaskHandOverTest, JobTakenAsTheProgramEndsIsDone) {
 
 // A stopped program (as a busy one) answers no start: each fails within its deadline, even
 // beyond what the program's queue holds, and the program, running again, takes none of their
-// jobs (their requests are where they were) but the next start's.
+// jobs but the next start's. A request it reads once its start has failed goes, as the failed
+// start removes it (it holds a password); one it never read stays for its start: none is kept
+// anywhere else.
 TEST_F(TaskHandOverTest, StoppedProgramAnswersNoStartAndTakesNoJobLater) {
   StartProgram();
   ASSERT_EQ(::kill(program_, SIGSTOP), 0);
@@ -201,7 +247,14 @@ TEST_F(TaskHandOverTest, StoppedProgramAnswersNoStartAndTakesNoJobLater) {
   ASSERT_TRUE(AwaitTrue([&] { return !Slurp(folder_ / "program.log").empty(); }));
   EXPECT_EQ(Slurp(folder_ / "program.log"), "SPelmaris - sales\n");
   for (int start_idx = 0; start_idx < kStarts; ++start_idx) {
-    EXPECT_EQ(Slurp(requests[start_idx]), "request " + std::to_string(start_idx)) << requests[start_idx];
+    if (fs::exists(requests[start_idx])) {
+      EXPECT_EQ(Slurp(requests[start_idx]), "request " + std::to_string(start_idx));
+    }
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(temp_)) {
+    if (entry.is_regular_file()) {
+      EXPECT_NE(std::find(requests.begin(), requests.end(), entry.path()), requests.end()) << entry.path();
+    }
   }
 }
 
@@ -219,8 +272,7 @@ TEST_F(TaskHandOverTest, SlowOrForeignPeerHoldsUpNoStart) {
     }
     return false;
   };
-  // Named before the other user's process forks: the name holds the user's id.
-  const std::string name = TaskProgramInstance::SocketName(store_);
+  const fs::path name = TaskProgramInstance::SocketPath(store_);
   std::atomic<bool> slow_done = false;
   std::thread slow([&] {
     const int fd = Connect(name);
@@ -234,8 +286,9 @@ TEST_F(TaskHandOverTest, SlowOrForeignPeerHoldsUpNoStart) {
     foreign = ::fork();
     if (foreign == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      // It cannot reach the socket in the user's private folder; were it to, it is dropped.
       const int fd = Connect(name);
-      ::_exit(fd >= 0 && dribble(fd) ? 0 : 1);
+      ::_exit(fd < 0 || dribble(fd) ? 0 : 1);
     }
   }
   std::this_thread::sleep_for(300ms);  // both connected and under way
@@ -253,6 +306,111 @@ TEST_F(TaskHandOverTest, SlowOrForeignPeerHoldsUpNoStart) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the other user";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's peer was read";
+}
+
+// A program killed without ending its listening leaves its socket file: a start finds no program
+// behind it at once, and the next program listens in its place, on a socket only the user can
+// reach, which goes when that program ends.
+TEST_F(TaskHandOverTest, SocketOfAKilledProgramIsReplaced) {
+  StartProgram();
+  const fs::path socket = TaskProgramInstance::SocketPath(store_);
+  ASSERT_EQ(socket.parent_path(), folder_ / "run/pelmaris");
+  struct stat info {};
+  ASSERT_EQ(::stat(socket.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(socket.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ::kill(program_, SIGKILL);
+  ::waitpid(program_, nullptr, 0);
+  program_ = -1;
+  ASSERT_TRUE(fs::exists(socket));
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TaskProgramInstance::HandOver(store_, {TaskJob::ShowTaskList, {}}), Result::kNoProgram);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "waited for a program that is gone";
+  std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store_);
+  ASSERT_TRUE(instance.has_value());
+  EXPECT_EQ(TaskProgramInstance::HandOver(store_, {TaskJob::ShowTaskList, {}}), Result::kTaken);
+  instance.reset();
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+// Another user can neither block the store's program nor be handed a start's job: not by holding
+// a name any user can work out (the abstract name of earlier versions), nor through a runtime
+// folder of its own where the user's should be (not used: no single program then, but every start
+// works), nor through a socket of its own placed in the user's folder.
+TEST_F(TaskHandOverTest, AnotherUserCanNeitherBlockNorTakeAStart) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to act as another user");
+  const auto squatter_ended_unconnected = [](pid_t squatter) {
+    int status = 0;
+    return AwaitExit(squatter, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const TaskProgramRequest list{TaskJob::ShowTaskList, {}};
+
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char byte : store_.ToUtf8()) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+  }
+  const std::string abstract_name = std::string(1, '\0') + "pelmaris-task-0-" + std::to_string(hash);
+  pid_t squatter = StartSquatter([&] { return BoundSocket(abstract_name); }, false);
+  {
+    std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store_);
+    ASSERT_TRUE(instance.has_value()) << "the name another user holds blocks the program";
+    EXPECT_EQ(TaskProgramInstance::HandOver(store_, list), Result::kTaken);
+  }
+  EXPECT_TRUE(squatter_ended_unconnected(squatter));
+
+  const fs::path socket = TaskProgramInstance::SocketPath(store_);
+  squatter = StartSquatter(
+      [&] {
+        const int fd = BoundSocket(socket.string());
+        if (fd >= 0 && ::chown(socket.c_str(), 65534, 65534) != 0) return -1;
+        return fd;
+      },
+      true);
+  EXPECT_EQ(TaskProgramInstance::HandOver(store_, list), Result::kNoProgram);
+  {
+    std::optional<TaskProgramInstance> instance = TaskProgramInstance::Claim(store_);
+    ASSERT_TRUE(instance.has_value());
+    EXPECT_EQ(TaskProgramInstance::HandOver(store_, list), Result::kTaken);
+  }
+  EXPECT_TRUE(squatter_ended_unconnected(squatter));
+
+  char pattern[] = "/tmp/pmshared.XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path shared = pattern;
+  ::chmod(shared.c_str(), 0777);
+  ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+  squatter = StartSquatter(
+      [&] {
+        ::mkdir((shared / "pelmaris").c_str(), 0777);
+        ::chmod((shared / "pelmaris").c_str(), 0777);
+        return BoundSocket((shared / "pelmaris" / socket.filename()).string());
+      },
+      false);
+  EXPECT_EQ(TaskProgramInstance::HandOver(store_, list), Result::kNoProgram);
+  EXPECT_FALSE(TaskProgramInstance::Claim(store_).has_value());
+  const CTaskServices services;
+  CtaskApp app(services);
+  app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
+  EXPECT_EQ(app.ClaimProgram(TaskJob::ShowTaskList, {}), CtaskApp::ProgramClaim::kThisProgram);
+  EXPECT_TRUE(squatter_ended_unconnected(squatter));
+  fs::remove_all(shared);
+}
+
+// A start whose job the running program did not take fails, and the request it was given goes
+// with it: it holds the publishing password.
+TEST_F(TaskHandOverTest, RequestOfAFailedHandOverIsRemoved) {
+  StartProgram();
+  ASSERT_EQ(::kill(program_, SIGSTOP), 0);
+  const fs::path request = LeftRequest("REQ", "password inside");
+  const CTaskServices services;
+  CtaskApp app(services);
+  app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
+  pelmaris::core::GetHeadlessUiServices().ClearMessages();
+  EXPECT_EQ(app.ClaimProgram(TaskJob::ImportCreateTaskFile, CString(request.string())), CtaskApp::ProgramClaim::kNotAnswered);
+  EXPECT_FALSE(fs::exists(request));
+  EXPECT_EQ(pelmaris::core::GetHeadlessUiServices().GetMessages().size(), 1u);
 }
 
 }  // namespace

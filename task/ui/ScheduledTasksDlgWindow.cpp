@@ -52,11 +52,12 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
       list_->InsertColumn(static_cast<long>(column), kColumns[column].title, wxLIST_FORMAT_LEFT, kColumns[column].width);
     }
     top->Add(list_, 1, wxALL | wxEXPAND, 10);
-    // A run without a log of its own tells here what it wrote, and so why it failed.
+    // A run without a log of its own tells here what it wrote, and so why it failed; long lines
+    // wrap, so that the end of a message is in sight.
     output_label_ = new wxStaticText(this, wxID_ANY, "Output of its last run:");
     top->Add(output_label_, 0, wxLEFT | wxRIGHT, 10);
     output_ = new wxTextCtrl(this, Dlg::IDC_OUTPUT, wxString(), wxDefaultPosition, wxSize(-1, 110),
-                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP);
     top->Add(output_, 0, wxALL | wxEXPAND, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommandButton(buttons, Dlg::IDC_RUN, "Run", [this] { logic_.OnRun(); }, wxRIGHT, 6);

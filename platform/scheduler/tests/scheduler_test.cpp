@@ -69,18 +69,31 @@ std::string LocaleAssignments(const std::map<std::string, std::string>& values) 
 TEST(WorkItemName, Table) {
   struct Case {
     CString name;
-    bool valid;
+    NameFault fault;
   };
   const Case cases[] = {
-      {u"Nightly", true},           {u"Sales 2024 (full)", true}, {u"", false},
-      {u"a/b", false},              {u"..", false},               {u"a..b", false},
-      {u"line\nbreak", false},      {u"tab\there", false},        {CString(u'x', 200), true},
-      {CString(u'x', 201), false},  {u"Größe", true},             {u".hidden", true},
-      {u".", false},
+      {u"Nightly", NameFault::kNone},
+      {u"Sales 2024 (full)", NameFault::kNone},
+      {u"", NameFault::kEmpty},
+      {u"a/b", NameFault::kSlash},
+      {u"..", NameFault::kDotDot},
+      {u"a..b", NameFault::kDotDot},
+      {u"line\nbreak", NameFault::kControlCharacter},
+      {u"tab\there", NameFault::kControlCharacter},
+      {CString(u'x', 200), NameFault::kNone},
+      {CString(u'x', 201), NameFault::kTooLong},
+      {CString(u'.', 1) + CString(u' ', 250), NameFault::kDotsAndBlanks},
+      {u"Größe", NameFault::kNone},
+      {u".hidden", NameFault::kNone},
+      {u" . x", NameFault::kNone},
+      {u".", NameFault::kDotsAndBlanks},
+      {u" . ", NameFault::kDotsAndBlanks},
+      {u"   ", NameFault::kDotsAndBlanks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.ToUtf8());
-    EXPECT_EQ(IsValidWorkItemName(c.name), c.valid);
+    EXPECT_EQ(CheckWorkItemName(c.name), c.fault);
+    EXPECT_EQ(IsValidWorkItemName(c.name), c.fault == NameFault::kNone);
   }
   EXPECT_EQ(StripJobSuffix(u"Nightly.JOB"), u"Nightly");
   EXPECT_EQ(StripJobSuffix(u"job"), u"job");
@@ -285,7 +298,9 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
   EXPECT_EQ(text.substr(0, foreign.size()), foreign);
   const std::string expected_line =
       "5 7 * * * cd '" + folder_ + "' && " + LocaleAssignments({}) + "flock '-n' '" + store_ +
-      "/B item.lock' '/bin/sh' '-c' 'date +\\%s >\"$0.run\"; \"$@\" >\"$0.out\" 2>&1; echo $? >>\"$0.run\"' '" + store_ +
+      "/B item.lock' '/bin/sh' '-c' 't=$(mktemp \"$0.XXXXXX\")||exit;s=$(date +\\%s);echo $s>\"$t\";mv -f \"$t\" \"$0.run\";"
+      "\"$@\">\"$t\" 2>&1;c=$?;tail -c 65536 \"$t\">\"$t.x\";rm -f \"$t\";mv -f \"$t.x\" \"$0.out\";"
+      "echo $s>\"$t\";echo $c>>\"$t\";mv -f \"$t\" \"$0.run\"' '" + store_ +
       "/B item' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
   EXPECT_NE(text.find(expected_line), std::string::npos) << text;
@@ -704,6 +719,45 @@ TEST_F(StandInCrontabTest, RunKeepsItsOutputBesideItsResult) {
 
   ASSERT_TRUE(scheduler.Delete(u"Loud").Succeeded());
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/Scheduler/Loud.out"));
+}
+
+// A run keeps only the end of a long output on disk, and neither its output nor its run record
+// is written through a link found at its name: the link is replaced and the file it names stays
+// as it was. The run leaves no file of its own beside them.
+TEST_F(StandInCrontabTest, RunOutputIsBoundedAndNeverWrittenThroughALink) {
+  const std::string store = folder_ + "/Scheduler";
+  const Scheduler scheduler{CString(store)};
+  WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Loud", item).Succeeded());
+  item.application = u"/bin/sh";
+  item.parameters = u"-c \"seq 1 300000; echo 'the cause: Łódź' >&2; exit 3\"";
+  item.triggers = {Daily(4, 0)};
+  ASSERT_TRUE(item.Save().Succeeded());
+  const std::string victim = folder_ + "/victim.txt";
+  std::ofstream(victim) << "the user's own file\n";
+  for (const char* suffix : {".out", ".run"}) std::filesystem::create_symlink(victim, store + "/Loud" + suffix);
+
+  ASSERT_EQ(pelmaris::testing::RunAsCron(pelmaris::testing::CronLineOf(Table(), "Loud"), folder_), 0) << Table();
+  EXPECT_EQ(Slurp(victim), "the user's own file\n");
+  EXPECT_EQ(item.GetExitCode(), std::optional<int>(3));
+  for (const char* suffix : {".out", ".run"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store + "/Loud" + suffix))) << suffix;
+  }
+  const std::string kept = Slurp(store + "/Loud.out");
+  EXPECT_LE(kept.size(), 65536u);
+  EXPECT_GE(kept.size(), 60000u);
+  EXPECT_TRUE(kept.ends_with("300000\nthe cause: Łódź\n")) << kept.substr(kept.size() - std::min<std::size_t>(kept.size(), 100));
+  EXPECT_TRUE(item.GetLastRunOutput().ToUtf8().ends_with("300000\nthe cause: Łódź\n"));
+
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(store)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Loud.job", "Loud.lock", "Loud.out", "Loud.run", "crontab.lock"}));
+
+  // A link the window would read through shows nothing.
+  std::filesystem::remove(store + "/Loud.out");
+  std::filesystem::create_symlink(victim, store + "/Loud.out");
+  EXPECT_EQ(item.GetLastRunOutput(), u"");
 }
 
 // The real daemon, as a throwaway user: the run has the settings of the desktop that

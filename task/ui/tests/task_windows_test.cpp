@@ -649,12 +649,15 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
 }
 
 // A rebuild without a log of its own that failed says why: its Last Result points below the
-// list, where its run's output shows when it is selected; a task's failure points at its log.
+// list, where its run's output shows when it is selected, long lines wrapped so that their end is
+// in sight; a task's failure points at its log.
 TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed) {
+  const std::string kLongLine = "Tarnwick: the query of /data/" + std::string(180, 'x') + "/sales.cubproj stopped at its end";
   const std::string bin = Home() + "/bin-" + std::to_string(::getpid());
   std::filesystem::create_directories(bin);
   std::ofstream(bin + "/tarnwick") << "#!/bin/sh\necho 'Building sales.cub'\n"
                                       "echo 'Tarnwick (error): [unixODBC][Driver Manager]Data source name not found' >&2\n"
+                                      "echo '" + kLongLine + "' >&2\n"
                                       "exit 65\n";
   std::filesystem::permissions(bin + "/tarnwick", std::filesystem::perms::owner_all);
   AddItem(u"Nightly", u"Pelmaris Task");
@@ -673,6 +676,8 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed
   logic.m_scheduler = scheduler_;
   std::vector<wxString> results;
   wxString rebuild_output, task_output, label;
+  wxPoint line_start, line_end;
+  int output_width = 0;
   WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
     auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
     auto* output = Find<wxTextCtrl>(window, CScheduledTasksDlg::IDC_OUTPUT);
@@ -680,6 +685,11 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed
     ClickRow(list, 1);
     ui_testing::PumpUntil([&] { return !output->GetValue().empty(); }, 3000);
     rebuild_output = output->GetValue();
+    const long long_line = static_cast<long>(rebuild_output.find("Tarnwick: "));
+    ui_testing::PumpUntil([&] { return output->PositionToCoords(long_line) != wxDefaultPosition; }, 3000);
+    line_start = output->PositionToCoords(long_line);
+    line_end = output->PositionToCoords(output->GetLastPosition() - 2);  // its last character
+    output_width = output->GetClientSize().x;
     ui_testing::Screenshot("task_scheduled_tasks_failed_rebuild");
     ClickRow(list, 0);
     task_output = output->GetValue();
@@ -687,8 +697,10 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed
   });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_EQ(results, (std::vector<wxString>{"Failed: exit 1, see the log", "Failed: exit 65, see its output below"}));
-  EXPECT_EQ(rebuild_output,
-            "Building sales.cub\nTarnwick (error): [unixODBC][Driver Manager]Data source name not found\n");
+  EXPECT_EQ(rebuild_output, "Building sales.cub\nTarnwick (error): [unixODBC][Driver Manager]Data source name not found\n" +
+                                kLongLine + "\n");
+  EXPECT_GT(line_end.y, line_start.y) << "the long line does not wrap";
+  EXPECT_LT(line_end.x, output_width) << "the end of the long line is out of sight";
   EXPECT_EQ(task_output, "");
 }
 
