@@ -79,8 +79,9 @@ CString AppendKeptSectionsScript(CScriptDeclarations& declarations, const CStrin
   const CString keep = u"schemaKeep" + suffix;
   declarations.Declare(lines, {kept, pieces, idx, head, keep});
   lines.Add(kept + u"=\"\"");
-  // Read as Windows-1252, which the schema file's writer turns back into the same bytes: a
-  // text stream would take a file that is valid UTF-8 as UTF-8 and re-encode others' sections.
+  // Read in the desktop's code page, which the schema file's writer (a text file that is not
+  // Unicode) turns back into the same bytes: a text stream would take a file that is valid UTF-8
+  // as UTF-8 and re-encode others' sections.
   lines.Add(u"If fso.FileExists(" + ini_path + u") Then");
   lines.Add(u"\tset " + stream + u"=CreateObject(\"ADODB.Stream\")");
   lines.Add(u"\t" + stream + u".Type=2");
