@@ -32,6 +32,23 @@ CString QuotedFileList(const CTable& table) {
   return list;
 }
 
+// Floating columns may hold NaN or an infinity; exact ones (decimal, numeric, money) a value
+// that their type cannot hold, which the data layer reports only when the value is read: inside
+// the row's error trap that report would be lost, so these are read once more after it.
+bool MayHoldNoNumber(int32_t type) {
+  switch (type) {
+    case kAdSingle:
+    case kAdDouble:
+    case kAdCurrency:
+    case kAdDecimal:
+    case kAdNumeric:
+    case kAdVarNumeric:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void CCubeScriptGenerator::AppendQueries(CStringArray& lines, const CubeDefinition& definition) {
@@ -279,7 +296,7 @@ void CCubeScriptGenerator::AppendNumberChecks(CStringArray& lines, int query_idx
   for (const auto& table : query.m_arrTables) {
     for (const auto& field : table->m_arrFields) {
       if (field->IsTransformed() || field->m_nColumnPosition < 0) continue;
-      if (field->m_nDataType != kAdSingle && field->m_nDataType != kAdDouble) continue;
+      if (!MayHoldNoNumber(field->m_nDataType)) continue;
       CString line;
       line.Format(u"\t\tCheckNumber %s(%d)", recordset, field->m_nColumnPosition);
       lines.Add(line);

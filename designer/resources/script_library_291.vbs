@@ -165,7 +165,8 @@ Function CWhole(value)
 End Function
 
 ' A Double that is no number has no place in a cube, where a sum would take it silently as
-' nothing: the build stops on it, naming the column.
+' nothing: the build stops on it, naming the column. Reading the value also stops it where the
+' data source cannot give an exact number as one (the reason comes from the data layer).
 Sub CheckNumber(field)
   Dim value, text
   value = field.Value

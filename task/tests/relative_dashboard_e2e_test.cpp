@@ -45,15 +45,49 @@ CString RequestIn(const CString& folder) {
   return {};
 }
 
+// A throwaway home with a desktop of its own (C locale, data and settings folders inside) and a
+// real crontab whose lines the test runs itself, as cron would.
+struct CronHome {
+  explicit CronHome(const std::string& user)
+      : home(MadeFolder(("/tmp/" + user + ".XXXXXX"))),
+        crontab(user, home.string()),
+        desktop({{"LANG", "C.UTF-8"},
+                 {"XDG_DATA_HOME", (home / "data").string()},
+                 {"XDG_CONFIG_HOME", (home / "config").string()}}) {}
+  ~CronHome() { fs::remove_all(home); }
+
+  static fs::path MadeFolder(std::string pattern) { return ::mkdtemp(pattern.data()); }
+
+  // The crontab line of the stored work item, pointed first at the task program: test programs
+  // live apart from it.
+  std::string LineOf(const sched::Scheduler& scheduler, const CString& item_name) const {
+    sched::WorkItem item;
+    EXPECT_TRUE(scheduler.Activate(item_name, item).Succeeded());
+    item.application = CString(PELMARIS_BIN_DIR "/task");
+    EXPECT_TRUE(item.Save().Succeeded());
+    return pelmaris::testing::CronLineOf(crontab.Text(), item_name.ToUtf8());
+  }
+
+  // Every run log of the work item, in one text.
+  std::string RunLogOf(const std::string& item_name) const {
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(home / "data" / "Pelmaris" / "Logs" / item_name)) {
+      if (entry.path().extension() == ".txt") log += Slurp(entry.path());
+    }
+    return log;
+  }
+
+  const fs::path home;
+  const pelmaris::testing::CrontabUser crontab;
+  const pelmaris::testing::DesktopSettings desktop;
+  const NoCronDaemon no_cron;  // the line runs here, as cron would run it
+};
+
 TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRunsFromCron) {
   if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
-  char pattern[] = "/tmp/pmreldash.XXXXXX";
-  const fs::path home = ::mkdtemp(pattern);
-  const pelmaris::testing::CrontabUser crontab("pmrel", home.string());
-  ASSERT_TRUE(crontab.Ready());
-  const pelmaris::testing::DesktopSettings desktop(
-      {{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", (home / "data").string()}, {"XDG_CONFIG_HOME", (home / "config").string()}});
-  const NoCronDaemon no_cron;  // the line runs here, as cron would run it
+  const CronHome cron_home("pmrel");
+  ASSERT_TRUE(cron_home.crontab.Ready());
+  const fs::path& home = cron_home.home;
   fs::create_directories(home / "Łódź dash");
   fs::create_directories(home / "out");
   fs::create_directories(home / "elsewhere");
@@ -109,26 +143,16 @@ TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRuns
     sheet.m_whenPage.m_bDays[1] = true;
   });
   const CTaskServices services;
-  const sched::Scheduler scheduler(CString((home / "Scheduler").string()), CString(crontab.Name()));
+  const sched::Scheduler scheduler(CString((home / "Scheduler").string()), CString(cron_home.crontab.Name()));
   ASSERT_TRUE(ImportTaskRequest(services, scheduler, request));
 
-  // Test programs live apart from the task program: the item is pointed at it.
-  sched::WorkItem item;
-  ASSERT_TRUE(scheduler.Activate(u"Morning", item).Succeeded());
-  item.application = CString(PELMARIS_BIN_DIR "/task");
-  ASSERT_TRUE(item.Save().Succeeded());
-
-  const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Morning");
-  ASSERT_FALSE(line.empty()) << crontab.Text();
+  const std::string line = cron_home.LineOf(scheduler, u"Morning");
+  ASSERT_FALSE(line.empty()) << cron_home.crontab.Text();
   EXPECT_EQ(pelmaris::testing::RunAsCron(line, (home / "elsewhere").string()), 0) << line;
   EXPECT_TRUE(fs::exists(home / "out" / "rt.htm")) << line;
-  std::string log;
-  for (const auto& entry : fs::directory_iterator(home / "data" / "Pelmaris" / "Logs" / "Morning")) {
-    if (entry.path().extension() == ".txt") log += Slurp(entry.path());
-  }
+  const std::string log = cron_home.RunLogOf("Morning");
   EXPECT_NE(log.find("Copying report: " + whole.ToUtf8() + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Could not open"), std::string::npos) << log;
-  fs::remove_all(home);
 }
 
 // Paths typed relative in the task program's actions, against the folder the user runs it from
@@ -136,13 +160,9 @@ TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRuns
 // that cron starts from "/" builds the cube and copies the page instead of finding nothing.
 TEST(RelativeDashboardE2E, ActionPathsTypedRelativeRunFromCron) {
   if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, for a throwaway crontab user");
-  char pattern[] = "/tmp/pmrelact.XXXXXX";
-  const fs::path home = ::mkdtemp(pattern);
-  const pelmaris::testing::CrontabUser crontab("pmrelact", home.string());
-  ASSERT_TRUE(crontab.Ready());
-  const pelmaris::testing::DesktopSettings desktop(
-      {{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", (home / "data").string()}, {"XDG_CONFIG_HOME", (home / "config").string()}});
-  const NoCronDaemon no_cron;  // the line runs here, as cron would run it
+  const CronHome cron_home("pmrelact");
+  ASSERT_TRUE(cron_home.crontab.Ready());
+  const fs::path& home = cron_home.home;
   fs::create_directories(home / "Łódź dash");
   fs::create_directories(home / "out");
   {
@@ -156,7 +176,7 @@ TEST(RelativeDashboardE2E, ActionPathsTypedRelativeRunFromCron) {
   GetHeadlessUiServices().ClearMessages();
 
   const CTaskServices services;
-  const sched::Scheduler scheduler(CString((home / "Scheduler").string()), CString(crontab.Name()));
+  const sched::Scheduler scheduler(CString((home / "Scheduler").string()), CString(cron_home.crontab.Name()));
   {
     const pelmaris::core::testing::WorkingFolder user_folder(home);
     CTaskSchedulerDlg editor(services);
@@ -178,25 +198,15 @@ TEST(RelativeDashboardE2E, ActionPathsTypedRelativeRunFromCron) {
     ASSERT_TRUE(editor.OnOK()) << (GetHeadlessUiServices().GetMessages().empty() ? std::string()
                                                                                  : GetHeadlessUiServices().GetMessages().back().text.ToUtf8());
   }
-  // Test programs live apart from the task program: the item is pointed at it.
-  sched::WorkItem item;
-  ASSERT_TRUE(scheduler.Activate(u"Relative", item).Succeeded());
-  item.application = CString(PELMARIS_BIN_DIR "/task");
-  ASSERT_TRUE(item.Save().Succeeded());
-
-  const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Relative");
-  ASSERT_FALSE(line.empty()) << crontab.Text();
+  const std::string line = cron_home.LineOf(scheduler, u"Relative");
+  ASSERT_FALSE(line.empty()) << cron_home.crontab.Text();
   EXPECT_EQ(pelmaris::testing::RunAsCron(line, "/"), 0) << line;
   EXPECT_TRUE(fs::exists(home / "out" / "rt.htm")) << line;
-  std::string log;
-  for (const auto& entry : fs::directory_iterator(home / "data" / "Pelmaris" / "Logs" / "Relative")) {
-    if (entry.path().extension() == ".txt") log += Slurp(entry.path());
-  }
+  const std::string log = cron_home.RunLogOf("Relative");
   EXPECT_NE(log.find("Building cube: " + (home / "ksales.cubproj").string() + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Successful\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Copying report: " + (home / "Łódź dash" / "rt.dashboard").string() + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("cannot be opened"), std::string::npos) << log;
-  fs::remove_all(home);
 }
 
 // Scheduling asks to save a dashboard changed since its last save, as one never saved: the
