@@ -8,10 +8,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/list_cell_width.h"
+#include "platform/ui/wrapping_text_view.h"
 #include "platform/ui/wx_text.h"
 #include "task/CScheduledTasksDlg.h"
 #include "task/CWorkItemPropertiesDlg.h"
@@ -56,8 +56,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     // wrap, so that the end of a message is in sight.
     output_label_ = new wxStaticText(this, wxID_ANY, "Output of its last run:");
     top->Add(output_label_, 0, wxLEFT | wxRIGHT, 10);
-    output_ = new wxTextCtrl(this, Dlg::IDC_OUTPUT, wxString(), wxDefaultPosition, wxSize(-1, 110),
-                             wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP);
+    output_ = pelmaris::ui::MakeWrappingTextView(this, Dlg::IDC_OUTPUT, wxSize(-1, 110));
     top->Add(output_, 0, wxALL | wxEXPAND, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommandButton(buttons, Dlg::IDC_RUN, "Run", [this] { logic_.OnRun(); }, wxRIGHT, 6);
@@ -112,11 +111,10 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
   }
 
  private:
-  // Set only when it changed, so that a refresh keeps where the user scrolled to.
   void ShowOutput() {
-    const wxString text = ToWx(logic_.GetSelectedOutput());
-    if (output_->GetValue() != text) output_->ChangeValue(text);
-    output_label_->Enable(!text.empty());
+    const CString text = logic_.GetSelectedOutput();
+    pelmaris::ui::ShowWrappingText(*output_, text);
+    output_label_->Enable(!text.IsEmpty());
   }
 
   void FitColumns() {
@@ -147,7 +145,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
   NoticeLine* notice_;
   wxListCtrl* list_;
   wxStaticText* output_label_;
-  wxTextCtrl* output_;
+  wxStyledTextCtrl* output_;
   wxButton* enable_;
   bool filling_ = false;
   bool widened_ = false;

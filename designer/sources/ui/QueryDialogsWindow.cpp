@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "designer/sources/SourcesIds.h"
-#include "platform/ui/expression_editor.h"
+#include "platform/ui/wrapping_text_view.h"
 #include "platform/ui/wx_text.h"
 
 using pelmaris::ui::ToCString;
@@ -93,14 +93,7 @@ CSQLQueryDlgWindow::CSQLQueryDlgWindow(wxWindow* parent, CSQLQueryDlg& logic)
   sizer->Add(new wxStaticText(this, wxID_ANY, "This is the SQL Query that Pelmaris generates to collect the data for "
                                               "the cube:"),
              0, wxLEFT | wxRIGHT | wxTOP, 10);
-  // The toolkit's own text control breaks a long name with a hyphen of its own, which the
-  // reader takes for part of the name: this editor wraps between words, or inside a name too
-  // long for a line, and adds nothing.
-  m_sql = pelmaris::ui::MakeExpressionEditor(this, IDC_SQL_TEXT, false);
-  m_sql->SetMinSize(wxSize(620, 360));
-  m_sql->SetEOLMode(wxSTC_EOL_LF);
-  m_sql->SetWrapMode(wxSTC_WRAP_WORD);
-  m_sql->SetUseHorizontalScrollBar(false);
+  m_sql = pelmaris::ui::MakeWrappingTextView(this, IDC_SQL_TEXT, wxSize(620, 360));
   sizer->Add(m_sql, 1, wxALL | wxEXPAND, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
@@ -111,11 +104,4 @@ CSQLQueryDlgWindow::CSQLQueryDlgWindow(wxWindow* parent, CSQLQueryDlg& logic)
   SetSizerAndFit(sizer);
 }
 
-// Lines end in LF alone, as text copied on this desktop does.
-void CSQLQueryDlgWindow::TransferIn() {
-  CString sql = m_logic.m_strSql;
-  sql.Remove(u'\r');
-  m_sql->SetReadOnly(false);
-  pelmaris::ui::SetEditorText(*m_sql, sql);
-  m_sql->SetReadOnly(true);
-}
+void CSQLQueryDlgWindow::TransferIn() { pelmaris::ui::ShowWrappingText(*m_sql, m_logic.m_strSql); }

@@ -14,9 +14,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/radiobut.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/wizard.h>
@@ -650,7 +652,7 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsRunsDisablesAndDeletesEveryI
 
 // A rebuild without a log of its own that failed says why: its Last Result points below the
 // list, where its run's output shows when it is selected, long lines wrapped so that their end is
-// in sight; a task's failure points at its log.
+// in sight, with nothing added where a path breaks; a task's failure points at its log.
 TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed) {
   const std::string kLongLine = "Tarnwick: the query of /data/" + std::string(180, 'x') + "/sales.cubproj stopped at its end";
   const std::string bin = Home() + "/bin-" + std::to_string(::getpid());
@@ -675,32 +677,48 @@ TEST_F(TaskListWindowTest, ScheduledTasksWindowShowsWhyARebuildWithoutALogFailed
   CScheduledTasksDlg logic(task_services_);
   logic.m_scheduler = scheduler_;
   std::vector<wxString> results;
-  wxString rebuild_output, task_output, label;
-  wxPoint line_start, line_end;
-  int output_width = 0;
+  wxString rebuild_output, task_output;
+  int long_line_rows = 0, line_end = 0, output_width = 0;
+  bool read_only = false, tab_moves_on = false;
   WhenDialog("Scheduled Tasks", [&](wxWindow* window) {
     auto* list = Find<wxListCtrl>(window, CScheduledTasksDlg::IDC_LIST);
-    auto* output = Find<wxTextCtrl>(window, CScheduledTasksDlg::IDC_OUTPUT);
+    auto* output = Find<wxStyledTextCtrl>(window, CScheduledTasksDlg::IDC_OUTPUT);
     results = Rows(list, 5);
     ClickRow(list, 1);
-    ui_testing::PumpUntil([&] { return !output->GetValue().empty(); }, 3000);
-    rebuild_output = output->GetValue();
-    const long long_line = static_cast<long>(rebuild_output.find("Tarnwick: "));
-    ui_testing::PumpUntil([&] { return output->PositionToCoords(long_line) != wxDefaultPosition; }, 3000);
-    line_start = output->PositionToCoords(long_line);
-    line_end = output->PositionToCoords(output->GetLastPosition() - 2);  // its last character
+    ui_testing::PumpUntil([&] { return !output->GetText().empty(); }, 3000);
+    rebuild_output = output->GetText();
+    read_only = output->GetReadOnly();
+    long_line_rows = output->WrapCount(2);
+    line_end = output->PointFromPosition(output->GetLineEndPosition(2)).x;
     output_width = output->GetClientSize().x;
+    ui_testing::Click(output);
+    ui_testing::PressKey(output, 'A', wxMOD_CONTROL);
+    ui_testing::PressKey(output, 'C', wxMOD_CONTROL);
+    ui_testing::Pump(100);
     ui_testing::Screenshot("task_scheduled_tasks_failed_rebuild");
+    ui_testing::PressKey(output, WXK_TAB);
+    ui_testing::Pump(100);
+    tab_moves_on = wxWindow::FindFocus() != output;
     ClickRow(list, 0);
-    task_output = output->GetValue();
+    task_output = output->GetText();
     ui_testing::PressKey(window, WXK_ESCAPE);
   });
   EXPECT_EQ(RunModal(logic), IDCANCEL);
   EXPECT_EQ(results, (std::vector<wxString>{"Failed: exit 1, see the log", "Failed: exit 65, see its output below"}));
-  EXPECT_EQ(rebuild_output, "Building sales.cub\nTarnwick (error): [unixODBC][Driver Manager]Data source name not found\n" +
-                                kLongLine + "\n");
-  EXPECT_GT(line_end.y, line_start.y) << "the long line does not wrap";
-  EXPECT_LT(line_end.x, output_width) << "the end of the long line is out of sight";
+  const std::string shown =
+      "Building sales.cub\nTarnwick (error): [unixODBC][Driver Manager]Data source name not found\n" + kLongLine + "\n";
+  EXPECT_EQ(rebuild_output, shown);
+  EXPECT_TRUE(read_only);
+  EXPECT_GT(long_line_rows, 1) << "the long line does not wrap";
+  EXPECT_LT(line_end, output_width) << "the end of the long line is out of sight";
+  EXPECT_TRUE(tab_moves_on);
+  // The path as the program wrote it, with no hyphen where it wrapped.
+  wxTextDataObject copied;
+  ASSERT_TRUE(wxTheClipboard->Open());
+  const bool read = wxTheClipboard->GetData(copied);
+  wxTheClipboard->Close();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(copied.GetText().ToStdString(wxConvUTF8), shown);
   EXPECT_EQ(task_output, "");
 }
 
