@@ -22,6 +22,7 @@ class CWaitDlg : public CDialogLogic {
   bool OnInitDialog() override;
   // Moves the bar; IDOK once the process or work has ended.
   void OnTimer(UINT_PTR timer_id) override;
+  // Enter ends a wait for a process (its caller sees kStillActive), never one for work.
   bool OnOK() override { return m_bOkAllowed; }
   // Cancel, Escape and the close box end the dialog only while cancelling is allowed.
   bool OnCancel() override { return m_bCancelAllowed; }
