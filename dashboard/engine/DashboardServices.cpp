@@ -1,11 +1,11 @@
 #include "dashboard/engine/DashboardServices.h"
 
-static_assert(pelmaris::core::HoldsServices<CDashboardServices>(11), "Missing() lists every service");
+static_assert(pelmaris::core::HoldsServices<CDashboardServices>(12), "Missing() lists every service");
 
 std::vector<std::string> CDashboardServices::Missing() const {
-  return pelmaris::core::MissingServices(chooseProjectFile, interactiveWaitRunner, hasReportRecord, reportRecord, fillApplyStyleMenu,
-                                         hasPaletteRecord, paletteRecord, putPaletteRecord, chooseColor, editMdxQuery,
-                                         editHtmlTemplate);
+  return pelmaris::core::MissingServices(chooseProjectFile, interactiveWaitRunner, interactiveWorkRunner, hasReportRecord, reportRecord,
+                                         fillApplyStyleMenu, hasPaletteRecord, paletteRecord, putPaletteRecord, chooseColor,
+                                         editMdxQuery, editHtmlTemplate);
 }
 
 const CDashboardServices& CDashboardServices::None() {

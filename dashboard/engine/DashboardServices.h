@@ -4,6 +4,7 @@
 // windowed start fills every one; the unattended task mode fills none, so a call there throws
 // MissingService with the service's name. The start-up owns the object for the program's life.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class CDashboardServices {
   Service<std::optional<CString>(const CString& initial)> chooseProjectFile{"chooseProjectFile"};
   // Waits for a started child of an interactive publishing run; its exit code.
   Service<int(const CString& caption, pelmaris::core::Process& process)> interactiveWaitRunner{"interactiveWaitRunner"};
+  // Runs long work of an interactive publishing run off the window's thread, behind the wait
+  // dialog; returns once it has ended, with its exception.
+  Service<void(const CString& caption, const std::function<void()>& work)> interactiveWorkRunner{"interactiveWorkRunner"};
   // The cube browser's report record on the clipboard.
   Service<bool()> hasReportRecord{"hasReportRecord"};
   Service<std::optional<Record>()> reportRecord{"reportRecord"};

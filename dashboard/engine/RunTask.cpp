@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -294,11 +295,26 @@ bool CheckCopyFolder(const std::vector<PublishedFile>& files, const std::string&
   return false;
 }
 
-// Stages every file beside its destination and puts them in place, under the folder's turn.
-bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CString& text) {
-  if (!CheckCopyFolder(files, folder, text)) return false;
-  PublishingTurn turn(folder, kCopyTurnName, PublishingTurn::Lock::folder);
-  if (!turn.Take(kPublishingWait, text)) return false;
+// Interactive runs do long work on a worker thread behind the wait dialog, so that the window
+// keeps answering; unattended ones do it here.
+void DoWithWait(CDashboardDoc* document, const CString& caption, bool unattended, const std::function<void()>& work) {
+  if (unattended) {
+    work();
+    return;
+  }
+  document->GetServices().interactiveWorkRunner(caption, work);
+}
+
+// Another run into the destination may hold it for long.
+bool TakeTurn(PublishingTurn& turn, CDashboardDoc* document, bool unattended, CString& error) {
+  bool taken = false;
+  DoWithWait(document, u"Waiting for another run...", unattended, [&] { taken = turn.Take(kPublishingWait, error); });
+  return taken;
+}
+
+// Stages every file beside its destination and puts them in place; the caller holds the
+// folder's turn.
+bool PlaceCopies(const std::vector<PublishedFile>& files, PublishingTurn& turn, CString& text) {
   turn.RemoveLeftovers(RemoveDeadRunFiles);
   const CString run = CreateGuidString().Left(8);
   std::vector<CopyPaths> paths(files.size());
@@ -320,6 +336,17 @@ bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& f
   return CopyCommit(files, paths).Run(files.size(), text);
 }
 
+// Under the folder's turn; neither the wait for it nor the copies hold the window.
+bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CDashboardDoc* document, bool unattended,
+                   CString& text) {
+  if (!CheckCopyFolder(files, folder, text)) return false;
+  PublishingTurn turn(folder, kCopyTurnName, PublishingTurn::Lock::folder);
+  if (!TakeTurn(turn, document, unattended, text)) return false;
+  bool placed = false;
+  DoWithWait(document, u"Copying dashboard...", unattended, [&] { placed = PlaceCopies(files, turn, text); });
+  return placed;
+}
+
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const bool withDependencies = IsOn(task, u"copyDependenciesToo");
@@ -329,7 +356,7 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   // published page and pictures as they were. The report comes once nothing of the run is left:
   // a message left open, or a run ended there, keeps no file of the run in the folder.
   CString text;
-  if (!PublishCopies(files, FolderPart(destination, u'/').ToUtf8(), text)) {
+  if (!PublishCopies(files, FolderPart(destination, u'/').ToUtf8(), document, unattended, text)) {
     Report(text, logPath, unattended);
     return false;
   }
@@ -439,7 +466,7 @@ CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const Cur
 // Every file is up by then: a failed rename is no failed upload.
 CString FtpRenameFailureText(const TaskMap& task, const CString& from, const CString& to, const CurlOutcome& outcome) {
   const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
-  return CurlExitText(outcome.code) + u"\r\nThe FTP server " + ServerText(task) + u" refused to rename the uploaded files into place: \"" +
+  return CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(task) + u": \"" +
          pelmaris::core::LogValue(from) + u"\" could not be renamed to \"" + pelmaris::core::LogValue(to) + u"\"" + cause;
 }
 
@@ -531,7 +558,7 @@ bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<
                     bool unattended, CString& text) {
   PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, FolderPart(files.back().destination, u'/')),
                       PublishingTurn::Lock::file);
-  if (!turn.Take(kPublishingWait, text)) return false;
+  if (!TakeTurn(turn, document, unattended, text)) return false;
   turn.RemoveLeftovers([&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); });
   const CString run = CreateGuidString().Left(8);
   std::vector<CString> temporaries;

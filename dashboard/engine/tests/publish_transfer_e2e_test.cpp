@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -64,6 +65,11 @@ const Tree kNewSite = {{kPage, "<html>CA bar chart: chart1.png chart2.png</html>
 class PublishingTransfers : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Interactive runs do their work on another thread, as in the windowed program.
+    services_.interactiveWorkRunner = [](const CString&, const std::function<void()>& work) {
+      std::async(std::launch::async, work).get();
+    };
+    doc_.SetServices(services_);
     const CString folder = doc_.m_strTempFolder;
     WriteBytes(folder + u"/result.htm", kNewSite.at(kPage));
     AddChart(u"Sales by store", u"chart1.png", kNewSite.at("chart1.png"));
@@ -217,6 +223,7 @@ class PublishingTransfers : public ::testing::Test {
   }
 
   TempHome home_;
+  CDashboardServices services_;
   CDashboardDoc doc_;
   VariableMap variables_;
   fs::path site_;
@@ -281,15 +288,17 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
       {{"full-after", "chart2"}, "", {"Partial file.", "The upload of \"/chart2.png\" to the FTP server 127.0.0.1:", "426"}},
       // Everything is up, but nothing may be renamed, not even the last run's first picture.
       {{"no-rename"}, "",
-       {"FTP quote error.", "refused to rename the uploaded files into place: \"/chart1.png\" could not be renamed to \"/.chart1.png.",
-        ".old\": QUOT string not accepted: RNFR chart1.png\r\n"}},
+       {"FTP quote error.", "could not be put in place on the FTP server 127.0.0.1:",
+        ": \"/chart1.png\" could not be renamed to \"/.chart1.png.", ".old\": QUOT string not accepted: RNFR chart1.png\r\n"}},
       // The second picture, or the page, cannot be renamed: what was renamed before is put back.
-      {{"refuse-rnfr", "chart2"}, "", {"refused to rename the uploaded files into place: \"/chart2.png\"", "QUOT string not accepted: RNFR chart2.png\r\n"}},
+      {{"refuse-rnfr", "chart2"}, "",
+       {"could not be put in place on the FTP server 127.0.0.1:", ": \"/chart2.png\"", "QUOT string not accepted: RNFR chart2.png\r\n"}},
       {{"refuse-rnfr", "Ørsted"}, "", {"QUOT string not accepted: RNFR Ørsted Q1.htm\r\n"}},
       // A cleaner on the server removes the second picture once it is up: its rename fails.
-      {{"vanish", "chart2"}, "", {"refused to rename the uploaded files into place: \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
+      {{"vanish", "chart2"}, "",
+       {"could not be put in place on the FTP server 127.0.0.1:", ": \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
       // A folder stands where the first picture goes; then, without it, a good run.
-      {{"none"}, "chart1.png", {"refused to rename the uploaded files into place: \"", "QUOT string not accepted: RNTO chart1.png\r\n"}},
+      {{"none"}, "chart1.png", {"could not be put in place on the FTP server 127.0.0.1:", ": \"", "QUOT string not accepted: RNTO chart1.png\r\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode[0]);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "dashboard/engine/ReportIds.h"
@@ -170,6 +172,9 @@ TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
   // At the window the message comes once no temporary file of the run is left in the folder:
   // a message left open, or a program ended there, leaves none behind.
   std::vector<std::string> at_message;
+  CDashboardServices services;
+  services.interactiveWorkRunner = [](const CString&, const std::function<void()>& work) { std::async(std::launch::async, work).get(); };
+  doc_.SetServices(services);
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   ui.SetLogSink([&](std::string_view) {
     for (const auto& entry : fs::directory_iterator(home_.Path() / "out")) at_message.push_back(entry.path().filename().string());

@@ -4,8 +4,12 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include "dashboard/engine/PublishSettings.h"
 #include "dashboard/engine/ReportIds.h"
@@ -183,10 +187,46 @@ TEST_F(SettingsDialogs, WaitDialogEndsWithTheChildAndGivesItsExitCode) {
   EXPECT_EQ(dlg.m_nProgressPos % 2, 0);
 }
 
+// Work on a worker thread: a quick one shows no dialog, a long one the wait dialog until it
+// ends, which nothing else ends; the work's exception comes out to the caller.
+TEST_F(SettingsDialogs, WorkRunsOffTheCallersThreadBehindTheWaitDialog) {
+  std::thread::id worker;
+  WorkInDialog(u"Copying dashboard...", [&] { worker = std::this_thread::get_id(); });
+  EXPECT_NE(worker, std::thread::id());
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_TRUE(GetHeadlessModalRunner().GetShownDialogs().empty());
+
+  std::atomic<bool> ended = false;
+  CString caption;
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic& logic) { caption = logic.m_strCaption; });  // refused
+  WorkInDialog(u"Waiting for another run...", [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ended = true;
+  });
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(caption, CString(u"Waiting for another run..."));
+  EXPECT_EQ(GetHeadlessModalRunner().GetShownDialogs(), std::vector<UINT>{CWaitDlg::IDD});
+
+  bool done = false;
+  CWaitDlg dlg([&done] { return done; });
+  dlg.OnInitDialog();
+  EXPECT_FALSE(dlg.OnOK());
+  dlg.OnTimer(CWaitDlg::kTimerId);
+  EXPECT_FALSE(dlg.HasEnded());
+  done = true;
+  dlg.OnTimer(CWaitDlg::kTimerId);
+  EXPECT_EQ(dlg.GetResult(), IDOK);
+
+  EXPECT_THROW(WorkInDialog(u"Copying dashboard...", [] { throw std::runtime_error("disk full"); }), std::runtime_error);
+}
+
 class PublishCommandsTest : public SettingsDialogs {
  protected:
   void SetUp() override {
     SettingsDialogs::SetUp();
+    services_.interactiveWaitRunner = WaitInDialog;
+    services_.interactiveWorkRunner = WorkInDialog;
+    doc_.SetServices(services_);
     ASSERT_TRUE(doc_.OnNewDocument());
     doc_.SetTitle(u"Sales.dashboard");
   }
@@ -195,6 +235,7 @@ class PublishCommandsTest : public SettingsDialogs {
     doc_.BuildVariableMap(variables);
     doc_.RenderAll(variables, CString((dir_ / "render.log").string()));
   }
+  CDashboardServices services_;
   CDashboardDoc doc_;
 };
 

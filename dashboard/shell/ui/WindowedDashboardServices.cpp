@@ -101,6 +101,7 @@ CString EditTemplateKeepingKnownFiles(const CString& template_text) {
 void FillWindowedDashboardServices(CDashboardServices& services) {
   services.chooseProjectFile = ChooseProjectWithDialog;
   services.interactiveWaitRunner = WaitInDialog;
+  services.interactiveWorkRunner = WorkInDialog;
   services.hasReportRecord = [] { return ClipboardHolds(ReportFormat()); };
   services.reportRecord = ReportRecord;
   services.fillApplyStyleMenu = FillMainFrameApplyStyleMenu;

@@ -1,20 +1,29 @@
 // Copy To Folder from the dashboard's window onto a site whose page cannot be replaced: the
 // message names the page and the reason, and the embedded file replaced before it is put back.
+// A run that waits for another run's turn at the folder keeps the window answering.
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/stc/stc.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "dashboard/engine/tests/immutable_file.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
 #include "dashboard/shell/PublishCommands.h"
+#include "dashboard/shell/WaitDlg.h"
 #include "dashboard/shell/ui/tests/dashboard_window_test.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/ui/menu_ids.h"
@@ -118,6 +127,63 @@ TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheRea
       << shown;
   EXPECT_EQ(FileText(site / "page.htm"), "another user's page");
   EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 1);
+}
+
+// Another run holds the folder's turn for three seconds: meanwhile the window answers (its
+// timer ticks) and the wait dialog says what the run waits for; then the run publishes.
+TEST_F(CopyToFolderTest, ARunWaitingForTheFoldersTurnKeepsTheWindowAnswering) {
+  namespace fs = std::filesystem;
+  const fs::path folder = ui_testing::TestHome() + "/turns Łódź";
+  const fs::path site = folder / "site";
+  fs::create_directories(site);
+  path_ = CString((folder / "copy.dashboard").string());
+  {
+    CDashboardDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnSaveDocument(path_));
+  }
+  Open();
+  auto& services = app_->GetUiServices();
+  services.ClearMessages();
+  services.QueueAnswer(IDNO);  // "Success! ... run this task automatically?"
+
+  const int held = ::open(site.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::atomic<bool> released = false;
+  int ticks_while_held = 0;
+  wxString wait_caption;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (released) return;
+    ++ticks_while_held;
+    for (wxWindow* top : wxTopLevelWindows) {
+      if (!top->FindWindow(CWaitDlg::IDC_PROGRESS) || !wait_caption.empty()) continue;
+      wait_caption = static_cast<wxTopLevelWindow*>(top)->GetTitle();
+      ui_testing::Screenshot("dashboard_copy_waits_for_its_turn");
+    }
+  });
+  std::jthread other_run;
+  ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
+    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
+    watch.Start(50);
+    other_run = std::jthread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      released = true;
+      ::close(held);
+    });
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  ClickRibbon(ID_COPY_TO_FOLDER);
+  ui_testing::PumpUntil([&] { return !services.GetMessages().empty(); }, 20000);
+  watch.Stop();
+  other_run = {};
+  EXPECT_GE(ticks_while_held, 20);  // about 60 in three seconds; none while the window is held
+  EXPECT_EQ(wait_caption, "Waiting for another run...");
+  const auto messages = services.GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text.Left(8), CString(u"Success!")) << messages[0].text.ToUtf8();
+  EXPECT_TRUE(fs::exists(site / "page.htm"));
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ TEST(DashboardStartupServices, TheTaskModeFillsNoneAndPublishesWithoutThem) {
   EXPECT_EQ(code, kTaskSucceeded);
   EXPECT_TRUE(fs::exists(home / "out/page.htm"));
 
-  const std::vector<std::string> every_service{"chooseProjectFile", "interactiveWaitRunner", "hasReportRecord", "reportRecord",
-                                               "fillApplyStyleMenu", "hasPaletteRecord",     "paletteRecord",   "putPaletteRecord",
-                                               "chooseColor",        "editMdxQuery",          "editHtmlTemplate"};
+  const std::vector<std::string> every_service{"chooseProjectFile",  "interactiveWaitRunner", "interactiveWorkRunner", "hasReportRecord",
+                                               "reportRecord",       "fillApplyStyleMenu",    "hasPaletteRecord",      "paletteRecord",
+                                               "putPaletteRecord",   "chooseColor",           "editMdxQuery",          "editHtmlTemplate"};
   EXPECT_EQ(run.GetServices().Missing(), every_service);
   EXPECT_EQ(&run.GetDocument().GetServices(), &run.GetServices());
   try {
