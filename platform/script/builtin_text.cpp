@@ -421,11 +421,12 @@ RoundedDigits DigitsOfDecimal(const core::Decimal& value, int percent_places, in
   return DigitsOfExact(std::move(text), places - percent_places, decimals, negative);
 }
 
-// The value times 10^percent_places: Currency and Decimal digit for digit, other values as
-// doubles.
+// The value times 10^percent_places: Currency, Decimal and 64-bit whole numbers digit for digit,
+// other values as doubles.
 RoundedDigits DigitsOf(const Variant& argument, int percent_places, int decimals) {
   const Variant value = LetValue(argument);
-  if (value.Type() == VarType::Currency || value.Type() == VarType::Decimal) {
+  const VarType type = value.Type();
+  if (type == VarType::Currency || type == VarType::Decimal || type == VarType::I8 || type == VarType::UI8) {
     return DigitsOfDecimal(ToDecimal(value), percent_places, decimals);
   }
   return DigitsOfDouble(ToDouble(value) * std::pow(10.0, percent_places), decimals);
