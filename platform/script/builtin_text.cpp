@@ -417,7 +417,8 @@ RoundedDigits DigitsOfText(std::string text, int percent_places, int decimals) {
 // as a user reads the value.
 std::string ShortestText(double value) {
   std::array<char, 400> text;  // the longest, of the smallest subnormal, has 326 characters
-  return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr);
+  char* end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr;
+  return std::string(text.data(), end);
 }
 
 // The value times 10^percent_places: Currency, Decimal and 64-bit whole numbers digit for digit,

@@ -722,9 +722,13 @@ Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in)
     const __int128 b = IntegralOf(right);
     const bool unsigned_operand = left.Type() == VarType::UI8 || right.Type() == VarType::UI8;
     __int128 result = 0;
-    if (op == BinaryOp::Add) result = a + b;
-    else if (op == BinaryOp::Sub) result = a - b;
-    else if (__builtin_mul_overflow(a, b, &result)) return CheckedDouble(static_cast<double>(a) * static_cast<double>(b));
+    if (op == BinaryOp::Add) {
+      result = a + b;
+    } else if (op == BinaryOp::Sub) {
+      result = a - b;
+    } else if (__builtin_mul_overflow(a, b, &result)) {
+      return CheckedDouble(static_cast<double>(a) * static_cast<double>(b));
+    }
     return WholeResult(result, rank, unsigned_operand);
   }
   if (rank == kCurrency && left.Type() != VarType::R4 && left.Type() != VarType::R8 && right.Type() != VarType::R4 && right.Type() != VarType::R8) {
