@@ -271,14 +271,14 @@ int AdoTypeFromOdbc(SQLSMALLINT odbc_type, bool is_unsigned) {
     case SQL_WLONGVARCHAR: return adLongVarWChar;
     case SQL_DECIMAL:
     case SQL_NUMERIC: return adNumeric;
-    case SQL_SMALLINT: return adSmallInt;
-    case SQL_INTEGER: return adInteger;
+    case SQL_SMALLINT: return is_unsigned ? adUnsignedSmallInt : adSmallInt;
+    case SQL_INTEGER: return is_unsigned ? adUnsignedInt : adInteger;
     case SQL_REAL: return adSingle;
     case SQL_FLOAT:
     case SQL_DOUBLE: return adDouble;
     case SQL_BIT: return adBoolean;
     case SQL_TINYINT: return is_unsigned ? adUnsignedTinyInt : adTinyInt;
-    case SQL_BIGINT: return adBigInt;
+    case SQL_BIGINT: return is_unsigned ? adUnsignedBigInt : adBigInt;
     case SQL_BINARY: return adBinary;
     case SQL_VARBINARY: return adVarBinary;
     case SQL_LONGVARBINARY: return adLongVarBinary;
@@ -317,6 +317,9 @@ Fetch FetchKind(int type) {
     case adInteger:
     case adTinyInt:
     case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
     case adBigInt: return Fetch::Integer;
     case adSingle:
     case adDouble: return Fetch::Real;
@@ -427,8 +430,11 @@ class OdbcRowSource : public RowSource {
     unconverted_[column - 1] = false;
     switch (FetchKind(type)) {
       case Fetch::Integer: {
+        // An unsigned BIGINT (MariaDB's) holds values up to 2^64 - 1, which a signed read refuses or
+        // wraps around; its bits come back as the Variant's unsigned subtype.
         SQLBIGINT value = 0;
-        Check(SQLGetData(statement_, column, SQL_C_SBIGINT, &value, sizeof value, &indicator));
+        Check(SQLGetData(statement_, column, type == adUnsignedBigInt ? SQL_C_UBIGINT : SQL_C_SBIGINT, &value,
+                         sizeof value, &indicator));
         if (indicator != SQL_NULL_DATA) out = IntegerVariant(type, value);
         break;
       }

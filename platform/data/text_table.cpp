@@ -181,6 +181,9 @@ core::Variant IntegerVariant(int type, long long value) {
     case adSmallInt: return core::Variant(static_cast<std::int16_t>(value));
     case adInteger: return core::Variant(static_cast<int>(value));
     case adUnsignedTinyInt: return core::Variant(static_cast<std::uint8_t>(value));
+    case adUnsignedSmallInt: return core::Variant(static_cast<std::uint16_t>(value));
+    case adUnsignedInt: return core::Variant(static_cast<unsigned>(value));
+    case adUnsignedBigInt: return core::Variant(static_cast<unsigned long long>(value));
     case adTinyInt: return core::Variant::I1(static_cast<std::int8_t>(value));
     case adBoolean: return core::Variant(value != 0);
     case adCurrency: return core::Variant::Currency(value * 10000);

@@ -38,7 +38,8 @@ void ConvertTextValue(std::u16string_view text, int type, core::Variant& out, st
 // allowed, finite only; empty when the text is no such number.
 std::optional<double> ParseTextReal(std::u16string_view text);
 
-// A Variant of the subtype ADO gives a column of this type, from an integer or a double.
+// A Variant of the subtype ADO gives a column of this type, from an integer or a double. An
+// unsigned 64-bit value comes as the integer of the same bits.
 core::Variant IntegerVariant(int type, long long value);
 core::Variant RealVariant(int type, double value);
 

@@ -1,5 +1,7 @@
 // String and number-formatting built-ins.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -379,15 +381,6 @@ RoundedDigits SplitDigits(std::string text, std::size_t decimals, bool negative)
   return digits;
 }
 
-RoundedDigits DigitsOfDouble(double value, int decimals) {
-  double scale = std::pow(10.0, decimals);
-  double rounded = std::round(std::fabs(value) * scale * (1 + 1e-15)) / scale;
-  std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, rounded)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, rounded)));
-  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
-  return SplitDigits(std::move(text), static_cast<std::size_t>(decimals), value < 0);
-}
-
 // The digits of an exact amount (its magnitude as text and how many of them are decimals),
 // shown with `decimals` decimals, rounded half away from zero.
 RoundedDigits DigitsOfExact(std::string magnitude, int places, int decimals, bool negative) {
@@ -408,10 +401,9 @@ RoundedDigits DigitsOfExact(std::string magnitude, int places, int decimals, boo
   return SplitDigits(magnitude.empty() ? "0" : magnitude, static_cast<std::size_t>(decimals), negative);
 }
 
-// Currency and Decimal digit for digit: their text without sign and point, and the count of
-// its decimals.
-RoundedDigits DigitsOfDecimal(const core::Decimal& value, int percent_places, int decimals) {
-  std::string text = value.ToText();
+// A number written plainly ("-12.5") times 10^percent_places, digit for digit: its text without
+// sign and point, and the count of its decimals.
+RoundedDigits DigitsOfText(std::string text, int percent_places, int decimals) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) text.erase(0, 1);
   const std::size_t point = text.find('.');
@@ -421,14 +413,23 @@ RoundedDigits DigitsOfDecimal(const core::Decimal& value, int percent_places, in
   return DigitsOfExact(std::move(text), places - percent_places, decimals, negative);
 }
 
-// The value times 10^percent_places: Currency and Decimal digit for digit, other values as
-// doubles.
+// The shortest plain text that reads back as the double: its digits are the ones rounded,
+// as a user reads the value.
+std::string ShortestText(double value) {
+  std::array<char, 400> text;  // the longest, of the smallest subnormal, has 326 characters
+  char* end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr;
+  return std::string(text.data(), end);
+}
+
+// The value times 10^percent_places: Currency, Decimal and 64-bit whole numbers digit for digit,
+// other values by their shortest text.
 RoundedDigits DigitsOf(const Variant& argument, int percent_places, int decimals) {
   const Variant value = LetValue(argument);
-  if (value.Type() == VarType::Currency || value.Type() == VarType::Decimal) {
-    return DigitsOfDecimal(ToDecimal(value), percent_places, decimals);
+  const VarType type = value.Type();
+  if (type == VarType::Currency || type == VarType::Decimal || type == VarType::I8 || type == VarType::UI8) {
+    return DigitsOfText(ToDecimal(value).ToText(), percent_places, decimals);
   }
-  return DigitsOfDouble(ToDouble(value) * std::pow(10.0, percent_places), decimals);
+  return DigitsOfText(ShortestText(ToDouble(value)), percent_places, decimals);
 }
 
 struct NumberStyle {

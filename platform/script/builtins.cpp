@@ -92,7 +92,8 @@ Variant RoundKeepingType(const Variant& value_in, bool down) {
   Variant value = LetValue(value_in);
   if (value.IsNull()) return value;
   switch (value.Type()) {
-    case VarType::I2: case VarType::I4: case VarType::UI1: case VarType::I8: case VarType::Bool: case VarType::Empty:
+    case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8: case VarType::UI1: case VarType::UI2:
+    case VarType::UI4: case VarType::UI8: case VarType::Bool: case VarType::Empty:
       return value.IsEmpty() ? Variant(std::int16_t{0}) : value.Type() == VarType::Bool ? Variant(static_cast<std::int16_t>(value.GetBool() ? -1 : 0)) : value;
     case VarType::R4: return Variant(static_cast<float>(round(value.Real())));
     case VarType::Currency: case VarType::Decimal: return ExactResult(value, ToDecimal(value).Whole(down));

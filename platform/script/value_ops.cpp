@@ -42,9 +42,11 @@ VarType TypeOfRank(int rank) {
   }
 }
 
-std::int64_t IntegralOf(const Variant& value) {
+// Wide enough for the unsigned 64-bit values (of MariaDB's unsigned columns) beside the signed.
+__int128 IntegralOf(const Variant& value) {
   if (value.IsEmpty()) return 0;
   if (value.Type() == VarType::Bool) return value.GetBool() ? -1 : 0;
+  if (value.Type() == VarType::UI8) return value.GetUI8();
   return value.Int();
 }
 
@@ -56,6 +58,18 @@ Variant CheckedDouble(double value) {
 Variant CheckedDate(double serial) {
   if (!IsValidDateSerial(serial)) Throw(errors::kOverflow);
   return Variant::Date(serial);
+}
+
+// A whole result of the given rank; one beyond 64 bits becomes a Double, except that an unsigned
+// operand's result keeps its unsigned subtype while it fits.
+Variant WholeResult(__int128 result, int rank, bool unsigned_operand) {
+  if (result >= INT64_MIN && result <= INT64_MAX) {
+    return NarrowInteger(static_cast<std::int64_t>(result), TypeOfRank(rank));
+  }
+  if (unsigned_operand && result > 0 && result <= UINT64_MAX) {
+    return Variant(static_cast<unsigned long long>(result));
+  }
+  return CheckedDouble(static_cast<double>(result));
 }
 
 bool IsDateType(const Variant& value) { return value.Type() == VarType::Date; }
@@ -544,7 +558,7 @@ double ToDouble(const Variant& raw) {
 
 std::int32_t ConvertToLong(const Variant& value) {
   if (value.IsIntegral() && value.Type() != VarType::Currency && value.Type() != VarType::Error) {
-    std::int64_t integral = IntegralOf(value);
+    const __int128 integral = IntegralOf(value);
     if (integral < INT32_MIN || integral > INT32_MAX) Throw(errors::kOverflow);
     return static_cast<std::int32_t>(integral);
   }
@@ -643,11 +657,9 @@ std::int64_t ToCurrency(const Variant& value) {
     case VarType::Object: return ToCurrency(DefaultValue(value));
     case VarType::Empty: case VarType::Bool: case VarType::I1: case VarType::I2: case VarType::I4: case VarType::I8:
     case VarType::UI1: case VarType::UI2: case VarType::UI4: case VarType::UI8: {
-      const std::int64_t whole = IntegralOf(value);
-      const bool beyond_long = value.Type() == VarType::UI8 && whole < 0;
-      std::int64_t scaled = 0;
-      if (beyond_long || __builtin_mul_overflow(whole, std::int64_t{10000}, &scaled)) Throw(errors::kOverflow);
-      return scaled;
+      const __int128 scaled = IntegralOf(value) * 10000;
+      if (scaled < INT64_MIN || scaled > INT64_MAX) Throw(errors::kOverflow);
+      return static_cast<std::int64_t>(scaled);
     }
     default: {
       double scaled = RoundHalfEven(ToDouble(value) * 10000.0);
@@ -706,17 +718,18 @@ Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in)
   if (rank == kDecimal) return DecimalArithmetic(op, left, right);  // a text beside a Decimal too
   if (left.IsString() || right.IsString()) rank = kDouble;
   if (rank <= kLongLong) {
-    std::int64_t a = IntegralOf(left);
-    std::int64_t b = IntegralOf(right);
-    std::int64_t result = 0;
-    bool overflow = op == BinaryOp::Add ? __builtin_add_overflow(a, b, &result)
-                    : op == BinaryOp::Sub ? __builtin_sub_overflow(a, b, &result)
-                                          : __builtin_mul_overflow(a, b, &result);
-    if (overflow) {
-      double fa = static_cast<double>(a), fb = static_cast<double>(b);
-      return CheckedDouble(op == BinaryOp::Add ? fa + fb : op == BinaryOp::Sub ? fa - fb : fa * fb);
+    const __int128 a = IntegralOf(left);
+    const __int128 b = IntegralOf(right);
+    const bool unsigned_operand = left.Type() == VarType::UI8 || right.Type() == VarType::UI8;
+    __int128 result = 0;
+    if (op == BinaryOp::Add) {
+      result = a + b;
+    } else if (op == BinaryOp::Sub) {
+      result = a - b;
+    } else if (__builtin_mul_overflow(a, b, &result)) {
+      return CheckedDouble(static_cast<double>(a) * static_cast<double>(b));
     }
-    return NarrowInteger(result, TypeOfRank(rank));
+    return WholeResult(result, rank, unsigned_operand);
   }
   if (rank == kCurrency && left.Type() != VarType::R4 && left.Type() != VarType::R8 && right.Type() != VarType::R4 && right.Type() != VarType::R8) {
     return CurrencyArithmetic(op, ToCurrency(left), ToCurrency(right));
@@ -828,7 +841,7 @@ Variant Negate(const Variant& value_in) {
     case VarType::Decimal: return Variant(value.GetDecimal().Negated());
     default: {
       int rank = std::max(RankOf(value), static_cast<int>(kInteger));
-      return NarrowInteger(-IntegralOf(value), TypeOfRank(rank));
+      return WholeResult(-IntegralOf(value), rank, false);
     }
   }
 }
@@ -853,7 +866,7 @@ int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 // A Currency or whole number in ten-thousandths, wide enough for every 64-bit whole number.
 __int128 TenThousandths(const Variant& value) {
   if (value.Type() == VarType::Currency) return value.Int();
-  return static_cast<__int128>(IntegralOf(value)) * 10000;
+  return IntegralOf(value) * 10000;
 }
 
 }  // namespace

@@ -115,6 +115,31 @@ TEST_F(RunnerTest, DamagedOrMissingFileRunsNothing) {
   EXPECT_EQ(RunPath(folder_ + "/...task"), 255);  // the task name ".." cannot name a folder
 }
 
+// A task file or task request in a folder whose name is not UTF-8 has no text path to open it
+// by: the start says so, naming the folder, and runs and removes nothing.
+TEST_F(RunnerTest, APathThatIsNotUtf8IsNamedAsSuch) {
+  const std::string odd = folder_ + "/\xe9";
+  std::filesystem::create_directory(odd);
+  CTaskActions actions;
+  actions.Add(Action(TASK_ACTION_COMMAND, u"printf ran > ran.txt"));
+  SaveTaskFile(CString(folder_ + "/t.task"), actions);
+  std::filesystem::copy_file(folder_ + "/t.task", odd + "/t.task");
+  std::ofstream(odd + "/r.createtask") << "request";
+  for (const char* name : {"t.task", "r.createtask"}) {
+    SCOPED_TRACE(name);
+    const std::string out = folder_ + "/said.txt";
+    const int status = std::system(("cd '" + folder_ + "' && env DISPLAY= XDG_DATA_HOME='" + folder_ + "' '" +
+                                    PELMARIS_BIN_DIR "/task' '" + odd + "/" + name + "' >'" + out + "' 2>&1")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(Slurp(out), "The path \"" + folder_ + "/\\xE9/" + name +
+                              "\" cannot be used: the folder name \"\\xE9\" is not UTF-8 text.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/ran.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/Pelmaris/Logs/t"));
+  EXPECT_TRUE(std::filesystem::exists(odd + "/r.createtask"));
+}
+
 TEST_F(RunnerTest, PublishingLeavesNoDashboardTaskFile) {
   CTaskActions actions;
   actions.Add(Action(TASK_ACTION_COPY, u"/d/sales.dashboard"));

@@ -711,14 +711,14 @@ std::unique_ptr<CTarnwickDoc> MakeNumbersProject(const CString& connection_strin
 }
 
 constexpr int kKeyCount = 25;
-constexpr long long kFirstKey = 1234567890123456789;
+constexpr unsigned long long kFirstKey = 1234567890123456789;
 
 // The rows of the facts table, in falling key order so that the cube must sort them: amounts
 // of more digits than CStr writes, each a Double exactly (so sums of them are too), and thirds.
-std::string NumbersInsert() {
+std::string NumbersInsert(unsigned long long first_key = kFirstKey) {
   std::string sql = "INSERT INTO facts VALUES ";
   for (int i = kKeyCount - 1; i >= 0; --i) {
-    sql += "(" + std::to_string(kFirstKey + i) + ", " + std::to_string(12345678901234 + i) + ".625, " +
+    sql += "(" + std::to_string(first_key + i) + ", " + std::to_string(12345678901234 + i) + ".625, " +
            std::to_string(i + 1) + "e0 / 3)" + (i ? "," : ";");
   }
   return sql;
@@ -764,11 +764,11 @@ CubeNumbers ReadNumbersCube(const TempFolder& folder, const CString& cube) {
 
 // Every key its own member, in key order, and every number the very Double of the source (of
 // a source whose driver keeps them: SQLite's ODBC driver hands its REALs over with 15 digits).
-void ExpectEveryDigit(const CubeNumbers& numbers, bool exact_numbers) {
+void ExpectEveryDigit(const CubeNumbers& numbers, bool exact_numbers, unsigned long long first_key = kFirstKey) {
   ASSERT_EQ(numbers.members.size(), static_cast<std::size_t>(kKeyCount));
   for (int i = 0; i < kKeyCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(numbers.members[i], std::to_string(kFirstKey + i));
+    EXPECT_EQ(numbers.members[i], std::to_string(first_key + i));
     EXPECT_NEAR(numbers.amounts[i], 12345678901234.625 + i, 0.05);
     if (!exact_numbers) continue;
     EXPECT_EQ(numbers.amounts[i], 12345678901234.625 + i);
@@ -868,6 +868,44 @@ TEST(CubeBuildEndToEnd, MariaDbNumbersReachTheCubeWithEveryDigit) {
   const CubeNumbers numbers = ReadNumbersCube(home.folder, home.folder.File("numbers.cub"));
   ExpectEveryDigit(numbers, true);
   EXPECT_EQ(numbers.total, server_total);
+}
+
+// MariaDB's unsigned ids up to 2^64 - 1 (the table linked as BIGINT, as its schema says): each
+// its own member named by its digits, and as a measure the nearest Double; a script reading them
+// writes and counts with every digit.
+TEST(CubeBuildEndToEnd, MariaDbUnsignedKeysPastTheSignedRangeStayWhole) {
+  SKIP_WITHOUT("ADOMD.Cellset");
+  if (!MariaDbServer::Available()) PELMARIS_MISSING_PEER("mariadb-server and the MariaDB Unicode ODBC driver");
+  MariaDbServer server;
+  ASSERT_EQ(server.Start(), "");
+  constexpr unsigned long long kFirst = 18446744073709551615ull - (kKeyCount - 1);
+  server.Sql("CREATE TABLE facts (id BIGINT UNSIGNED, amount DECIMAL(38,10), ratio DOUBLE); " + NumbersInsert(kFirst));
+  ASSERT_EQ(server.Sql("SELECT COUNT(*) FROM facts"), "25\n");
+  Home home;
+  auto project = MakeNumbersProject(CString(server.DriverConnectionString()), 131, 1);
+  AddMeasure(*project, u"Ids", u"Sum", project->m_arrQueries[0], u"{facts}.{id}");
+  SaveProjectFile(*project, home.folder.File("numbers.cubproj"));
+  const CString log = home.folder.File("run.log");
+  ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj"), u"/log:" + log}), 102) << ReadBytes(log);
+  ExpectEveryDigit(ReadNumbersCube(home.folder, home.folder.File("numbers.cub")), true, kFirst);
+  const auto [cube_exit, ids] = RunScript(
+      home.folder, "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"PROVIDER=MSOLAP.2; DATA SOURCE=" +
+                       home.folder.File("numbers.cub").ToUtf8() +
+                       "\"\r\nSet cs = CreateObject(\"ADOMD.Cellset\")\r\n"
+                       "cs.Open \"SELECT {[Measures].[Ids]} ON COLUMNS FROM [numbers]\", cn\r\n"
+                       "WScript.Echo RoundTripText(cs.Item(0).Value)\r\n");
+  ASSERT_EQ(cube_exit, 0) << ids;
+  EXPECT_EQ(std::strtod(ids.c_str(), nullptr), kKeyCount * 18446744073709551616.0);
+  const auto [exit_code, output] = RunScript(
+      home.folder, "Set cn = CreateObject(\"ADODB.Connection\")\r\ncn.Open \"" + server.DriverConnectionString() +
+                       "\"\r\nSet rs = cn.Execute(\"SELECT id FROM facts ORDER BY id DESC LIMIT 2\")\r\n"
+                       "Do Until rs.EOF\r\n  v = rs(\"id\").Value\r\n"
+                       "  WScript.Echo CStr(v) & \" \" & (v - 1) & \" \" & (v > 0) & \" \" & FormatNumber(v, 0, , , 0)\r\n"
+                       "  rs.MoveNext\r\nLoop\r\n");
+  ASSERT_EQ(exit_code, 0) << output;
+  EXPECT_EQ(output,
+            "18446744073709551615 18446744073709551614 True 18446744073709551615\r\n"
+            "18446744073709551614 18446744073709551613 True 18446744073709551614\r\n");
 }
 
 // A shop's generated ids in SQLite: 25 BIGINT keys beyond 10^18 make 25 members named by

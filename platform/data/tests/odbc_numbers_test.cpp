@@ -114,5 +114,33 @@ TEST_F(OdbcNumbersTest, ADecimalNoDecimalHoldsFailsOnlyItsOwnRead) {
   }
 }
 
+// MariaDB's unsigned integers up to their largest values: each keeps its digits in the unsigned
+// subtype of its width; the signed BIGINT beside them keeps its sign.
+TEST_F(OdbcNumbersTest, UnsignedIntegersKeepTheirWholeRange) {
+  Connection connection;
+  connection.Open(Utf16(mariadb_->DriverConnectionString()));
+  connection.Execute(u"DROP TABLE IF EXISTS liczniki");
+  connection.Execute(u"CREATE TABLE liczniki (id INT, big BIGINT UNSIGNED, i INT UNSIGNED, s SMALLINT UNSIGNED, "
+                     u"t TINYINT UNSIGNED, signed_big BIGINT)");
+  connection.Execute(u"INSERT INTO liczniki VALUES (1, 18446744073709551615, 4294967295, 65535, 255, "
+                     u"-9223372036854775808), (2, 9223372036854775808, 2147483648, 32768, 128, -1), "
+                     u"(3, NULL, NULL, NULL, NULL, NULL)");
+  auto rs = connection.Execute(u"SELECT big, i, s, t, signed_big FROM liczniki ORDER BY id");
+  const int types[] = {adUnsignedBigInt, adUnsignedInt, adUnsignedSmallInt, adUnsignedTinyInt, adBigInt};
+  for (int column = 0; column < 5; ++column) EXPECT_EQ(rs->GetField(column).Type(), types[column]) << column;
+  const core::Variant rows[][5] = {
+      {core::Variant(18446744073709551615ull), core::Variant(4294967295u), core::Variant(std::uint16_t{65535}),
+       core::Variant(std::uint8_t{255}), core::Variant(static_cast<long long>(INT64_MIN))},
+      {core::Variant(9223372036854775808ull), core::Variant(2147483648u), core::Variant(std::uint16_t{32768}),
+       core::Variant(std::uint8_t{128}), core::Variant(-1ll)},
+  };
+  for (const auto& row : rows) {
+    ASSERT_FALSE(rs->IsEOF());
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(rs->GetField(column).Value(), row[column]) << column;
+    rs->MoveNext();
+  }
+  for (int column = 0; column < 5; ++column) EXPECT_TRUE(rs->GetField(column).Value().IsNull()) << column;
+}
+
 }  // namespace
 }  // namespace pelmaris::data

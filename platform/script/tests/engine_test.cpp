@@ -153,6 +153,9 @@ TEST(EngineTest, StringFunctionsAndCompareModes) {
       {"WScript.Echo UCase(\"straße\"), LCase(\"ÄB\"), StrReverse(\"abc\"), Space(2) & \"|\", String(3, \"z\"), Asc(\"A\"), Chr(65), ChrW(8364), Asc(Chr(128))", "STRAßE äb cba   | zzz 65 A € 128"},
       {"WScript.Echo FormatNumber(1234567.891, 2), FormatNumber(-0.5, 0), FormatNumber(0.25, 1, 0), FormatNumber(-12, 1, , -1), FormatNumber(1234, 0, , , 0)", "1,234,567.89 -1 .3 (12.0) 1234"},
       {"WScript.Echo FormatCurrency(-1234.5), FormatPercent(0.256, 1), FormatNumber(\"12\")", "($1,234.50) 25.6% 12.00"},
+      // Large doubles keep the digits they are written with.
+      {"WScript.Echo FormatNumber(1000000000000000, 0), FormatNumber(1e17, 0, , , 0), FormatNumber(2 ^ 64, 0, , , 0), FormatPercent(12345678901234.56, 0, , , 0), FormatNumber(2.675, 2)",
+       "1,000,000,000,000,000 100000000000000000 18446744073709551616 1234567890123456% 2.68"},
       {"WScript.Echo Join(Filter(Array(\"ab\", \"cd\", \"AB\"), \"a\", True, 1), \",\"), Escape(\"a b&\"), Unescape(\"%41%u00e9\")", "ab,AB a%20b%26 Aé"},
   });
 }

@@ -224,5 +224,45 @@ TEST(ValueOpsTest, DecimalKeepsEveryDigit) {
   }
 }
 
+// Unsigned 64-bit whole numbers (MariaDB's BIGINT UNSIGNED) past the signed range keep their
+// value through text, sums, comparisons and conversions instead of wrapping around to negative.
+TEST(ValueOpsTest, UnsignedWholeNumbersPastTheSignedRangeKeepTheirValue) {
+  const Variant largest(18446744073709551615ull);
+  const Variant half(9223372036854775808ull);
+  EXPECT_EQ(ToStr(largest), CString(u"18446744073709551615"));
+  EXPECT_EQ(ToDouble(largest), 18446744073709551615.0);
+  struct Row {
+    BinaryOp op;
+    Variant left;
+    Variant right;
+    Variant expected;
+  };
+  const Row rows[] = {
+      {BinaryOp::Sub, largest, Variant(1), Variant(18446744073709551614ull)},
+      {BinaryOp::Add, half, Variant(std::int16_t{-1}), Variant(9223372036854775807ll)},
+      {BinaryOp::Sub, Variant(), half, Variant(static_cast<long long>(INT64_MIN))},
+      {BinaryOp::Add, half, half, Variant(18446744073709551616.0)},
+      {BinaryOp::Mul, largest, largest, Variant(18446744073709551615.0 * 18446744073709551615.0)},
+      {BinaryOp::Add, Variant(9223372036854775807ll), Variant(1), Variant(9223372036854775808.0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToStr(row.expected).ToUtf8());
+    EXPECT_EQ(Arithmetic(row.op, row.left, row.right), row.expected);
+  }
+  EXPECT_EQ(Negate(half), Variant(static_cast<long long>(INT64_MIN)));
+  EXPECT_EQ(Compare(largest, Variant(0), false), 1);
+  EXPECT_EQ(Compare(half, Variant(9223372036854775807ll), false), 1);
+  EXPECT_EQ(Compare(half, largest, false), -1);
+  EXPECT_EQ(Compare(Variant::Currency(INT64_MAX), half, false), -1);
+  for (const auto& convert : {+[](const Variant& v) { ToLong(v); }, +[](const Variant& v) { ToCurrency(v); }}) {
+    try {
+      convert(largest);
+      ADD_FAILURE() << "no overflow";
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(error.number, errors::kOverflow);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::script
