@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/DashboardServices.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/shell/PublishCommands.h"
 #include "platform/core/archive.h"
@@ -43,6 +45,16 @@ CString RequestIn(const CString& folder) {
     if (entry.path().extension() == ".createtask") return CString(entry.path().string());
   }
   return {};
+}
+
+// The window's services as far as publishing asks for them: its long work runs in place.
+const CDashboardServices& PublishingServices() {
+  static const CDashboardServices services = [] {
+    CDashboardServices made;
+    made.interactiveWorkRunner = [](const CString&, const std::function<void()>& work) { work(); };
+    return made;
+  }();
+  return services;
 }
 
 // A throwaway home with a desktop of its own (C locale, data and settings folders inside) and a
@@ -102,6 +114,7 @@ TEST(RelativeDashboardE2E, TheScheduledCopyOfADashboardOpenedByARelativePathRuns
   GetHeadlessUiServices().ClearMessages();
 
   CDashboardDoc doc;
+  doc.SetServices(PublishingServices());
   {
     const pelmaris::core::testing::WorkingFolder user_folder(home);
     // As the program's open does with the name of its command line.
@@ -225,6 +238,7 @@ TEST(RelativeDashboardE2E, ChangedDashboardIsSavedBeforeItIsScheduled) {
     ASSERT_TRUE(saved.OnSaveDocument(path));
   }
   CDashboardDoc doc;
+  doc.SetServices(PublishingServices());
   ASSERT_TRUE(doc.OnOpenDocument(path));
   doc.SetPathName(path);
   pelmaris::core::WriteProfileString(u"CopyToFolder", u"destFile", CString((home / "out" / "rt.htm").string()));
