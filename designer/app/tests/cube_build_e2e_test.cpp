@@ -724,6 +724,15 @@ std::string NumbersInsert(unsigned long long first_key = kFirstKey) {
   return sql;
 }
 
+// Starts server holding the facts table of NumbersInsert, its amounts NUMERIC(38,10); empty, or
+// why it could not.
+std::string StartWithNumbers(PostgresServer& server) {
+  if (std::string why = server.Start(); !why.empty()) return why;
+  const std::string sql =
+      "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " + NumbersInsert();
+  return server.Psql("postgres", sql) == 0 ? "" : "the facts table could not be made";
+}
+
 struct CubeNumbers {
   std::vector<std::string> members;
   std::vector<double> amounts, ratios;
@@ -790,10 +799,7 @@ TEST(CubeBuildEndToEnd, PostgresqlNumbersReachTheCubeWithEveryDigit) {
     PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
   }
   PostgresServer server;
-  ASSERT_EQ(server.Start(), "");
-  ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
-                                        NumbersInsert()),
-            0);
+  ASSERT_EQ(StartWithNumbers(server), "");
   const double server_total = std::strtod(server.Query("postgres", "SELECT SUM(amount) FROM facts").c_str(), nullptr);
   Home home;
   const Environment polish = PolishLocale(home.folder);
@@ -822,10 +828,7 @@ TEST(CubeBuildEndToEnd, NotANumberFailsTheBuild) {
     PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
   }
   PostgresServer server;
-  ASSERT_EQ(server.Start(), "");
-  ASSERT_EQ(server.Psql("postgres", "CREATE TABLE facts (id BIGINT, amount NUMERIC(38,10), ratio DOUBLE PRECISION); " +
-                                        NumbersInsert()),
-            0);
+  ASSERT_EQ(StartWithNumbers(server), "");
   Home home;
   SaveProjectFile(*MakeNumbersProject(CString(server.SocketConnectionString()), 131), home.folder.File("numbers.cubproj"));
   ASSERT_EQ(home.RunTarnwick({u"/build", home.folder.File("numbers.cubproj")}), 102);
