@@ -36,6 +36,7 @@
 #include "task/FileChoice.h"
 #include "platform/core/tests/message_texts.h"
 #include "task/tests/slurp.h"
+#include "task/tests/typed_actions.h"
 
 namespace {
 
@@ -489,22 +490,9 @@ TEST_F(TaskDialogsTest, ActionPathsTypedRelativeBecomeWhole) {
   const pelmaris::core::testing::WorkingFolder working(user_folder);
   CTaskSchedulerDlg editor(services_);
   editor.OnInitDialog();
-  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
-    static_cast<CRebuildCubeDlg&>(logic).m_strPath = u"./ksales.cubproj";
-  });
-  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_REBUILD);
-  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
-    auto& copy = static_cast<CCopyReportDlg&>(logic);
-    copy.m_strDashboard = u"dash/../dash/rt.dashboard";
-    copy.m_strDestFile = u"../out/[pelmarisvariable:projectname].htm";
-  });
-  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_COPY);
-  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
-    auto& copy = static_cast<CCopyReportDlg&>(logic);
-    copy.m_strDashboard = u"/d/rt.dashboard";
-    copy.m_strDestFile = u"[pelmarisvariable:outfolder]/rt.htm";
-  });
-  editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_COPY);
+  AddRebuildAction(editor, u"./ksales.cubproj");
+  AddCopyAction(editor, u"dash/../dash/rt.dashboard", u"../out/[pelmarisvariable:projectname].htm");
+  AddCopyAction(editor, u"/d/rt.dashboard", u"[pelmarisvariable:outfolder]/rt.htm");
   GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
     auto& ftp = static_cast<CFtpDlg&>(logic);
     ftp.m_strDashboard = u"rt.dashboard";

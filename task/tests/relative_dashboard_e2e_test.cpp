@@ -22,15 +22,14 @@
 #include "platform/scheduler/tests/crontab_user.h"
 #include "platform/scheduler/tests/desktop_settings.h"
 #include "samples/foodmart/foodmart_project.h"
-#include "task/CCopyReportDlg.h"
 #include "task/CEveryDayDlg.h"
 #include "task/CNewActionSheet.h"
-#include "task/CRebuildCubeDlg.h"
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CTaskServices.h"
 #include "task/CtaskApp.h"
 #include "task/tests/no_cron_daemon.h"
 #include "task/tests/slurp.h"
+#include "task/tests/typed_actions.h"
 
 namespace {
 
@@ -195,16 +194,8 @@ TEST(RelativeDashboardE2E, ActionPathsTypedRelativeRunFromCron) {
     CTaskSchedulerDlg editor(services);
     editor.m_scheduler = scheduler;
     editor.OnInitDialog();
-    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
-      static_cast<CRebuildCubeDlg&>(logic).m_strPath = u"./ksales.cubproj";
-    });
-    editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_REBUILD);
-    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
-      auto& copy = static_cast<CCopyReportDlg&>(logic);
-      copy.m_strDashboard = u"Łódź dash/rt.dashboard";
-      copy.m_strDestFile = u"out/[pelmarisvariable:projectname].htm";
-    });
-    editor.OnAddAction(CTaskSchedulerDlg::ID_ACTION_COPY);
+    AddRebuildAction(editor, u"./ksales.cubproj");
+    AddCopyAction(editor, u"Łódź dash/rt.dashboard", u"out/[pelmarisvariable:projectname].htm");
     GetHeadlessModalRunner().QueueAnswer(IDOK);
     editor.OnAddTrigger(CTaskSchedulerDlg::ID_TRIGGER_DAILY);
     editor.m_taskName = u"Relative";
