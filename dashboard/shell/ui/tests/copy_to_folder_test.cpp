@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -37,23 +38,30 @@ std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class CopyToFolderTest : public DashboardWindowTest {};
-
-TEST_F(CopyToFolderTest, APageThatCannotBeReplacedLeavesTheSiteAsTheLastRunLeftIt) {
-  const std::filesystem::path folder = ui_testing::TestHome() + "/copy to Łódź";
-  const std::filesystem::path site = folder / "site";
-  std::filesystem::create_directories(site);
-  path_ = CString((folder / "copy.dashboard").string());
-  {
+class CopyToFolderTest : public DashboardWindowTest {
+ protected:
+  // A dashboard saved in a folder of the test's home, made by make, and an empty site folder
+  // beside it; the site's path.
+  std::filesystem::path SiteOfASavedDashboard(const std::string& folder_name, const std::function<void(CDashboardDoc&)>& make = {}) {
+    const std::filesystem::path folder = ui_testing::TestHome() + "/" + folder_name;
+    std::filesystem::create_directories(folder / "site");
+    path_ = CString((folder / "copy.dashboard").string());
     CDashboardDoc doc;
     doc.OnNewDocument();
+    if (make) make(doc);
+    EXPECT_TRUE(doc.OnSaveDocument(path_));
+    return folder / "site";
+  }
+};
+
+TEST_F(CopyToFolderTest, APageThatCannotBeReplacedLeavesTheSiteAsTheLastRunLeftIt) {
+  const std::filesystem::path site = SiteOfASavedDashboard("copy to Łódź", [](CDashboardDoc& doc) {
     auto css = std::make_unique<CFileDependency>();
     css->m_strName = u"style.css";
     css->m_data = {'n', 'e', 'w'};
     css->m_nSize = 3;
     doc.m_arrFileDependencies.Add(std::move(css));
-    ASSERT_TRUE(doc.OnSaveDocument(path_));
-  }
+  });
   std::ofstream(site / "page.htm") << "old page";
   std::ofstream(site / "style.css") << "old style";
   const ImmutableFile locked(site / "page.htm");
@@ -84,15 +92,7 @@ TEST_F(CopyToFolderTest, APageThatCannotBeReplacedLeavesTheSiteAsTheLastRunLeftI
 TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheReason) {
   if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to publish as the user nobody");
   namespace fs = std::filesystem;
-  const fs::path folder = ui_testing::TestHome() + "/shared Łódź";
-  const fs::path site = folder / "site";
-  fs::create_directories(site);
-  path_ = CString((folder / "copy.dashboard").string());
-  {
-    CDashboardDoc doc;
-    doc.OnNewDocument();
-    ASSERT_TRUE(doc.OnSaveDocument(path_));
-  }
+  const fs::path site = SiteOfASavedDashboard("shared Łódź");
   std::ofstream(site / "page.htm") << "another user's page";
   fs::permissions(site / "page.htm", fs::perms(0666));
   fs::permissions(site, fs::perms::all | fs::perms::sticky_bit);
@@ -133,15 +133,7 @@ TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheRea
 // timer ticks) and the wait dialog says what the run waits for; then the run publishes.
 TEST_F(CopyToFolderTest, ARunWaitingForTheFoldersTurnKeepsTheWindowAnswering) {
   namespace fs = std::filesystem;
-  const fs::path folder = ui_testing::TestHome() + "/turns Łódź";
-  const fs::path site = folder / "site";
-  fs::create_directories(site);
-  path_ = CString((folder / "copy.dashboard").string());
-  {
-    CDashboardDoc doc;
-    doc.OnNewDocument();
-    ASSERT_TRUE(doc.OnSaveDocument(path_));
-  }
+  const fs::path site = SiteOfASavedDashboard("turns Łódź");
   Open();
   auto& services = app_->GetUiServices();
   services.ClearMessages();
