@@ -208,6 +208,21 @@ class PublishingTransfers : public ::testing::Test {
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Two runs of task into the old site: the second waits while the first holds its turn (for
+  // at least patience), then both publish and the site is the new one whole.
+  void ExpectTwoRunsTakeTurns(const TaskMap& task, std::chrono::milliseconds patience) {
+    LayOldSite();
+    const pid_t first = StartRun(task, true);
+    ASSERT_TRUE(WaitForAStagedFile());
+    const pid_t second = StartRun(task, false);
+    std::this_thread::sleep_for(patience);
+    int status = 0;
+    EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
+    Release();
+    EXPECT_EQ(Finish(first), 0) << Logs();
+    EXPECT_EQ(Finish(second), 0) << Logs();
+    EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+  }
   std::string Logs() const {
     std::string text;
     for (const auto& entry : fs::directory_iterator(home_.Path() / "logs")) text += ReadBytes(CString(entry.path().string()));
@@ -408,17 +423,7 @@ TEST_F(PublishingTransfers, AStagedFileRemovedByACleanerFailsTheRunAndPutsEveryt
 // Two runs into one folder take turns: the second waits while the first holds its turn, then
 // publishes whole after it.
 TEST_F(PublishingTransfers, TwoCopyRunsIntoOneFolderTakeTurns) {
-  LayOldSite();
-  const pid_t first = StartCopy(true);
-  ASSERT_TRUE(WaitForAStagedFile());
-  const pid_t second = StartCopy(false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  int status = 0;
-  EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
-  Release();
-  EXPECT_EQ(Finish(first), 0) << Logs();
-  EXPECT_EQ(Finish(second), 0) << Logs();
-  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+  ExpectTwoRunsTakeTurns(CopyTask(), std::chrono::milliseconds(700));
 }
 
 // A run killed part way leaves its staged files; the next run removes them from the run's own
@@ -498,19 +503,9 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
 // server are removed by the next run from the record it keeps here.
 TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
-  LayOldSite();
   pelmaris::testing_peers::LoopbackPeer peer;
   const TaskMap task = FtpTask(peer, {"none"});
-  const pid_t first = StartRun(task, true);
-  ASSERT_TRUE(WaitForAStagedFile());
-  const pid_t second = StartRun(task, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  int status = 0;
-  EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
-  Release();
-  EXPECT_EQ(Finish(first), 0) << Logs();
-  EXPECT_EQ(Finish(second), 0) << Logs();
-  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+  ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500));
 
   // Killed while the second picture goes up: the first is on the server under its temporary name.
   LayOldSite();
