@@ -208,10 +208,9 @@ class PublishingTransfers : public ::testing::Test {
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  // Two runs of task into the old site: the second waits while the first holds its turn (for
+  // Two runs of task into the site laid: the second waits while the first holds its turn (for
   // at least patience), then both publish and the site is the new one whole.
   void ExpectTwoRunsTakeTurns(const TaskMap& task, std::chrono::milliseconds patience) {
-    LayOldSite();
     const pid_t first = StartRun(task, true);
     ASSERT_TRUE(WaitForAStagedFile());
     const pid_t second = StartRun(task, false);
@@ -423,6 +422,7 @@ TEST_F(PublishingTransfers, AStagedFileRemovedByACleanerFailsTheRunAndPutsEveryt
 // Two runs into one folder take turns: the second waits while the first holds its turn, then
 // publishes whole after it.
 TEST_F(PublishingTransfers, TwoCopyRunsIntoOneFolderTakeTurns) {
+  LayOldSite();
   ExpectTwoRunsTakeTurns(CopyTask(), std::chrono::milliseconds(700));
 }
 
@@ -503,6 +503,7 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
 // server are removed by the next run from the record it keeps here.
 TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
   pelmaris::testing_peers::LoopbackPeer peer;
   const TaskMap task = FtpTask(peer, {"none"});
   ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500));
