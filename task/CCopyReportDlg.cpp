@@ -1,5 +1,7 @@
 #include "task/CCopyReportDlg.h"
 
+#include "platform/core/whole_path.h"
+
 #include "task/CTaskServices.h"
 
 void CCopyReportDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }
@@ -9,7 +11,7 @@ void CCopyReportDlg::OnBrowseDestination() {
 }
 
 bool CCopyReportDlg::OnOK() {
-  m_strDashboard = WholeTypedPath(m_strDashboard);
-  m_strDestFile = WholeDestination(m_strDestFile);
+  m_strDashboard = pelmaris::core::WholePath(m_strDashboard);
+  m_strDestFile = pelmaris::core::WholeDestination(m_strDestFile);
   return true;
 }

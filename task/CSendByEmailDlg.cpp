@@ -1,5 +1,7 @@
 #include "task/CSendByEmailDlg.h"
 
+#include "platform/core/whole_path.h"
+
 #include "task/CTaskServices.h"
 
 CSendByEmailDlg::CSendByEmailDlg(const CTaskServices& services, bool blog_mode)
@@ -18,6 +20,6 @@ bool CSendByEmailDlg::OnInitDialog() {
 void CSendByEmailDlg::OnBrowseDashboard() { BrowseInto(m_services, m_strDashboard, OpenChoice(kDashboardFilter)); }
 
 bool CSendByEmailDlg::OnOK() {
-  m_strDashboard = WholeTypedPath(m_strDashboard);
+  m_strDashboard = pelmaris::core::WholePath(m_strDashboard);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "task/FileChoice.h"
 
-#include "platform/core/whole_path.h"
 #include "task/CTaskServices.h"
 
 FileChoice OpenChoice(const CString& filter, bool multiple) {
@@ -24,12 +23,4 @@ bool BrowseInto(const CTaskServices& services, CString& member, FileChoice choic
   if (chosen.empty()) return false;
   member = chosen.front();
   return true;
-}
-
-CString WholeTypedPath(const CString& path) { return pelmaris::core::WholePath(path); }
-
-CString WholeDestination(const CString& destination) {
-  const CString variable = u"[pelmarisvariable:";  // the dashboard program's variable tag
-  if (destination.Left(variable.GetLength()) == variable) return destination;
-  return WholeTypedPath(destination);
 }

@@ -19,13 +19,6 @@ FileChoice SaveChoice(const CString& filter, const CString& default_extension);
 // Offers member as the start; after OK the chosen path replaces it. False on Cancel.
 bool BrowseInto(const CTaskServices& services, CString& member, FileChoice choice);
 
-// A path typed in an action, made whole against the folder the program runs in (the folder the
-// user sees): a scheduled run starts in another. Empty stays empty.
-CString WholeTypedPath(const CString& path);
-// A publishing destination, which the dashboard program fills in before it writes there: one that
-// starts with a variable names its folder itself and stays as typed; any other is made whole.
-CString WholeDestination(const CString& destination);
-
 inline constexpr char16_t kCubeProjectFilter[] = u"Pelmaris projects (*.cubproj)|*.cubproj|All files (*.*)|*.*||";
 inline constexpr char16_t kDashboardFilter[] =
     u"Pelmaris Dashboard Projects (*.dashboard)|*.dashboard|All files (*.*)|*.*||";

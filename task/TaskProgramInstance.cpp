@@ -26,6 +26,7 @@
 #include "platform/core/guid.h"
 #include "platform/core/hand_over_listener.h"
 #include "platform/core/hand_over_socket.h"
+#include "platform/core/stable_hash.h"
 
 namespace {
 
@@ -49,14 +50,8 @@ struct StoreFiles {
 std::optional<StoreFiles> FilesOf(const CString& store_folder) {
   const fs::path folder = pelmaris::core::HandOverFolder();
   if (folder.empty()) return std::nullopt;
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
-  for (const char byte : store_folder.ToUtf8()) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ull;
-  }
-  char stem[32];
-  std::snprintf(stem, sizeof stem, "task-%016llx", static_cast<unsigned long long>(hash));
-  return StoreFiles{folder / (std::string(stem) + ".sock"), folder / (std::string(stem) + ".lock")};
+  const std::string stem = "task-" + pelmaris::core::StableHashHex(store_folder.ToUtf8());
+  return StoreFiles{folder / (stem + ".sock"), folder / (stem + ".lock")};
 }
 
 // The whole file, as an open file description's own lock: released when the holder ends, however
@@ -103,10 +98,8 @@ std::optional<TaskProgramRequest> Decode(const std::string& text) {
 // lets them queue; once its queue is full it refuses more at once, and one that holds the lock
 // listens soon or is ending: the start tries again until the deadline instead of blocking.
 std::optional<TaskProgramInstance::HandOverResult> ConnectBy(int fd, const StoreFiles& files, Clock::time_point deadline) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (files.socket.native().size() >= sizeof(address.sun_path)) return TaskProgramInstance::HandOverResult::kNoProgram;
-  std::strcpy(address.sun_path, files.socket.c_str());
+  sockaddr_un address;
+  if (!pelmaris::core::FillAddress(files.socket, address)) return TaskProgramInstance::HandOverResult::kNoProgram;
   for (;;) {
     if (pelmaris::core::IsOwnSocket(files.socket)) {
       if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;

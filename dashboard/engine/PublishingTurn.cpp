@@ -8,12 +8,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/core/file.h"
+#include "platform/core/stable_hash.h"
 #include "platform/core/text_escape.h"
 
 namespace {
@@ -26,10 +26,6 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 CString ErrorText(int code) { return CString(std::string(std::strerror(code))); }
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Never through a link, never blocking on a pipe put in its place; a regular file or nothing.
 int OpenRegularFile(const std::string& path) {
@@ -59,12 +55,6 @@ int OpenLockFile(const std::string& path) {
   return -1;
 }
 
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
-
 std::string ReadAll(int fd) {
   std::string bytes;
   char buffer[4096];
@@ -75,13 +65,13 @@ std::string ReadAll(int fd) {
 // The files a record names that may be its run's own.
 std::vector<CString> RecordedFiles(const std::string& bytes, const std::string& run) {
   std::vector<CString> paths;
-  if (bytes.rfind(kRecordHeader, 0) != 0) return paths;
+  if (!bytes.starts_with(kRecordHeader)) return paths;
   std::size_t start = sizeof kRecordHeader - 1;
   for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
     const std::string path = bytes.substr(start, end - start);
     const std::string name = path.substr(path.rfind('/') + 1);
     if (name.size() < 2 || name[0] != '.') continue;
-    if (EndsWith(name, "." + run + ".new") || EndsWith(name, "." + run + ".old")) paths.push_back(CString(path));
+    if (name.ends_with("." + run + ".new") || name.ends_with("." + run + ".old")) paths.push_back(CString(path));
   }
   return paths;
 }
@@ -136,7 +126,7 @@ void PublishingTurn::RemoveLeftovers(const std::function<bool(const std::vector<
   std::vector<std::string> runs;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
-    if (name.size() <= begin.size() + 4 || name.rfind(begin, 0) != 0 || !EndsWith(name, ".run")) continue;
+    if (name.size() <= begin.size() + 4 || !name.starts_with(begin) || !name.ends_with(".run")) continue;
     runs.push_back(name.substr(begin.size(), name.size() - begin.size() - 4));
   }
   ::closedir(folder);
@@ -153,10 +143,12 @@ void PublishingTurn::RemoveLeftovers(const std::function<bool(const std::vector<
   }
 }
 
-bool PublishingTurn::Record(const CString& run, const std::vector<CString>& paths, CString& error) {
+bool PublishingTurn::Record(const CString& run, const std::vector<CString>& targets, CString& error) {
   const std::string path = RecordPath(run.ToUtf8());
   std::string bytes = kRecordHeader;
-  for (const auto& file : paths) bytes += file.ToUtf8() + '\0';
+  for (const auto& target : targets) {
+    for (const char* kind : {"new", "old"}) bytes += BesideName(target, run, kind).ToUtf8() + '\0';
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) m_record = path;
   // On the disk before the first file it names is made.
@@ -175,7 +167,7 @@ CString PublishingTurn::BesideName(const CString& path, const CString& run, cons
   const std::string tail = "." + run.ToUtf8() + "." + kind;
   if (1 + name.size() + tail.size() > NAME_MAX) {
     char hash[16];
-    std::snprintf(hash, sizeof hash, "~%08x", static_cast<unsigned>(Fnv1a(name) & 0xFFFFFFFFu));
+    std::snprintf(hash, sizeof hash, "~%08x", static_cast<unsigned>(pelmaris::core::StableHash(name) & 0xFFFFFFFFu));
     std::size_t keep = NAME_MAX - 1 - tail.size() - std::strlen(hash);
     // Cut where a character begins.
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
@@ -184,8 +176,3 @@ CString PublishingTurn::BesideName(const CString& path, const CString& run, cons
   return path.Left(slash + 1) + CString("." + name + tail);
 }
 
-std::string PublishingTurn::Hash(const std::string& key) {
-  char hash[24];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
-  return hash;
-}

@@ -27,14 +27,13 @@ class PublishingTurn {
   // hidden name ending in its run and ".new" or ".old"); the record goes once remove says
   // they are gone. Only records of this user are read.
   void RemoveLeftovers(const std::function<bool(const std::vector<CString>& paths)>& remove);
-  // Writes this run's record; false with the reason.
-  bool Record(const CString& run, const std::vector<CString>& paths, CString& error);
+  // Writes this run's record of the files it may make beside each of targets; false with the
+  // reason.
+  bool Record(const CString& run, const std::vector<CString>& targets, CString& error);
 
   // The hidden name beside path that a run's file of this kind ("new", "old") has. A name too
   // long to take the additions keeps its start and a hash of the whole.
   static CString BesideName(const CString& path, const CString& run, const char* kind);
-  // A short name for a key (16 hexadecimal digits).
-  static std::string Hash(const std::string& key);
 
  private:
   std::string LockPath() const;

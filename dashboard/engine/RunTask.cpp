@@ -27,6 +27,7 @@
 #include "platform/core/private_file.h"
 #include "platform/core/script_host_message.h"
 #include "platform/core/split_array.h"
+#include "platform/core/stable_hash.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
@@ -321,9 +322,9 @@ bool PlaceCopies(const std::vector<PublishedFile>& files, PublishingTurn& turn, 
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!PlanCopy(files[i], run, paths[i], text)) return false;
   }
-  std::vector<CString> made;
-  for (const auto& path : paths) made.insert(made.end(), {CString(path.temporary), CString(path.backup)});
-  if (!turn.Record(run, made, text)) return false;
+  std::vector<CString> targets;
+  for (const auto& path : paths) targets.emplace_back(path.target);
+  if (!turn.Record(run, targets, text)) return false;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const int code = CopyIntoNewFile(files[i].source.ToUtf8(), paths[i].temporary, ExistingMode(paths[i].target));
     if (code == 0) continue;
@@ -351,12 +352,13 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   const CString destination = WithVariables(TaskValue(task, u"destFile"), variables);
   const bool withDependencies = IsOn(task, u"copyDependenciesToo");
   if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
-  const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(destination, u'/'), withDependencies, destination);
+  const CString folder = FolderPart(destination, u'/');
+  const std::vector<PublishedFile> files = FilesToPublish(*document, folder, withDependencies, destination);
   // Every file is written beside its destination first; a failure removes them and leaves the
   // published page and pictures as they were. The report comes once nothing of the run is left:
   // a message left open, or a run ended there, keeps no file of the run in the folder.
   CString text;
-  if (!PublishCopies(files, FolderPart(destination, u'/').ToUtf8(), document, unattended, text)) {
+  if (!PublishCopies(files, folder.ToUtf8(), document, unattended, text)) {
     Report(text, logPath, unattended);
     return false;
   }
@@ -543,7 +545,7 @@ std::string FtpTurnName(const TaskMap& task, const CString& folder) {
   server.MakeLower();
   const CString port = TaskPort(task).IsEmpty() ? CString(u"21") : TaskPort(task);
   const CString key = server + u":" + port + u"\n" + TaskValue(task, u"username") + u"\n" + folder;
-  return ".pelmaris-ftp-" + PublishingTurn::Hash(key.ToUtf8());
+  return ".pelmaris-ftp-" + pelmaris::core::StableHashHex(key.ToUtf8());
 }
 
 std::string SystemTemporaryFolder() {
@@ -554,20 +556,19 @@ std::string SystemTemporaryFolder() {
 
 // Every file goes up under a temporary name first, then all are renamed into place, under the
 // destination's turn; a failure before all are up leaves the published files as they were.
-bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, CDashboardDoc* document,
-                    bool unattended, CString& text) {
-  PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, FolderPart(files.back().destination, u'/')),
-                      PublishingTurn::Lock::file);
+bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const CString& folder,
+                    CDashboardDoc* document, bool unattended, CString& text) {
+  PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, folder), PublishingTurn::Lock::file);
   if (!TakeTurn(turn, document, unattended, text)) return false;
   turn.RemoveLeftovers([&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); });
   const CString run = CreateGuidString().Left(8);
+  std::vector<CString> destinations;
   std::vector<CString> temporaries;
-  std::vector<CString> made;
   for (const auto& file : files) {
+    destinations.push_back(file.destination);
     temporaries.push_back(PublishingTurn::BesideName(file.destination, run, "new"));
-    made.insert(made.end(), {temporaries.back(), PublishingTurn::BesideName(file.destination, run, "old")});
   }
-  if (!turn.Record(run, made, text)) return false;
+  if (!turn.Record(run, destinations, text)) return false;
   for (size_t i = 0; i < files.size(); ++i) {
     const CurlOutcome outcome = RunCurl(BuildCurlUpload(curl, task, files[i].source, temporaries[i]), files[i].caption, document, unattended);
     if (outcome.code == 0) continue;
@@ -602,9 +603,10 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     Report(u"Could not find curl:\r\n" + curl, logPath, unattended);
     if (!unattended) return false;
   }
-  const std::vector<PublishedFile> files = FilesToPublish(*document, FolderPart(slashed, u'/'), withDependencies, slashed);
+  const CString folder = FolderPart(slashed, u'/');
+  const std::vector<PublishedFile> files = FilesToPublish(*document, folder, withDependencies, slashed);
   CString text;
-  if (!PublishUploads(curl, task, files, document, unattended, text)) {
+  if (!PublishUploads(curl, task, files, folder, document, unattended, text)) {
     Report(text, logPath, unattended);
     return false;
   }

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "dashboard/engine/HtmlTemplate.h"
 #include "dashboard/engine/PublishSettings.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/shell/CopyToFolderDlg.h"
@@ -15,14 +14,6 @@
 #include "platform/core/whole_path.h"
 
 namespace {
-
-// A destination typed relative to the folder the dashboard runs in names a file there, also for
-// the runs scheduled from it, which start elsewhere. A variable in front names the folder itself.
-CString WholeDestination(const CString& destination) {
-  const CString variable = kVariableTagStart;
-  if (destination.IsEmpty() || destination.Left(variable.GetLength()) == variable) return destination;
-  return pelmaris::core::WholePath(destination);
-}
 
 bool PageIsRendered(const CDashboardDoc& document) {
   std::error_code error;
@@ -83,7 +74,7 @@ void OnCopyToFolder(CDashboardDoc& document) {
   GiveVariableNames(document, dlg);
   dlg.m_settings = LoadCopySettings();
   if (RunModal(dlg) != IDOK) return;
-  dlg.m_settings.destFile = WholeDestination(dlg.m_settings.destFile);
+  dlg.m_settings.destFile = pelmaris::core::WholeDestination(dlg.m_settings.destFile);
   SaveCopySettings(dlg.m_settings);
   TaskMap task = CopyTaskMap(dlg.m_settings);
   RunInteractiveTask(document, task, u"/copy.log");

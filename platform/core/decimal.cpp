@@ -29,7 +29,7 @@ class Wide {
   std::uint32_t Hi() const { return limbs_[2]; }
   std::uint64_t Lo() const { return (static_cast<std::uint64_t>(limbs_[1]) << 32) | limbs_[0]; }
 
-  // this = this * factor + addend; false when the result needs more than 256 bits.
+  // this = this * factor + addend; false when the result needs more than 320 bits.
   bool MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
     std::uint64_t carry = addend;
     for (std::uint32_t& limb : limbs_) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/un.h>
+
 namespace pelmaris::core {
 
 // Whether the other end of a connected local socket runs as this user (SO_PEERCRED): a socket's
@@ -18,6 +20,8 @@ bool PeerIsOurUser(int fd);
 // Milliseconds from now until the deadline, 0 once it has passed: a poll's timeout.
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
+// The address of a socket file; false when the path is too long for one.
+bool FillAddress(const std::filesystem::path& path, sockaddr_un& address);
 // A socket file of this user (not a link, not another user's): only such a file is connected to.
 bool IsOwnSocket(const std::filesystem::path& path);
 // A listening socket on a file in one of this user's own folders, 0600, in place of whatever lay

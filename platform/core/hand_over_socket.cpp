@@ -25,14 +25,6 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
   return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
 }
 
-bool FillAddress(const std::filesystem::path& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(address.sun_path)) return false;
-  std::strcpy(address.sun_path, path.c_str());
-  return true;
-}
-
 // The pid of a socket name "dashboard-<pid>.sock", or 0.
 pid_t PidOfSocketName(const std::string& name) {
   const std::string prefix = kPrefix;

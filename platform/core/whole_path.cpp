@@ -49,6 +49,11 @@ CString WholePath(const CString& path) {
   return whole == bytes ? path : CString(whole);
 }
 
+CString WholeDestination(const CString& destination) {
+  const CString variable = u"[pelmarisvariable:";
+  return destination.Left(variable.GetLength()) == variable ? destination : WholePath(destination);
+}
+
 CString NonUtf8PathMessage(std::string_view path) {
   if (IsValidUtf8(path)) return {};
   for (size_t start = 0; start <= path.size();) {

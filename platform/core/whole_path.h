@@ -16,6 +16,11 @@ namespace pelmaris::core {
 std::string WholePath(const std::string& path);
 CString WholePath(const CString& path);
 
+// A publishing destination, which the dashboard fills in before it writes there: one that starts
+// with a variable ("[pelmarisvariable:...") names its folder itself and stays as typed; any other
+// is made whole, so that a run scheduled from it, which starts elsewhere, writes the same file.
+CString WholeDestination(const CString& destination);
+
 // Why a path given as bytes (an argument, a name a file dialog hands back) cannot be a
 // document's path: a document is known by its path as text, and a name that is not UTF-8 has
 // no text form. The message shows the path and its first such name with the bytes that are

@@ -6,11 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 
 #include "dashboard/engine/tests/test_printers.h"
 #include "platform/core/cstring.h"
+
+// A publishing run's work done on another thread, as the windowed program does it behind its
+// wait dialog.
+inline void WorkOnAnotherThread(const CString&, const std::function<void()>& work) { std::async(std::launch::async, work).get(); }
 
 class TempHome {
  public:

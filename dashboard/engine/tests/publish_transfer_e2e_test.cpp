@@ -14,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -65,10 +64,7 @@ const Tree kNewSite = {{kPage, "<html>CA bar chart: chart1.png chart2.png</html>
 class PublishingTransfers : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Interactive runs do their work on another thread, as in the windowed program.
-    services_.interactiveWorkRunner = [](const CString&, const std::function<void()>& work) {
-      std::async(std::launch::async, work).get();
-    };
+    services_.interactiveWorkRunner = WorkOnAnotherThread;
     doc_.SetServices(services_);
     const CString folder = doc_.m_strTempFolder;
     WriteBytes(folder + u"/result.htm", kNewSite.at(kPage));
@@ -411,7 +407,7 @@ TEST_F(PublishingTransfers, AStagedFileRemovedByACleanerFailsTheRunAndPutsEveryt
   const pid_t run = StartCopy(true);
   ASSERT_TRUE(WaitForAStagedFile());
   for (const auto& entry : fs::directory_iterator(site_)) {
-    if (entry.path().filename().string().rfind(".chart1.png.", 0) == 0 || entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
+    if (entry.path().filename().string().starts_with(".chart1.png.")) fs::remove(entry.path());
   }
   Release();
   EXPECT_EQ(Finish(run), 1);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string>
 
 #include "dashboard/engine/ReportIds.h"
@@ -173,7 +172,7 @@ TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
   // a message left open, or a program ended there, leaves none behind.
   std::vector<std::string> at_message;
   CDashboardServices services;
-  services.interactiveWorkRunner = [](const CString&, const std::function<void()>& work) { std::async(std::launch::async, work).get(); };
+  services.interactiveWorkRunner = WorkOnAnotherThread;
   doc_.SetServices(services);
   auto& ui = pelmaris::core::GetHeadlessUiServices();
   ui.SetLogSink([&](std::string_view) {
