@@ -32,6 +32,7 @@
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
 #include "platform/core/process.h"
+#include "platform/core/program_folder.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
@@ -217,8 +218,7 @@ int RunEngineAlone(const fs::path& cube_file) {
 std::optional<Resident> EngineAloneResident(const fs::path& cube_file, const fs::path& folder) {
   const fs::path output = folder / "engine_alone.txt";
   pelmaris::core::ProcessOptions options;
-  options.argv = {CString(fs::read_symlink("/proc/self/exe").string()), CString(kEngineAlone),
-                  CString(cube_file.string())};
+  options.argv = {pelmaris::core::GetProgramPath(), CString(kEngineAlone), CString(cube_file.string())};
   options.stdout_file = CString(output.string());
   pelmaris::core::Process engine;
   if (!engine.Start(options) || engine.Wait() != 0) return std::nullopt;

@@ -30,10 +30,6 @@ CRect TitleOnDiagram(const CTable& table) {
   return title;
 }
 
-bool Contains(const CRect& outer, const CRect& inner) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
-}
-
 // The diagram paints the selected box last and the others from the last index to the first.
 bool DrawnAbove(const CQuery& query, const CTable& upper, const CTable& lower) {
   if (&upper == query.m_pSelectedTable) return true;
@@ -41,16 +37,12 @@ bool DrawnAbove(const CQuery& query, const CTable& upper, const CTable& lower) {
   return query.m_arrTables.IndexOf(&upper) < query.m_arrTables.IndexOf(&lower);
 }
 
-bool IsFree(const CQuery& query, const CTable& table, const CRect& candidate) {
-  for (const auto& other : query.m_arrTables) {
-    if (other.get() != &table && other->HasPlace() && candidate.Intersects(other->m_rectBox)) return false;
-  }
-  return true;
-}
+CRect BoxOnDiagram(const CTable& table) { return table.m_rectBox; }
 
-bool TitleIsFree(const CQuery& query, const CTable& table, const CRect& candidate) {
+// Whether candidate meets no area (the box, or its title) of another box placed.
+bool IsFree(const CQuery& query, const CTable& table, const CRect& candidate, CRect (*area)(const CTable&) = BoxOnDiagram) {
   for (const auto& other : query.m_arrTables) {
-    if (other.get() != &table && other->HasPlace() && candidate.Intersects(TitleOnDiagram(*other))) return false;
+    if (other.get() != &table && other->HasPlace() && candidate.Intersects(area(*other))) return false;
   }
   return true;
 }
@@ -104,7 +96,7 @@ void MoveTablesHiddenWhole(const CQuery& query) {
     if (!covered->HasPlace()) continue;
     for (const auto& other : query.m_arrTables) {
       if (other == covered || !other->HasPlace() || !DrawnAbove(query, *other, *covered) ||
-          !Contains(other->m_rectBox, covered->m_rectBox)) {
+          !other->m_rectBox.Contains(covered->m_rectBox)) {
         continue;
       }
       const CPoint place = NearestFreePlace(query, *covered);
@@ -172,7 +164,7 @@ CPoint CQuery::FindFreeTablePosition(const CTable* table, int width, int height,
     place = CPoint{RandomBelow(range_x), RandomBelow(range_y)};
     CRect title = table->m_rectTitle;
     title.OffsetRect(place.x, place.y);
-    if (TitleIsFree(*this, *table, title)) return place;
+    if (IsFree(*this, *table, title, TitleOnDiagram)) return place;
   }
   return place;
 }

@@ -45,6 +45,9 @@ struct CRect {
     return std::max(left, other.left) < std::min(right, other.right) &&
            std::max(top, other.top) < std::min(bottom, other.bottom);
   }
+  bool Contains(const CRect& inner) const {
+    return inner.left >= left && inner.right <= right && inner.top >= top && inner.bottom <= bottom;
+  }
   // The union of both; an empty rectangle adds nothing.
   CRect United(const CRect& other) const {
     if (other.IsRectEmpty()) return *this;

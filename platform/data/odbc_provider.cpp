@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ascii.h"
 #include "platform/core/decimal.h"
 #include "platform/core/text_codec.h"
 #include "platform/data/ado_types.h"
@@ -108,7 +109,6 @@ struct MoneyForm {
   char16_t point = u'.';
 };
 
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 // The form in which the server wrote 1234567.111111 as money: the digits after the seventh
 // belong to the fraction, and what stands before them is the decimal point.
@@ -116,7 +116,7 @@ std::optional<MoneyForm> MoneyFormOf(std::u16string_view sample) {
   std::u16string digits;
   size_t eighth = std::u16string_view::npos;
   for (size_t i = 0; i < sample.size(); ++i) {
-    if (!IsDigit(sample[i])) continue;
+    if (!core::IsAsciiDigit(sample[i])) continue;
     if (digits.size() == 7) eighth = i;
     digits += sample[i];
   }
@@ -125,7 +125,7 @@ std::optional<MoneyForm> MoneyFormOf(std::u16string_view sample) {
   }
   MoneyForm form{digits.size() - 7, u'.'};
   if (form.fraction_digits == 0) return form;
-  if (eighth == 0 || IsDigit(sample[eighth - 1])) return std::nullopt;
+  if (eighth == 0 || core::IsAsciiDigit(sample[eighth - 1])) return std::nullopt;
   form.point = sample[eighth - 1];
   return form;
 }
@@ -142,10 +142,10 @@ std::optional<std::u16string> PlainAmount(std::u16string_view text, const MoneyF
   if (fraction > 0) {
     if (number.size() < fraction + 2 || number[number.size() - fraction - 1] != form.point) return std::nullopt;
     const auto tail = number.substr(number.size() - fraction);
-    if (!std::all_of(tail.begin(), tail.end(), IsDigit)) return std::nullopt;
+    if (!std::all_of(tail.begin(), tail.end(), core::IsAsciiDigit)) return std::nullopt;
   }
   std::u16string digits;
-  std::copy_if(number.begin(), number.end(), std::back_inserter(digits), IsDigit);
+  std::copy_if(number.begin(), number.end(), std::back_inserter(digits), core::IsAsciiDigit);
   const auto outside = std::u16string(text.substr(0, first)) + std::u16string(text.substr(last + 1));
   std::u16string plain = outside.find_first_of(u"-(\u2212") == std::u16string::npos ? u"" : u"-";
   plain += digits.substr(0, digits.size() - fraction);

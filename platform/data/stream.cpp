@@ -124,7 +124,7 @@ std::u16string Stream::Separator() const {
 // A text read from the very start skips the mark of the stream's own character set only: an
 // "x-ansi" read keeps the bytes of any mark as characters.
 void Stream::SkipOwnMark() {
-  if (position_ != 0 || charset_ == Charset::Ansi || charset_ == Charset::Windows1252) return;
+  if (position_ != 0) return;
   const auto mark = core::ByteOrderMarkBytes(charset_);
   if (!mark.empty() && bytes_.starts_with(mark)) position_ = static_cast<long long>(mark.size());
 }

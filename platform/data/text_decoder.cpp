@@ -38,7 +38,8 @@ bool CharsetFromName(std::u16string_view name, Charset& charset) {
   return true;
 }
 
-TextDecoder::TextDecoder(Charset charset) : charset_(charset), code_page_(core::AnsiCodePage()) {}
+TextDecoder::TextDecoder(Charset charset)
+    : charset_(charset), code_page_(charset == Charset::Windows1252 ? 1252 : core::AnsiCodePage()) {}
 
 void TextDecoder::Decode(std::string_view bytes, std::u16string& out) {
   std::string joined;
@@ -50,8 +51,6 @@ void TextDecoder::Decode(std::string_view bytes, std::u16string& out) {
   }
   switch (charset_) {
     case Charset::Windows1252:
-      core::AppendWindows1252ToUtf16(bytes, out);
-      return;
     case Charset::Ansi: {
       const size_t tail = core::IncompleteCodePageTail(bytes, code_page_);
       pending_.assign(bytes.substr(bytes.size() - tail));

@@ -28,7 +28,7 @@ class TextDecoder {
 
  private:
   Charset charset_;
-  int code_page_;        // ANSI's, when the decoder was made
+  int code_page_;        // 1252, or ANSI's when the decoder was made
   std::string pending_;  // bytes of a sequence not yet complete
   bool failed_ = false;
 };

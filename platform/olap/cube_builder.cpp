@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/core/ascii.h"
 #include "platform/data/text_table.h"
 #include "platform/olap/olap_text.h"
 
@@ -27,7 +28,7 @@ constexpr int kMaxParentChildDepth = 255;
 // The digits of a whole number's text without leading zeros; empty when it is none.
 std::optional<std::u16string_view> WholeDigits(std::u16string_view text) {
   if (!text.empty() && text.front() == u'-') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; })) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), core::IsAsciiDigit)) {
     return std::nullopt;
   }
   return text.substr(std::min(text.find_first_not_of(u'0'), text.size()));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/core/ascii.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/locale.h"
 #include "platform/core/plain_decimal.h"
@@ -358,7 +359,6 @@ std::optional<double> RadixNumber(std::u16string_view body) {
 }
 
 bool IsSpaceLike(char16_t ch) { return ch == u' ' || ch == u'\u00A0' || ch == u'\u202F'; }
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 // A decimal number text in the C locale's spelling ("-1234.5e3"): the locale's decimal symbol
 // becomes ".", its thousands symbols in the whole part are dropped, "d" exponents become "e".
@@ -375,12 +375,13 @@ std::optional<std::string> DecimalNumberAscii(std::u16string_view body, const co
   bool digits = false;
   while (pos < body.size()) {
     char16_t ch = body[pos];
-    if (IsDigit(ch)) {
+    if (core::IsAsciiDigit(ch)) {
       ascii.push_back(static_cast<char>(ch));
       digits = true;
     } else if (ch == thousands && digits && decimal != thousands) {
       // grouping symbols are skipped in the integer part
-    } else if (space_groups && digits && IsSpaceLike(ch) && IsDigit(body[pos - 1]) && pos + 1 < body.size() && IsDigit(body[pos + 1])) {
+    } else if (space_groups && digits && IsSpaceLike(ch) && core::IsAsciiDigit(body[pos - 1]) && pos + 1 < body.size() &&
+               core::IsAsciiDigit(body[pos + 1])) {
       // another blank between digits of the whole part
     } else {
       break;

@@ -5,6 +5,7 @@
 
 #include "designer/model/DiagramMetrics.h"
 #include "designer/model/Query.h"
+#include "designer/model/tests/box_checks.h"
 #include "designer/model/tests/model_builders.h"
 
 namespace {
@@ -73,15 +74,6 @@ std::vector<CRect> Boxes(const CQuery& query) {
   return boxes;
 }
 
-void ExpectNoTwoBoxesOverlap(const CQuery& query) {
-  for (int first = 0; first < query.m_arrTables.GetSize(); ++first) {
-    for (int second = first + 1; second < query.m_arrTables.GetSize(); ++second) {
-      EXPECT_FALSE(query.m_arrTables[first]->m_rectBox.Intersects(query.m_arrTables[second]->m_rectBox))
-          << query.m_arrTables[first]->m_strDisplayName.ToUtf8() << " and " << query.m_arrTables[second]->m_strDisplayName.ToUtf8();
-    }
-  }
-}
-
 // Tables added one by one, then several at once, then one removed, into a view lower than the
 // tallest boxes (a fact table's many columns): every box placed before keeps its rectangle,
 // and no new box covers another, also where the view has no room left and the box goes below it.
@@ -97,12 +89,9 @@ TEST(ModelLayoutTest, PlacedBoxesStayThroughAddsAndRemovals) {
     return table;
   };
   const auto layout_keeps_placed_boxes = [&] {
-    std::vector<std::pair<const CTable*, CRect>> placed;
-    for (const auto& table : query.m_arrTables) {
-      if (table->HasPlace()) placed.emplace_back(table.get(), table->m_rectBox);
-    }
+    const PlacedBoxes placed = BoxesPlaced(query);
     query.CalcLayout(metrics, kWidth, kHeight, kDepth);
-    for (const auto& [table, before] : placed) EXPECT_EQ(table->m_rectBox, before) << table->m_strDisplayName.ToUtf8();
+    ExpectBoxesKept(placed);
     ExpectNoTwoBoxesOverlap(query);
   };
   const std::pair<const char16_t*, int> one_by_one[] = {

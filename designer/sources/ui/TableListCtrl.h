@@ -15,10 +15,10 @@ class CTableListCtrl : public wxListCtrl {
   void ReadTicks(std::vector<CTableListRow>& rows) const;
   // The first selected row, or -1.
   int GetSelectedRow() const;
-  // The width the Name column needs to show the name whole, its check box included.
-  int NameCellWidth(const wxString& name) const;
 
  private:
+  // The width the Name column needs to show the name whole, its check box included.
+  int NameCellWidth(const wxString& name) const;
   void FitColumns();
 
   int m_nameFit = 0;  // the widest name's cell, at least the column's first width

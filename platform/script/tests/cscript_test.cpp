@@ -499,8 +499,6 @@ TEST_F(CscriptTest, LongDatesWriteTheDayAsTheLocaleDoes) {
   }
 }
 
-}  // namespace
-
 // Where the locale groups digits with a space-like symbol, whichever blank a user types between
 // digits groups them; elsewhere a blank inside a number stays an error.
 TEST_F(CscriptTest, NumbersTypedWithBlanksReadWhereTheLocaleGroupsWithBlanks) {
@@ -567,3 +565,5 @@ TEST_F(CscriptTest, EightBitTextIsInTheDesktopsCodePage) {
     EXPECT_EQ(Read(folder_ / "ansi.txt"), row.name);
   }
 }
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <wx/uiaction.h>
 
 #include "designer/cube_build/tests/build_fixtures.h"
+#include "designer/model/tests/box_checks.h"
 #include "designer/shell/TreeIds.h"
 #include "designer/shell/ui/MainFrame.h"
 #include "designer/shell/ui/tests/diagram_window_test.h"
@@ -186,10 +187,6 @@ CRect TitleOnScreen(const CTable& table) {
   return title;
 }
 
-bool Inside(const CRect& inner, const CRect& outer) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
-}
-
 // A box a project stores wholly under a widened neighbour comes out from under it when the
 // diagram shows it, and stays out after Save and reopen. Boxes cover the relation lines, so a
 // line never strikes through a row.
@@ -212,7 +209,7 @@ TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxAndBoxesCoverTheLines) {
   Open();
   Pump(300);
   pelmaris::ui::testing::Screenshot("designer_diagram_no_box_hides_a_box");
-  EXPECT_FALSE(Inside(verkauf->m_rectBox, artikel->m_rectBox)) << verkauf->m_rectBox.left << "," << verkauf->m_rectBox.top;
+  EXPECT_FALSE(artikel->m_rectBox.Contains(verkauf->m_rectBox)) << verkauf->m_rectBox.left << "," << verkauf->m_rectBox.top;
   EXPECT_FALSE(TitleOnScreen(*verkauf).Intersects(artikel->m_rectBox));
 
   // The line from Amount to store_id runs under staff's first row, right of its short name:
@@ -258,7 +255,7 @@ TEST_F(DiagramPopupAndFocusTest, NoBoxHidesABoxAndBoxesCoverTheLines) {
   const CTable* verkauf_again = query.FindTableBySourceName(verkauf->m_strSourceName);
   ASSERT_TRUE(artikel_again && verkauf_again);
   EXPECT_EQ(verkauf_again->m_rectBox, moved);
-  EXPECT_FALSE(Inside(verkauf_again->m_rectBox, artikel_again->m_rectBox));
+  EXPECT_FALSE(artikel_again->m_rectBox.Contains(verkauf_again->m_rectBox));
   reread.SetModifiedFlag(false);
   again->Destroy();
   Pump(200);
@@ -375,8 +372,7 @@ TEST_F(DiagramPopupAndFocusTest, LinkedTablesLeavePlacedBoxesWhereTheyAre) {
   doc_.m_nCurrentQuery = 1;
   Open();
   const auto link = [&](std::initializer_list<const char16_t*> tables) {
-    std::vector<std::pair<const CTable*, CRect>> placed;
-    for (const auto& table : query->m_arrTables) placed.emplace_back(table.get(), table->m_rectBox);
+    const PlacedBoxes placed = BoxesPlaced(*query);
     pelmaris::core::GetHeadlessModalRunner().QueueAnswer(IDOK, [tables](CDialogLogic& logic) {
       for (const char16_t* table : tables) static_cast<CTableODBCDlg&>(logic).m_mapTables.SetAt(table, u"1");
     });
@@ -384,13 +380,8 @@ TEST_F(DiagramPopupAndFocusTest, LinkedTablesLeavePlacedBoxesWhereTheyAre) {
     ASSERT_EQ(doc_.LinkTables(query, connection_string), 1);
     Pump(200);
     ASSERT_EQ(query->m_arrTables.GetSize(), count + static_cast<int>(tables.size()));
-    for (const auto& [table, before] : placed) EXPECT_EQ(table->m_rectBox, before) << table->m_strDisplayName.ToUtf8();
-    for (int first = 0; first < query->m_arrTables.GetSize(); ++first) {
-      for (int second = first + 1; second < query->m_arrTables.GetSize(); ++second) {
-        EXPECT_FALSE(query->m_arrTables[first]->m_rectBox.Intersects(query->m_arrTables[second]->m_rectBox))
-            << query->m_arrTables[first]->m_strDisplayName.ToUtf8() << " covers " << query->m_arrTables[second]->m_strDisplayName.ToUtf8();
-      }
-    }
+    ExpectBoxesKept(placed);
+    ExpectNoTwoBoxesOverlap(*query);
   };
   for (const char16_t* table : {u"sales_fact_1997", u"time_by_day", u"customer", u"product", u"store"}) {
     SCOPED_TRACE(CString(table).ToUtf8());
