@@ -57,14 +57,16 @@ void ParseCommandLine(CMyCommandLineInfo& info, int argc, char** argv) {
   std::vector<CString> arguments;
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) arguments.emplace_back(argv[arg_idx]);
   ParseCommandLine(info, arguments);
-  // The text of an argument that is not UTF-8 names another file: its bytes are looked at here.
+  // The text of an argument that is not UTF-8 names another file: its bytes are looked at here,
+  // where the parse of that argument alone says what it named.
   for (int arg_idx = 1; arg_idx < argc; ++arg_idx) {
     const std::string_view bytes = argv[arg_idx];
     if (pelmaris::core::IsValidUtf8(bytes)) continue;
     const CString& argument = arguments[static_cast<std::size_t>(arg_idx - 1)];
-    if (argument.GetLength() > 4 && (argument[0] == u'/' || argument[0] == u'-') && IsLogSwitch(argument.Mid(1)) &&
-        info.m_strLogFile == argument.Mid(5)) {
-      info.m_strLogFileProblem = pelmaris::core::NonUtf8ArgumentMessage(bytes);
+    CMyCommandLineInfo alone;
+    ParseCommandLine(alone, {argument});
+    if (!alone.m_strLogFile.IsEmpty() && alone.m_strLogFile == info.m_strLogFile) {
+      info.m_strLogFileProblem = pelmaris::core::NonUtf8PathMessage(bytes.substr(5));  // after "/log" and its separator
     } else if (argument == info.m_strFileName) {
       info.m_strFileNameProblem = pelmaris::core::NonUtf8PathMessage(bytes);
     }

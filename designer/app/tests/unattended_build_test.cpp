@@ -111,6 +111,7 @@ TEST(UnattendedBuild, PathsThatAreNotUtf8AreNamedAsSuch) {
   const Case cases[] = {
       {"/build '" + odd + "/p.cubproj' '/log:" + log + "'", true},
       {"/build '" + home.File("empty.cubproj").ToUtf8() + "' '/log:" + odd + "/run.log'", false},
+      {"/build '" + home.File("empty.cubproj").ToUtf8() + "' '-log=" + odd + "/run.log'", false},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.arguments);
@@ -124,6 +125,7 @@ TEST(UnattendedBuild, PathsThatAreNotUtf8AreNamedAsSuch) {
     const std::string said = ReadBytes(CString(out));
     EXPECT_NE(said.find("/\\xE9/"), std::string::npos) << said;
     EXPECT_NE(said.find("cannot be used: the folder name \"\\xE9\" is not UTF-8 text."), std::string::npos) << said;
+    EXPECT_NE(said.find("The path \"" + home.Str().ToUtf8() + "/\\xE9/"), std::string::npos) << said;  // the path, not the switch
     EXPECT_EQ(ReadBytes(CString(log)).find("is not UTF-8 text") != std::string::npos, each.logged);
   }
 }
