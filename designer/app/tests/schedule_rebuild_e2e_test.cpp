@@ -1,8 +1,9 @@
 // A rebuild scheduled from the designer on a German or Polish desktop, its crontab line run as
 // a cron with a locale of its own runs it, against the designer's own build on that desktop; a
-// rebuild over a data source the desktop finds through ODBCINI, and what its line keeps when the
-// source is gone: the real program, script host and cube engine, and a real crontab (a
-// throwaway user's as root, else the caller's own).
+// rebuild over a data source the desktop finds through ODBCINI, what its line keeps when the
+// source is gone, and a bank's exact figures from PostgreSQL through one: the real program,
+// script host and cube engine, and a real crontab (a throwaway user's as root, else the
+// caller's own).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/app/tests/numbers_facts.h"
 #include "designer/cube_build/TaskSchedulerDlg.h"
 #include "designer/cube_build/tests/build_fixtures.h"
 #include "designer/shell/CubeObjectBuilders.h"
@@ -28,6 +30,7 @@
 namespace schedule_rebuild_e2e {
 
 namespace sched = pelmaris::scheduler;
+using pelmaris::data::testing::PostgresServer;
 using pelmaris::testing::DesktopSettings;
 
 // Compiles the locale (e.g. "pl_PL") in UTF-8 into the folder, for a LOCPATH: the machine
@@ -155,6 +158,20 @@ void WriteShop(const std::string& database, const std::string& odbc_ini) {
   std::ofstream(odbc_ini, std::ios::binary) << "[pm sales]\nDriver = SQLite3\nDatabase = " << database << "\n";
 }
 
+// The project's rebuild scheduled from the designer on the running desktop, its item pointed at
+// the designer beside the tests as in the locale test above; the item and its crontab line.
+void ScheduleRebuild(const TempFolder& home, const pelmaris::testing::CrontabUser& crontab, const CString& project,
+                     const CString& cube_name, sched::WorkItem& item, std::string& line) {
+  pelmaris::core::GetHeadlessUiServices().ClearMessages();
+  CTaskSchedulerDlg dlg{sched::Scheduler(home.File("store/Scheduler"), CString(crontab.Name()))};
+  ASSERT_TRUE(RegisterScheduledRebuild(dlg, project, cube_name));
+  ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - " + cube_name, item).Succeeded());
+  item.application = CString(PELMARIS_BIN_DIR) + u"/tarnwick";
+  ASSERT_TRUE(item.Save().Succeeded());
+  line = pelmaris::testing::CronLineOf(crontab.Text(), "Pelmaris - " + cube_name.ToUtf8());
+  ASSERT_FALSE(line.empty()) << crontab.Text();
+}
+
 // A desktop that finds its data sources through ODBCINI, in a folder whose name is not UTF-8,
 // and keeps its data in such a folder too (which the programs refuse, never making a twin of
 // it): the line builds the designer's cube; with the data source gone, the run fails and its
@@ -195,14 +212,9 @@ TEST(ScheduledRebuildOverOdbcIni, BuildsFromTheLineAndKeepsWhyItFailed) {
   ASSERT_NE(own.find("Product:Łódź bread"), std::string::npos) << own;
   std::filesystem::remove(cube.ToUtf8());
 
-  pelmaris::core::GetHeadlessUiServices().ClearMessages();
-  CTaskSchedulerDlg dlg{sched::Scheduler(home.File("store/Scheduler"), CString(crontab.Name()))};
-  ASSERT_TRUE(RegisterScheduledRebuild(dlg, project, u"shop"));
   sched::WorkItem item;
-  ASSERT_TRUE(dlg.m_scheduler.Activate(u"Pelmaris - shop", item).Succeeded());
-  item.application = CString(PELMARIS_BIN_DIR) + u"/tarnwick";  // as in the locale test above
-  ASSERT_TRUE(item.Save().Succeeded());
-  const std::string line = pelmaris::testing::CronLineOf(crontab.Text(), "Pelmaris - shop");
+  std::string line;
+  ASSERT_NO_FATAL_FAILURE(ScheduleRebuild(home, crontab, project, u"shop", item, line));
   ASSERT_NE(line.find(odbc_ini), std::string::npos) << line;
   ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8()), 0) << line;
   ASSERT_EQ(item.GetExitCode(), std::optional<int>(102)) << item.GetLastRunOutput().ToUtf8();
@@ -217,6 +229,60 @@ TEST(ScheduledRebuildOverOdbcIni, BuildsFromTheLineAndKeepsWhyItFailed) {
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "dat\xc3\xa9"));
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "odbc\xc3\xa9"));
   EXPECT_TRUE(std::filesystem::is_empty(data_home));
+}
+
+// A bank's nightly rebuild on a Polish desktop (comma decimals), its PostgreSQL server known by
+// a data source name alone, run by a cron in the C locale: 19-digit ids, NUMERIC(38,10) amounts
+// and Double thirds reach the cube with every digit, the total is the server's SUM, and the cube
+// is the designer's own build on the desktop, byte for byte.
+TEST(ScheduledRebuildOverOdbcIni, PostgresqlNumbersKeepEveryDigitOnAPolishDesktop) {
+  if (!PostgresServer::Available()) {
+    PELMARIS_MISSING_PEER(std::string("PostgreSQL server binaries in ") + PostgresServer::kBin);
+  }
+  PostgresServer server;
+  ASSERT_EQ(StartWithNumbers(server), "");
+  const double server_total = std::strtod(server.Query("postgres", "SELECT SUM(amount) FROM facts").c_str(), nullptr);
+  TempFolder home;
+  const auto polish = PolishLocale(home);
+  if (polish.empty()) PELMARIS_MISSING_PEER("localedef able to compile pl_PL.UTF-8");
+  const pelmaris::testing::CrontabUser crontab("pmbank", home.Str().ToUtf8());
+  ASSERT_TRUE(crontab.Ready());
+  // unixODBC's wide connect reads a data source name one byte per UTF-16 unit: it stays ASCII.
+  const std::string source = "bank lodz";
+  const std::string odbc_ini = home.Path().string() + "/odbc.ini";
+  std::ofstream(odbc_ini, std::ios::binary) << "[" << source << "]\nDriver = PostgreSQL Unicode\nServername = "
+                                            << server.Folder().string() << "\nPort = " << server.Port()
+                                            << "\nDatabase = postgres\nUsername = postgres\n";
+  std::filesystem::create_directory(home.Path() / "project");
+  const CString project = home.File("project/numbers.cubproj");
+  const CString cube = home.File("project/numbers.cub");
+  SaveProjectFile(*MakeNumbersProject(CString("Provider=MSDASQL;DSN=" + source + ";"), kAdNumeric), project);
+  DesktopSettings::Settings settings = {{"ODBCINI", odbc_ini},
+                                        {"XDG_DATA_HOME", home.Path().string() + "/data"},
+                                        {"XDG_CONFIG_HOME", home.Path().string() + "/config"}};
+  for (const auto& [name, value] : polish) settings.emplace_back(name.ToUtf8(), value.ToUtf8());
+  const DesktopSettings desktop(settings);
+
+  // The designer's own build, on the desktop.
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", project};
+  options.environment = {{u"DISPLAY", u""}, {u"HOME", home.Str()}};
+  options.stderr_file = home.File("own.err");
+  pelmaris::core::Process designer;
+  ASSERT_TRUE(designer.Start(options));
+  ASSERT_EQ(designer.Wait(), 102) << ReadBytes(home.File("own.err"));
+  const std::string own = ReadBytes(cube);
+  std::filesystem::remove(cube.ToUtf8());
+
+  sched::WorkItem item;
+  std::string line;
+  ASSERT_NO_FATAL_FAILURE(ScheduleRebuild(home, crontab, project, u"numbers", item, line));
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8(), {"LANG=C", "LC_TIME=C"}), 0) << line;
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(102)) << item.GetLastRunOutput().ToUtf8();
+  const CubeNumbers numbers = ReadNumbersCube(home, cube);
+  ExpectEveryDigit(numbers, true);
+  EXPECT_EQ(numbers.total, server_total);
+  EXPECT_TRUE(ReadBytes(cube) == own) << "the scheduled cube differs from the designer's own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScheduledRebuildInTheDesktopsLocale,
