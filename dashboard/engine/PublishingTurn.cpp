@@ -62,18 +62,15 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-// The files a record names that may be its run's own.
-std::vector<CString> RecordedFiles(const std::string& bytes, const std::string& run) {
-  std::vector<CString> paths;
-  if (!bytes.starts_with(kRecordHeader)) return paths;
+// The targets a record names.
+std::vector<CString> RecordedTargets(const std::string& bytes) {
+  std::vector<CString> targets;
+  if (!bytes.starts_with(kRecordHeader)) return targets;
   std::size_t start = sizeof kRecordHeader - 1;
   for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
-    const std::string path = bytes.substr(start, end - start);
-    const std::string name = path.substr(path.rfind('/') + 1);
-    if (name.size() < 2 || name[0] != '.') continue;
-    if (name.ends_with("." + run + ".new") || name.ends_with("." + run + ".old")) paths.push_back(CString(path));
+    targets.emplace_back(bytes.substr(start, end - start));
   }
-  return paths;
+  return targets;
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ bool PublishingTurn::Take(std::chrono::milliseconds wait, CString& error) {
   return true;
 }
 
-void PublishingTurn::RemoveLeftovers(const std::function<bool(const std::vector<CString>& paths)>& remove) {
+void PublishingTurn::RemoveLeftovers(const std::function<bool(const CString& run, const std::vector<CString>& targets)>& remove) {
   DIR* folder = ::opendir(m_folder.empty() ? "." : m_folder.c_str());
   if (folder == nullptr) return;
   const std::string begin = m_name + ".";
@@ -139,16 +136,14 @@ void PublishingTurn::RemoveLeftovers(const std::function<bool(const std::vector<
     const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
     const std::string bytes = ours ? ReadAll(fd) : std::string();
     ::close(fd);
-    if (ours && remove(RecordedFiles(bytes, run))) ::unlink(record.c_str());
+    if (ours && remove(CString(run), RecordedTargets(bytes))) ::unlink(record.c_str());
   }
 }
 
 bool PublishingTurn::Record(const CString& run, const std::vector<CString>& targets, CString& error) {
   const std::string path = RecordPath(run.ToUtf8());
   std::string bytes = kRecordHeader;
-  for (const auto& target : targets) {
-    for (const char* kind : {"new", "old"}) bytes += BesideName(target, run, kind).ToUtf8() + '\0';
-  }
+  for (const auto& target : targets) bytes += target.ToUtf8() + '\0';
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) m_record = path;
   // On the disk before the first file it names is made.

@@ -1,9 +1,9 @@
 #pragma once
 // A publishing run's turn at one destination. Runs into the same destination take turns under
 // a lock (flock on the destination folder itself, or on a shared lock file), waiting a bounded
-// time. Before it makes any file beside
-// the published ones, a run writes a record of its own naming them; a record found by the run
-// that holds the lock belongs to a run that died, and what it names is removed.
+// time. Before it makes any file beside the published ones, a run writes a record of its own
+// naming its targets; a record found by the run that holds the lock belongs to a run that died,
+// whose files beside those targets are cleared.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -23,12 +23,11 @@ class PublishingTurn {
 
   // Waits up to wait for the lock; false with the reason.
   bool Take(std::chrono::milliseconds wait, CString& error);
-  // For every dead run's record: remove gets the files it names that may be that run's (a
-  // hidden name ending in its run and ".new" or ".old"); the record goes once remove says
-  // they are gone. Only records of this user are read.
-  void RemoveLeftovers(const std::function<bool(const std::vector<CString>& paths)>& remove);
-  // Writes this run's record of the files it may make beside each of targets; false with the
-  // reason.
+  // For every dead run's record: remove gets that run and its targets, beside which its files
+  // have BesideName's names (never a user's file); the record goes once remove says they are
+  // gone. Only records of this user are read.
+  void RemoveLeftovers(const std::function<bool(const CString& run, const std::vector<CString>& targets)>& remove);
+  // Writes this run's record of its targets; false with the reason.
   bool Record(const CString& run, const std::vector<CString>& targets, CString& error);
 
   // The hidden name beside path that a run's file of this kind ("new", "old") has. A name too

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -215,16 +216,50 @@ bool PlanCopy(const PublishedFile& file, const CString& run, CopyPaths& paths, C
   return false;
 }
 
-// What a dead run left: its files beside the published ones, never through a link.
-bool RemoveDeadRunFiles(const std::vector<CString>& paths) {
+// The file operations that clearing a dead run needs, in the folder or on the server.
+struct DeadRunFiles {
+  std::function<bool(const CString& path)> exists;
+  std::function<void(const CString& from, const CString& to)> move;
+  std::function<bool(const std::vector<CString>& paths)> remove;  // true once all are gone
+};
+
+// What a dead run left beside its targets. Killed while its files went in place (a staged file
+// of it still waits), it had replaced some targets already: each goes back to the file it
+// replaced, so the site is the last good run's whole. Then its staged files and backups go.
+bool ClearDeadRun(const CString& run, const std::vector<CString>& targets, const DeadRunFiles& files) {
+  std::vector<CString> staged;
+  std::vector<CString> backups;
+  for (const auto& target : targets) {
+    staged.push_back(PublishingTurn::BesideName(target, run, "new"));
+    backups.push_back(PublishingTurn::BesideName(target, run, "old"));
+  }
+  if (std::any_of(staged.begin(), staged.end(), files.exists)) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (files.exists(backups[i])) files.move(backups[i], targets[i]);
+    }
+  }
+  staged.insert(staged.end(), backups.begin(), backups.end());
+  return files.remove(staged);
+}
+
+bool IsRegularFile(const CString& path) {
+  struct stat info {};
+  return ::lstat(path.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void MoveFile(const CString& from, const CString& to) { ::rename(from.ToUtf8().c_str(), to.ToUtf8().c_str()); }
+
+// Never through a link.
+bool RemoveRegularFiles(const std::vector<CString>& paths) {
   bool gone = true;
   for (const auto& path : paths) {
-    struct stat info {};
-    const std::string name = path.ToUtf8();
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (::unlink(name.c_str()) != 0) gone = false;
+    if (IsRegularFile(path) && ::unlink(path.ToUtf8().c_str()) != 0) gone = false;
   }
   return gone;
+}
+
+bool ClearDeadCopyRun(const CString& run, const std::vector<CString>& targets) {
+  return ClearDeadRun(run, targets, {IsRegularFile, MoveFile, RemoveRegularFiles});
 }
 
 // Each file in paths that is still there after an attempt to remove it, in a line of the log.
@@ -316,7 +351,7 @@ bool TakeTurn(PublishingTurn& turn, CDashboardDoc* document, bool unattended, CS
 // Stages every file beside its destination and puts them in place; the caller holds the
 // folder's turn.
 bool PlaceCopies(const std::vector<PublishedFile>& files, PublishingTurn& turn, CString& text) {
-  turn.RemoveLeftovers(RemoveDeadRunFiles);
+  turn.RemoveLeftovers(ClearDeadCopyRun);
   const CString run = CreateGuidString().Left(8);
   std::vector<CopyPaths> paths(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -475,6 +510,19 @@ CString FtpRenameFailureText(const TaskMap& task, const CString& from, const CSt
 // curl's code when the file a command names is not there.
 constexpr int kCurlRemoteFileNotFound = 78;
 
+// Commands on one file that run only when it is there, by bare names from its folder.
+CurlOutcome OnFtpFile(const CString& curl, const TaskMap& task, const CString& path, const std::vector<CString>& commands,
+                      const CString& caption, CDashboardDoc* document, bool unattended) {
+  std::vector<CString> after;
+  for (const auto& command : commands) after.push_back(u"-" + command);
+  return RunCurl(BuildCurlCommands(curl, task, after, path), caption, document, unattended);
+}
+
+CurlOutcome RenameOnFtp(const CString& curl, const TaskMap& task, const CString& from, const CString& to, const CString& caption,
+                        CDashboardDoc* document, bool unattended) {
+  return OnFtpFile(curl, task, from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption, document, unattended);
+}
+
 // The uploaded temporaries go in place by renames on the server, one curl run each, so that
 // every step's outcome is known; a replaced file is kept by renaming it first.
 class FtpCommit final : public BackedUpCommit {
@@ -484,14 +532,11 @@ class FtpCommit final : public BackedUpCommit {
       : m_curl(curl), m_task(task), m_files(files), m_temporaries(temporaries), m_run(run), m_document(document), m_unattended(unattended) {}
 
  private:
-  // Commands on one file that run only when it is there, by bare names from its folder.
   CurlOutcome OnFile(const CString& path, const std::vector<CString>& commands, const CString& caption) const {
-    std::vector<CString> after;
-    for (const auto& command : commands) after.push_back(u"-" + command);
-    return RunCurl(BuildCurlCommands(m_curl, m_task, after, path), caption, m_document, m_unattended);
+    return OnFtpFile(m_curl, m_task, path, commands, caption, m_document, m_unattended);
   }
   bool Rename(const CString& from, const CString& to, const CString& caption, CurlOutcome& outcome) const {
-    outcome = OnFile(from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption);
+    outcome = RenameOnFtp(m_curl, m_task, from, to, caption, m_document, m_unattended);
     return outcome.code == 0;
   }
 
@@ -554,13 +599,26 @@ std::string SystemTemporaryFolder() {
   return error ? std::string("/tmp") : folder.string();
 }
 
+// A dead run's files on the server. A backup there is the replaced file itself, renamed aside:
+// putting it back is what keeps the last good file.
+bool ClearDeadFtpRun(const CString& curl, const TaskMap& task, const CString& run, const std::vector<CString>& targets,
+                     CDashboardDoc* document, bool unattended) {
+  const CString caption = u"Putting back the files replaced...";
+  return ClearDeadRun(run, targets,
+                      {[&](const CString& path) { return OnFtpFile(curl, task, path, {}, caption, document, unattended).code == 0; },
+                       [&](const CString& from, const CString& to) { RenameOnFtp(curl, task, from, to, caption, document, unattended); },
+                       [&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); }});
+}
+
 // Every file goes up under a temporary name first, then all are renamed into place, under the
 // destination's turn; a failure before all are up leaves the published files as they were.
 bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const CString& folder,
                     CDashboardDoc* document, bool unattended, CString& text) {
   PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, folder), PublishingTurn::Lock::file);
   if (!TakeTurn(turn, document, unattended, text)) return false;
-  turn.RemoveLeftovers([&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); });
+  turn.RemoveLeftovers([&](const CString& dead_run, const std::vector<CString>& targets) {
+    return ClearDeadFtpRun(curl, task, dead_run, targets, document, unattended);
+  });
   const CString run = CreateGuidString().Left(8);
   std::vector<CString> destinations;
   std::vector<CString> temporaries;

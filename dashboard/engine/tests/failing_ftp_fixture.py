@@ -4,6 +4,8 @@
 #   no-rename          refuses every rename
 #   refuse-rnfr WORD.. refuses to rename a file whose name holds any of the words
 #   vanish WORD        removes a file whose name holds WORD once it is stored, as a cleaner does
+#   hold-rnto NAME     never answers the first rename onto NAME (and prints HELD), so that its run
+#                      can be killed there
 #   none               fails nothing
 import errno
 import os
@@ -17,6 +19,7 @@ from pyftpdlib.servers import FTPServer
 root, failure = sys.argv[1], sys.argv[2]
 words = sys.argv[3:]
 word = words[0] if words else ""
+held = False
 
 
 class FillingFile:
@@ -57,6 +60,14 @@ class FailingHandler(FTPHandler):
     def on_file_received(self, file):
         if failure == "vanish" and word in os.path.basename(file):
             os.remove(file)
+
+    def ftp_RNTO(self, path):
+        global held
+        if failure == "hold-rnto" and os.path.basename(path) == word and not held:
+            held = True
+            print("HELD", flush=True)
+            return
+        return super().ftp_RNTO(path)
 
     def ftp_RNFR(self, path):
         refused = failure == "refuse-rnfr" and any(w in os.path.basename(path) for w in words)

@@ -516,4 +516,33 @@ TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles)
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
 }
 
+// A run killed between its renames on the server, its pictures in place and its page renamed
+// aside: the next run puts back every file the dead run replaced before it clears the rest, so
+// the site is the last good run's whole, also when that next run then fails.
+TEST_F(PublishingTransfers, AnFtpRunKilledBetweenItsRenamesLeavesTheLastGoodSiteToTheNextRun) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"hold-rnto", kPage});
+  const pid_t killed = StartRun(task, false);
+  const auto held = [&] {
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (pelmaris::testing_peers::ReadAll(home_.Path() / "ftp.out").find("HELD") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(held()) << Listed(Snapshot(site_));
+  EXPECT_FALSE(fs::exists(site_ / kPage));
+  EXPECT_EQ(ReadBytes(CString((site_ / "chart1.png").string())), kNewSite.at("chart1.png"));
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+
+  // The next run fails on its first upload: its picture can no longer be read.
+  fs::remove(fs::path(doc_.m_strTempFolder.ToUtf8()) / "chart1.png");
+  TaskMap next = task;
+  EXPECT_FALSE(RunTask(variables_, &doc_, next, home_.File("next.log"), true));
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kOldSite)) << ReadBytes(home_.File("next.log"));
+}
+
 }  // namespace
