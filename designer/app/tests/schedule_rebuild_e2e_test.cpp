@@ -172,6 +172,17 @@ void ScheduleRebuild(const TempFolder& home, const pelmaris::testing::CrontabUse
   ASSERT_FALSE(line.empty()) << crontab.Text();
 }
 
+// The designer's unattended build of project, started by the desktop (its settings in this
+// process's environment), its errors in own.err; its exit code.
+int DesignersOwnBuild(const TempFolder& home, const CString& project) {
+  pelmaris::core::ProcessOptions options;
+  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", project};
+  options.environment = {{u"DISPLAY", u""}, {u"HOME", home.Str()}};
+  options.stderr_file = home.File("own.err");
+  pelmaris::core::Process designer;
+  return designer.Start(options) ? designer.Wait() : -1;
+}
+
 // A desktop that finds its data sources through ODBCINI, in a folder whose name is not UTF-8,
 // and keeps its data in such a folder too (which the programs refuse, never making a twin of
 // it): the line builds the designer's cube; with the data source gone, the run fails and its
@@ -201,13 +212,7 @@ TEST(ScheduledRebuildOverOdbcIni, BuildsFromTheLineAndKeepsWhyItFailed) {
   const DesktopSettings desktop({{"LANG", "C.UTF-8"}, {"ODBCINI", odbc_ini}, {"XDG_DATA_HOME", data_home}});
 
   // The designer's own build, on the desktop.
-  pelmaris::core::ProcessOptions options;
-  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", project};
-  options.environment = {{u"DISPLAY", u""}, {u"HOME", home.Str()}};
-  options.stderr_file = home.File("own.err");
-  pelmaris::core::Process designer;
-  ASSERT_TRUE(designer.Start(options));
-  ASSERT_EQ(designer.Wait(), 102) << ReadBytes(home.File("own.err"));
+  ASSERT_EQ(DesignersOwnBuild(home, project), 102) << ReadBytes(home.File("own.err"));
   const std::string own = Members(home, cube, "Product");
   ASSERT_NE(own.find("Product:Łódź bread"), std::string::npos) << own;
   std::filesystem::remove(cube.ToUtf8());
@@ -264,13 +269,7 @@ TEST(ScheduledRebuildOverOdbcIni, PostgresqlNumbersKeepEveryDigitOnAPolishDeskto
   const DesktopSettings desktop(settings);
 
   // The designer's own build, on the desktop.
-  pelmaris::core::ProcessOptions options;
-  options.argv = {CString(PELMARIS_BIN_DIR) + u"/tarnwick", u"/build", project};
-  options.environment = {{u"DISPLAY", u""}, {u"HOME", home.Str()}};
-  options.stderr_file = home.File("own.err");
-  pelmaris::core::Process designer;
-  ASSERT_TRUE(designer.Start(options));
-  ASSERT_EQ(designer.Wait(), 102) << ReadBytes(home.File("own.err"));
+  ASSERT_EQ(DesignersOwnBuild(home, project), 102) << ReadBytes(home.File("own.err"));
   const std::string own = ReadBytes(cube);
   std::filesystem::remove(cube.ToUtf8());
 
