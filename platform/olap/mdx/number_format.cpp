@@ -1,11 +1,8 @@
 #include "platform/olap/mdx/number_format.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -120,82 +117,46 @@ Section ParseSection(std::string_view text) {
   return section;
 }
 
-// The 15 significant digits of a value in [1e-3, 1e15), correctly rounded (half to even, as
-// to_chars rounds), into `digits`; returns the decimal exponent of the first, or false when
-// the value is outside that range. The value times a power of ten is exact in 128 bits.
-bool SignificantDigitsExactly(double value, char (&digits)[15], int& exponent) {
-  static constexpr auto kPowers = [] {
-    std::array<std::uint64_t, 19> powers{1};
-    for (std::size_t at = 1; at < powers.size(); ++at) powers[at] = powers[at - 1] * 10;
-    return powers;
-  }();
-  if (!(value >= 1e-3 && value < 1e15)) return false;
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - static_cast<int>(bits >> 52);  // value = mantissa / 2^shift
-  if (shift <= 0) return false;
-  // floor(log10(2) * binary exponent) is the decimal exponent or one below it.
-  int guess = (static_cast<int>(bits >> 52) - 1023) * 78913 >> 18;
-  for (int tries = 0; tries < 2; ++tries) {
-    const int scale = 14 - guess;  // 0 to 18 in the range above
-    if (scale < 0 || scale >= static_cast<int>(kPowers.size())) return false;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowers[scale];
-    auto rounded = static_cast<std::uint64_t>(scaled >> shift);
-    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-    if (rounded >= kPowers[15]) {
-      if (scaled >> shift >= kPowers[15]) {  // the guess was one too low
-        ++guess;
-        continue;
-      }
-      rounded = kPowers[14];  // 999...9.5 rounded up to the next power
-      ++guess;
-    }
-    // Two halves of the digits, each its own chain of divisions.
-    std::uint64_t high = rounded / kPowers[8], low = rounded % kPowers[8];
-    for (int at = 14; at >= 7; --at, low /= 10) digits[at] = static_cast<char>('0' + low % 10);
-    for (int at = 6; at >= 0; --at, high /= 10) digits[at] = static_cast<char>('0' + high % 10);
-    exponent = guess;
-    return true;
-  }
-  return false;
-}
-
-// The 15 significant digits of a non-negative finite value, correctly rounded, into `digits`;
-// returns the decimal exponent of the first.
-int SignificantDigits(double value, char (&digits)[15]) {
+// A non-negative finite value as the shortest decimal that reads back as the same Double:
+// at most 17 significant digits, no trailing zeros, the first at 10^exponent. A value of 15
+// digits or fewer gives exactly the digits of its 15-digit rounding, and from 16 on the
+// digits the Double holds are kept instead of rounded away.
+struct Digits {
+  char text[17];
+  int count = 0;
   int exponent = 0;
-  if (SignificantDigitsExactly(value, digits, exponent)) return exponent;
-  char buffer[64];
-  char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+};
+
+Digits ShortestDigits(double value) {
+  char buffer[32];
+  char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
   char* const exp_at = std::find(buffer, end, 'e');
-  digits[0] = buffer[0];
-  std::copy(buffer + 2, exp_at, digits + 1);
-  std::from_chars(exp_at + (exp_at[1] == '+' ? 2 : 1), end, exponent);
-  return exponent;
+  Digits digits;
+  digits.text[digits.count++] = buffer[0];
+  for (const char* at = buffer + 2; at < exp_at; ++at) digits.text[digits.count++] = *at;
+  std::from_chars(exp_at + (exp_at[1] == '+' ? 2 : 1), end, digits.exponent);
+  return digits;
 }
 
-// Appends a non-negative value's digits as the section lays them out; `all_zero` tells whether
-// every digit shown is 0. Works on the value's 15 significant decimal digits and rounds half
-// away from zero, so 2.5 gives 3 and 1.005 gives 1.01 as users expect from a format, not as
-// binary doubles round.
-void AppendMantissa(double value, const Section& section, const NumberSymbols& symbols, bool& all_zero,
-                    std::string& out) {
-  char significant[15];
-  int point = SignificantDigits(value, significant) + 1;  // digits before the decimal point
-  const int zeros = std::max(0, -point);                 // after the point, before the first digit
+// Appends digits laid out as the section asks, `point` of them before the decimal point;
+// `all_zero` tells whether every digit shown is 0. Rounds half away from zero on the decimal
+// digits, so 2.5 gives 3 and 1.005 gives 1.01 as users expect from a format, not as binary
+// doubles round. Returns whether the rounding carried into a new first digit (9.996 -> 10.00).
+bool AppendDigits(const Digits& significant, int point, const Section& section, const NumberSymbols& symbols,
+                  bool& all_zero, std::string& out) {
+  const int zeros = std::max(0, -point);  // after the point, before the first digit
   point = std::max(point, 0);
   const std::size_t keep = static_cast<std::size_t>(point + section.decimals);
   // The digits laid out after a place for a carry: zeros, the significant ones, zeros up to
   // the last one shown. A cell's number fits the buffer on the stack.
-  const std::size_t length = 1 + std::max<std::size_t>(keep, zeros + sizeof significant);
+  const std::size_t count = static_cast<std::size_t>(significant.count);
+  const std::size_t length = 1 + std::max<std::size_t>(keep, zeros + count);
   char small[64];
   std::string large;
   if (length > sizeof small) large.resize(length);
   char* const digits = length > sizeof small ? large.data() : small;
   std::fill(digits, digits + length, '0');
-  std::copy(std::begin(significant), std::end(significant), digits + 1 + zeros);
+  std::copy_n(significant.text, count, digits + 1 + zeros);
   if (1 + keep < length && digits[1 + keep] >= '5') {
     std::size_t at = keep;
     while (digits[at] == '9') digits[at--] = '0';
@@ -219,32 +180,33 @@ void AppendMantissa(double value, const Section& section, const NumberSymbols& s
     out += symbols.decimal;
     out += fraction;
   }
+  return digits[0] != '0';
 }
 
-void AppendScientific(double value, const Section& section, const NumberSymbols& symbols, bool& all_zero,
+void AppendScientific(const Digits& digits, const Section& section, const NumberSymbols& symbols, bool& all_zero,
                       std::string& out) {
-  int exponent = 0;
-  if (value != 0) {
-    exponent = static_cast<int>(std::floor(std::log10(value)));
-    const int int_digits = std::max(1, section.min_int_digits);
-    exponent -= int_digits - 1;
-    value /= std::pow(10.0, exponent);
-    // Rounding may carry into one more digit (9.996 -> 10.00).
-    if (value + 0.5 * std::pow(10.0, -section.decimals) >= std::pow(10.0, int_digits)) {
-      value /= 10;
-      ++exponent;
-    }
+  const int int_digits = std::max(1, section.min_int_digits);
+  const bool zero = digits.text[0] == '0';
+  int exponent = zero ? 0 : digits.exponent - (int_digits - 1);
+  const std::size_t start = out.size();
+  if (AppendDigits(digits, int_digits, section, symbols, all_zero, out)) {
+    // Rounding carried into one more digit: the same digits one place further left.
+    out.resize(start);
+    ++exponent;
+    Digits shifted = digits;
+    shifted.count = 1;
+    shifted.text[0] = '1';
+    AppendDigits(shifted, int_digits, section, symbols, all_zero, out);
   }
-  AppendMantissa(value, section, symbols, all_zero, out);
-  std::string digits = std::to_string(std::abs(exponent));
-  if (static_cast<int>(digits.size()) < section.exponent_digits) digits.insert(0, section.exponent_digits - digits.size(), '0');
+  std::string text = std::to_string(std::abs(exponent));
+  if (static_cast<int>(text.size()) < section.exponent_digits) text.insert(0, section.exponent_digits - text.size(), '0');
   out += "E";
   if (exponent < 0) {
     out += "-";
   } else if (section.exponent_plus) {
     out += "+";
   }
-  out += digits;
+  out += text;
 }
 
 std::string FormatWithSection(double value, const Section& section, const NumberSymbols& symbols,
@@ -252,14 +214,15 @@ std::string FormatWithSection(double value, const Section& section, const Number
   std::string out(minus ? "-" : "");
   out += section.prefix;
   if (section.has_digits) {
-    double scaled = std::fabs(value);
-    if (section.percent) scaled *= 100;
-    for (int i = 0; i < section.scale_thousands; ++i) scaled /= 1000;
+    // Percent and thousands scaling move the decimal point of the digits: no rounding of
+    // their own.
+    Digits digits = ShortestDigits(std::fabs(value));
+    if (digits.text[0] != '0') digits.exponent += (section.percent ? 2 : 0) - 3 * section.scale_thousands;
     bool all_zero = false;
     if (section.scientific) {
-      AppendScientific(scaled, section, symbols, all_zero, out);
+      AppendScientific(digits, section, symbols, all_zero, out);
     } else {
-      AppendMantissa(scaled, section, symbols, all_zero, out);
+      AppendDigits(digits, digits.exponent + 1, section, symbols, all_zero, out);
     }
     if (minus && all_zero) out.erase(0, 1);  // a value that rounds to zero shows no minus sign
   }
@@ -267,20 +230,19 @@ std::string FormatWithSection(double value, const Section& section, const Number
   return out;
 }
 
+// As %G with 15 digits of precision lays a number out (exponent form below 1E-04 and from
+// 1E+15), but with the value's shortest round-trip digits.
 std::string FormatGeneral(double value, const NumberSymbols& symbols) {
   char buffer[64];
-  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr);
-  std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return ch == 'e' ? 'E' : ch; });  // as %G
-  const size_t exp = text.find('E');
-  std::string mantissa = text.substr(0, exp);
-  std::string exponent = exp == std::string::npos ? "" : text.substr(exp);
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-  }
-  const size_t point = mantissa.find('.');
-  if (point != std::string::npos) mantissa.replace(point, 1, symbols.decimal);
-  return mantissa + exponent;
+  const Digits digits = ShortestDigits(std::fabs(value));
+  const bool exponent_form = digits.text[0] != '0' && (digits.exponent < -4 || digits.exponent >= 15);
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         exponent_form ? std::chars_format::scientific : std::chars_format::fixed)
+                               .ptr);
+  std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return ch == 'e' ? 'E' : ch; });
+  const size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, symbols.decimal);
+  return text;
 }
 
 // Named formats, compared without regard to case; empty when the name is not one of them.
