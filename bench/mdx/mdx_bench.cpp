@@ -26,12 +26,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
 #include "platform/core/process.h"
+#include "platform/core/usable_cores.h"
 #include "platform/core/program_folder.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/mdx/execute_query.h"
@@ -208,7 +208,7 @@ int RunEngineAlone(const fs::path& cube_file) {
   const auto cube = Cube::Open(cube_file);
   SetAggregateThreads(1);
   pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
-  SetAggregateThreads(std::max(1u, std::thread::hardware_concurrency()));
+  SetAggregateThreads(pelmaris::core::UsableCores());
   pelmaris::olap::mdx::ExecuteQuery(*cube, kQuery);
   const Resident resident = ResidentNow();
   std::printf("%.0f %.0f\n", resident.all, resident.mapped_files);
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kEngineAlone) == 0) return RunEngineAlone(argv[2]);
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
   const std::size_t facts = args.count;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = pelmaris::core::UsableCores();
   const pelmaris::bench::ScratchFolder scratch("mdx_bench");
   const fs::path& folder = scratch.Path();
   std::printf("MDX benchmark: %zu facts, 5 dimensions, 3 measures; one core and all %u\n", facts, threads);

@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "bench/common/bench_support.h"
+#include "platform/core/usable_cores.h"
 #include "platform/olap/cube_builder.h"
 #include "platform/olap/cube_model.h"
 #include "platform/olap/olap_text.h"
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   const std::size_t facts = cube->FactCount();
   // One core, the dense array and all cores take turns, best of kScanRounds each: a run takes
   // about a millisecond, so many rounds cost little and steady each side's best on a busy machine.
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = pelmaris::core::UsableCores();
   const pelmaris::bench::ReadScaling machine = pelmaris::bench::MeasureReadScaling(facts * 2 * sizeof(double), threads);
   AggregateResult grid, parallel;
   double dense_sum = 0, scan_ms = 1e300, dense_ms = 1e300, parallel_ms = 1e300;
