@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/usable_cores.h"
 #include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
@@ -42,16 +44,15 @@ constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 // Facts decoded per step: a block's cell offsets stay in L1 beside the grid while they are
 // used (a quarter of the block measured a fifth faster than a whole 4 KB page of them).
 constexpr std::size_t kBlockRows = 256;
-// Facts that follow each other often land in the same cell of a small grid, and each update
-// would wait for the one before; a small grid is kept in this many copies, one fact after the
-// other going to the next copy, and the copies are merged at the end.
-constexpr std::size_t kLanes = 4;
-constexpr std::size_t kMaxLanedCells = 256;
-// Facts are summed in chunks of a multiple of kChunkGrain facts: at least kChunkRows, and at
-// least kFactsPerGridValue per value of the chunk's own grid.
-constexpr std::size_t kChunkGrain = 1024;
-constexpr std::size_t kChunkRows = 256 * kChunkGrain;
-constexpr std::size_t kFactsPerGridValue = 32;
+// A cell's sum must not depend on the query that asks for it (the grid around it, its member
+// on an axis or in the slicer, the threads): facts are summed in fact order within chunks of
+// kChunkRows facts, fixed by position alone, and the chunk sums are added in chunk order.
+constexpr std::size_t kChunkRows = 256 * 1024;
+// A chunk's grid is merged cell by cell when it is this small against the chunk; a larger one
+// is merged through the cells the chunk's facts reached.
+constexpr std::size_t kWholeMergeDoubles = kChunkRows / 8;
+// Chunk grids of all threads together stay under this many doubles (a gigabyte).
+constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 27;
 
 // ---- Checking and sizing ----
 
@@ -361,13 +362,17 @@ struct ScanPlan {
   bool multiply = false;  // the positions' offsets may be computed by MultiplyBlock
   std::vector<MeasureColumn> measures;
   std::vector<AggregateFunction> functions;
-  std::uint32_t grid_cells = 0;
-  std::uint32_t grid_size = 0;  // doubles; a fact's cell offset at or past it is a miss
+  std::uint32_t grid_size = 0;     // doubles of the grid summed into
+  std::uint32_t lookup_limit = 0;  // a fact's offset from the lookups at or past it is a miss
+  // Empty, or per slot cell (the lookups' offsets) where its result cells' offsets begin in
+  // `expand`, one entry more than slot cells.
+  std::vector<std::uint32_t> expand_start;
+  std::vector<std::uint32_t> expand;
 };
 
 bool CellsOfBlock(const ScanPlan& plan, const std::vector<MemberLookup>& lookups, std::size_t base, std::size_t length,
                   std::uint32_t* cells) {
-  return LookUpBlock(lookups, base, length, plan.grid_size, cells);
+  return LookUpBlock(lookups, base, length, plan.lookup_limit, cells);
 }
 
 // Position axes come from the fact level index, so there are never more of them than it indexes.
@@ -379,31 +384,30 @@ bool CellsOfBlock(const ScanPlan& plan, const std::vector<PositionLookup>& axes,
   if (plan.multiply) {
     bool multiplied = false;
     switch (axes.size()) {
-      case 1: multiplied = MultiplyBlock<1>(axes, base, length, plan.grid_size, cells); break;
-      case 2: multiplied = MultiplyBlock<2>(axes, base, length, plan.grid_size, cells); break;
-      case 3: multiplied = MultiplyBlock<3>(axes, base, length, plan.grid_size, cells); break;
-      default: multiplied = MultiplyBlock<4>(axes, base, length, plan.grid_size, cells); break;
+      case 1: multiplied = MultiplyBlock<1>(axes, base, length, plan.lookup_limit, cells); break;
+      case 2: multiplied = MultiplyBlock<2>(axes, base, length, plan.lookup_limit, cells); break;
+      case 3: multiplied = MultiplyBlock<3>(axes, base, length, plan.lookup_limit, cells); break;
+      default: multiplied = MultiplyBlock<4>(axes, base, length, plan.lookup_limit, cells); break;
     }
     if (multiplied) return true;
   }
 #endif
-  return LookUpBlock(axes, base, length, plan.grid_size, cells);
+  return LookUpBlock(axes, base, length, plan.lookup_limit, cells);
 }
 
 // Tallies the facts of a block into a one-measure grid straight from their cell offsets.
 // kChecked: some offsets may be misses. Returns the facts picked.
-template <AggregateFunction kFunction, bool kLaned, bool kChecked>
+template <AggregateFunction kFunction, bool kChecked>
 std::size_t TallyBlock(const std::uint32_t* cells, const double* column, std::size_t length, std::uint32_t grid_size,
-                       std::uint32_t lane_stride, Grid& grid) {
+                       Grid& grid) {
   double* into = grid.cells.data();
   std::size_t picked = 0;
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < length; ++i) {
-    std::uint32_t cell = cells[i];
+    const std::uint32_t cell = cells[i];
     if constexpr (kChecked) {
       if (cell >= grid_size) continue;
     }
-    if constexpr (kLaned) cell += static_cast<std::uint32_t>(picked % kLanes) * lane_stride;
     ++picked;
     TallyFact<kFunction>(into + cell, column[i]);
   }
@@ -412,24 +416,17 @@ std::size_t TallyBlock(const std::uint32_t* cells, const double* column, std::si
 
 template <AggregateFunction kFunction>
 std::size_t TallyBlock(bool checked, const std::uint32_t* cells, const double* column, std::size_t length,
-                       std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
-  if (lane_stride != 0) {
-    if (checked) return TallyBlock<kFunction, true, true>(cells, column, length, grid_size, lane_stride, grid);
-    return TallyBlock<kFunction, true, false>(cells, column, length, grid_size, lane_stride, grid);
-  }
-  if (checked) return TallyBlock<kFunction, false, true>(cells, column, length, grid_size, 0, grid);
-  return TallyBlock<kFunction, false, false>(cells, column, length, grid_size, 0, grid);
+                       std::uint32_t grid_size, Grid& grid) {
+  if (checked) return TallyBlock<kFunction, true>(cells, column, length, grid_size, grid);
+  return TallyBlock<kFunction, false>(cells, column, length, grid_size, grid);
 }
 
 std::size_t TallyBlock(AggregateFunction function, bool checked, const std::uint32_t* cells, const double* column,
-                       std::size_t length, std::uint32_t grid_size, std::uint32_t lane_stride, Grid& grid) {
+                       std::size_t length, std::uint32_t grid_size, Grid& grid) {
   switch (function) {
-    case AggregateFunction::kMin:
-      return TallyBlock<AggregateFunction::kMin>(checked, cells, column, length, grid_size, lane_stride, grid);
-    case AggregateFunction::kMax:
-      return TallyBlock<AggregateFunction::kMax>(checked, cells, column, length, grid_size, lane_stride, grid);
-    default:
-      return TallyBlock<AggregateFunction::kSum>(checked, cells, column, length, grid_size, lane_stride, grid);
+    case AggregateFunction::kMin: return TallyBlock<AggregateFunction::kMin>(checked, cells, column, length, grid_size, grid);
+    case AggregateFunction::kMax: return TallyBlock<AggregateFunction::kMax>(checked, cells, column, length, grid_size, grid);
+    default: return TallyBlock<AggregateFunction::kSum>(checked, cells, column, length, grid_size, grid);
   }
 }
 
@@ -445,56 +442,88 @@ std::size_t PickInside(std::uint32_t* cells, std::size_t length, std::uint32_t g
   return picked;
 }
 
-// Facts [begin, end), a block at a time. `lane_stride` is 0, or the size of one copy when
-// `grid` holds kLanes copies side by side. A one-measure block whose facts (nearly) all land
-// in the grid is tallied straight from its offsets; other blocks have the facts inside picked
-// first, then folded a measure at a time.
+// Where the picked facts of a block go when an axis lists a member and one under it: each
+// fact's slot cell stands for every result cell it counts in, one after the other, so each
+// result cell still meets its facts in fact order.
+std::size_t ExpandSlots(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
+                        std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& target_rows) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < picked; ++k) {
+    const std::uint32_t first = plan.expand_start[cells[k]], last = plan.expand_start[cells[k] + 1];
+    if (count + (last - first) > targets.size()) {
+      targets.resize(2 * (count + (last - first)));
+      target_rows.resize(targets.size());
+    }
+    for (std::uint32_t at = first; at < last; ++at, ++count) {
+      targets[count] = plan.expand[at];
+      target_rows[count] = rows[k];
+    }
+  }
+  return count;
+}
+
+// Facts [begin, end), a block at a time, into `grid`. A one-measure block whose facts (nearly)
+// all land in the grid is tallied straight from its offsets; other blocks have the facts
+// inside picked first, then folded a measure at a time. `reached`, when given, gets the offset
+// of each cell a fact went to (misses among them), for a merge of those cells alone.
 template <class Source>
-void ScanLanes(const ScanPlan& plan, const std::vector<Source>& lookups, std::size_t begin, std::size_t end,
-               std::uint32_t lane_stride, Grid& grid) {
+void ScanRange(const ScanPlan& plan, const std::vector<Source>& lookups, std::size_t begin, std::size_t end, Grid& grid,
+               std::vector<std::uint32_t>* reached) {
   const std::vector<MeasureColumn>& measures = plan.measures;
   std::array<std::uint32_t, kBlockRows> cells;
   std::array<std::uint32_t, kBlockRows> rows;
-  const bool one_measure = measures.size() == 1;
+  std::vector<std::uint32_t> targets, target_rows;
+  const bool expand = !plan.expand_start.empty();
+  const bool one_measure = measures.size() == 1 && !expand;
   // Offsets are checked one by one while the blocks before had nearly all their facts picked.
   bool mostly_inside = true;
   for (std::size_t base = begin; base < end; base += kBlockRows) {
     const std::size_t length = std::min(kBlockRows, end - base);
     const bool every_row = CellsOfBlock(plan, lookups, base, length, cells.data());
     if (one_measure && (every_row || mostly_inside)) {
-      const std::size_t picked = TallyBlock(measures[0].function, !every_row, cells.data(), measures[0].values + base, length,
-                                            plan.grid_size, lane_stride, grid);
+      const std::size_t picked =
+          TallyBlock(measures[0].function, !every_row, cells.data(), measures[0].values + base, length, plan.lookup_limit, grid);
       mostly_inside = picked * 8 >= length * 7;
+      if (reached) reached->insert(reached->end(), cells.begin(), cells.begin() + length);
       continue;
     }
-    const std::size_t picked = every_row ? length : PickInside(cells.data(), length, plan.grid_size, rows.data());
+    std::size_t picked = every_row ? length : PickInside(cells.data(), length, plan.lookup_limit, rows.data());
     mostly_inside = picked * 8 >= length * 7;
-    if (lane_stride != 0) {
-      for (std::size_t k = 0; k < picked; ++k) cells[k] += static_cast<std::uint32_t>(k % kLanes) * lane_stride;
+    const std::uint32_t* into = cells.data();
+    const std::uint32_t* from_rows = rows.data();
+    bool in_order = every_row;
+    if (expand) {
+      if (every_row) std::iota(rows.begin(), rows.begin() + length, 0u);
+      picked = ExpandSlots(plan, cells.data(), rows.data(), picked, targets, target_rows);
+      into = targets.data();
+      from_rows = target_rows.data();
+      in_order = false;
     }
+    if (reached) reached->insert(reached->end(), into, into + picked);
     if (measures.empty()) {
-      for (std::size_t k = 0; k < picked; ++k) grid.cells[cells[k]] += 1;
+      for (std::size_t k = 0; k < picked; ++k) grid.cells[into[k]] += 1;
       continue;
     }
     for (std::size_t m = 0; m < measures.size(); ++m) {
-      FoldMeasure(measures[m].function, m == 0, every_row, grid, m, measures[m].values + base, rows.data(), cells.data(), picked);
+      FoldMeasure(measures[m].function, m == 0, in_order, grid, m, measures[m].values + base, from_rows, into, picked);
     }
   }
 }
 
-void ScanLanes(const ScanPlan& plan, std::size_t begin, std::size_t end, std::uint32_t lane_stride, Grid& grid) {
-  if (!plan.positions.empty()) return ScanLanes(plan, plan.positions, begin, end, lane_stride, grid);
-  ScanLanes(plan, plan.members, begin, end, lane_stride, grid);
+void ScanRange(const ScanPlan& plan, std::size_t begin, std::size_t end, Grid& grid, std::vector<std::uint32_t>* reached) {
+  if (!plan.positions.empty()) return ScanRange(plan, plan.positions, begin, end, grid, reached);
+  ScanRange(plan, plan.members, begin, end, grid, reached);
 }
 
-// Combines the cells of `from` that hold facts into `into`; `from` holds copies of `into`
-// side by side, combined in copy order.
-void MergeCells(const Grid& from, const std::vector<AggregateFunction>& functions, Grid& into) {
-  for (std::size_t at = 0; at < from.cells.size(); at += from.width) {
-    if (from.cells[at] == 0) continue;
-    const std::size_t cell = at % into.cells.size();
-    into.cells[cell] += from.cells[at];
-    for (std::size_t m = 0; m < functions.size(); ++m) Combine(functions[m], into.cells[cell + 1 + m], from.cells[at + 1 + m]);
+// Adds the cell of `from` at `at` (a cell's first double) into `into` when it holds facts, and
+// starts it afresh.
+void MergeCell(std::size_t at, const std::vector<AggregateFunction>& functions, Grid& from, Grid& into) {
+  if (from.cells[at] == 0) return;
+  into.cells[at] += from.cells[at];
+  from.cells[at] = 0;
+  for (std::size_t m = 0; m < functions.size(); ++m) {
+    Combine(functions[m], into.cells[at + 1 + m], from.cells[at + 1 + m]);
+    from.cells[at + 1 + m] = StartValue(functions[m]);
   }
 }
 
@@ -506,44 +535,46 @@ std::atomic<unsigned>& ThreadSetting() {
   return threads;
 }
 
-// Scans every fact into `grid`. The facts are cut into chunks by fact count and grid size
-// alone; each chunk is summed into a grid of its own and those are added up in chunk order
-// at the end, so the result is the same bit for bit on any number of threads.
+// Scans every fact into `grid`, a chunk at a time: each thread sums its chunk into a grid of
+// its own, which goes into `grid` when the chunks before it have, so the result is the same
+// bit for bit on any number of threads and in any grid.
 void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
-  const bool laned = plan.grid_cells <= kMaxLanedCells;
-  const std::size_t partial_size = (laned ? kLanes : 1) * std::size_t{plan.grid_size};
-  // A chunk has many more facts than its grid has values: merging stays cheap, and all the
-  // chunk grids together stay smaller than the fact columns.
-  const std::size_t chunk_rows =
-      std::max(kChunkRows, (partial_size * kFactsPerGridValue + kChunkGrain - 1) / kChunkGrain * kChunkGrain);
-  const std::size_t chunks = std::max<std::size_t>(1, (fact_count + chunk_rows - 1) / chunk_rows);
-  if (chunks == 1 && !laned) return ScanLanes(plan, 0, fact_count, 0, grid);
-  std::vector<double> partials(chunks * partial_size);
-  auto partial = [&](std::size_t chunk) {
-    return Grid{std::span(partials).subspan(chunk * partial_size, partial_size), grid.width};
-  };
-  StartGrid(Grid{partials, grid.width}, plan.functions);
-  std::atomic<std::size_t> next_chunk{0};
+  const std::size_t chunks = std::max<std::size_t>(1, (fact_count + kChunkRows - 1) / kChunkRows);
+  if (chunks == 1) return ScanRange(plan, 0, fact_count, grid, nullptr);
+  const bool whole_merge = plan.grid_size <= kWholeMergeDoubles;
+  std::atomic<std::size_t> next_chunk{0}, merged{0};
   auto work = [&] {
+    std::vector<double> cells(plan.grid_size);
+    Grid partial{cells, grid.width};
+    StartGrid(partial, plan.functions);
+    std::vector<std::uint32_t> reached;
     for (std::size_t chunk = next_chunk++; chunk < chunks; chunk = next_chunk++) {
-      const std::size_t begin = chunk * chunk_rows;
-      Grid into = partial(chunk);
-      ScanLanes(plan, begin, std::min(fact_count, begin + chunk_rows), laned ? plan.grid_size : 0, into);
+      const std::size_t begin = chunk * kChunkRows;
+      reached.clear();
+      ScanRange(plan, begin, std::min(fact_count, begin + kChunkRows), partial, whole_merge ? nullptr : &reached);
+      for (std::size_t done = merged.load(); done != chunk; done = merged.load()) merged.wait(done);
+      if (whole_merge) {
+        for (std::size_t at = 0; at < cells.size(); at += grid.width) MergeCell(at, plan.functions, partial, grid);
+      } else {
+        for (std::uint32_t at : reached) {
+          if (at < plan.grid_size) MergeCell(at, plan.functions, partial, grid);
+        }
+      }
+      merged = chunk + 1;
+      merged.notify_all();
     }
   };
-  const std::size_t threads = std::min<std::size_t>(AggregateThreads(), chunks);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-      try {
-        helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // fewer threads, same result
-      }
+  const std::size_t threads = std::min({std::size_t{AggregateThreads()}, chunks,
+                                        std::max<std::size_t>(1, kMaxPartialDoubles / plan.grid_size)});
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads, same result
     }
-    work();
   }
-  for (std::size_t chunk = 0; chunk < chunks; ++chunk) MergeCells(partial(chunk), plan.functions, grid);
+  work();
 }
 
 std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) {
@@ -552,33 +583,27 @@ std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) 
   return strides;
 }
 
-// Adds each non-empty slot cell into every result cell whose coordinates lie at or above its
-// slots.
-void RollUp(const std::vector<AxisSlots>& axes, const Grid& slots, const std::vector<MeasureColumn>& measures,
-            AggregateResult& result) {
+// Per slot cell, the result cells it counts in (their first doubles): every combination of
+// its slots' coordinates.
+void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::size_t>& result_shape, std::size_t width,
+                     ScanPlan& plan) {
   std::vector<std::size_t> slot_shape;
   for (const AxisSlots& axis : axes) slot_shape.push_back(axis.SlotCount());
   const std::vector<std::size_t> slot_strides = RowMajorStrides(slot_shape);
-  const std::vector<std::size_t> strides = RowMajorStrides(result.shape);
+  const std::vector<std::size_t> strides = RowMajorStrides(result_shape);
   const std::size_t axis_count = axes.size();
-  const std::size_t measure_count = measures.size();
   std::vector<std::uint32_t> begin(axis_count), end(axis_count), at(axis_count);
-  for (std::size_t slot_cell = 0; slot_cell < slots.CellCount(); ++slot_cell) {
-    const double* from = slots.cells.data() + slot_cell * slots.width;
-    const auto count = static_cast<std::uint64_t>(from[0]);
-    if (count == 0) continue;
+  plan.expand_start.assign(1, 0);
+  for (std::size_t slot_cell = 0; slot_cell < plan.lookup_limit; ++slot_cell) {
     for (std::size_t axis = 0; axis < axis_count; ++axis) {
       const std::size_t slot = slot_cell / slot_strides[axis] % slot_shape[axis];
       begin[axis] = at[axis] = axes[axis].coord_start[slot];
       end[axis] = axes[axis].coord_start[slot + 1];
     }
-    ++from;
     for (;;) {
       std::size_t cell = 0;
       for (std::size_t axis = 0; axis < axis_count; ++axis) cell += axes[axis].coords[at[axis]] * strides[axis];
-      result.fact_counts[cell] += count;
-      double* into = result.values.data() + cell * measure_count;
-      for (std::size_t m = 0; m < measure_count; ++m) Combine(measures[m].function, into[m], from[m]);
+      plan.expand.push_back(static_cast<std::uint32_t>(cell * width));
       std::size_t axis = axis_count;
       while (axis > 0 && ++at[axis - 1] == end[axis - 1]) {
         at[axis - 1] = begin[axis - 1];
@@ -586,6 +611,7 @@ void RollUp(const std::vector<AxisSlots>& axes, const Grid& slots, const std::ve
       }
       if (axis == 0) break;
     }
+    plan.expand_start.push_back(static_cast<std::uint32_t>(plan.expand.size()));
   }
 }
 
@@ -610,7 +636,7 @@ void SetAggregateThreads(unsigned count) { ThreadSetting() = count; }
 unsigned AggregateThreads() {
   const unsigned setting = ThreadSetting();
   if (setting != 0) return setting;
-  return std::max(1u, std::thread::hardware_concurrency());
+  return core::UsableCores();
 }
 
 AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& request) {
@@ -654,15 +680,16 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
     direct = direct && axes.back().Direct();
     slot_shape.push_back(axes.back().SlotCount());
   }
-  // When slots and coordinates correspond, the scan fills the result's cells, its grid held
-  // in the result's values until it is unpacked; otherwise it fills a grid of slots (never
-  // larger than the result) that is rolled up after.
+  // The scan fills the result's cells, its grid held in the result's values until it is
+  // unpacked. When slots and coordinates correspond, the lookups give a fact's cell; otherwise
+  // they give its slot cell, which stands for the cells it counts in.
   const std::size_t width = 1 + measures.size();
   std::vector<std::size_t> strides = RowMajorStrides(direct ? result.shape : slot_shape);
-  for (std::size_t& stride : strides) stride *= width;
-  std::size_t grid_cells = 1;
-  for (std::size_t slots : slot_shape) grid_cells *= slots;
-  const auto scan_cells = static_cast<std::uint32_t>(direct ? result.CellCount() : grid_cells);
+  if (direct) {
+    for (std::size_t& stride : strides) stride *= width;
+  }
+  std::size_t slot_cells = 1;
+  for (std::size_t slots : slot_shape) slot_cells *= slots;
   std::vector<MemberLookup> members;
   std::vector<PositionLookup> positions;
   for (const auto& filter : request.filters) {
@@ -678,20 +705,15 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
   }
   const bool multiply = std::all_of(positions.begin(), positions.end(),
                                     [](const PositionLookup& axis) { return axis.stride <= kMaxMultipliedStride; });
-  ScanPlan plan{std::move(members), std::move(positions), multiply, measures, functions, scan_cells,
-                static_cast<std::uint32_t>(scan_cells * width)};
-  std::vector<double> slot_cells;
-  std::vector<double>& cells = direct ? result.values : slot_cells;
-  cells.resize(plan.grid_size);
-  Grid grid{cells, width};
+  const auto grid_size = static_cast<std::uint32_t>(result.CellCount() * width);
+  ScanPlan plan{std::move(members), std::move(positions), multiply, measures, functions, grid_size,
+                direct ? grid_size : static_cast<std::uint32_t>(slot_cells), {}, {}};
+  if (!direct) ExpandSlotCells(axes, result.shape, width, plan);
+  result.values.resize(grid_size);
+  Grid grid{result.values, width};
   StartGrid(grid, functions);
   Scan(plan, columns.fact_count, grid);
-  if (direct) return UnpackGrid(width, result);
-  RollUp(axes, grid, measures, result);
-  // Cells without facts read 0, whatever their function started from.
-  for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
-    if (result.fact_counts[cell] == 0) std::fill_n(result.values.begin() + cell * measures.size(), measures.size(), 0.0);
-  }
+  UnpackGrid(width, result);
 }
 
 }  // namespace pelmaris::olap

@@ -1,10 +1,11 @@
 #pragma once
 // The fact scan behind Cube::Aggregate. Internal to the engine.
 //
-// Facts are summed once per "slot" of each axis, the listed member nearest above (or at) the
-// fact's member, into a dense grid; each slot cell then counts in every listed coordinate at
-// or above its slot (a member and its totals). So a fact is visited once, however many listed
-// members it falls under.
+// Facts are read once, into a dense grid of the result's cells. Each axis has a "slot" per
+// listed member, the listed member nearest above (or at) a fact's member; a fact's slot cell
+// stands for every listed coordinate at or above its slots (a member and its totals), and the
+// fact is added to each of them, so that every cell sums its own facts in fact order whatever
+// else the query lists.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -209,9 +209,10 @@ struct AggregateResult {
 // Largest grid Aggregate computes; beyond it a request fails with "too large".
 inline constexpr std::size_t kMaxAggregateCells = std::size_t{1} << 24;
 
-// Threads one large Aggregate may spread its scan over; 0 (the default) means one per core,
-// 1 keeps every scan on the calling thread. The results are the same bit for bit whatever the
-// count. The environment variable PELMARIS_OLAP_THREADS gives the starting value.
+// Threads one large Aggregate may spread its scan over; 0 (the default) means one per core the
+// process may use, 1 keeps every scan on the calling thread. A cell's value is the same bit for
+// bit whatever the count, and whatever else the request lists (other cells, its members on an
+// axis or as a filter). The environment variable PELMARIS_OLAP_THREADS gives the starting value.
 void SetAggregateThreads(unsigned count);
 unsigned AggregateThreads();  // the count in effect, at least 1
 
