@@ -1,5 +1,6 @@
 #include "platform/olap/olap_text.h"
 
+#include "platform/core/cstring.h"
 #include "platform/core/text_codec.h"
 
 namespace pelmaris::olap {
@@ -8,15 +9,7 @@ std::string ToUtf8(std::u16string_view text) { return core::Utf16ToUtf8(text); }
 
 std::u16string FromUtf8(std::string_view text) { return core::Utf8ToUtf16(text); }
 
-char16_t FoldCase(char16_t ch) {
-  if (ch >= u'A' && ch <= u'Z') return ch + 32;
-  if (ch < 0xC0) return ch;
-  if (ch <= 0xDE && ch != 0xD7) return ch + 32;
-  if (ch >= 0x391 && ch <= 0x3A9) return ch + 32;
-  if (ch >= 0x410 && ch <= 0x42F) return ch + 32;
-  if (ch >= 0x400 && ch <= 0x40F) return ch + 80;
-  return ch;
-}
+char16_t FoldCase(char16_t ch) { return CaseFolded(ch); }
 
 std::u16string FoldCase(std::u16string_view text) {
   std::u16string out(text);

@@ -9,7 +9,7 @@ namespace pelmaris::olap {
 // UTF-8 as a whole read as Windows-1252.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
-// Case folding for name comparisons: ASCII, Latin-1, Greek and Cyrillic capitals.
+// Case folding for name comparisons, every letter as the script host's text comparison folds it.
 char16_t FoldCase(char16_t ch);
 std::u16string FoldCase(std::u16string_view text);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);

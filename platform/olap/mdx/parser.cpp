@@ -5,10 +5,16 @@
 #include <cmath>
 
 #include "platform/olap/mdx/lexer.h"
+#include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::mdx {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
+  const auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  };
+  // Names compare as the engine's UTF-16 names do, every letter without regard to case.
+  if (!ascii(a) || !ascii(b)) return olap::EqualsNoCase(FromUtf8(a), FromUtf8(b));
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
