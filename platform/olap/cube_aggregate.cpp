@@ -51,8 +51,8 @@ constexpr std::size_t kChunkRows = 256 * 1024;
 // A chunk's grid is merged cell by cell when it is this small against the chunk; a larger one
 // is merged through the cells the chunk's facts reached.
 constexpr std::size_t kWholeMergeDoubles = kChunkRows / 8;
-// Chunk grids of all threads together stay under this many doubles (a gigabyte).
-constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 27;
+// Chunk grids of all threads together stay under this many doubles (256 MB).
+constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 25;
 
 // ---- Checking and sizing ----
 

@@ -117,7 +117,9 @@ TEST_P(OneNumberPerCell, CrossTabAndSlicerAgree) {
       SCOPED_TRACE(city);
       const double sliced = SlicerValue(cube, account + ", " + city);
       EXPECT_EQ(Value(grid, row * columns + column), sliced);
-      if (column < by_city.CellCount()) EXPECT_EQ(Value(by_city, column), sliced);
+      if (column < by_city.CellCount()) {
+        EXPECT_EQ(Value(by_city, column), sliced);
+      }
     }
   }
 }
