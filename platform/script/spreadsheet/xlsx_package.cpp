@@ -219,12 +219,14 @@ bool IsEscapeAt(std::u16string_view text, std::size_t idx) {
   return true;
 }
 
-std::u16string EncodeCellText(std::u16string_view text, bool control_characters) {
+}  // namespace
+
+std::u16string EncodeCellText(std::u16string_view text) {
   std::u16string encoded;
   char buffer[8];
   for (std::size_t idx = 0; idx < text.size(); ++idx) {
     const char16_t ch = text[idx];
-    const bool control = control_characters && ch < 0x20 && ch != u'\t' && ch != u'\n';
+    const bool control = ch < 0x20 && ch != u'\t' && ch != u'\n';
     if (control || IsEscapeAt(text, idx)) {
       std::snprintf(buffer, sizeof(buffer), "_x%04X_", static_cast<unsigned>(ch));
       encoded += core::Utf8ToUtf16(buffer);
@@ -234,11 +236,6 @@ std::u16string EncodeCellText(std::u16string_view text, bool control_characters)
   }
   return encoded;
 }
-
-}  // namespace
-
-std::u16string EncodeCellText(std::u16string_view text) { return EncodeCellText(text, true); }
-std::u16string ProtectLiteralEscapes(std::u16string_view text) { return EncodeCellText(text, false); }
 
 std::u16string DecodeCellText(std::u16string_view text) {
   std::u16string decoded;
@@ -427,6 +424,19 @@ void XlsxPackage::WriteGrid(const PivotDefinition& old, const PivotGrid& grid) {
   }
   CoverRange(worksheet, CellRange{old.anchor_row, old.anchor_col, old.anchor_row + std::max(grid.rows, 1) - 1,
                                   old.anchor_col + std::max(grid.columns, 1) - 1});
+  changed_parts_.insert(part);
+  dirty_ = true;
+}
+
+void XlsxPackage::WriteNumbers(std::u16string_view sheet_name, const std::map<std::string, double>& numbers) {
+  const std::string part = SheetPart(sheet_name);
+  pugi::xml_node sheet_data = Child(Child(Document(part), "worksheet"), "sheetData");
+  for (pugi::xml_node row : sheet_data.children("row")) {
+    for (pugi::xml_node cell : row.children("c")) {
+      const auto found = numbers.find(cell.attribute("r").value());
+      if (found != numbers.end()) Child(cell, "v").text() = NumberText(found->second).c_str();
+    }
+  }
   changed_parts_.insert(part);
   dirty_ = true;
 }

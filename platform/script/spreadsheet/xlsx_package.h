@@ -45,6 +45,9 @@ class XlsxPackage {
   // same column and role (header, data, total) the table had before.
   void WriteGrid(const PivotDefinition& old, const PivotGrid& grid);
   void SetDefinitions(std::vector<PivotDefinition> definitions);
+  // Sets the number cells of a sheet, by cell name ("B2"), to these values, written as the
+  // shortest text that reads back as each.
+  void WriteNumbers(std::u16string_view sheet_name, const std::map<std::string, double>& numbers);
 
   // Writes the package to `path` through a temporary file renamed over it.
   void SaveAs(const std::string& path);
@@ -71,8 +74,6 @@ class XlsxPackage {
 // Text as a cell stores it: control characters as _xHHHH_ escapes, and a literal "_xHHHH_"
 // protected by _x005F_; and back.
 std::u16string EncodeCellText(std::u16string_view text);
-// Only the protection of literal "_xHHHH_" (for writers that escape control characters).
-std::u16string ProtectLiteralEscapes(std::u16string_view text);
 std::u16string DecodeCellText(std::u16string_view text);
 
 }  // namespace pelmaris::spreadsheet

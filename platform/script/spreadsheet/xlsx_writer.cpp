@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "platform/core/folders.h"
 #include "platform/core/text_codec.h"
+#include "platform/script/spreadsheet/cell_address.h"
 #include "platform/script/spreadsheet/cube_pivot.h"
 #include "platform/script/spreadsheet/xlsx_package.h"
 
@@ -23,9 +26,16 @@ constexpr double kDefaultChartHeight = 288;
 
 std::string Utf8(std::u16string_view text) { return core::Utf16ToUtf8(text); }
 
-// libxlsxwriter escapes control characters itself; a literal "_xHHHH_" is ours to protect.
+// libxlsxwriter writes a number with 16 significant digits; some Doubles need 17.
+bool SixteenDigitsReadBack(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.16G", value);
+  return std::strtod(text, nullptr) == value;
+}
+
+// Escaped here, not by libxlsxwriter, which takes C strings: a NUL would end the cell.
 std::u16string CellText(const core::Variant& value) {
-  std::u16string text = ProtectLiteralEscapes(value.GetString().Str());
+  std::u16string text = EncodeCellText(value.GetString().Str());
   if (text.size() > kMaxCellText) text.resize(kMaxCellText);
   return text;
 }
@@ -51,6 +61,7 @@ class XlsxBuilder {
     if (result != LXW_NO_ERROR) {
       Fail(u"Cannot write the workbook '" + core::Utf8ToUtf16(path_) + u"': " + core::Utf8ToUtf16(lxw_strerror(result)));
     }
+    WriteWholeNumbers();
   }
 
   ~XlsxBuilder() {
@@ -58,6 +69,22 @@ class XlsxBuilder {
   }
 
  private:
+  // Every number reads back as the Double the workbook was given.
+  void WriteWholeNumbers() {
+    std::unique_ptr<XlsxPackage> package;
+    for (const auto& sheet : content_.sheets) {
+      std::map<std::string, double> numbers;
+      for (const auto& [position, cell] : sheet->cells) {
+        if (cell.value.Type() != core::VarType::R8 || SixteenDigitsReadBack(cell.value.GetR8())) continue;
+        numbers[CellName(position.first, position.second)] = cell.value.GetR8();
+      }
+      if (numbers.empty()) continue;
+      if (!package) package = XlsxPackage::Open(path_);
+      package->WriteNumbers(sheet->name, numbers);
+    }
+    if (package) package->SaveAs(path_);
+  }
+
   lxw_format* FormatOf(const CellFormat& format) {
     if (format.number_format.empty() && !format.bold) return nullptr;
     auto found = formats_.find(format);

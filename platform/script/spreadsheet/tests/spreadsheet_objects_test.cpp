@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
 #include "platform/core/registry.h"
+#include "platform/core/tests/missing_peer.h"
 #include "platform/core/text_codec.h"
 #include "platform/script/host.h"
 #include "platform/script/spreadsheet/cell_address.h"
@@ -312,6 +320,75 @@ TEST(SpreadsheetObjects, DamagedFilesAreRefusedAndLeftAlone) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "10\r\n");
   EXPECT_EQ(ZipEntries(folder.File("good.xlsx")), entries);
+}
+
+// What openpyxl reads of a workbook: per row of the first sheet, the repr of column B's number
+// and column A's text, tab-separated.
+std::vector<std::pair<std::string, std::string>> ReadWithOpenpyxl(const std::string& xlsx, const std::string& folder) {
+  const std::string program = folder + "/read.py";
+  WriteFile(program,
+            "import sys, openpyxl\n"
+            "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+            "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as out:\n"
+            "    for a, b in sheet.iter_rows(min_col=1, max_col=2, values_only=True):\n"
+            "        out.write(repr(b) + '\\t' + a.encode('unicode_escape').decode('ascii') + '\\n')\n");
+  const std::string listing = folder + "/read.txt";
+  const std::string command = "/usr/bin/python3 " + program + " " + xlsx + " " + listing + " 2>" + folder + "/read.err";
+  if (std::system(command.c_str()) != 0) return {};
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream in(ReadFile(listing));
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t tab = line.find('\t');
+    rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return rows;
+}
+
+// The browser's export: every number reads back as the very Double the cube gave, though
+// libxlsxwriter writes 16 digits; every caption is whole, control characters and NUL as the
+// format escapes them, so that no cell and no row after it is cut.
+TEST(SpreadsheetObjects, ExportedNumbersAndCaptionsReadBackWhole) {
+  if (!std::filesystem::exists("/usr/lib/python3/dist-packages/openpyxl")) {
+    PELMARIS_MISSING_PEER("python3-openpyxl for /usr/bin/python3");
+  }
+  TempFolder folder;
+  std::vector<double> values;
+  std::uint64_t state = 76;
+  for (int i = 0; i < 32; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double magnitude[] = {3.553849162036102e18, 41700458170860.5471, 123456789012345.67, 0.1};
+    values.push_back(magnitude[i % 4] * (1 + static_cast<double>(state >> 40) / (1ull << 24)));
+  }
+  const std::u16string captions[] = {std::u16string(u"Ko") + u'\0' + u"šice", u"tab\tbell\aend", u"_x0041_ stays"};
+  std::string script =
+      "Set objXL = CreateObject(\"Excel.Application\")\r\nSet objWorkBook = objXL.WorkBooks.Add\r\n";
+  int needing_17 = 0;
+  for (std::size_t row = 0; row < values.size(); ++row) {
+    char text[32], sixteen[32];
+    const std::string number(text, std::to_chars(text, text + sizeof text, values[row]).ptr);
+    std::snprintf(sixteen, sizeof sixteen, "%.16G", values[row]);
+    needing_17 += std::strtod(sixteen, nullptr) != values[row];
+    const std::string at = std::to_string(row + 1);
+    script += "objXL.Cells(" + at + ",1)=" + Literal(captions[row % 3] + u" " + Utf8ToUtf16(at)) + "\r\n";
+    script += "objXL.Cells(" + at + ",2)=" + number + "\r\n";
+  }
+  ASSERT_GT(needing_17, 0) << "the values must include some that 16 digits do not hold";
+  script += "objWorkBook.SaveAs \"" + folder.File("export.xlsx") + "\"\r\n";
+  const auto run = RunText(script);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const auto rows = ReadWithOpenpyxl(folder.File("export.xlsx"), folder.Path().string());
+  ASSERT_EQ(rows.size(), values.size()) << ReadFile(folder.File("read.err"));
+  // openpyxl leaves the escapes of control characters as they stand and reads a protected
+  // literal back as the literal.
+  const std::string escaped[] = {"Ko_x0000_\\u0161ice", "tab\\tbell_x0007_end", "_x0041_ stays"};
+  for (std::size_t row = 0; row < values.size(); ++row) {
+    SCOPED_TRACE(row + 1);
+    EXPECT_EQ(std::strtod(rows[row].first.c_str(), nullptr), values[row]) << rows[row].first;
+    EXPECT_EQ(rows[row].second, escaped[row % 3] + " " + std::to_string(row + 1));
+  }
+  const auto cells = SheetCells(folder.File("export.xlsx"), "Sheet1");
+  EXPECT_EQ(pelmaris::spreadsheet::DecodeCellText(Utf8ToUtf16(cells.at("A1"))), captions[0] + u" 1");
 }
 
 }  // namespace
