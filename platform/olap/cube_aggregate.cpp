@@ -48,8 +48,8 @@ constexpr std::size_t kBlockRows = 256;
 // on an axis or in the slicer, the threads): facts are summed in fact order within chunks of
 // kChunkRows facts, fixed by position alone, and the chunk sums are added in chunk order.
 constexpr std::size_t kChunkRows = 256 * 1024;
-// A chunk's grid is merged cell by cell when it is this small against the chunk; a larger one
-// is merged through the cells the chunk's facts reached.
+// Chunk grids up to this size are kept, one per chunk, and merged cell by cell at the end; a
+// larger one is merged through the cells the chunk's facts reached.
 constexpr std::size_t kWholeMergeDoubles = kChunkRows / 8;
 // Chunk grids of all threads together stay under this many doubles (256 MB).
 constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 25;
@@ -462,6 +462,29 @@ std::size_t ExpandSlots(const ScanPlan& plan, const std::uint32_t* cells, const 
   return count;
 }
 
+// Tallies the picked facts of a block, each into every result cell its slot cell stands for,
+// into a one-measure grid.
+template <AggregateFunction kFunction>
+void TallyExpanded(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
+                   const double* column, Grid& grid) {
+  double* into = grid.cells.data();
+  for (std::size_t k = 0; k < picked; ++k) {
+    const double value = column[rows[k]];
+    for (std::uint32_t at = plan.expand_start[cells[k]]; at < plan.expand_start[cells[k] + 1]; ++at) {
+      TallyFact<kFunction>(into + plan.expand[at], value);
+    }
+  }
+}
+
+void TallyExpanded(AggregateFunction function, const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows,
+                   std::size_t picked, const double* column, Grid& grid) {
+  switch (function) {
+    case AggregateFunction::kMin: return TallyExpanded<AggregateFunction::kMin>(plan, cells, rows, picked, column, grid);
+    case AggregateFunction::kMax: return TallyExpanded<AggregateFunction::kMax>(plan, cells, rows, picked, column, grid);
+    default: return TallyExpanded<AggregateFunction::kSum>(plan, cells, rows, picked, column, grid);
+  }
+}
+
 // Facts [begin, end), a block at a time, into `grid`. A one-measure block whose facts (nearly)
 // all land in the grid is tallied straight from its offsets; other blocks have the facts
 // inside picked first, then folded a measure at a time. `reached`, when given, gets the offset
@@ -494,6 +517,10 @@ void ScanRange(const ScanPlan& plan, const std::vector<Source>& lookups, std::si
     bool in_order = every_row;
     if (expand) {
       if (every_row) std::iota(rows.begin(), rows.begin() + length, 0u);
+      if (measures.size() == 1 && !reached) {
+        TallyExpanded(measures[0].function, plan, cells.data(), rows.data(), picked, measures[0].values + base, grid);
+        continue;
+      }
       picked = ExpandSlots(plan, cells.data(), rows.data(), picked, targets, target_rows);
       into = targets.data();
       from_rows = target_rows.data();
@@ -535,46 +562,61 @@ std::atomic<unsigned>& ThreadSetting() {
   return threads;
 }
 
-// Scans every fact into `grid`, a chunk at a time: each thread sums its chunk into a grid of
-// its own, which goes into `grid` when the chunks before it have, so the result is the same
-// bit for bit on any number of threads and in any grid.
+// Scans every fact into `grid`, a chunk at a time: each chunk is summed into a grid of its own,
+// which goes into `grid` after the chunks before it, so the result is the same bit for bit on
+// any number of threads and in any grid. Small chunk grids are all kept and added up at the
+// end; a thread with a larger one adds it when the chunks before it have been, through the
+// cells its facts reached.
 void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   const std::size_t chunks = std::max<std::size_t>(1, (fact_count + kChunkRows - 1) / kChunkRows);
   if (chunks == 1) return ScanRange(plan, 0, fact_count, grid, nullptr);
-  const bool whole_merge = plan.grid_size <= kWholeMergeDoubles;
+  const bool kept = plan.grid_size <= kWholeMergeDoubles && chunks * plan.grid_size <= kMaxPartialDoubles;
+  std::vector<double> kept_cells(kept ? chunks * plan.grid_size : 0);
+  if (kept) StartGrid(Grid{kept_cells, grid.width}, plan.functions);
+  auto kept_grid = [&](std::size_t chunk) {
+    return Grid{std::span(kept_cells).subspan(chunk * plan.grid_size, plan.grid_size), grid.width};
+  };
   std::atomic<std::size_t> next_chunk{0}, merged{0};
   auto work = [&] {
-    std::vector<double> cells(plan.grid_size);
+    std::vector<double> cells(kept ? 0 : plan.grid_size);
     Grid partial{cells, grid.width};
-    StartGrid(partial, plan.functions);
+    if (!kept) StartGrid(partial, plan.functions);
     std::vector<std::uint32_t> reached;
     for (std::size_t chunk = next_chunk++; chunk < chunks; chunk = next_chunk++) {
       const std::size_t begin = chunk * kChunkRows;
+      if (kept) {
+        Grid into = kept_grid(chunk);
+        ScanRange(plan, begin, std::min(fact_count, begin + kChunkRows), into, nullptr);
+        continue;
+      }
       reached.clear();
-      ScanRange(plan, begin, std::min(fact_count, begin + kChunkRows), partial, whole_merge ? nullptr : &reached);
+      ScanRange(plan, begin, std::min(fact_count, begin + kChunkRows), partial, &reached);
       for (std::size_t done = merged.load(); done != chunk; done = merged.load()) merged.wait(done);
-      if (whole_merge) {
-        for (std::size_t at = 0; at < cells.size(); at += grid.width) MergeCell(at, plan.functions, partial, grid);
-      } else {
-        for (std::uint32_t at : reached) {
-          if (at < plan.grid_size) MergeCell(at, plan.functions, partial, grid);
-        }
+      for (std::uint32_t at : reached) {
+        if (at < plan.grid_size) MergeCell(at, plan.functions, partial, grid);
       }
       merged = chunk + 1;
       merged.notify_all();
     }
   };
+  const std::size_t per_thread = kept ? 0 : plan.grid_size;
   const std::size_t threads = std::min({std::size_t{AggregateThreads()}, chunks,
-                                        std::max<std::size_t>(1, kMaxPartialDoubles / plan.grid_size)});
-  std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads, same result
+                                        per_thread == 0 ? chunks : std::max<std::size_t>(1, kMaxPartialDoubles / per_thread)});
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads, same result
+      }
     }
+    work();
   }
-  work();
+  for (std::size_t chunk = 0; kept && chunk < chunks; ++chunk) {
+    Grid from = kept_grid(chunk);
+    for (std::size_t at = 0; at < plan.grid_size; at += grid.width) MergeCell(at, plan.functions, from, grid);
+  }
 }
 
 std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) {
