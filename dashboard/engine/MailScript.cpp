@@ -106,18 +106,24 @@ bool ExpandRecipients(const TaskMap& task, CString& recipients, CString& error) 
   return true;
 }
 
-bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
+// The line that sends the mail, noted with what sets this mail apart.
+void AddSend(const CString& label, CStringArray& lines, std::vector<MailSend>& sends) {
+  lines.Add(u"objCDO.Send");
+  sends.push_back({static_cast<int>(lines.GetSize()), label});
+}
+
+bool AddSendLines(const TaskMap& task, CStringArray& lines, std::vector<MailSend>& sends, CString& error) {
   CString recipients;
   if (!ExpandRecipients(task, recipients, error)) return false;
   const CString method = TaskValue(task, u"sendMethod");
   if (method == u"1") {
     lines.Add(u"objCDO.Bcc = " + QuotedLiteral(recipients));
-    lines.Add(u"objCDO.Send");
+    AddSend(recipients, lines, sends);
     return true;
   }
   if (method != u"2") {
     lines.Add(u"objCDO.To = " + QuotedLiteral(recipients));
-    lines.Add(u"objCDO.Send");
+    AddSend(recipients, lines, sends);
     return true;
   }
   recipients.Replace(u";", u",");
@@ -129,12 +135,13 @@ bool AddSendLines(const TaskMap& task, CStringArray& lines, CString& error) {
     const CString address = Trimmed(pieces[i]);
     if (address.IsEmpty()) continue;
     lines.Add(u"objCDO.To = " + QuotedLiteral(address));
-    lines.Add(u"objCDO.Send");
+    AddSend(address, lines, sends);
   }
   return true;
 }
 
-bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines,
+                    std::vector<MailSend>& sends, CString& error) {
   const CString subject = WithVariables(TaskValue(task, u"subject"), variables);
   lines.Add(u"Const CdoReferenceTypeName = 1");
   lines.Add(u"Dim contents");
@@ -163,12 +170,13 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
     // The page's src holds the encoded name; the part must be found by that same text.
     AddRelatedPart(k++, PicturePath(*document, report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
   }
-  if (!AddSendLines(task, lines, error)) return false;
+  if (!AddSendLines(task, lines, sends, error)) return false;
   lines.Add(u"WScript.Quit 1");
   return true;
 }
 
-bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines,
+                  std::vector<MailSend>& sends, CString& error) {
   CString recipients;
   if (!ExpandRecipients(task, recipients, error)) return false;
   lines.Add(u"Const CdoReferenceTypeName = 1");
@@ -191,7 +199,7 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     }
     AddLineBreaks(lines);
     lines.Add(u"objCDO.HTMLBody = contents");
-    lines.Add(u"objCDO.Send");
+    AddSend(title, lines, sends);
     lines.Add(u"Set objCDO= Nothing");
     lines.Add(u"Set objMailConfig=Nothing");
     lines.Add(u"'" + CString(u'*', 51));
@@ -202,12 +210,38 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
 
 }  // namespace
 
-bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error) {
+bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error,
+                     std::vector<MailSend>* sends) {
   lines.RemoveAll();
+  std::vector<MailSend> noted;
   // The port goes into the script unquoted, so it must be a number (MailPort is never empty).
   if (!CheckServerAndPort(TaskValue(task, u"server"), MailPort(task), error)) return false;
-  if (TaskValue(task, u"typetask") == u"blogger") return BuildBlogger(variables, document, task, lines, error);
-  return BuildSendEmail(variables, document, task, lines, error);
+  const bool built = TaskValue(task, u"typetask") == u"blogger" ? BuildBlogger(variables, document, task, lines, noted, error)
+                                                                : BuildSendEmail(variables, document, task, lines, noted, error);
+  if (sends) *sends = std::move(noted);
+  return built;
+}
+
+CString MailFailureText(const TaskMap& task, const std::vector<MailSend>& sends, int failedLine, const CString& reason) {
+  using pelmaris::core::LogValue;
+  const bool blog = TaskValue(task, u"typetask") == u"blogger";
+  if (sends.size() < 2) return u"The mail could not be sent: " + reason;
+  const auto listed = [&sends](std::size_t from, std::size_t to) {
+    CString text;
+    for (std::size_t i = from; i < to; ++i) text += (text.IsEmpty() ? u"\"" : u", \"") + LogValue(sends[i].label) + u"\"";
+    return text.IsEmpty() ? CString(u"none") : text;
+  };
+  // The script stops at its first error: every mail sent on an earlier line went out.
+  std::size_t failed = 0;
+  while (failed < sends.size() && sends[failed].line < failedLine) ++failed;
+  if (failedLine <= 0 || failed == sends.size()) {
+    return (blog ? u"The reports could not be posted: " : u"The mailing stopped: ") + reason + u"\r\nWhich of these went out is not known: " +
+           listed(0, sends.size());
+  }
+  const CString named = u"\"" + LogValue(sends[failed].label) + u"\"";
+  return (blog ? u"The report " + named + u" could not be posted: " : u"The mail could not be sent to " + named + u": ") + reason +
+         (blog ? u"\r\nAlready posted: " : u"\r\nAlready sent to: ") + listed(0, failed) + u"\r\nNot tried: " +
+         listed(failed + 1, sends.size());
 }
 
 CString MailSentText(const CDashboardDoc& document, const TaskMap& task) {

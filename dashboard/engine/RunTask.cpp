@@ -723,7 +723,8 @@ CString StripScriptError(const CString& output, const CString& scriptPath) {
 bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
   CStringArray lines;
   CString error;
-  if (!BuildMailScript(variables, document, task, lines, error)) {
+  std::vector<MailSend> sends;
+  if (!BuildMailScript(variables, document, task, lines, error, &sends)) {
     Report(error, logPath, unattended);
     return false;
   }
@@ -751,9 +752,11 @@ bool MailBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
     Note(MailSentText(*document, task), logPath, unattended);
     return true;
   }
-  CString text = StripScriptError(ReadTextFile(sendLog, u"Unicode"), script);
+  const CString output = ReadTextFile(sendLog, u"Unicode");
+  CString text = StripScriptError(output, script);
   if (text.IsEmpty()) text.Format(u"the mail script ended with exit code %d.", code);
-  Report(u"The mail could not be sent: " + text, logPath, unattended);
+  const auto stop = pelmaris::core::ParseScriptHostMessage(output, script);
+  Report(MailFailureText(task, sends, stop && stop->has_position ? stop->line : 0, text), logPath, unattended);
   return false;
 }
 

@@ -3,6 +3,7 @@
 // blog through a generated CDO script. Interactive runs show failures in message boxes,
 // unattended runs append them to the run log.
 #include "dashboard/engine/DashboardDoc.h"
+#include "dashboard/engine/MailScript.h"
 #include "dashboard/engine/TaskValues.h"
 #include "dashboard/engine/VariableMap.h"
 #include "platform/core/process.h"
@@ -49,8 +50,10 @@ bool CheckPictureName(const CMyReport& report, CString& error);
 // The picture in the document's folder, by its checked name.
 CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
 
-// The mail script's lines ("sendemail" or "blogger"); an error text when it cannot be made.
-bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error);
+// The mail script's lines ("sendemail" or "blogger") and, when asked, its mails; an error text
+// when it cannot be made.
+bool BuildMailScript(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, CStringArray& lines, CString& error,
+                     std::vector<MailSend>* sends = nullptr);
 // What a sent mail carried, for the run's log: the server, the recipients and the files, in
 // lines of their own (no line end after the last).
 CString MailSentText(const CDashboardDoc& document, const TaskMap& task);

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/mail/html_text.h"
+#include "platform/mail/mail_address.h"
+
 namespace pelmaris::mail {
 namespace {
 
@@ -47,6 +50,10 @@ std::vector<std::string> SplitAddressList(const std::string& list) {
   return items;
 }
 
+// An address as a header names it: its domain in ASCII where it has a valid international
+// form. A local part outside ASCII stays UTF-8, as servers that take such addresses read it.
+std::string HeaderAddress(const std::string& address) { return WithAsciiDomain(Trim(address)).value_or(Trim(address)); }
+
 std::string Base64Body(const std::string& bytes) {
   const std::string encoded = Base64Encode(bytes);
   std::string out;
@@ -77,21 +84,26 @@ std::string WritePart(const BodyPart& part, bool attachment) {
   return out + kCrLf + Base64Body(part.bytes);
 }
 
-std::string WriteBody(const MailMessage& message) {
-  if (!message.html_body.empty()) {
-    return std::string("Content-Type: text/html; charset=utf-8") + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf + kCrLf +
-           Base64Body(message.html_body);
-  }
-  return std::string("Content-Type: text/plain; charset=utf-8") + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf + kCrLf +
-         Base64Body(message.text_body);
-}
-
-std::string Multipart(const std::string& subtype, const std::string& boundary, const std::vector<std::string>& parts) {
+std::string Multipart(const std::string& subtype, const std::string& boundary, const std::vector<std::string>& parts,
+                      const std::string& root_type = std::string()) {
   std::string out = "Content-Type: multipart/" + subtype + "; boundary=\"" + boundary + "\"";
-  if (subtype == "related") out += "; type=\"text/html\"";
+  if (!root_type.empty()) out += "; type=\"" + root_type + "\"";
   out += std::string(kCrLf) + kCrLf;
   for (const auto& part : parts) out += "--" + boundary + kCrLf + part;
   return out + "--" + boundary + "--" + kCrLf;
+}
+
+std::string TextPart(const char* subtype, const std::string& text) {
+  return std::string("Content-Type: text/") + subtype + "; charset=utf-8" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
+         kCrLf + Base64Body(text);
+}
+
+// An HTML body goes with its plain text beside it, so that a reader without HTML shows the
+// words and figures rather than an empty mail.
+std::string WriteBody(const MailMessage& message, const std::string& seed) {
+  if (message.html_body.empty()) return TextPart("plain", message.text_body);
+  const std::string text = message.text_body.empty() ? HtmlToText(message.html_body) : message.text_body;
+  return Multipart("alternative", Boundary(seed, 2), {TextPart("plain", text), TextPart("html", message.html_body)});
 }
 
 std::string DateHeader() {
@@ -107,8 +119,9 @@ std::string DateHeader() {
 std::string MessageIdDomain(const std::string& from) {
   const std::vector<std::string> addresses = ParseAddressList(from);
   if (addresses.empty()) return "localhost";
-  const std::size_t at = addresses.front().rfind('@');
-  const std::string domain = at == std::string::npos ? std::string() : addresses.front().substr(at + 1);
+  const std::string address = HeaderAddress(addresses.front());
+  const std::size_t at = address.rfind('@');
+  const std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
   const bool fit = !domain.empty() && std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
     return std::isalnum(c) || c == '.' || c == '-';
   });
@@ -168,13 +181,15 @@ std::string EncodeAddressHeader(const std::string& list) {
     if (!out.empty()) out += ", ";
     const auto open = item.rfind('<');
     if (open == std::string::npos || open == 0) {
-      out += item;
+      out += HeaderAddress(item);
       continue;
     }
     std::string name = Trim(item.substr(0, open));
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     const bool plain = IsAscii(name) && name.find_first_of("\",;<>@()[]:\\") == std::string::npos;
-    out += (plain ? name : IsAscii(name) ? QuoteParameter(name) : EncodeHeaderText(name)) + " " + item.substr(open);
+    const auto close = item.find('>', open);
+    const std::string address = item.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    out += (plain ? name : IsAscii(name) ? QuoteParameter(name) : EncodeHeaderText(name)) + " <" + HeaderAddress(address) + ">";
   }
   return out;
 }
@@ -227,11 +242,11 @@ std::string WriteMime(const MailMessage& message, const std::string& boundary_se
   header("Message-ID", MessageId(boundary_seed, message.from));
   out += std::string("MIME-Version: 1.0") + kCrLf;
 
-  std::string body = WriteBody(message);
+  std::string body = WriteBody(message, boundary_seed);
   if (!message.related.empty()) {
     std::vector<std::string> parts{body};
     for (const auto& part : message.related) parts.push_back(WritePart(part, false));
-    body = Multipart("related", Boundary(boundary_seed, 1), parts);
+    body = Multipart("related", Boundary(boundary_seed, 1), parts, message.html_body.empty() ? "text/plain" : "multipart/alternative");
   }
   if (!message.attachments.empty()) {
     std::vector<std::string> parts{body};

@@ -23,14 +23,15 @@ struct MailMessage {
   std::string bcc;  // envelope only, never written as a header
   std::string subject;
   std::string html_body;
-  std::string text_body;
+  std::string text_body;  // with an HTML body and left empty: made from the HTML
   std::vector<BodyPart> related;
   std::vector<BodyPart> attachments;
 };
 
-// The message as RFC 5322 / MIME text with CR LF line ends. boundary_seed makes the part
-// boundaries and, with the time, the Message-ID (tests pass a fixed one). A message without To
-// and Cc recipients says "To: undisclosed-recipients:;".
+// The message as RFC 5322 / MIME text with CR LF line ends; an HTML body goes with its plain
+// text (multipart/alternative), inside multipart/related when there are related parts.
+// boundary_seed makes the part boundaries and, with the time, the Message-ID (tests pass a
+// fixed one). A message without To and Cc recipients says "To: undisclosed-recipients:;".
 std::string WriteMime(const MailMessage& message, const std::string& boundary_seed);
 
 // The addresses of a list such as "Ann <a@x.test>; b@y.test, \"B, C\" <c@z.test>".
@@ -43,7 +44,7 @@ std::string Base64Encode(const std::string& bytes);
 
 // A header value: CR and LF become blanks; non-ASCII text is written as RFC 2047 words.
 std::string EncodeHeaderText(const std::string& text);
-// An address list header: display names encoded, addresses kept.
+// An address list header: display names encoded, domains in ASCII (IDNA), local parts kept.
 std::string EncodeAddressHeader(const std::string& list);
 
 }  // namespace pelmaris::mail

@@ -1,11 +1,14 @@
 #include "platform/mail/smtp_client.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 
 #include "platform/mail/curl_library.h"
+#include "platform/mail/mail_address.h"
 
 namespace pelmaris::mail {
 namespace {
@@ -23,15 +26,46 @@ std::size_t ReadChunk(char* buffer, std::size_t size, std::size_t count, void* u
   return n;
 }
 
-// Keeps the server's last reply line; only incoming lines, so no credential is ever kept.
+// What the session said, as far as it explains a failure: the answer to the last command only
+// (a reply to an earlier step is no reason), whether that command was EHLO or RCPT and, for
+// RCPT, its address. Of outgoing lines nothing else is kept, so no credential ever is.
+struct Conversation {
+  std::string reply;
+  std::string command;
+  std::string recipient;
+  bool quitting = false;
+  bool smtputf8 = false;  // the server's greeting offers addresses in UTF-8
+};
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
 int Trace(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
-  if (type != CURLINFO_HEADER_IN) return 0;
+  auto& talk = *static_cast<Conversation*>(user);
+  if (type == CURLINFO_DATA_OUT) talk.reply.clear();
+  if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
   std::string line(data, size);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  // A refusal stays: curl still says QUIT after it, and the server's goodbye is not the reason.
-  auto& kept = *static_cast<std::string*>(user);
-  const auto refusal = [](const std::string& reply) { return !reply.empty() && (reply[0] == '4' || reply[0] == '5'); };
-  if (!line.empty() && (refusal(line) || !refusal(kept))) kept = line;
+  if (type == CURLINFO_HEADER_OUT) {
+    const std::string verb = Upper(line.substr(0, 4));
+    // After a failure curl says goodbye: the server's answer to that is not the reason.
+    if (verb == "QUIT") {
+      talk.quitting = true;
+      return 0;
+    }
+    // Only the verbs a failure is told by: a login's lines are never kept.
+    talk.command = verb == "EHLO" || verb == "RCPT" ? verb : std::string();
+    talk.reply.clear();
+    if (talk.command == "EHLO") talk.smtputf8 = false;
+    const auto open = line.find('<');
+    if (talk.command == "RCPT" && open != std::string::npos) talk.recipient = line.substr(open + 1, line.find('>', open) - open - 1);
+    return 0;
+  }
+  if (line.empty() || talk.quitting) return 0;
+  talk.reply = line;
+  if (talk.command == "EHLO" && line.size() > 4 && line.compare(0, 3, "250") == 0 && Upper(line.substr(4)) == "SMTPUTF8") talk.smtputf8 = true;
   return 0;
 }
 
@@ -61,58 +95,137 @@ std::string SmtpUrl(const SmtpSettings& settings) {
   return std::string(implicit_tls ? "smtps://" : "smtp://") + settings.server + ":" + std::to_string(settings.port);
 }
 
+namespace {
+
+// The addresses as the envelope carries them (domains in ASCII) beside those the message gave.
+struct Envelope {
+  std::string from;
+  std::vector<std::string> recipients;
+  std::vector<std::string> given;  // from, then the recipients
+  bool needs_smtputf8 = false;
+};
+
+std::string EnvelopeAddress(const std::string& address, Envelope& envelope) {
+  std::string reason;
+  const auto ascii = WithAsciiDomain(address, &reason);
+  if (!ascii) throw MailError("The address \"" + address + "\" has no valid domain: " + reason);
+  envelope.given.push_back(address);
+  envelope.needs_smtputf8 = envelope.needs_smtputf8 || HasNonAsciiLocalPart(address);
+  return *ascii;
+}
+
+Envelope MakeEnvelope(const MailMessage& message) {
+  const auto senders = ParseAddressList(message.from);
+  if (senders.empty()) throw MailError("The message has no sender.");
+  Envelope envelope;
+  envelope.from = EnvelopeAddress(senders.front(), envelope);
+  for (const auto* list : {&message.to, &message.cc, &message.bcc}) {
+    for (const auto& address : ParseAddressList(*list)) envelope.recipients.push_back(EnvelopeAddress(address, envelope));
+  }
+  if (envelope.recipients.empty()) throw MailError("The message has no recipients.");
+  return envelope;
+}
+
+// The first address whose local part is outside ASCII.
+std::string NonAsciiAddress(const Envelope& envelope) {
+  for (const auto& address : envelope.given) {
+    if (HasNonAsciiLocalPart(address)) return address;
+  }
+  return {};
+}
+
+// One connection to the server: TLS, login and the trace of what it answers.
+class Session {
+ public:
+  explicit Session(const SmtpSettings& settings) : lib_(CurlLibrary::System()), url_(SmtpUrl(settings)) {
+    static const bool initialised = lib_.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    curl_.reset(initialised ? lib_.easy_init() : nullptr);
+    if (!curl_) throw MailError("The mail library could not start.");
+    CURL* c = curl_.get();
+    lib_.easy_setopt(c, CURLOPT_URL, url_.c_str());
+    lib_.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib_.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib_.easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.use_ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    lib_.easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
+    lib_.easy_setopt(c, CURLOPT_DEBUGFUNCTION, Trace);
+    lib_.easy_setopt(c, CURLOPT_DEBUGDATA, &talk_);
+    lib_.easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    lib_.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
+    lib_.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle) lib_.easy_setopt(c, CURLOPT_CAINFO, bundle);
+    if (settings.authenticate) {
+      lib_.easy_setopt(c, CURLOPT_USERNAME, settings.user.c_str());
+      lib_.easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
+    }
+  }
+
+  const CurlLibrary& Lib() const { return lib_; }
+  CURL* Handle() const { return curl_.get(); }
+  const Conversation& Talk() const { return talk_; }
+
+  // Runs what the options ask; a failure throws with curl's reason and the server's answer.
+  void Perform(const Envelope& envelope) {
+    const CURLcode result = lib_.easy_perform(curl_.get());
+    if (result == CURLE_OK) return;
+    const std::string reason = *error_text_ ? error_text_ : lib_.easy_strerror(result);
+    if (talk_.reply.empty() && result == CURLE_RECV_ERROR) throw MailError("The connection ended before the server answered (" + reason + ")");
+    if (talk_.command == "RCPT" && !talk_.reply.empty() && (talk_.reply[0] == '4' || talk_.reply[0] == '5')) {
+      throw MailError("The server refused the recipient " + Given(envelope, talk_.recipient) + ": " + talk_.reply);
+    }
+    throw MailError(talk_.reply.empty() ? reason : reason + " (the server answered: " + talk_.reply + ")");
+  }
+
+ private:
+  // An envelope address as the message gave it.
+  static std::string Given(const Envelope& envelope, const std::string& sent) {
+    for (std::size_t i = 0; i < envelope.recipients.size(); ++i) {
+      if (envelope.recipients[i] == sent) return envelope.given[i + 1];
+    }
+    return sent;
+  }
+
+  const CurlLibrary& lib_;
+  const std::string url_;
+  std::unique_ptr<CURL, EasyDeleter> curl_{nullptr, EasyDeleter{lib_.easy_cleanup}};
+  Conversation talk_;
+  char error_text_[CURL_ERROR_SIZE] = "";
+};
+
+// Whether the server offers SMTPUTF8: a connection that greets and logs in, and sends nothing.
+bool OffersSmtpUtf8(const SmtpSettings& settings, const Envelope& envelope) {
+  Session session(settings);
+  session.Lib().easy_setopt(session.Handle(), CURLOPT_CONNECT_ONLY, 1L);
+  session.Perform(envelope);
+  return session.Talk().smtputf8;
+}
+
+}  // namespace
+
 void SendMail(const SmtpSettings& settings, const MailMessage& message) {
   if (!ValidServer(settings.server)) throw MailError("The SMTP server name is not valid: \"" + settings.server + "\"");
   if (settings.port < 1 || settings.port > 65535) throw MailError("The SMTP server port is not valid.");
-  const auto senders = ParseAddressList(message.from);
-  if (senders.empty()) throw MailError("The message has no sender.");
-  std::vector<std::string> recipients;
-  for (const auto* list : {&message.to, &message.cc, &message.bcc}) {
-    for (auto& address : ParseAddressList(*list)) recipients.push_back(std::move(address));
+  const Envelope envelope = MakeEnvelope(message);
+  // Letters outside ASCII before the "@" reach only a server that takes them; curl then
+  // declares SMTPUTF8 on MAIL FROM itself.
+  if (envelope.needs_smtputf8 && !OffersSmtpUtf8(settings, envelope)) {
+    throw MailError("The address \"" + NonAsciiAddress(envelope) +
+                    "\" has letters outside ASCII before the \"@\", and the server offers no SMTPUTF8 to take them.");
   }
-  if (recipients.empty()) throw MailError("The message has no recipients.");
 
-  const CurlLibrary& lib = CurlLibrary::System();
-  static const bool initialised = lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  std::unique_ptr<CURL, EasyDeleter> curl(initialised ? lib.easy_init() : nullptr, EasyDeleter{lib.easy_cleanup});
-  if (!curl) throw MailError("The mail library could not start.");
-
+  Session session(settings);
+  const CurlLibrary& lib = session.Lib();
   std::unique_ptr<curl_slist, ListDeleter> rcpt(nullptr, ListDeleter{lib.slist_free_all});
-  for (const auto& address : recipients) rcpt.reset(lib.slist_append(rcpt.release(), address.c_str()));
-  const std::string from = "<" + senders.front() + ">";
-  const std::string url = SmtpUrl(settings);
+  for (const auto& address : envelope.recipients) rcpt.reset(lib.slist_append(rcpt.release(), address.c_str()));
+  const std::string from = "<" + envelope.from + ">";
   Upload upload{WriteMime(message, RandomSeed())};
-  std::string last_reply;
-  char error_text[CURL_ERROR_SIZE] = "";
-
-  CURL* c = curl.get();
-  lib.easy_setopt(c, CURLOPT_URL, url.c_str());
+  CURL* c = session.Handle();
   lib.easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   lib.easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
   lib.easy_setopt(c, CURLOPT_UPLOAD, 1L);
   lib.easy_setopt(c, CURLOPT_READFUNCTION, ReadChunk);
   lib.easy_setopt(c, CURLOPT_READDATA, &upload);
   lib.easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
-  lib.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  lib.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  lib.easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.use_ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-  lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  lib.easy_setopt(c, CURLOPT_DEBUGFUNCTION, Trace);
-  lib.easy_setopt(c, CURLOPT_DEBUGDATA, &last_reply);
-  lib.easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
-  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle) lib.easy_setopt(c, CURLOPT_CAINFO, bundle);
-  if (settings.authenticate) {
-    lib.easy_setopt(c, CURLOPT_USERNAME, settings.user.c_str());
-    lib.easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
-  }
-
-  const CURLcode result = lib.easy_perform(c);
-  if (result == CURLE_OK) return;
-  std::string text = *error_text ? error_text : lib.easy_strerror(result);
-  if (!last_reply.empty()) text += " (the server answered: " + last_reply + ")";
-  throw MailError(text);
+  session.Perform(envelope);
 }
 
 }  // namespace pelmaris::mail

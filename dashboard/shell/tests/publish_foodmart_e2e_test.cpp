@@ -195,4 +195,62 @@ TEST_F(PublishFoodMart, MailCarriesEveryPictureAsARelatedPartAndTheBlogGetsOnePo
   EXPECT_EQ(with_picture, 3);
 }
 
+// A mailing stops at its first failure; the log names what went out, what failed and why (the
+// server's answer to that step only) and what was never tried, so that sending again is done
+// knowing who would get a mail twice. What did go out carries the page as text beside the HTML.
+TEST_F(PublishFoodMart, AMailingThatStopsPartWaySaysWhatWentOutAndWhatNot) {
+  const struct {
+    const char* what;
+    const char16_t* type;
+    std::string sink_option;
+    std::string sink_value;
+    const char16_t* to;
+    std::string first_line;  // then the reason's end (when curl words it) and the lists
+    std::string lists;
+    const char* tree;  // the page's text beside its HTML, inside the related part its pictures need
+  } cases[] = {
+      {"one mail per recipient, the second refused", u"sendemail", "--refuse", "nobody", u"a@y.test; nobody@y.test,\r\nc@y.test",
+       "The mail could not be sent to \"nobody@y.test\": The server refused the recipient nobody@y.test: 550 5.1.1 "
+       "<nobody@y.test>: Recipient address rejected",
+       "\r\nAlready sent to: \"a@y.test\"\r\nNot tried: \"c@y.test\"\r\n",
+       "\nTree: multipart/related[multipart/alternative[text/plain,text/html],image/png,image/png,image/png]\n"},
+      {"blog, the connection dropped after the second post", u"blogger", "--drop", "2", u"blog@y.test",
+       "The report \"Title of Sales bars\" could not be posted: The connection ended before the server answered (",
+       ")\r\nAlready posted: \"Title of Sales table\"\r\nNot tried: \"Title of Sales pie\", \"Title of Sales line\"\r\n",
+       "\nTree: multipart/alternative[text/plain,text/html]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "mail");
+    fs::create_directories(dir_ / "mail");
+    LoopbackPeer peer;
+    ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/mail_sink_fixture.py", (dir_ / "mail").string(),
+                            c.sink_option, c.sink_value},
+                           dir_ / "smtp.out"));
+    TaskMap task = MailTask(c.type, peer.Port());
+    task.SetAt(u"noAuthentication", u"1");
+    task.SetAt(u"sendMethod", u"2");
+    task.SetAt(u"to", c.to);
+    EXPECT_EQ(Run(task), 2);
+    const std::string log = ReadAll(dir_ / "run.log");
+    EXPECT_EQ(log.rfind(c.first_line, 0), 0u) << log;
+    EXPECT_TRUE(log.size() >= c.lists.size() && log.compare(log.size() - c.lists.size(), c.lists.size(), c.lists) == 0) << log;
+    EXPECT_EQ(log.find("354"), std::string::npos) << log;
+
+    const std::vector<std::string> mails = Summaries(dir_ / "mail");
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string& mail = mails[0];
+    EXPECT_NE(mail.find(c.type == std::u16string(u"blogger") ? "X-To: blog@y.test\n" : "X-To: a@y.test\n"), std::string::npos) << mail;
+    // The table's figures as the HTML shows them, one row a line, in the text part too.
+    const auto text = Matches(mail, "\nTEXT: ([\\s\\S]*?)\n(?:HTML|PART)");
+    ASSERT_EQ(text.size(), 1u) << mail;
+    for (const char* family : {"Drink", "Food", "Non-Consumable"}) {
+      const auto cells = Matches(mail, std::string("<td[^>]*>") + family + "</td>\\s*<td[^>]*>([^<]+)</td>");
+      ASSERT_EQ(cells.size(), 1u) << family << "\n" << mail;
+      EXPECT_NE(text[0].find(std::string(family) + " | " + cells[0] + "\n"), std::string::npos) << family << "\n" << text[0];
+    }
+    EXPECT_NE(mail.find(c.tree), std::string::npos) << mail;
+  }
+}
+
 }  // namespace
