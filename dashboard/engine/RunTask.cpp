@@ -1,16 +1,11 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/program_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,12 +18,10 @@
 #include "dashboard/engine/TaskRequest.h"
 #include "dashboard/engine/Variable.h"
 #include "platform/core/file.h"
-#include "platform/core/folders.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/private_file.h"
 #include "platform/core/script_host_message.h"
 #include "platform/core/split_array.h"
-#include "platform/core/stable_hash.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
