@@ -6,19 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "dashboard/engine/SharedHelpers.h"
 #include "platform/core/file.h"
 #include "platform/core/stable_hash.h"
 #include "platform/core/text_escape.h"
 
 namespace {
 
-const char kRecordHeader[] = "pelmaris publishing run\n";
+const char kRecordHeader[] = "pelmaris publishing run 2\n";
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -38,39 +41,89 @@ int OpenRegularFile(const std::string& path) {
   return -1;
 }
 
-// Opened without O_CREAT when it is there: in a shared folder the lock file may be another
-// user's, which the system lets no one open with O_CREAT. Made by the first run readable by
-// everyone, since a read-only descriptor takes the lock.
+// Its folder is the user's own: a file there is this user's, made readable by this user alone.
 int OpenLockFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int fd = OpenRegularFile(path);
     if (fd >= 0 || errno != ENOENT) return fd;
-    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (made >= 0) {
-      ::fchmod(made, 0666);
-      return made;
-    }
-    if (errno != EEXIST) return -1;
+    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0 || errno != EEXIST) return made;
   }
   return -1;
 }
 
-std::string ReadAll(int fd) {
+// At most limit bytes and one more, so that a larger file shows as such.
+std::string ReadAtMost(int fd, std::size_t limit) {
   std::string bytes;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  while (bytes.size() <= limit) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
   return bytes;
 }
 
-// The targets a record names.
-std::vector<CString> RecordedTargets(const std::string& bytes) {
-  std::vector<CString> targets;
-  if (!bytes.starts_with(kRecordHeader)) return targets;
+// One name in a folder: never a path, never a name that leaves the folder or breaks a line.
+bool IsBaseName(const CString& name) {
+  if (name.IsEmpty() || name == u"." || name == u".." || name.ToUtf8().size() > NAME_MAX) return false;
+  return name.Find(u'/') < 0 && !pelmaris::core::HasControlCharacter(name);
+}
+
+bool IsHexTag(const std::string& text) {
+  return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Whether name is one that a run gives its file of this kind beside target: the usual one, or
+// a fresh one taken when that was taken.
+bool IsBesideName(const CString& name, const CString& target, const CString& run, const char* kind) {
+  if (name == PublishingTurn::BesideName(target, run, kind)) return true;
+  const std::string bytes = name.ToUtf8();
+  const std::string tail = std::string(".") + kind;
+  if (bytes.size() < 8 + tail.size() || !bytes.ends_with(tail)) return false;
+  const std::string tag = bytes.substr(bytes.size() - tail.size() - 8, 8);
+  return IsHexTag(tag) && name == PublishingTurn::BesideName(target, run + u"-" + CString(tag), kind);
+}
+
+std::string RecordBytes(const std::vector<PublishingTurn::File>& files) {
+  std::string bytes;
+  for (const auto& file : files) bytes += file.target.ToUtf8() + '\0' + file.staged.ToUtf8() + '\0' + file.backup.ToUtf8() + '\0';
+  return bytes;
+}
+
+// The files a record of run names; false when it names anything else. A file added last and
+// cut short by the run's death was never made: it is not named.
+bool RecordedFiles(const std::string& bytes, const CString& run, std::vector<PublishingTurn::File>& files) {
+  if (!bytes.starts_with(kRecordHeader)) return false;
+  std::vector<CString> fields;
   std::size_t start = sizeof kRecordHeader - 1;
   for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
-    targets.emplace_back(bytes.substr(start, end - start));
+    fields.emplace_back(bytes.substr(start, end - start));
   }
-  return targets;
+  for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+    const PublishingTurn::File file{fields[i], fields[i + 1], fields[i + 2]};
+    if (!IsBaseName(file.target) || !IsBesideName(file.staged, file.target, run, "new") || !IsBesideName(file.backup, file.target, run, "old")) {
+      return false;
+    }
+    files.push_back(file);
+  }
+  return true;
+}
+
+// Writes bytes at the end of the record and on the disk, before any file it names is made.
+bool AppendToRecord(const std::string& path, int flags, const std::string& bytes, CString& error) {
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool written = fd >= 0 && pelmaris::core::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (!written) {
+    error = u"The record of this publishing run \"" + pelmaris::core::LogValue(CString(path)) + u"\" cannot be written: " + ErrorText(errno);
+  }
+  if (fd >= 0) ::close(fd);
+  return written;
+}
+
+CString LeftRecordText(const std::string& path, const char16_t* why) {
+  return u"\r\nThe record of a publishing run \"" + pelmaris::core::LogValue(CString(path)) + u"\" was left as it is: " + why;
 }
 
 }  // namespace
@@ -116,9 +169,10 @@ bool PublishingTurn::Take(std::chrono::milliseconds wait, CString& error) {
   return true;
 }
 
-void PublishingTurn::RemoveLeftovers(const std::function<bool(const CString& run, const std::vector<CString>& targets)>& remove) {
+bool PublishingTurn::RemoveLeftovers(
+    const std::function<bool(const CString& run, const std::vector<File>& files, CString& text)>& remove, CString& text) {
   DIR* folder = ::opendir(m_folder.empty() ? "." : m_folder.c_str());
-  if (folder == nullptr) return;
+  if (folder == nullptr) return true;
   const std::string begin = m_name + ".";
   std::vector<std::string> runs;
   while (const dirent* entry = ::readdir(folder)) {
@@ -127,33 +181,47 @@ void PublishingTurn::RemoveLeftovers(const std::function<bool(const CString& run
     runs.push_back(name.substr(begin.size(), name.size() - begin.size() - 4));
   }
   ::closedir(folder);
+  bool cleared = true;
   for (const auto& run : runs) {
     const std::string record = RecordPath(run);
     if (record == m_record) continue;
     const int fd = OpenRegularFile(record);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      text += LeftRecordText(record, u"it is not a regular file.");
+      continue;
+    }
     struct stat info {};
     const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
-    const std::string bytes = ours ? ReadAll(fd) : std::string();
+    const std::string bytes = ours && static_cast<std::size_t>(info.st_size) <= kMaxRecordBytes ? ReadAtMost(fd, kMaxRecordBytes) : std::string();
     ::close(fd);
-    if (ours && remove(CString(run), RecordedTargets(bytes))) ::unlink(record.c_str());
+    std::vector<File> files;
+    if (!ours) {
+      text += LeftRecordText(record, u"it belongs to another user.");
+    } else if (bytes.size() > kMaxRecordBytes || static_cast<std::size_t>(info.st_size) > kMaxRecordBytes) {
+      text += LeftRecordText(record, u"it is larger than a record of a run can be.");
+    } else if (!RecordedFiles(bytes, CString(run), files)) {
+      text += LeftRecordText(record, u"it names files that are not a run's own files in the destination itself.");
+    } else if (remove(CString(run), files, text)) {
+      ::unlink(record.c_str());
+    } else {
+      cleared = false;
+    }
   }
+  return cleared;
 }
 
-bool PublishingTurn::Record(const CString& run, const std::vector<CString>& targets, CString& error) {
+bool PublishingTurn::Record(const CString& run, const std::vector<File>& files, CString& error) {
   const std::string path = RecordPath(run.ToUtf8());
-  std::string bytes = kRecordHeader;
-  for (const auto& target : targets) bytes += target.ToUtf8() + '\0';
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) m_record = path;
-  // On the disk before the first file it names is made.
-  if (fd < 0 || !pelmaris::core::WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-    error = u"The record of this publishing run \"" + pelmaris::core::LogValue(CString(path)) + u"\" cannot be written: " + ErrorText(errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  ::close(fd);
-  return true;
+  const bool written = AppendToRecord(path, O_CREAT | O_EXCL, kRecordHeader + RecordBytes(files), error);
+  // Made by this run when it is there at all, unless it was taken.
+  if (written || errno != EEXIST) m_record = path;
+  return written;
+}
+
+bool PublishingTurn::Add(const File& file, CString& error) { return AppendToRecord(m_record, 0, RecordBytes({file}), error); }
+
+CString PublishingTurn::FreshTag(const CString& run) {
+  return run + u"-" + CreateGuidString().Left(8);
 }
 
 CString PublishingTurn::BesideName(const CString& path, const CString& run, const char* kind) {

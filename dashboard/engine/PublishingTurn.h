@@ -1,9 +1,9 @@
 #pragma once
 // A publishing run's turn at one destination. Runs into the same destination take turns under
-// a lock (flock on the destination folder itself, or on a shared lock file), waiting a bounded
-// time. Before it makes any file beside the published ones, a run writes a record of its own
-// naming its targets; a record found by the run that holds the lock belongs to a run that died,
-// whose files beside those targets are cleared.
+// a lock (flock on the destination folder itself, or on a lock file in a private folder),
+// waiting a bounded time. Before it makes any file beside the published ones, a run writes a
+// record of its own naming its files; a record found by the run that holds the lock belongs to
+// a run that died, whose files are cleared from it.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,6 +13,14 @@
 
 class PublishingTurn {
  public:
+  // One published file of a run and the names of its staged file and backup beside it, all
+  // base names in the destination folder.
+  struct File {
+    CString target;
+    CString staged;
+    CString backup;
+  };
+
   // The records are folder/name.<run>.run; the lock is on the folder itself, or with a lock
   // file, on folder/name.lock.
   enum class Lock { folder, file };
@@ -23,16 +31,25 @@ class PublishingTurn {
 
   // Waits up to wait for the lock; false with the reason.
   bool Take(std::chrono::milliseconds wait, CString& error);
-  // For every dead run's record: remove gets that run and its targets, beside which its files
-  // have BesideName's names (never a user's file); the record goes once remove says they are
-  // gone. Only records of this user are read.
-  void RemoveLeftovers(const std::function<bool(const CString& run, const std::vector<CString>& targets)>& remove);
-  // Writes this run's record of its targets; false with the reason.
-  bool Record(const CString& run, const std::vector<CString>& targets, CString& error);
+  // For every dead run's record of this user: remove gets that run and its files, and says
+  // whether they are cleared (text gets what it left); the record goes once they are. A record
+  // of another user, too large, or naming anything but the names a run gives its files in the
+  // destination itself is left as it is and named in text. False when a dead run's files could
+  // not be cleared.
+  bool RemoveLeftovers(const std::function<bool(const CString& run, const std::vector<File>& files, CString& text)>& remove,
+                       CString& text);
+  // Writes this run's record of its files; false with the reason.
+  bool Record(const CString& run, const std::vector<File>& files, CString& error);
+  // Adds the fresh names one of them takes when a name was taken; false with the reason.
+  bool Add(const File& file, CString& error);
 
   // The hidden name beside path that a run's file of this kind ("new", "old") has. A name too
   // long to take the additions keeps its start and a hash of the whole.
   static CString BesideName(const CString& path, const CString& run, const char* kind);
+  // The run tag for a fresh name beside a target, when the usual one is taken.
+  static CString FreshTag(const CString& run);
+
+  static constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
  private:
   std::string LockPath() const;

@@ -1,24 +1,18 @@
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/program_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "dashboard/engine/AppendToLog.h"
-#include "dashboard/engine/BackedUpCommit.h"
+#include "dashboard/engine/CopyCommit.h"
+#include "dashboard/engine/FtpCommit.h"
 #include "dashboard/engine/HtmlTemplate.h"
-#include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/TaskRequest.h"
@@ -28,7 +22,6 @@
 #include "platform/core/private_file.h"
 #include "platform/core/script_host_message.h"
 #include "platform/core/split_array.h"
-#include "platform/core/stable_hash.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
@@ -83,14 +76,6 @@ bool EveryNameOrReport(const CDashboardDoc& document, bool withDependencies, con
   return true;
 }
 
-// One file of a publishing run: where it comes from, where it goes, and the wait dialog's
-// caption while it is uploaded.
-struct PublishedFile {
-  CString source;
-  CString destination;
-  CString caption;
-};
-
 // In the order the files go into place: the pictures, the embedded files when asked, the page
 // last, so that the page never shows before the pictures it names.
 std::vector<PublishedFile> FilesToPublish(const CDashboardDoc& document, const CString& folder, bool withDependencies,
@@ -108,279 +93,6 @@ std::vector<PublishedFile> FilesToPublish(const CDashboardDoc& document, const C
   }
   files.push_back({document.m_strTempFolder + u"/result.htm", pageDestination, u"Uploading dashboard..."});
   return files;
-}
-
-CString CopyFailureText(const CString& source, const CString& destination, int code) {
-  CString text;
-  text.Format(u"Could not copy\r\n\r\n\"%s\"\r\n\r\nto\r\n\r\n\"%s\" \r\n\r\nerror %d: ", pelmaris::core::LogValue(source).GetString(),
-              pelmaris::core::LogValue(destination).GetString(), code);
-  return text + GetSystemErrorText(code);
-}
-
-// The file a symbolic link at path names, through every link on the way; false with errno set
-// when it cannot be found (a link to a missing file, a loop).
-bool FollowLink(CString& path) {
-  struct stat info {};
-  if (::lstat(path.ToUtf8().c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-  char* resolved = ::realpath(path.ToUtf8().c_str(), nullptr);
-  if (resolved == nullptr) return false;
-  path = CString(std::string(resolved));
-  std::free(resolved);
-  return true;
-}
-
-bool IsFolder(const CString& path) {
-  struct stat info {};
-  return ::stat(path.ToUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Runs into one destination wait this long for each other, then fail.
-constexpr std::chrono::seconds kPublishingWait{60};
-
-// The run records of a folder published by copy.
-const char kCopyTurnName[] = ".pelmaris-publishing";
-
-// The mode bits of the file at path, or -1 when there is none.
-int ExistingMode(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-// Copies the bytes of source into a new file at path, never through a link nor over a file,
-// with mode's permission bits when mode is not negative. 0, or the system's error code.
-int CopyIntoNewFile(const std::string& source, const std::string& path, int mode) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (out < 0) {
-    const int code = errno;
-    ::close(in);
-    return code;
-  }
-  int code = mode >= 0 && ::fchmod(out, static_cast<mode_t>(mode)) != 0 ? errno : 0;
-  std::vector<char> buffer(64 * 1024);
-  while (code == 0) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || !pelmaris::core::WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) code = errno;
-  }
-  // On the disk before it is renamed into place.
-  if (code == 0 && ::fsync(out) != 0) code = errno;
-  if (::close(out) != 0 && code == 0) code = errno;
-  ::close(in);
-  if (code != 0) ::unlink(path.c_str());
-  return code;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// In a shared folder (sticky bit) only the owner of a file, the folder's owner or root may
-// rename over it or remove it.
-bool StickyFolderRefuses(const std::string& target) {
-  struct stat file {};
-  struct stat folder {};
-  if (::lstat(target.c_str(), &file) != 0 || ::stat(FolderOf(target).c_str(), &folder) != 0) return false;
-  const uid_t me = ::geteuid();
-  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && folder.st_uid != me;
-}
-
-// Where one published file's bytes go and what the run keeps beside it.
-struct CopyPaths {
-  std::string target;     // the destination, a link at it followed
-  std::string temporary;  // the staged copy
-  std::string backup;     // the file it replaces
-};
-
-// Everything that can be known to refuse a file is found before anything is made.
-bool PlanCopy(const PublishedFile& file, const CString& run, CopyPaths& paths, CString& failure) {
-  // A folder, or no name at all, takes no file.
-  if (file.destination.IsEmpty() || IsFolder(file.destination)) {
-    failure = CopyFailureText(file.source, file.destination, file.destination.IsEmpty() ? ENOENT : EISDIR);
-    return false;
-  }
-  // A link at the destination takes the copy at its target, as cp writes through it: replacing
-  // the link would leave the file it names as it was.
-  CString target = file.destination;
-  if (!FollowLink(target)) {
-    failure = CopyFailureText(file.source, file.destination, errno);
-    return false;
-  }
-  paths = {target.ToUtf8(), PublishingTurn::BesideName(target, run, "new").ToUtf8(), PublishingTurn::BesideName(target, run, "old").ToUtf8()};
-  if (!StickyFolderRefuses(paths.target)) return true;
-  failure = CopyFailureText(file.source, file.destination, EPERM) + u"\r\nThe file belongs to another user and its folder is shared "
-            u"(sticky bit): only that user or the folder's owner may replace it.";
-  return false;
-}
-
-// The file operations that clearing a dead run needs, in the folder or on the server.
-struct DeadRunFiles {
-  std::function<bool(const CString& path)> exists;
-  std::function<void(const CString& from, const CString& to)> move;
-  std::function<bool(const std::vector<CString>& paths)> remove;  // true once all are gone
-};
-
-// What a dead run left beside its targets. Killed while its files went in place (a staged file
-// of it still waits), it had replaced some targets already: each goes back to the file it
-// replaced, so the site is the last good run's whole. Then its staged files and backups go.
-bool ClearDeadRun(const CString& run, const std::vector<CString>& targets, const DeadRunFiles& files) {
-  std::vector<CString> staged;
-  std::vector<CString> backups;
-  for (const auto& target : targets) {
-    staged.push_back(PublishingTurn::BesideName(target, run, "new"));
-    backups.push_back(PublishingTurn::BesideName(target, run, "old"));
-  }
-  if (std::any_of(staged.begin(), staged.end(), files.exists)) {
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      if (files.exists(backups[i])) files.move(backups[i], targets[i]);
-    }
-  }
-  staged.insert(staged.end(), backups.begin(), backups.end());
-  return files.remove(staged);
-}
-
-bool IsRegularFile(const CString& path) {
-  struct stat info {};
-  return ::lstat(path.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-void MoveFile(const CString& from, const CString& to) { ::rename(from.ToUtf8().c_str(), to.ToUtf8().c_str()); }
-
-// Never through a link.
-bool RemoveRegularFiles(const std::vector<CString>& paths) {
-  bool gone = true;
-  for (const auto& path : paths) {
-    if (IsRegularFile(path) && ::unlink(path.ToUtf8().c_str()) != 0) gone = false;
-  }
-  return gone;
-}
-
-bool ClearDeadCopyRun(const CString& run, const std::vector<CString>& targets) {
-  return ClearDeadRun(run, targets, {IsRegularFile, MoveFile, RemoveRegularFiles});
-}
-
-// Each file in paths that is still there after an attempt to remove it, in a line of the log.
-CString RemoveFiles(const std::vector<std::string>& paths, const char16_t* what) {
-  CString left;
-  for (const auto& path : paths) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) continue;
-    left += u"\r\nThe " + CString(what) + u" \"" + pelmaris::core::LogValue(CString(path)) + u"\" could not be removed: " + GetSystemErrorText(errno);
-  }
-  return left;
-}
-
-// The staged copies go in place by rename. A replaced file is first kept under a second name,
-// a hard link, or where the folder takes none, a copy of its bytes: the page is never missing.
-class CopyCommit final : public BackedUpCommit {
- public:
-  CopyCommit(const std::vector<PublishedFile>& files, const std::vector<CopyPaths>& paths) : m_files(files), m_paths(paths) {}
-
- private:
-  const char* Target(std::size_t index) const { return m_paths[index].target.c_str(); }
-  const char* BackupPath(std::size_t index) const { return m_paths[index].backup.c_str(); }
-
-  Kept KeepOld(std::size_t index, CString& failure) override {
-    struct stat info {};
-    if (::lstat(Target(index), &info) != 0 && errno == ENOENT) return Kept::nothing;
-    if (::link(Target(index), BackupPath(index)) == 0) return Kept::backup;
-    const int code = CopyIntoNewFile(Target(index), BackupPath(index), ExistingMode(Target(index)));
-    if (code == 0) return Kept::backup;
-    failure = CopyFailureText(m_files[index].source, m_files[index].destination, code) +
-              u"\r\nThe file in place could not be kept under the backup name \"" + pelmaris::core::LogValue(Backup(index)) + u"\".";
-    return Kept::failed;
-  }
-  bool BackupLeavesFileInPlace() const override { return true; }
-  bool PutNew(std::size_t index, CString& failure) override {
-    if (::rename(m_paths[index].temporary.c_str(), Target(index)) == 0) return true;
-    failure = CopyFailureText(m_files[index].source, m_files[index].destination, errno);
-    return false;
-  }
-  bool PutOldBack(std::size_t index) override {
-    if (::rename(BackupPath(index), Target(index)) != 0) return false;
-    ::unlink(BackupPath(index));  // a rename between two links of one file leaves both
-    return true;
-  }
-  bool RemoveNew(std::size_t index) override { return ::unlink(Target(index)) == 0; }
-  CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
-    std::vector<std::string> backups;
-    for (const std::size_t index : indexes) backups.push_back(m_paths[index].backup);
-    return RemoveFiles(backups, u"backup");
-  }
-  CString RemoveUnplaced(std::size_t from) override {
-    std::vector<std::string> temporaries;
-    for (std::size_t index = from; index < m_paths.size(); ++index) temporaries.push_back(m_paths[index].temporary);
-    return RemoveFiles(temporaries, u"temporary file");
-  }
-  CString Destination(std::size_t index) const override { return m_files[index].destination; }
-  CString Backup(std::size_t index) const override { return CString(m_paths[index].backup); }
-
-  const std::vector<PublishedFile>& m_files;
-  const std::vector<CopyPaths>& m_paths;
-};
-
-// The folder the run locks: where the page and its pictures go.
-bool CheckCopyFolder(const std::vector<PublishedFile>& files, const std::string& folder, CString& failure) {
-  struct stat info {};
-  const int code = ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-  if (code == 0) return true;
-  // Said as the copy of the first file would say it.
-  failure = CopyFailureText(files.front().source, files.front().destination, code);
-  return false;
-}
-
-// Interactive runs do long work on a worker thread behind the wait dialog, so that the window
-// keeps answering; unattended ones do it here.
-void DoWithWait(CDashboardDoc* document, const CString& caption, bool unattended, const std::function<void()>& work) {
-  if (unattended) {
-    work();
-    return;
-  }
-  document->GetServices().interactiveWorkRunner(caption, work);
-}
-
-// Another run into the destination may hold it for long.
-bool TakeTurn(PublishingTurn& turn, CDashboardDoc* document, bool unattended, CString& error) {
-  bool taken = false;
-  DoWithWait(document, u"Waiting for another run...", unattended, [&] { taken = turn.Take(kPublishingWait, error); });
-  return taken;
-}
-
-// Stages every file beside its destination and puts them in place; the caller holds the
-// folder's turn.
-bool PlaceCopies(const std::vector<PublishedFile>& files, PublishingTurn& turn, CString& text) {
-  turn.RemoveLeftovers(ClearDeadCopyRun);
-  const CString run = CreateGuidString().Left(8);
-  std::vector<CopyPaths> paths(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!PlanCopy(files[i], run, paths[i], text)) return false;
-  }
-  std::vector<CString> targets;
-  for (const auto& path : paths) targets.emplace_back(path.target);
-  if (!turn.Record(run, targets, text)) return false;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const int code = CopyIntoNewFile(files[i].source.ToUtf8(), paths[i].temporary, ExistingMode(paths[i].target));
-    if (code == 0) continue;
-    text = CopyFailureText(files[i].source, files[i].destination, code);
-    std::vector<std::string> staged;
-    for (std::size_t done = 0; done < i; ++done) staged.push_back(paths[done].temporary);
-    text += RemoveFiles(staged, u"temporary file");
-    return false;
-  }
-  return CopyCommit(files, paths).Run(files.size(), text);
-}
-
-// Under the folder's turn; neither the wait for it nor the copies hold the window.
-bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CDashboardDoc* document, bool unattended,
-                   CString& text) {
-  if (!CheckCopyFolder(files, folder, text)) return false;
-  PublishingTurn turn(folder, kCopyTurnName, PublishingTurn::Lock::folder);
-  if (!TakeTurn(turn, document, unattended, text)) return false;
-  bool placed = false;
-  DoWithWait(document, u"Copying dashboard...", unattended, [&] { placed = PlaceCopies(files, turn, text); });
-  return placed;
 }
 
 bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
@@ -405,13 +117,6 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   return true;
 }
 
-// Appended to "server:port", a path that does not begin with "/" would change the host or the port.
-bool IsServerPath(const CString& path) { return !path.IsEmpty() && path[0] == u'/'; }
-
-CString NotAServerPathText(const CString& path) {
-  return u"The FTP destination must be a path beginning with \"/\": \"" + pelmaris::core::LogValue(path) + u"\"";
-}
-
 // A value in curl's config syntax: quoted, with backslash and double quote escaped.
 std::string ConfigQuote(const CString& text) {
   std::string out = "\"";
@@ -433,209 +138,6 @@ CString EncodePath(const CString& path) {
     start = slash + 1;
   }
   return out;
-}
-
-CString ServerText(const TaskMap& task) {
-  CString server = TaskValue(task, u"server");
-  if (!TaskPort(task).IsEmpty()) server += u":" + TaskPort(task);
-  return pelmaris::core::LogValue(server);
-}
-
-// What one run of curl came to: its exit code, the bytes it sent and its own words on a failure.
-struct CurlOutcome {
-  int code = -1;
-  long long sent = 0;
-  CString said;
-};
-
-CurlOutcome RunCurl(CurlUpload command, const CString& caption, CDashboardDoc* document, bool unattended) {
-  CurlOutcome outcome;
-  if (!command.error.IsEmpty()) {
-    outcome.said = command.error;
-    return outcome;
-  }
-  const CString sent_file = document->m_strTempFolder + u"/curl.out";
-  const CString said_file = document->m_strTempFolder + u"/curl.log";
-  // The bytes sent tell whether a failed upload may have left part of its file on the server.
-  command.argv.insert(command.argv.begin() + 1, {u"-w", u"%{size_upload}"});
-  pelmaris::core::ProcessOptions options;
-  options.argv = command.argv;
-  options.stdin_text = command.config;
-  options.stdout_file = sent_file;
-  options.stderr_file = said_file;
-  outcome.code = RunCommandWithWait(document->GetServices(), caption, options, unattended);
-  if (outcome.code == 0) return outcome;
-  outcome.sent = std::atoll(ReadTextFile(sent_file, u"UTF-8").ToUtf8().c_str());
-  // curl's last line, e.g. "curl: (25) Failed FTP upload: 553", without its prefix.
-  CString said = ReadTextFile(said_file, u"UTF-8");
-  said.Trim();
-  said = said.Mid(said.ReverseFind(u'\n') + 1);
-  if (said.Left(7) == u"curl: (" && said.Find(u") ") > 0) said = said.Mid(said.Find(u") ") + 2);
-  outcome.said = outcome.code < 0 ? CString(u"curl could not be started") : said;
-  return outcome;
-}
-
-CString BareName(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
-
-// Best effort: the text to log when the temporaries may still be on the server, else empty.
-CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::vector<CString>& temporaries, CDashboardDoc* document,
-                          bool unattended) {
-  if (temporaries.empty()) return CString();
-  std::vector<CString> commands;
-  CString names;
-  for (const auto& path : temporaries) {
-    // Paths in URLs start at the login folder; so do the commands without the leading "/".
-    commands.push_back(u"*DELE " + path.Mid(1));
-    names += (names.IsEmpty() ? u"\"" : u", \"") + pelmaris::core::LogValue(path) + u"\"";
-  }
-  const CurlOutcome outcome = RunCurl(BuildCurlCommands(curl, task, commands), u"Removing temporary files...", document, unattended);
-  if (outcome.code == 0) return CString();
-  return u"\r\nThe files " + names + u" that the run left could not be removed from the FTP server " + ServerText(task) + u": " +
-         pelmaris::core::LogValue(outcome.said);
-}
-
-CString FtpFailureText(const TaskMap& task, const PublishedFile& file, const CurlOutcome& outcome) {
-  const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
-  return CurlExitText(outcome.code) + u"\r\nThe upload of \"" + pelmaris::core::LogValue(file.destination) + u"\" to the FTP server " +
-         ServerText(task) + u" failed" + cause;
-}
-
-// Every file is up by then: a failed rename is no failed upload.
-CString FtpRenameFailureText(const TaskMap& task, const CString& from, const CString& to, const CurlOutcome& outcome) {
-  const CString cause = outcome.said.IsEmpty() ? CString() : u": " + pelmaris::core::LogValue(outcome.said);
-  return CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(task) + u": \"" +
-         pelmaris::core::LogValue(from) + u"\" could not be renamed to \"" + pelmaris::core::LogValue(to) + u"\"" + cause;
-}
-
-// curl's code when the file a command names is not there.
-constexpr int kCurlRemoteFileNotFound = 78;
-
-// Commands on one file that run only when it is there, by bare names from its folder.
-CurlOutcome OnFtpFile(const CString& curl, const TaskMap& task, const CString& path, const std::vector<CString>& commands,
-                      const CString& caption, CDashboardDoc* document, bool unattended) {
-  std::vector<CString> after;
-  for (const auto& command : commands) after.push_back(u"-" + command);
-  return RunCurl(BuildCurlCommands(curl, task, after, path), caption, document, unattended);
-}
-
-CurlOutcome RenameOnFtp(const CString& curl, const TaskMap& task, const CString& from, const CString& to, const CString& caption,
-                        CDashboardDoc* document, bool unattended) {
-  return OnFtpFile(curl, task, from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption, document, unattended);
-}
-
-// The uploaded temporaries go in place by renames on the server, one curl run each, so that
-// every step's outcome is known; a replaced file is kept by renaming it first.
-class FtpCommit final : public BackedUpCommit {
- public:
-  FtpCommit(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const std::vector<CString>& temporaries,
-            const CString& run, CDashboardDoc* document, bool unattended)
-      : m_curl(curl), m_task(task), m_files(files), m_temporaries(temporaries), m_run(run), m_document(document), m_unattended(unattended) {}
-
- private:
-  CurlOutcome OnFile(const CString& path, const std::vector<CString>& commands, const CString& caption) const {
-    return OnFtpFile(m_curl, m_task, path, commands, caption, m_document, m_unattended);
-  }
-  bool Rename(const CString& from, const CString& to, const CString& caption, CurlOutcome& outcome) const {
-    outcome = RenameOnFtp(m_curl, m_task, from, to, caption, m_document, m_unattended);
-    return outcome.code == 0;
-  }
-
-  Kept KeepOld(std::size_t index, CString& failure) override {
-    CurlOutcome outcome;
-    if (Rename(Destination(index), Backup(index), m_files[index].caption, outcome)) return Kept::backup;
-    if (outcome.code == kCurlRemoteFileNotFound) return Kept::nothing;
-    failure = FtpRenameFailureText(m_task, Destination(index), Backup(index), outcome);
-    return Kept::failed;
-  }
-  bool PutNew(std::size_t index, CString& failure) override {
-    CurlOutcome outcome;
-    if (Rename(m_temporaries[index], Destination(index), m_files[index].caption, outcome)) return true;
-    failure = FtpRenameFailureText(m_task, m_temporaries[index], Destination(index), outcome);
-    return false;
-  }
-  bool PutOldBack(std::size_t index) override {
-    CurlOutcome outcome;
-    return Rename(Backup(index), Destination(index), u"Putting back the files replaced...", outcome);
-  }
-  bool RemoveNew(std::size_t index) override {
-    return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, u"Putting back the files replaced...").code == 0;
-  }
-  bool BackupLeavesFileInPlace() const override { return false; }
-  CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
-    std::vector<CString> backups;
-    for (const std::size_t index : indexes) backups.push_back(Backup(index));
-    return RemoveTemporaries(m_curl, m_task, backups, m_document, m_unattended);
-  }
-  CString RemoveUnplaced(std::size_t from) override {
-    // Never a name already renamed into place: the files before from.
-    const std::vector<CString> left(m_temporaries.begin() + static_cast<std::ptrdiff_t>(from), m_temporaries.end());
-    return RemoveTemporaries(m_curl, m_task, left, m_document, m_unattended);
-  }
-  CString Destination(std::size_t index) const override { return m_files[index].destination; }
-  CString Backup(std::size_t index) const override { return PublishingTurn::BesideName(Destination(index), m_run, "old"); }
-
-  const CString& m_curl;
-  const TaskMap& m_task;
-  const std::vector<PublishedFile>& m_files;
-  const std::vector<CString>& m_temporaries;
-  const CString& m_run;
-  CDashboardDoc* m_document;
-  const bool m_unattended;
-};
-
-// Only runs of this machine can be made to take turns at a server: their lock is here, in the
-// system's temporary folder, keyed by the server, its port, the login and the folder.
-std::string FtpTurnName(const TaskMap& task, const CString& folder) {
-  CString server = TaskValue(task, u"server");
-  server.MakeLower();
-  const CString port = TaskPort(task).IsEmpty() ? CString(u"21") : TaskPort(task);
-  const CString key = server + u":" + port + u"\n" + TaskValue(task, u"username") + u"\n" + folder;
-  return ".pelmaris-ftp-" + pelmaris::core::StableHashHex(key.ToUtf8());
-}
-
-std::string SystemTemporaryFolder() {
-  std::error_code error;
-  const auto folder = std::filesystem::temp_directory_path(error);
-  return error ? std::string("/tmp") : folder.string();
-}
-
-// A dead run's files on the server. A backup there is the replaced file itself, renamed aside:
-// putting it back is what keeps the last good file.
-bool ClearDeadFtpRun(const CString& curl, const TaskMap& task, const CString& run, const std::vector<CString>& targets,
-                     CDashboardDoc* document, bool unattended) {
-  const CString caption = u"Putting back the files replaced...";
-  return ClearDeadRun(run, targets,
-                      {[&](const CString& path) { return OnFtpFile(curl, task, path, {}, caption, document, unattended).code == 0; },
-                       [&](const CString& from, const CString& to) { RenameOnFtp(curl, task, from, to, caption, document, unattended); },
-                       [&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended).IsEmpty(); }});
-}
-
-// Every file goes up under a temporary name first, then all are renamed into place, under the
-// destination's turn; a failure before all are up leaves the published files as they were.
-bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const CString& folder,
-                    CDashboardDoc* document, bool unattended, CString& text) {
-  PublishingTurn turn(SystemTemporaryFolder(), FtpTurnName(task, folder), PublishingTurn::Lock::file);
-  if (!TakeTurn(turn, document, unattended, text)) return false;
-  turn.RemoveLeftovers([&](const CString& dead_run, const std::vector<CString>& targets) {
-    return ClearDeadFtpRun(curl, task, dead_run, targets, document, unattended);
-  });
-  const CString run = CreateGuidString().Left(8);
-  std::vector<CString> destinations;
-  std::vector<CString> temporaries;
-  for (const auto& file : files) {
-    destinations.push_back(file.destination);
-    temporaries.push_back(PublishingTurn::BesideName(file.destination, run, "new"));
-  }
-  if (!turn.Record(run, destinations, text)) return false;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const CurlOutcome outcome = RunCurl(BuildCurlUpload(curl, task, files[i].source, temporaries[i]), files[i].caption, document, unattended);
-    if (outcome.code == 0) continue;
-    // A transfer that sent bytes may have left part of its file behind.
-    const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i) + (outcome.sent > 0 ? 1 : 0));
-    text = FtpFailureText(task, files[i], outcome) + RemoveTemporaries(curl, task, left, document, unattended);
-    return false;
-  }
-  return FtpCommit(curl, task, files, temporaries, run, document, unattended).Run(files.size(), text);
 }
 
 bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& task, const CString& logPath, bool unattended) {
@@ -839,12 +341,19 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
   return true;
 }
 
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath) {
-  CString url;
-  CurlUpload upload = CurlToServer(curl, task, remotePath, url);
-  if (!upload.error.IsEmpty()) return upload;
-  upload.argv.insert(upload.argv.end(), {u"-T", localFile, u"--", url});
-  return upload;
+CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads) {
+  CurlUpload command;
+  for (const auto& [localFile, remotePath] : uploads) {
+    CString url;
+    const CurlUpload start = CurlToServer(curl, task, remotePath, url);
+    if (!start.error.IsEmpty()) return start;
+    if (command.argv.empty()) {
+      command = start;
+      command.argv.push_back(u"--fail-early");
+    }
+    command.argv.insert(command.argv.end(), {u"-T", localFile, u"--url", url});
+  }
+  return command;
 }
 
 CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands, const CString& remotePath) {

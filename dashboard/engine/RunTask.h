@@ -2,6 +2,9 @@
 // Publishing a rendered dashboard: copy to a folder, upload with the system curl, mail or
 // blog through a generated CDO script. Interactive runs show failures in message boxes,
 // unattended runs append them to the run log.
+#include <utility>
+#include <vector>
+
 #include "dashboard/engine/DashboardDoc.h"
 #include "dashboard/engine/MailScript.h"
 #include "dashboard/engine/TaskValues.h"
@@ -31,7 +34,9 @@ struct CurlUpload {
 // Every FTP setting, the destination with its variables replaced, is free of control
 // characters; error names the first that is not. Checked before the first transfer.
 bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
-CurlUpload BuildCurlUpload(const CString& curl, const TaskMap& task, const CString& localFile, const CString& remotePath);
+// Every upload (local file, remote path) in one connection, in order, stopping at the first
+// that fails.
+CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads);
 // FTP commands alone. On the login folder ("/") they are relative to it, and one beginning with
 // "*" may fail. On a file they run only when the file is there (curl ends with code 78 when it
 // is not), each beginning with "-" and relative to the file's folder.

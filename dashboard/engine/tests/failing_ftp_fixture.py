@@ -4,8 +4,9 @@
 #   no-rename          refuses every rename
 #   refuse-rnfr WORD.. refuses to rename a file whose name holds any of the words
 #   vanish WORD        removes a file whose name holds WORD once it is stored, as a cleaner does
-#   hold-rnto NAME     never answers the first rename onto NAME (and prints HELD), so that its run
-#                      can be killed there
+#   hold-rnto NAME [N] never answers the first rename onto NAME (and prints HELD), so that its run
+#                      can be killed there; then answers the next N connections with 421, as a
+#                      server busy for a while does
 #   none               fails nothing
 import errno
 import os
@@ -20,6 +21,7 @@ root, failure = sys.argv[1], sys.argv[2]
 words = sys.argv[3:]
 word = words[0] if words else ""
 held = False
+busy = int(words[1]) if failure == "hold-rnto" and len(words) > 1 else 0
 
 
 class FillingFile:
@@ -51,6 +53,15 @@ class FailingFS(AbstractedFS):
 
 
 class FailingHandler(FTPHandler):
+    def handle(self):
+        global busy
+        if held and busy > 0:
+            busy -= 1
+            self.respond("421 Too many connections. Service temporarily unavailable.")
+            self.close_when_done()
+            return
+        return super().handle()
+
     def ftp_STOR(self, file, mode="w"):
         if failure == "refuse-name" and word in os.path.basename(file):
             self.respond("553 File name not allowed.")

@@ -25,6 +25,7 @@
 #include "dashboard/engine/tests/engine_test_support.h"
 #include "dashboard/engine/tests/immutable_file.h"
 #include "dashboard/resources/DashboardStrings.h"
+#include "platform/core/stable_hash.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/mail/tests/loopback_peer.h"
@@ -81,10 +82,7 @@ class PublishingTransfers : public ::testing::Test {
     WriteBytes(folder + u"/style.css", kNewSite.at("style.css"));
     variables_.SetAt(u"projectname", u"Ørsted Q1");
     site_ = home_.Path() / "site";
-    // The FTP runs' locks and records, which live in the system's temporary folder, go with the home.
-    ::setenv("TMPDIR", home_.Folder().ToUtf8().c_str(), 1);
   }
-  void TearDown() override { ::unsetenv("TMPDIR"); }
 
   void AddChart(const CString& name, const CString& picture, const std::string& bytes) {
     auto chart = std::make_unique<CMyReport>();
@@ -159,7 +157,8 @@ class PublishingTransfers : public ::testing::Test {
   // bytes come through a pipe that Release fills: the run stops there with its turn taken and
   // the first picture staged. The child's exit code is 0 when it published.
   pid_t StartCopy(bool held, uid_t uid = 0) { return StartRun(CopyTask(), held, uid); }
-  pid_t StartRun(TaskMap task, bool held, uid_t uid = 0) {
+  // With tmpdir, the run has it as its TMPDIR.
+  pid_t StartRun(TaskMap task, bool held, uid_t uid = 0, const std::string& tmpdir = {}) {
     const std::string log = (home_.Path() / "logs" / ("run" + std::to_string(++runs_) + ".log")).string();
     fs::create_directories(home_.Path() / "logs");
     fs::permissions(home_.Path() / "logs", fs::perms::all);
@@ -173,6 +172,7 @@ class PublishingTransfers : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (held) doc_.m_strTempFolder = CString(sources.string());
+    if (!tmpdir.empty()) ::setenv("TMPDIR", tmpdir.c_str(), 1);
     if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
     ::_exit(RunTask(variables_, &doc_, task, CString(log), true) ? 0 : 1);
   }
@@ -204,12 +204,13 @@ class PublishingTransfers : public ::testing::Test {
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  // Two runs of task into the site laid: the second waits while the first holds its turn (for
-  // at least patience), then both publish and the site is the new one whole.
-  void ExpectTwoRunsTakeTurns(const TaskMap& task, std::chrono::milliseconds patience) {
+  // Two runs of task into the site laid: the second (with its own TMPDIR when one is given)
+  // waits while the first holds its turn (for at least patience), then both publish and the
+  // site is the new one whole.
+  void ExpectTwoRunsTakeTurns(const TaskMap& task, std::chrono::milliseconds patience, const std::string& tmpdir = {}) {
     const pid_t first = StartRun(task, true);
     ASSERT_TRUE(WaitForAStagedFile());
-    const pid_t second = StartRun(task, false);
+    const pid_t second = StartRun(task, false, 0, tmpdir);
     std::this_thread::sleep_for(patience);
     int status = 0;
     EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second run did not wait for the first";
@@ -455,9 +456,8 @@ TEST_F(PublishingTransfers, APageNameOfTheLongestLengthPublishesTwice) {
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
 }
 
-// The lock of a destination: a second taker waits its time and fails aloud; a lock file in a
-// shared folder that belongs to another user is taken all the same; a link there is never
-// followed.
+// The lock of a destination: a second taker waits its time and fails aloud; a lock file is the
+// user's alone; a link there is never followed.
 TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   TempHome home;
   const std::string folder = home.Path().string();
@@ -476,23 +476,11 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   EXPECT_NE(error.Find(u"cannot be opened: Too many levels of symbolic links"), -1) << error.ToUtf8();
   EXPECT_FALSE(fs::exists(home.Path() / "elsewhere"));
 
-  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to take a lock file as the user nobody");
-  fs::permissions(home.Path(), fs::perms::all | fs::perms::sticky_bit);
   {
     PublishingTurn made(folder, ".s", PublishingTurn::Lock::file);
     ASSERT_TRUE(made.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   }
-  EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0666));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
-    PublishingTurn other(folder, ".s", PublishingTurn::Lock::file);
-    CString reason;
-    ::_exit(other.Take(std::chrono::milliseconds(0), reason) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0600));
 }
 
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
@@ -502,7 +490,9 @@ TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles)
   LayOldSite();
   pelmaris::testing_peers::LoopbackPeer peer;
   const TaskMap task = FtpTask(peer, {"none"});
-  ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500));
+  // A run from a desktop with a TMPDIR of its own and one without, as cron starts it, see each other.
+  fs::create_directories(home_.Path() / "tmp");
+  ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500), (home_.Path() / "tmp").string());
 
   // Killed while the second picture goes up: the first is on the server under its temporary name.
   LayOldSite();
@@ -543,6 +533,240 @@ TEST_F(PublishingTransfers, AnFtpRunKilledBetweenItsRenamesLeavesTheLastGoodSite
   TaskMap next = task;
   EXPECT_FALSE(RunTask(variables_, &doc_, next, home_.File("next.log"), true));
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(kOldSite)) << ReadBytes(home_.File("next.log"));
+}
+
+// Makes a file owned by the user nobody, as nobody would plant it.
+void PlantAsNobody(const fs::path& path, const std::string& bytes) {
+  WriteBytes(CString(path.string()), bytes);
+  EXPECT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+}
+
+// The id of the run whose record is in the folder.
+std::string RecordedRun(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const std::string begin = ".pelmaris-publishing.";
+    if (name.starts_with(begin) && name.ends_with(".run")) return name.substr(begin.size(), name.size() - begin.size() - 4);
+  }
+  return {};
+}
+
+void MakeShared(const fs::path& folder) { fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit); }
+
+// In a shared folder (1777) the user nobody makes the page's name, or the folder on the way to
+// it, a link to a file or folder of ours: the run fails before anything is placed, naming the
+// link, and what it names stays as it was. Our own link there is followed as ever.
+TEST_F(PublishingTransfers, ALinkAnotherUserPlantedInASharedFolderIsNeverFollowed) {
+  REQUIRE_ROOT();
+  const fs::path shared = home_.Path() / "share";
+  const fs::path notes = home_.Path() / "notes.txt";
+  for (const bool on_the_way : {false, true}) {
+    SCOPED_TRACE(on_the_way ? "a link on the way" : "a link at the page");
+    LayOldSite();
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    MakeShared(shared);
+    WriteBytes(CString(notes.string()), "my notes");
+    fs::permissions(notes, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = on_the_way ? shared / "site" : shared / kPage;
+    fs::create_symlink(on_the_way ? site_ : notes, link);
+    ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+    TaskMap task = CopyTask();
+    task.SetAt(u"destFile", CString(((on_the_way ? link : shared) / kPage).string()));
+    const Tree site = Snapshot(site_);
+    const Tree share = Snapshot(shared);
+    EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("run.log"), true));
+    EXPECT_EQ(Listed(Snapshot(site_)), Listed(site));
+    EXPECT_EQ(Listed(Snapshot(shared)), Listed(share));
+    EXPECT_EQ(ReadBytes(CString(notes.string())), "my notes");
+    const std::string log = ReadBytes(home_.File("run.log"));
+    EXPECT_NE(log.find("error 13: Permission denied\r\nThe link \"" + link.string() + "\" belongs to another user and its folder is shared "
+                       "(sticky bit): only the user's own links and the folder owner's are followed there.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Copied to"), std::string::npos) << log;
+
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("ours.log"), true)) << ReadBytes(home_.File("ours.log"));
+    EXPECT_EQ(ReadBytes(CString(on_the_way ? (site_ / kPage).string() : notes.string())), kNewSite.at(kPage));
+  }
+}
+
+// A killed run's record is visible in a shared folder. The user nobody then adds a backup name
+// of that run and a record of its own; this user's records include one of 10 MB and one naming
+// files outside the folder (a "../" and an absolute path), each with its files there. The next
+// run moves and removes only this user's regular files that a sound record names in the
+// folder itself; everything else stays and is named in its log.
+TEST_F(PublishingTransfers, WhatADeadRunLeftIsTrustedOnlyWhenItIsOursAndInTheFolder) {
+  REQUIRE_ROOT();
+  LayOldSite();
+  MakeShared(site_);
+  const pid_t killed = StartCopy(true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  const std::string run = RecordedRun(site_);
+  ASSERT_FALSE(run.empty());
+  const std::string planted = ".style.css." + run + ".old";
+  PlantAsNobody(site_ / planted, "<script>alert(1)</script>");
+  PlantAsNobody(site_ / ".pelmaris-publishing.0badf00d.run", std::string("pelmaris publishing run 2\n") + "index.htm" + '\0');
+  WriteBytes(CString((site_ / ".pelmaris-publishing.aaaaaaaa.run").string()), std::string(10 << 20, '\0'));
+  std::string record = "pelmaris publishing run 2\n";
+  for (const auto& target : std::vector<fs::path>{fs::path("../outside.htm"), home_.Path() / "absolute.htm"}) {
+    const CString path(target.string());
+    const std::string staged = PublishingTurn::BesideName(path, u"bbbbbbbb", "new").ToUtf8();
+    const std::string backup = PublishingTurn::BesideName(path, u"bbbbbbbb", "old").ToUtf8();
+    record += target.string() + '\0' + staged + '\0' + backup + '\0';
+    const fs::path at = target.is_absolute() ? target : site_ / target;
+    WriteBytes(CString(at.string()), "a file outside");
+    WriteBytes(CString((target.is_absolute() ? fs::path(staged) : site_ / staged).string()), "staged");
+    WriteBytes(CString((target.is_absolute() ? fs::path(backup) : site_ / backup).string()), "kept");
+  }
+  WriteBytes(CString((site_ / ".pelmaris-publishing.bbbbbbbb.run").string()), record);
+  const auto outside = [&] {
+    Tree files;
+    for (const auto& entry : fs::directory_iterator(home_.Path())) {
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadBytes(CString(entry.path().string()));
+    }
+    return files;
+  };
+  const Tree before = outside();
+
+  TaskMap task = CopyTask();
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
+  const Tree site = Snapshot(site_);
+  for (const auto& [name, bytes] : kNewSite) EXPECT_EQ(site.at(name), bytes) << name;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : site) {
+    if (!kNewSite.contains(name)) left.push_back(name);
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{".pelmaris-publishing.0badf00d.run", ".pelmaris-publishing.aaaaaaaa.run",
+                                            ".pelmaris-publishing.bbbbbbbb.run", ".style.css." + run + ".old"}));
+  EXPECT_EQ(site.at(planted), "<script>alert(1)</script>");
+  Tree after = outside();
+  after.erase("next.log");
+  EXPECT_EQ(Listed(after), Listed(before));
+  const std::string log = ReadBytes(home_.File("next.log"));
+  const std::string record_left = "The record of a publishing run \"" + site_.string() + "/.pelmaris-publishing.";
+  for (const auto& line : std::vector<std::string>{"The file \"" + site_.string() + "/" + planted + "\", named by the record of a publishing run that died, "
+                                 "was left as it is: it belongs to another user.\r\n",
+                                 record_left + "0badf00d.run\" was left as it is: it belongs to another user.\r\n",
+                                 record_left + "aaaaaaaa.run\" was left as it is: it is larger than a record of a run can be.\r\n",
+                                 record_left + "bbbbbbbb.run\" was left as it is: it names files that are not a run's own files in the "
+                                 "destination itself.\r\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n---\n" << log;
+  }
+}
+
+// Another user who sees a run's id takes its temporary and backup names first: the run takes
+// fresh names, publishes whole and leaves their files as they are.
+TEST_F(PublishingTransfers, NamesAnotherUserTookAreLeftToThemAndTheRunGoesOn) {
+  REQUIRE_ROOT();
+  LayOldSite();
+  MakeShared(site_);
+  const pid_t run = StartCopy(true);
+  ASSERT_TRUE(WaitForAStagedFile());
+  const std::string id = RecordedRun(site_);
+  ASSERT_FALSE(id.empty());
+  Tree expected = kNewSite;
+  for (const auto& name : std::vector<std::string>{".style.css." + id + ".new", "." + std::string(kPage) + "." + id + ".new", ".chart1.png." + id + ".old",
+                                 "." + std::string(kPage) + "." + id + ".old"}) {
+    PlantAsNobody(site_ / name, "taken");
+    expected[name] = "taken";
+  }
+  Release();
+  EXPECT_EQ(Finish(run), 0) << Logs();
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
+}
+
+// The page cannot be replaced, so the files replaced before it are put back, each with its
+// times, also one kept by a copy (a file of another user, which takes no second name).
+TEST_F(PublishingTransfers, FilesPutBackKeepTheirTimes) {
+  REQUIRE_ROOT();
+  LayOldSite();
+  for (const auto& entry : fs::directory_iterator(site_)) EXPECT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chown(site_.c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chown((site_ / "chart1.png").c_str(), 0, 0), 0);
+  const struct timespec then[2] = {{1577836800, 0}, {1577836800, 0}};
+  for (const auto& entry : fs::directory_iterator(site_)) EXPECT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), then, 0), 0);
+  OpenHomeToOthers();
+  const ImmutableFile guard(site_ / kPage);
+  if (!guard.Made()) PELMARIS_MISSING_PEER("root on a file system that takes chattr +i");
+  const Tree before = Snapshot(site_);
+  EXPECT_EQ(Finish(StartCopy(false, kNobody)), 1);
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(before));
+  for (const std::string name : {"chart1.png", "chart2.png", "style.css"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((site_ / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, then[1].tv_sec) << name;
+  }
+}
+
+// The FTP turn is the user's own, in the user's data folder: a lock path another user made
+// first in the system's temporary folder stops nothing, and a turn folder that is not the
+// user's alone stops the run before anything goes up, naming it.
+TEST_F(PublishingTransfers, TheFtpTurnIsTheUsersOwn) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  REQUIRE_ROOT();
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  TaskMap task = FtpTask(peer, {"none"});
+  const fs::path tmp = home_.Path() / "tmp";
+  fs::create_directories(tmp);
+  MakeShared(tmp);
+  const std::string key = "127.0.0.1:" + std::to_string(peer.Port()) + "\nu\n/";
+  const fs::path old_lock = tmp / (".pelmaris-ftp-" + pelmaris::core::StableHashHex(key) + ".lock");
+  ASSERT_EQ(::mkfifo(old_lock.c_str(), 0600), 0);
+  ASSERT_EQ(::lchown(old_lock.c_str(), kNobody, kNobody), 0);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true)) << ReadBytes(home_.File("run.log"));
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+  const fs::path turns = home_.Path() / "data" / "Pelmaris" / "Publishing";
+  EXPECT_EQ(fs::status(turns).permissions() & fs::perms::all, fs::perms(0700));
+  for (const auto& entry : fs::directory_iterator(turns)) EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms(0600)) << entry.path();
+
+  const struct {
+    fs::perms mode;
+    uid_t owner;
+  } cases[] = {{fs::perms(0755), 0}, {fs::perms(0700), kNobody}};
+  for (const auto& c : cases) {
+    fs::permissions(turns, c.mode);
+    ASSERT_EQ(::chown(turns.c_str(), c.owner, c.owner), 0);
+    LayOldSite();
+    ExpectFailureLeavesTheSite(task, {"The folder \"" + turns.string() + "\" where FTP publishing runs take turns is not this user's own "
+                                      "folder that no one else may open (0700); nothing was published."});
+  }
+}
+
+// A run killed at the page's rename leaves the page renamed aside on the server, which then
+// refuses the next two connections (421): the runs that meet a refused check fail, naming what
+// is left, and remove nothing; the next run puts the page back and publishes.
+TEST_F(PublishingTransfers, AServerThatRefusesForAWhileAfterAKilledRunNeverLosesThePage) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"hold-rnto", kPage, "2"});
+  const pid_t killed = StartRun(task, false);
+  for (int tries = 0; tries < 1000 && pelmaris::testing_peers::ReadAll(home_.Path() / "ftp.out").find("HELD") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  ASSERT_FALSE(fs::exists(site_ / kPage));
+  const Tree aside = Snapshot(site_);
+  for (int refused = 0; refused < 2; ++refused) {
+    TaskMap next = task;
+    EXPECT_FALSE(RunTask(variables_, &doc_, next, home_.File("refused.log"), true));
+    EXPECT_EQ(Listed(Snapshot(site_)), Listed(aside));
+    const std::string log = ReadBytes(home_.File("refused.log"));
+    EXPECT_NE(log.find("\" could not be checked: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Nothing of that run was removed; these may be left: \"/."), std::string::npos) << log;
+    fs::remove(home_.File("refused.log").ToUtf8());
+  }
+  TaskMap next = task;
+  EXPECT_TRUE(RunTask(variables_, &doc_, next, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
 }
 
 }  // namespace

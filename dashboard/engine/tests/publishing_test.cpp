@@ -35,9 +35,9 @@ TEST(CurlUpload, ArgvAndConfigTable) {
       {Task({{u"server", u"ftp.test"}, {u"port", u" 2121 "}}), u"/a.htm", u"ftp://ftp.test:2121/a.htm", ""},
   };
   for (const auto& c : cases) {
-    const CurlUpload upload = BuildCurlUpload(u"/usr/bin/curl", c.task, u"/tmp/page.htm", c.remote);
+    const CurlUpload upload = BuildCurlUploads(u"/usr/bin/curl", c.task, {{u"/tmp/page.htm", c.remote}});
     EXPECT_TRUE(upload.error.IsEmpty()) << upload.error.ToUtf8();
-    const std::vector<CString> argv{u"/usr/bin/curl", u"-sS", u"-K", u"-", u"-T", u"/tmp/page.htm", u"--", c.url};
+    const std::vector<CString> argv{u"/usr/bin/curl", u"-sS", u"-K", u"-", u"--fail-early", u"-T", u"/tmp/page.htm", u"--url", c.url};
     EXPECT_EQ(upload.argv, argv) << CString(c.url).ToUtf8();
     EXPECT_EQ(upload.config, c.config);
   }
@@ -58,7 +58,7 @@ TEST(CurlUpload, BadValuesAreRefusedBeforeCurlRuns) {
       {Task({{u"server", u"ftp.test"}, {u"username", u"u"}, {u"password", u"p\nurl = x"}}), "The user name or password holds a line break."},
   };
   for (const auto& c : cases) {
-    const CurlUpload upload = BuildCurlUpload(u"curl", c.task, u"/tmp/page.htm", u"/a.htm");
+    const CurlUpload upload = BuildCurlUploads(u"curl", c.task, {{u"/tmp/page.htm", u"/a.htm"}});
     EXPECT_EQ(upload.error.ToUtf8(), c.error);
     EXPECT_TRUE(upload.argv.empty());
   }
@@ -67,11 +67,11 @@ TEST(CurlUpload, BadValuesAreRefusedBeforeCurlRuns) {
 TEST(CurlUpload, TheDestinationIsAPathOnTheConfiguredHostAndPort) {
   const TaskMap task = Task({{u"server", u"ftp.test"}, {u"port", u"21"}});
   for (const char16_t* remote : {u".attacker.test/index.htm", u"99/x.htm", u"@evil.test/x.htm", u"x.htm", u""}) {
-    const CurlUpload upload = BuildCurlUpload(u"curl", task, u"/tmp/page.htm", remote);
+    const CurlUpload upload = BuildCurlUploads(u"curl", task, {{u"/tmp/page.htm", remote}});
     EXPECT_EQ(upload.error.ToUtf8(), "The FTP destination must be a path beginning with \"/\": \"" + CString(remote).ToUtf8() + "\"");
     EXPECT_TRUE(upload.argv.empty());
   }
-  const CurlUpload upload = BuildCurlUpload(u"curl", task, u"/tmp/page.htm", u"//other.test:99/@x.htm");
+  const CurlUpload upload = BuildCurlUploads(u"curl", task, {{u"/tmp/page.htm", u"//other.test:99/@x.htm"}});
   EXPECT_EQ(upload.argv.back(), CString(u"ftp://ftp.test:21//other.test%3A99/%40x.htm"));
 }
 

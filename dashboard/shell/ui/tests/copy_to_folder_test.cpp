@@ -129,6 +129,37 @@ TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheRea
   EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 1);
 }
 
+// In a shared folder (sticky bit) the user nobody has made the page's name a link to a file of
+// ours: Copy To Folder from the window refuses it, naming the link and why, and the file the
+// link names stays as it was.
+TEST_F(CopyToFolderTest, ALinkAnotherUserPlantedInASharedFolderIsRefusedWithTheReason) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to plant a link as the user nobody");
+  namespace fs = std::filesystem;
+  const fs::path site = SiteOfASavedDashboard("planted Łódź");
+  const fs::path notes = site.parent_path() / "notes.txt";
+  std::ofstream(notes) << "my notes";
+  fs::permissions(site, fs::perms::all | fs::perms::sticky_bit);
+  fs::create_symlink(notes, site / "page.htm");
+  ASSERT_EQ(::lchown((site / "page.htm").c_str(), 65534, 65534), 0);
+  Open();
+  app_->GetUiServices().ClearMessages();
+  ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
+    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
+    ui_testing::Screenshot("dashboard_copy_into_a_planted_link");
+    ui_testing::Click(dialog->FindWindow(IDOK));
+  });
+  ClickRibbon(ID_COPY_TO_FOLDER);
+  ui_testing::PumpUntil([&] { return !app_->GetUiServices().GetMessages().empty(); }, 5000);
+  const auto messages = app_->GetUiServices().GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string shown = messages[0].text.ToUtf8();
+  EXPECT_NE(shown.find("error 13: Permission denied\r\nThe link \"" + (site / "page.htm").string() + "\" belongs to another user"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(FileText(notes), "my notes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 1);
+}
+
 // Another run holds the folder's turn for three seconds: meanwhile the window answers (its
 // timer ticks) and the wait dialog says what the run waits for; then the run publishes.
 TEST_F(CopyToFolderTest, ARunWaitingForTheFoldersTurnKeepsTheWindowAnswering) {

@@ -1,0 +1,12 @@
+#pragma once
+// Publishing by copy into a folder: every file is staged beside its destination, then renamed
+// into place, the page last, under the folder's turn.
+#include <string>
+#include <vector>
+
+#include "dashboard/engine/PublishingSteps.h"
+
+// True when every file is in place; text then names what stays beside them (lines that begin
+// with a line break), else it is the failure to report.
+bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CDashboardDoc* document, bool unattended,
+                   CString& text);
