@@ -48,11 +48,12 @@ constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock", 
 // file is written in a new folder of mktemp's (made exclusively, open to the user alone), where
 // nobody can have placed a link, and renamed into place, which replaces a link there instead of
 // writing where it points. The item's lock keeps two runs of one item apart. Fixed text: the base
-// path, the program and its arguments are positional parameters, never part of the script.
+// path, the program and its arguments are positional parameters, never part of the script. Kept
+// short: cron refuses a command longer than 998 bytes, and the line holds paths and settings too.
 constexpr char16_t kRecordingScript[] =
-    u"umask 077;d=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +%s);echo $s>\"$d/r\";mv -f \"$d/r\" \"$0.run\";"
-    u"{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";c=$(cat \"$d/c\");mv -f \"$d/o\" \"$0.out\";"
-    u"echo $s>\"$d/r\";echo $c>>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -rf \"$d\"";
+    u"d=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +%s);echo $s>\"$d/r\";mv -f \"$d/r\" \"$0.run\";"
+    u"{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";mv -f \"$d/o\" \"$0.out\";"
+    u"echo $s>\"$d/r\";cat \"$d/c\">>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -r \"$d\"";
 // The end of a long output is what tells why a run failed.
 constexpr off_t kMaxOutputBytes = 16384;
 constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";

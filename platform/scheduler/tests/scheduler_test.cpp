@@ -298,9 +298,9 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
   EXPECT_EQ(text.substr(0, foreign.size()), foreign);
   const std::string expected_line =
       "5 7 * * * cd '" + folder_ + "' && " + LocaleAssignments({}) + "flock '-n' '" + store_ +
-      "/B item.lock' '/bin/sh' '-c' 'umask 077;d=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +\\%s);echo $s>\"$d/r\";"
-      "mv -f \"$d/r\" \"$0.run\";{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";c=$(cat \"$d/c\");"
-      "mv -f \"$d/o\" \"$0.out\";echo $s>\"$d/r\";echo $c>>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -rf \"$d\"' '" + store_ +
+      "/B item.lock' '/bin/sh' '-c' 'd=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +\\%s);echo $s>\"$d/r\";"
+      "mv -f \"$d/r\" \"$0.run\";{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";mv -f \"$d/o\" \"$0.out\";"
+      "echo $s>\"$d/r\";cat \"$d/c\">>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -r \"$d\"' '" + store_ +
       "/B item' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
   EXPECT_NE(text.find(expected_line), std::string::npos) << text;
