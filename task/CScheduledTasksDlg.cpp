@@ -8,6 +8,7 @@
 #include "platform/core/locale.h"
 #include "platform/core/ole_date_time.h"
 #include "platform/core/ui_services.h"
+#include "task/CTaskListDlg.h"
 #include "task/CTaskSchedulerDlg.h"
 #include "task/CTaskTrigger.h"
 #include "task/CWorkItemPropertiesDlg.h"
@@ -110,6 +111,7 @@ void CScheduledTasksDlg::OnTimer(UINT_PTR timer_id) {
   if (!request && m_instance) request = m_instance->TakeRequest();
   if (!request) return;
   if (m_bringToFront) m_bringToFront();
+  if (request->job == TaskJob::ShowTaskList) ShowTaskList();
   if (request->job == TaskJob::ShowScheduledTasks && !request->argument.IsEmpty()) OpenProperties(request->argument);
   if (request->job == TaskJob::ImportCreateTaskFile) {
     ImportTaskRequest(m_services, m_scheduler, request->argument);
@@ -129,12 +131,24 @@ void CScheduledTasksDlg::OpenProperties(const CString& name) {
   AfxMessageBox(u"There is no scheduled task named '" + name + u"'.", MB_OK | MB_ICONERROR);
 }
 
+void CScheduledTasksDlg::ShowTaskList() {
+  if (m_bOverTaskList) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  TaskProgramInstance* const instance = std::exchange(m_instance, nullptr);  // the window on top serves
+  ShowTaskListWindow(m_services, m_scheduler, instance);
+  m_instance = instance;
+  FillList();  // tasks may have changed there
+}
+
 void ShowScheduledTasksWindow(const CTaskServices& services, const sched::Scheduler& scheduler, const CString& item_name,
-                              TaskProgramInstance* instance) {
+                              TaskProgramInstance* instance, bool over_task_list) {
   CScheduledTasksDlg dialog(services);
   dialog.m_scheduler = scheduler;
   dialog.m_strOpenProperties = item_name;
   dialog.m_instance = instance;
+  dialog.m_bOverTaskList = over_task_list;
   RunModal(dialog);
 }
 

@@ -57,6 +57,10 @@ class CScheduledTasksDlg : public CDialogLogic {
   CString GetSelectedOutput() const;
   // Selects the named item and opens its properties; says so when there is no such item.
   void OpenProperties(const CString& name);
+  // The task list, asked for by a later start: the list this window was opened from shows again
+  // (this window closes), else a list opens over this window and takes the later starts'
+  // requests while it is open.
+  void ShowTaskList();
 
   std::vector<Row> m_rows;
   int m_nSel = -1;  // set by the window
@@ -70,6 +74,8 @@ class CScheduledTasksDlg : public CDialogLogic {
   TaskProgramInstance* m_instance = nullptr;
   // Set by the window: brings it to the front.
   std::function<void()> m_bringToFront;
+  // Opened from the task list, which is beneath it.
+  bool m_bOverTaskList = false;
 
  private:
   const Row* Selected() const;
@@ -81,8 +87,10 @@ class CScheduledTasksDlg : public CDialogLogic {
 
 // Shows the scheduled-tasks window of the scheduler's store, modal, opening the named item's
 // properties when a name is given; it takes the requests of later starts from the instance.
+// over_task_list: opened from the task list.
 void ShowScheduledTasksWindow(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler,
-                              const CString& item_name = {}, TaskProgramInstance* instance = nullptr);
+                              const CString& item_name = {}, TaskProgramInstance* instance = nullptr,
+                              bool over_task_list = false);
 
 // The readable schedule of an item: each trigger's type and description, joined by "; ".
 CString ScheduleText(const pelmaris::scheduler::WorkItem& item);

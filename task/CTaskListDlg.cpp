@@ -122,7 +122,7 @@ void CTaskListDlg::OnShowLogs() {
 
 void CTaskListDlg::OnTaskScheduler(const CString& item_name) {
   TaskProgramInstance* const instance = std::exchange(m_instance, nullptr);  // the window on top serves
-  ShowScheduledTasksWindow(m_services, m_scheduler, item_name, instance);
+  ShowScheduledTasksWindow(m_services, m_scheduler, item_name, instance, true);
   m_instance = instance;
   FillTaskList();  // items may have gone there
 }
@@ -133,6 +133,13 @@ void CTaskListDlg::ServeRequest(const TaskProgramRequest& request) {
   if (request.job == TaskJob::ShowScheduledTasks) OnTaskScheduler(request.argument);
   if (request.job != TaskJob::ImportCreateTaskFile) return;
   if (ImportTaskRequest(m_services, m_scheduler, request.argument)) FillTaskList();
+}
+
+void ShowTaskListWindow(const CTaskServices& services, const sched::Scheduler& scheduler, TaskProgramInstance* instance) {
+  CTaskListDlg list(services);
+  list.m_scheduler = scheduler;
+  list.m_instance = instance;
+  RunModal(list);
 }
 
 void CTaskListDlg::UpdateControls() {

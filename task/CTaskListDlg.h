@@ -67,3 +67,8 @@ class CTaskListDlg : public CDialogLogic {
 
   const CTaskServices& m_services;
 };
+
+// Shows the task list of the scheduler's store, modal; it takes the requests of later starts
+// from the instance.
+void ShowTaskListWindow(const CTaskServices& services, const pelmaris::scheduler::Scheduler& scheduler,
+                        TaskProgramInstance* instance = nullptr);

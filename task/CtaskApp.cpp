@@ -14,6 +14,7 @@
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/guid.h"
+#include "platform/core/hand_over_socket.h"
 #include "platform/core/private_file.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
@@ -330,12 +331,7 @@ bool CtaskApp::RunWorkbookScript(const CString& workbook) {
   return process.Wait() == 0;
 }
 
-void CtaskApp::ShowTaskList() {
-  CTaskListDlg list(m_services);
-  list.m_scheduler = m_scheduler;
-  list.m_instance = m_instance ? &*m_instance : nullptr;
-  RunModal(list);
-}
+void CtaskApp::ShowTaskList() { ShowTaskListWindow(m_services, m_scheduler, m_instance ? &*m_instance : nullptr); }
 
 void CtaskApp::ShowScheduledTasks(const CString& item_name) {
   ShowScheduledTasksWindow(m_services, m_scheduler, item_name, m_instance ? &*m_instance : nullptr);
@@ -352,6 +348,15 @@ CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argume
   // The running program has a working folder of its own.
   if (job == TaskJob::ImportCreateTaskFile) request.argument = pelmaris::core::WholePath(argument);
   const CString store = m_scheduler.GetStoreFolder();
+  // Without it no start could find a running program: each would open one more in silence.
+  if (TaskProgramInstance::SocketPath(store).empty()) {
+    const CString folder(pelmaris::core::HandOverFolderPath().string());
+    FailStart(request, u"The folder " + pelmaris::core::LogValue(folder) +
+                           u", where task programs find each other, could not be made or is not private to you (it must "
+                           u"be a folder of yours that only you can open). This start could not tell whether a task "
+                           u"program already runs, so it did nothing.");
+    return ProgramClaim::kNoPrivateFolder;
+  }
   HandOverResult handed = TaskProgramInstance::HandOver(store, request);
   if (handed == HandOverResult::kNoProgram) {
     m_instance = TaskProgramInstance::Claim(store);
@@ -361,13 +366,16 @@ CtaskApp::ProgramClaim CtaskApp::ClaimProgram(TaskJob job, const CString& argume
   }
   if (handed == HandOverResult::kTaken) return ProgramClaim::kHandedOver;
   if (handed == HandOverResult::kNoProgram) return ProgramClaim::kThisProgram;
+  FailStart(request, u"The task program that is already running did not answer (it may be busy), so it was not given "
+                     u"this job. Try again later.");
+  return ProgramClaim::kNotAnswered;
+}
+
+void CtaskApp::FailStart(const TaskProgramRequest& request, const CString& message) {
   // The job is lost with this start; its request holds the publishing password.
-  if (job == TaskJob::ImportCreateTaskFile) ::unlink(request.argument.ToUtf8().c_str());
-  const CString message = u"The task program that is already running did not answer (it may be busy), so it was not "
-                          u"given this job. Try again later.";
+  if (request.job == TaskJob::ImportCreateTaskFile) ::unlink(request.argument.ToUtf8().c_str());
   std::cerr << message.ToUtf8() << '\n';
   AfxMessageBox(message, MB_OK | MB_ICONERROR);
-  return ProgramClaim::kNotAnswered;
 }
 
 void CtaskApp::ServeTakenRequests() {

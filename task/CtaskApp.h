@@ -44,10 +44,11 @@ class CtaskApp {
 
   // Runs the task; the exit code of the process.
   int RunTaskFile(const CString& path);
-  enum class ProgramClaim { kThisProgram, kHandedOver, kNotAnswered };
+  enum class ProgramClaim { kThisProgram, kHandedOver, kNotAnswered, kNoPrivateFolder };
   // One windowed task program per data folder: a later start hands its job (and argument) to
   // the running program, which answers that it took it, and ends. A running program that does
-  // not answer is told of (message box and stderr): the start has done nothing and fails.
+  // not answer, or a folder to find it in that is not the user's private one, is told of
+  // (message box and stderr): the start has done nothing and fails.
   ProgramClaim ClaimProgram(TaskJob job, const CString& argument);
   // The windowed job of this start, or of one handed over: the import, the scheduled-tasks
   // window (on the named item), or the task list.
@@ -85,6 +86,8 @@ class CtaskApp {
   bool RunWorkbooks(const CTaskAction& action);
   bool RunWorkbookScript(const CString& workbook);
   void Report(const CString& text);
+  // Says why the start does nothing and drops the request it was given.
+  void FailStart(const TaskProgramRequest& request, const CString& message);
 
   const CTaskServices& m_services;
   bool log_failed_ = false;

@@ -55,10 +55,14 @@ void RemoveDeadSockets(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path HandOverFolder() {
+std::filesystem::path HandOverFolderPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path folder = runtime && *runtime ? std::filesystem::path(runtime) / "pelmaris"
-                                                     : std::filesystem::temp_directory_path() / ("pelmaris-" + std::to_string(::getuid()));
+  return runtime && *runtime ? std::filesystem::path(runtime) / "pelmaris"
+                             : std::filesystem::temp_directory_path() / ("pelmaris-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path HandOverFolder() {
+  const std::filesystem::path folder = HandOverFolderPath();
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return IsPrivateFolder(folder) ? folder : std::filesystem::path();
 }

@@ -13,6 +13,8 @@ namespace pelmaris::core {
 // $XDG_RUNTIME_DIR/pelmaris, else pelmaris-<uid> in the temporary folder; created 0700. Empty
 // when it cannot be made or is not the user's own private folder.
 std::filesystem::path HandOverFolder();
+// Where HandOverFolder looks, usable or not (to name it when it is not).
+std::filesystem::path HandOverFolderPath();
 
 class HandOverServer {
  public:

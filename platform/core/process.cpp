@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <linux/close_range.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,10 +23,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/core/ascii.h"
 #include "platform/core/proc_stat.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/wnd_ref.h"
@@ -220,6 +224,44 @@ bool PrepareChild(const ChildPlan& plan, pid_t parent, bool own_group) {
   FailStart(error_pipe);
 }
 
+// A child started without a copy of the caller: it runs on a stack of its own in the caller's
+// memory while the caller waits, until it runs its program or ends (vfork's way, as posix_spawn
+// does it, which cannot set the parent-death signal). So neither a fork of a large program nor a
+// pipe is needed to learn why a start failed: the child leaves its errno value here.
+struct SharedStart {
+  const ChildPlan* plan = nullptr;
+  int error = 0;
+};
+
+constexpr std::size_t kChildStackBytes = 256 * 1024;
+
+int StartInSharedMemory(void* argument) {
+  auto* start = static_cast<SharedStart*>(argument);
+  const ChildPlan& plan = *start->plan;
+  if (PrepareChild(plan, plan.parent, true)) ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+  start->error = errno;
+  ::_exit(127);
+}
+
+// The child's pid, or -1 with errno set (the child's own errno when it could not run its program).
+pid_t StartSharingMemory(const ChildPlan& plan) {
+  void* stack = ::mmap(nullptr, kChildStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return -1;
+  SharedStart start{&plan, 0};
+  char* const stack_top = static_cast<char*>(stack) + kChildStackBytes;
+  pid_t pid = ::clone(StartInSharedMemory, stack_top, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const int clone_error = errno;
+  ::munmap(stack, kChildStackBytes);
+  if (pid > 0 && start.error != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = start.error;
+    return -1;
+  }
+  if (pid < 0) errno = clone_error;
+  return pid;
+}
+
 // A program that starts programs of its own (the user's shell line) cannot be relied on to
 // pass our end on to them: the parent-death signal reaches only the direct child. So a guard
 // leads the group and runs the program in it; when the caller ends, however it ends (SIGKILL
@@ -251,11 +293,6 @@ bool PrepareChild(const ChildPlan& plan, pid_t parent, bool own_group) {
   }
 }
 
-[[noreturn]] void RunChild(const ChildPlan& plan, int error_pipe) {
-  if (plan.guarded) RunGuard(plan, error_pipe);
-  RunProgram(plan, plan.parent, true, error_pipe);
-}
-
 // The errno value the child sent before it could run its program, or 0 once it runs it.
 int ChildStartError(int error_pipe) {
   int error = 0;
@@ -264,6 +301,27 @@ int ChildStartError(int error_pipe) {
     got = ::read(error_pipe, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+// The guard lives on beside the caller, so it is a copy of it (fork); it tells through a pipe why
+// the program could not start. The guard's pid, or -1 with errno set.
+pid_t StartGuard(const ChildPlan& plan) {
+  int error_fds[2] = {-1, -1};
+  if (::pipe2(error_fds, O_CLOEXEC) != 0) return -1;
+  OwnedFd error_read;
+  OwnedFd error_write;
+  error_read.Reset(error_fds[0]);
+  error_write.Reset(error_fds[1]);
+  const pid_t pid = ::fork();
+  if (pid == 0) RunGuard(plan, error_fds[1]);
+  if (pid < 0) return -1;
+  error_write.Close();
+  const int error = ChildStartError(error_read.Get());
+  if (error == 0) return pid;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  errno = error;
+  return -1;
 }
 
 // Starts the child; returns its pid, or -1 with `error` set. A child outside a new session ends
@@ -301,31 +359,17 @@ pid_t Spawn(const ProcessOptions& options, bool new_session, CString& error) {
   OwnedFd input;
   int rc = options.stdin_text ? PipeHolding(*options.stdin_text, input) : 0;
   plan.stdin_fd = input.Get();
-  int error_fds[2] = {-1, -1};
-  if (rc == 0 && ::pipe2(error_fds, O_CLOEXEC) != 0) rc = errno;
-  OwnedFd error_read;
-  OwnedFd error_write;
-  error_read.Reset(error_fds[0]);
-  error_write.Reset(error_fds[1]);
   pid_t pid = -1;
   if (rc == 0) {
-    // No handler of ours may run in the child before it has reset them all.
+    // No handler of ours may run in the child before it has reset them all: in shared memory
+    // it would change the caller's state.
     sigset_t all_signals;
     sigset_t caller_signals;
     sigfillset(&all_signals);
     ::pthread_sigmask(SIG_SETMASK, &all_signals, &caller_signals);
-    pid = ::fork();
-    if (pid == 0) RunChild(plan, error_fds[1]);
+    pid = plan.guarded ? StartGuard(plan) : StartSharingMemory(plan);
     if (pid < 0) rc = errno;
     ::pthread_sigmask(SIG_SETMASK, &caller_signals, nullptr);
-  }
-  if (pid > 0) {
-    error_write.Close();
-    rc = ChildStartError(error_read.Get());
-    if (rc != 0) {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
   }
   if (rc != 0) {
     error = CString("Cannot start " + arguments[0] + ": " + std::strerror(rc));
@@ -450,9 +494,50 @@ bool Process::Terminate() {
   return true;
 }
 
+namespace {
+
+// How the shell runs a command line.
+enum class ShellLine {
+  kInShell,     // a builtin of the shell (or nothing): it starts no program
+  kOneProgram,  // one program with words the shell passes on as they are: the shell can become it
+  kAny,         // anything else (lists, pipes, expansions, subshells, ...)
+};
+
+// Reserved words, and builtins that run other commands.
+constexpr std::string_view kShellsOwnWords[] = {
+    "command", "eval", ".", "source", "builtin", "exec", "time", "coproc", "if", "then", "else", "elif",
+    "fi", "do", "done", "case", "esac", "while", "until", "for", "in", "function", "select"};
+// Builtins (of dash and bash) that start nothing.
+constexpr std::string_view kBuiltins[] = {
+    ":", "alias", "bg", "bind", "break", "caller", "cd", "chdir", "compgen", "complete", "compopt", "continue",
+    "declare", "dirs", "disown", "echo", "enable", "exit", "export", "false", "fc", "fg", "getopts", "hash",
+    "help", "history", "jobs", "kill", "let", "local", "logout", "mapfile", "popd", "printf", "pushd", "pwd",
+    "read", "readarray", "readonly", "return", "set", "shift", "shopt", "suspend", "test", "times", "trap",
+    "true", "type", "typeset", "ulimit", "umask", "unalias", "unset", "wait"};
+
+bool IsOneOf(std::string_view word, const auto& words) { return std::find(std::begin(words), std::end(words), word) != std::end(words); }
+
+ShellLine KindOf(const std::string& line) {
+  // Characters that mean nothing to the shell: no quoting, expansion, redirection or list.
+  constexpr std::string_view kPlain = " \t-_./,:@%+=";
+  const auto plain = [&](unsigned char ch) { return ch >= 0x80 || IsAsciiLetter(ch) || IsAsciiDigit(ch) || kPlain.find(static_cast<char>(ch)) != std::string_view::npos; };
+  if (!std::all_of(line.begin(), line.end(), plain)) return ShellLine::kAny;
+  const std::size_t begin = std::min(line.find_first_not_of(" \t"), line.size());
+  const std::string_view first = std::string_view(line).substr(begin, line.find_first_of(" \t", begin) - begin);
+  if (first.empty()) return ShellLine::kInShell;
+  if (first.find('=') != std::string_view::npos || IsOneOf(first, kShellsOwnWords)) return ShellLine::kAny;
+  return IsOneOf(first, kBuiltins) ? ShellLine::kInShell : ShellLine::kOneProgram;
+}
+
+}  // namespace
+
 bool StartShellCommand(Process& process, const CString& command_line, ProcessOptions options) {
-  options.argv = {u"/bin/sh", u"-c", command_line};
-  options.end_descendants_with_caller = true;
+  const ShellLine kind = KindOf(command_line.ToUtf8());
+  // A line may start programs of its own, which the parent-death signal would not reach: a guard
+  // ends them with the caller. The one program a plain line names needs none: the shell becomes
+  // it, so it is the child itself.
+  options.argv = {u"/bin/sh", u"-c", kind == ShellLine::kOneProgram ? u"exec " + command_line : command_line};
+  options.end_descendants_with_caller = kind == ShellLine::kAny;
   return process.Start(options);
 }
 

@@ -80,7 +80,9 @@ class Process {
 };
 
 // The task program's "Execute a command": runs a user's command line through /bin/sh -c.
-// This is the only place a shell interprets text; nothing else may use it.
+// This is the only place a shell interprets text; nothing else may use it. A line that names one
+// program with plain words (no quoting, expansion, redirection or list) runs as that program
+// alone, the shell having become it; what any other line starts ends with the caller too.
 bool StartShellCommand(Process& process, const CString& command_line, ProcessOptions options = {});
 
 // Starts a program that outlives the caller's interest in it (its own session, output

@@ -43,15 +43,17 @@ constexpr std::size_t kMaxNameBytes = 200;  // leaves room for ".job", ".lock", 
 // Runs the item's program and keeps, beside the item's base path ($0), its run record (".run":
 // the start time in seconds since the epoch on the first line, the exit code on the second once
 // the program has ended) and the last 64 KiB of what the program wrote to its standard output and
-// error (".out"), so that a run without a log of its own still tells why it failed. Both are
-// written to a new file of mktemp's (created exclusively, never through a link) and renamed into
-// place, which replaces a link there instead of writing where it points. The item's lock keeps two
-// runs of one item apart. Fixed text: the base path, the program and its arguments are positional
-// parameters, never part of the script.
+// error (".out"), so that a run without a log of its own still tells why it failed. Only that end
+// is ever held (tail keeps it as the output streams by), so a chatty program fills no disk. Every
+// file is written in a new folder of mktemp's (made exclusively, open to the user alone), where
+// nobody can have placed a link, and renamed into place, which replaces a link there instead of
+// writing where it points. The item's lock keeps two runs of one item apart. Fixed text: the base
+// path, the program and its arguments are positional parameters, never part of the script. Kept
+// short: cron refuses a command longer than 998 bytes, and the line holds paths and settings too.
 constexpr char16_t kRecordingScript[] =
-    u"t=$(mktemp \"$0.XXXXXX\")||exit;s=$(date +%s);echo $s>\"$t\";mv -f \"$t\" \"$0.run\";"
-    u"\"$@\">\"$t\" 2>&1;c=$?;tail -c 65536 \"$t\">\"$t.x\";rm -f \"$t\";mv -f \"$t.x\" \"$0.out\";"
-    u"echo $s>\"$t\";echo $c>>\"$t\";mv -f \"$t\" \"$0.run\"";
+    u"d=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +%s);echo $s>\"$d/r\";mv -f \"$d/r\" \"$0.run\";"
+    u"{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";mv -f \"$d/o\" \"$0.out\";"
+    u"echo $s>\"$d/r\";cat \"$d/c\">>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -r \"$d\"";
 // The end of a long output is what tells why a run failed.
 constexpr off_t kMaxOutputBytes = 16384;
 constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; nothing was changed.";
@@ -248,6 +250,7 @@ CrontabRun RunCrontab(const CString& store, const CString& user, std::vector<CSt
   }
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.working_folder = store;  // crontab keeps only the first 100 bytes of a file name: it gets a short one
+  options.environment = {{u"LC_ALL", u"C"}};  // its messages in the words read below
   options.stdout_file = store + u"/crontab.out";
   options.stderr_file = store + u"/crontab.err";
   CrontabRun run;
@@ -264,6 +267,24 @@ CrontabRun RunCrontab(const CString& store, const CString& user, std::vector<CSt
   return run;
 }
 
+// Whether crontab -l said that the user has no table yet, as the common crons word it: "no
+// crontab for <user>" (ISC/Vixie cron, cronie, the BSDs), busybox's "can't open '<user>': No such
+// file or directory", System V's "can't open your crontab file".
+bool SaysNoTable(const CString& error_text) {
+  CString text = error_text;
+  text.MakeLower();
+  return text.Find(u"no crontab") >= 0 ||
+         (text.Find(u"can't open") >= 0 && (text.Find(u"no such file") >= 0 || text.Find(u"your crontab file") >= 0));
+}
+
+// What failed in crontab's own words, or its exit code where it said nothing.
+CString CrontabFailure(const CString& what, const CrontabRun& run) {
+  if (!run.error_text.IsEmpty()) return what + u": " + run.error_text;
+  CString text;
+  text.Format(u"%s: crontab ended with exit code %d and said nothing.", what.GetString(), run.exit_code);
+  return text;
+}
+
 std::optional<std::string> ReadCrontab(const CString& store, const CString& user, CString& error) {
   CrontabRun run = RunCrontab(store, user, {u"-l"});
   std::string text = ReadBytes(run.output_path).value_or(std::string());
@@ -273,8 +294,8 @@ std::optional<std::string> ReadCrontab(const CString& store, const CString& user
     return std::nullopt;
   }
   if (run.exit_code == 0) return text;
-  if (run.error_text.Find(u"no crontab for") >= 0) return std::string();
-  error = run.error_text.IsEmpty() ? CString(u"crontab -l failed.") : run.error_text;
+  if (SaysNoTable(run.error_text)) return std::string();
+  error = CrontabFailure(u"The schedule could not be read (crontab -l)", run);
   return std::nullopt;
 }
 
@@ -285,7 +306,8 @@ std::optional<CString> WriteCrontab(const CString& store, const CString& user, c
   ::unlink(path.ToUtf8().c_str());
   ::unlink(run.output_path.ToUtf8().c_str());
   if (run.started && run.exit_code == 0) return std::nullopt;
-  return run.error_text.IsEmpty() ? CString(u"crontab refused the new schedule.") : run.error_text;
+  if (!run.started) return run.error_text;
+  return CrontabFailure(u"crontab refused the new schedule", run);
 }
 
 // flock, the recording shell, the program and its arguments: what cron and Run start alike.

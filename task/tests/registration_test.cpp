@@ -447,10 +447,18 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   dialog.OnInitDialog();
   auto& runner = pelmaris::core::GetHeadlessModalRunner();
   runner.Clear();
+  // A start with no argument shows the task list over this window; the list takes the requests
+  // while it is open.
+  TaskProgramInstance* taken_by = nullptr;
+  runner.QueueAnswer(IDCANCEL, [&](CDialogLogic& window) { taken_by = static_cast<CTaskListDlg&>(window).m_instance; });
   ASSERT_EQ(TaskProgramInstance::HandOver(store, front), kTaken);
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 1);
-  EXPECT_TRUE(runner.GetShownDialogs().empty());
+  EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CTaskListDlg::IDD});
+  EXPECT_EQ(taken_by, &*instance);
+  EXPECT_EQ(dialog.m_instance, &*instance);
+  EXPECT_FALSE(dialog.HasEnded());
+  runner.Clear();
   ASSERT_EQ(TaskProgramInstance::HandOver(store, properties(u"Pelmaris - sales")), kTaken);
   dialog.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(raised, 2);
@@ -470,6 +478,20 @@ TEST_F(RegistrationTest, ScheduledTasksWindowTakesRequestsOfLaterStarts) {
   named.OnTimer(CScheduledTasksDlg::kRequestTimer);
   EXPECT_EQ(runner.GetShownDialogs(), std::vector<UINT>{CWorkItemPropertiesDlg::IDD});
   EXPECT_EQ(named.m_nSel, 0);
+
+  // Opened from the task list, the window closes when the list is asked for: the list beneath
+  // shows.
+  runner.Clear();
+  CScheduledTasksDlg over_list(services_);
+  over_list.m_scheduler = scheduler;
+  over_list.m_instance = &*instance;
+  over_list.m_bOverTaskList = true;
+  over_list.OnInitDialog();
+  ASSERT_EQ(TaskProgramInstance::HandOver(store, front), kTaken);
+  over_list.OnTimer(CScheduledTasksDlg::kRequestTimer);
+  EXPECT_TRUE(over_list.HasEnded());
+  EXPECT_EQ(over_list.GetResult(), IDCANCEL);
+  EXPECT_TRUE(runner.GetShownDialogs().empty());
 }
 
 // The task list takes the requests of later starts too: it comes to the front, and a start for

@@ -337,8 +337,9 @@ TEST_F(TaskHandOverTest, SocketOfAKilledProgramIsReplaced) {
 
 // Another user can neither block the store's program nor be handed a start's job: not by holding
 // a name any user can work out (the abstract name of earlier versions), nor through a runtime
-// folder of its own where the user's should be (not used: no single program then, but every start
-// works), nor through a socket of its own placed in the user's folder.
+// folder of its own where the user's should be (not used: the start says so and fails, never
+// opening a second program in silence), nor through a socket of its own placed in the user's
+// folder.
 TEST_F(TaskHandOverTest, AnotherUserCanNeitherBlockNorTakeAStart) {
   if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to act as another user");
   const auto squatter_ended_unconnected = [](pid_t squatter) {
@@ -393,9 +394,52 @@ TEST_F(TaskHandOverTest, AnotherUserCanNeitherBlockNorTakeAStart) {
   const CTaskServices services;
   CtaskApp app(services);
   app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
-  EXPECT_EQ(app.ClaimProgram(TaskJob::ShowTaskList, {}), CtaskApp::ProgramClaim::kThisProgram);
+  pelmaris::core::GetHeadlessUiServices().ClearMessages();
+  EXPECT_EQ(app.ClaimProgram(TaskJob::ShowTaskList, {}), CtaskApp::ProgramClaim::kNoPrivateFolder);
+  EXPECT_FALSE(app.m_instance.has_value());
+  ASSERT_EQ(pelmaris::core::GetHeadlessUiServices().GetMessages().size(), 1u);
+  EXPECT_NE(pelmaris::core::GetHeadlessUiServices().GetMessages()[0].text.Find(CString((shared / "pelmaris").string())), -1);
   EXPECT_TRUE(squatter_ended_unconnected(squatter));
   fs::remove_all(shared);
+}
+
+// The user's own runtime folder that others can open (0755), or a link where it should be: the
+// start names the folder, fails and drops the request it was given (never a second program in
+// silence). Made private again, starts claim the store as before.
+TEST_F(TaskHandOverTest, StartWithoutAPrivateFolderSaysSoAndFails) {
+  const fs::path folder = folder_ / "run" / "pelmaris";
+  const fs::path elsewhere = folder_ / "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } kRows[] = {
+      {"open to others", [&] { ::mkdir(folder.c_str(), 0755); ::chmod(folder.c_str(), 0755); }},
+      {"a link", [&] { fs::remove(folder); fs::create_directory_symlink(elsewhere, folder); }},
+  };
+  const CTaskServices services;
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    row.make();
+    const fs::path request = LeftRequest("REQ", "password inside");
+    CtaskApp app(services);
+    app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
+    pelmaris::core::GetHeadlessUiServices().ClearMessages();
+    EXPECT_EQ(app.ClaimProgram(TaskJob::ImportCreateTaskFile, CString(request.string())), CtaskApp::ProgramClaim::kNoPrivateFolder);
+    EXPECT_FALSE(app.m_instance.has_value());
+    EXPECT_FALSE(fs::exists(request));
+    const std::vector<pelmaris::core::HeadlessUiServices::Message> messages = pelmaris::core::GetHeadlessUiServices().GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.Find(CString(folder.string())), -1) << messages[0].text.ToUtf8();
+    EXPECT_NE(messages[0].text.Find(u"not private to you"), -1);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "a socket went where the link points";
+  }
+  fs::remove(folder);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  CtaskApp app(services);
+  app.m_scheduler = pelmaris::scheduler::Scheduler(store_);
+  EXPECT_EQ(app.ClaimProgram(TaskJob::ShowTaskList, {}), CtaskApp::ProgramClaim::kThisProgram);
+  EXPECT_TRUE(app.m_instance.has_value());
 }
 
 // A start whose job the running program did not take fails, and the request it was given goes

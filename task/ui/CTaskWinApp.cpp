@@ -21,7 +21,7 @@ void CTaskWinApp::RunJob() {
   CtaskApp app(services_);
   app.ProjectSchedule();
   const CtaskApp::ProgramClaim claim = app.ClaimProgram(job_, path_);
-  if (claim == CtaskApp::ProgramClaim::kNotAnswered) {
+  if (claim == CtaskApp::ProgramClaim::kNotAnswered || claim == CtaskApp::ProgramClaim::kNoPrivateFolder) {
     GetMainLoop()->Exit(1);
     return;
   }

@@ -70,7 +70,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
       if (!filling_) {
         logic_.m_nSel = static_cast<int>(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
         logic_.UpdateControls();
-        enable_->SetLabel(ToWx(logic_.GetEnableText()));
+        ShowEnableText();
         ShowOutput();
       }
       event.Skip();
@@ -104,17 +104,26 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
     }
     FitColumns();
     if (!widened_) WidenToColumns();
-    enable_->SetLabel(ToWx(logic_.GetEnableText()));
+    ShowEnableText();
     notice_->ShowNotice(logic_.m_strNotice);
     ShowOutput();
     filling_ = false;
   }
 
  private:
+  // The window is refreshed several times a second; a control given what it shows already would
+  // lay itself out and paint again each time, so only a change reaches it.
   void ShowOutput() {
     const CString text = logic_.GetSelectedOutput();
-    pelmaris::ui::ShowWrappingText(*output_, text);
     output_label_->Enable(!text.IsEmpty());
+    if (text == shown_output_) return;
+    shown_output_ = text;
+    pelmaris::ui::ShowWrappingText(*output_, text);
+  }
+
+  void ShowEnableText() {
+    const wxString label = ToWx(logic_.GetEnableText());
+    if (enable_->GetLabel() != label) enable_->SetLabel(label);
   }
 
   void FitColumns() {
@@ -147,6 +156,7 @@ class CScheduledTasksDlgWindow : public pelmaris::ui::DialogWindow {
   wxStaticText* output_label_;
   wxStyledTextCtrl* output_;
   wxButton* enable_;
+  CString shown_output_;
   bool filling_ = false;
   bool widened_ = false;
 };

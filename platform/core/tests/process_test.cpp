@@ -238,6 +238,26 @@ TEST_F(ProcessTest, ChildrenEndWithTheirParentDetachedOnesLiveOn) {
   }
 }
 
+// A plain line runs as its one program, the shell having become it: no shell and no guard stay
+// between. Builtins, a missing program, assignments and the empty line answer as the shell does.
+TEST_F(ProcessTest, PlainCommandLineRunsAsItsProgramAlone) {
+  Process plain;
+  ASSERT_TRUE(StartShellCommand(plain, child_ + u" pid " + PathOf("pid.txt") + u" sleep 30000"));
+  EXPECT_EQ(AwaitPid(folder_ / "pid.txt"), plain.GetId());
+  EXPECT_TRUE(plain.Terminate());
+  const struct {
+    const char16_t* line;
+    int exit_code;
+  } kRows[] = {{u"exit 3", 3}, {u"  false", 1}, {u"true", 0}, {u"", 0}, {u"pelmaris-no-such-program x", 127},
+               {u"CODE=4 exit 4", 4}, {u"exit 5 # a comment", 5}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(CString(row.line).ToUtf8());
+    Process process;
+    ASSERT_TRUE(StartShellCommand(process, row.line));
+    EXPECT_EQ(process.Wait(), row.exit_code);
+  }
+}
+
 // The desktop's opener is watched off the caller's thread: one that finds no program, or whose
 // program fails after a while, is reported on the UI thread; one that opens the file is not.
 TEST_F(ProcessTest, AFailingDesktopOpenerIsReportedOnTheUiThread) {

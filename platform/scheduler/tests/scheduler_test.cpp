@@ -298,9 +298,9 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
   EXPECT_EQ(text.substr(0, foreign.size()), foreign);
   const std::string expected_line =
       "5 7 * * * cd '" + folder_ + "' && " + LocaleAssignments({}) + "flock '-n' '" + store_ +
-      "/B item.lock' '/bin/sh' '-c' 't=$(mktemp \"$0.XXXXXX\")||exit;s=$(date +\\%s);echo $s>\"$t\";mv -f \"$t\" \"$0.run\";"
-      "\"$@\">\"$t\" 2>&1;c=$?;tail -c 65536 \"$t\">\"$t.x\";rm -f \"$t\";mv -f \"$t.x\" \"$0.out\";"
-      "echo $s>\"$t\";echo $c>>\"$t\";mv -f \"$t\" \"$0.run\"' '" + store_ +
+      "/B item.lock' '/bin/sh' '-c' 'd=$(mktemp -d \"$0.XXXXXX\")||exit;s=$(date +\\%s);echo $s>\"$d/r\";"
+      "mv -f \"$d/r\" \"$0.run\";{ \"$@\" 2>&1;echo $?>\"$d/c\";}|tail -c 65536>\"$d/o\";mv -f \"$d/o\" \"$0.out\";"
+      "echo $s>\"$d/r\";cat \"$d/c\">>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -r \"$d\"' '" + store_ +
       "/B item' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
   EXPECT_NE(text.find(expected_line), std::string::npos) << text;
@@ -423,19 +423,24 @@ class StandInCrontabTest : public ::testing::Test {
   void SetUp() override {
     char templ[] = "/tmp/pmstandin.XXXXXX";
     folder_ = ::mkdtemp(templ);
-    const std::string program = folder_ + "/bin/crontab";
     Shell("mkdir -p '" + folder_ + "/bin'");
+    WriteStandIn("no crontab for stand-in");
+    saved_path_ = std::getenv("PATH");
+    ::setenv("PATH", (folder_ + "/bin:" + saved_path_).c_str(), 1);
+  }
+  // The stand-in says these words (and fails with the code) when asked for a table it does not have.
+  void WriteStandIn(const std::string& no_table_words, int no_table_code = 1) const {
+    const std::string program = folder_ + "/bin/crontab";
     std::ofstream(program) << "#!/bin/sh\n"
                               "table='" + folder_ + "/table'\n"
                               "[ \"$1\" = -u ] && shift 2\n"
                               "if [ \"$1\" = -l ]; then\n"
-                              "  [ -f \"$table\" ] || { echo 'no crontab for stand-in' >&2; exit 1; }\n"
+                              "  [ -f \"$table\" ] || { printf '%s\\n' \"" + no_table_words + "\" >&2; exit " +
+                                  std::to_string(no_table_code) + "; }\n"
                               "  exec cat \"$table\"\n"
                               "fi\n"
                               "cat \"$1\" >>'" + folder_ + "/installed' && cp \"$1\" \"$table\"\n";
     ::chmod(program.c_str(), 0755);
-    saved_path_ = std::getenv("PATH");
-    ::setenv("PATH", (folder_ + "/bin:" + saved_path_).c_str(), 1);
   }
   void TearDown() override {
     ::setenv("PATH", saved_path_.c_str(), 1);
@@ -449,6 +454,50 @@ class StandInCrontabTest : public ::testing::Test {
   std::string saved_path_;
   const pelmaris::testing::DesktopSettings desktop_;
 };
+
+// Each common cron's words for a user without a table read as an empty table: the first
+// schedule is written. Any other failure of crontab -l is told in crontab's own words (or by its
+// exit code when it said nothing) and writes nothing.
+TEST_F(StandInCrontabTest, EveryCronsWordsForNoTableReadAsAnEmptyTable) {
+  const char* const kNoTable[] = {
+      "no crontab for stand-in",                                   // ISC cron, cronie
+      "crontab: no crontab for stand-in",                          // the BSDs
+      "no crontab",
+      "crontab: can't open 'stand-in': No such file or directory",  // busybox
+      "crontab: can't open your crontab file.",                    // System V
+  };
+  int store = 0;
+  for (const char* words : kNoTable) {
+    SCOPED_TRACE(words);
+    std::filesystem::remove(folder_ + "/table");
+    WriteStandIn(words);
+    SaveDaily(Scheduler(CString(folder_ + "/Scheduler" + std::to_string(++store))), u"First", 3);
+    EXPECT_NE(Table().find("# First\n0 3 * * *"), std::string::npos) << Table();
+  }
+  const struct {
+    const char* words;
+    int code;
+    const char16_t* told;
+  } kFailures[] = {
+      {"You (stand-in) are not allowed to use this program (crontab)", 1,
+       u"The schedule could not be read (crontab -l): You (stand-in) are not allowed to use this program (crontab)"},
+      {"", 2, u"The schedule could not be read (crontab -l): crontab ended with exit code 2 and said nothing."},
+  };
+  for (const auto& failure : kFailures) {
+    SCOPED_TRACE(failure.words);
+    std::filesystem::remove(folder_ + "/table");
+    WriteStandIn(failure.words, failure.code);
+    const Scheduler scheduler(CString(folder_ + "/Scheduler" + std::to_string(++store)));
+    WorkItem item;
+    ASSERT_TRUE(scheduler.NewWorkItem(u"Refused", item).Succeeded());
+    item.application = u"/bin/true";
+    item.triggers = {Daily(3, 0)};
+    const Result saved = item.Save();
+    EXPECT_FALSE(saved.Succeeded());
+    EXPECT_EQ(saved.text, CString(failure.told));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/table"));
+  }
+}
 
 TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
   TwoStoresSideBySide(folder_, {}, [this] { return Table(); },
@@ -758,6 +807,47 @@ TEST_F(StandInCrontabTest, RunOutputIsBoundedAndNeverWrittenThroughALink) {
   std::filesystem::remove(store + "/Loud.out");
   std::filesystem::create_symlink(victim, store + "/Loud.out");
   EXPECT_EQ(item.GetLastRunOutput(), u"");
+}
+
+// A chatty program's output is never held whole while it runs: only its end, in a folder of the
+// run's own that is gone afterwards, so it fills no disk.
+TEST_F(StandInCrontabTest, ChattyRunHoldsOnlyTheEndOfItsOutputWhileItRuns) {
+  const std::string store = folder_ + "/Scheduler";
+  const Scheduler scheduler{CString(store)};
+  WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Chatty", item).Succeeded());
+  const std::string spoke = folder_ + "/spoke";
+  const std::string go = folder_ + "/go";
+  item.application = u"/bin/sh";
+  item.parameters = QuoteParameter(u"-c") + u" " +
+                    QuoteParameter(CString("head -c 50000000 /dev/zero | tr '\\0' x; echo; echo the end; touch '" + spoke +
+                                           "'; n=0; while [ ! -e '" + go + "' ] && [ $n -lt 600 ]; do sleep 0.05; "
+                                           "n=$((n+1)); done; exit 7"));
+  ASSERT_TRUE(item.Save().Succeeded());
+  ASSERT_TRUE(item.Run().Succeeded());
+  for (int poll = 0; poll < 1000 && !std::filesystem::exists(spoke); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(spoke)) << "the program never got through its output";
+  std::uintmax_t held = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(store)) {
+    if (entry.is_regular_file()) held += entry.file_size();
+  }
+  EXPECT_LT(held, 1024u * 1024u) << "bytes held in the store while the program runs";
+  std::ofstream(go).close();
+  for (int poll = 0; poll < 1000 && item.GetExitCode() != std::optional<int>(7); ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(7));
+  for (int poll = 0; poll < 500 && item.GetStatus() == SCHED_S_TASK_RUNNING; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string kept = Slurp(store + "/Chatty.out");
+  EXPECT_EQ(kept.size(), 65536u);
+  EXPECT_TRUE(kept.ends_with("xxxx\nthe end\n"));
+  EXPECT_EQ(item.GetLastRunOutput(), u"the end\n");  // the window's part of it starts at a whole line
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(store)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Chatty.job", "Chatty.lock", "Chatty.out", "Chatty.run", "crontab.lock"}));
 }
 
 // The real daemon, as a throwaway user: the run has the settings of the desktop that

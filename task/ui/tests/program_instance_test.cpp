@@ -108,6 +108,35 @@ TEST_F(TaskProgramInstanceTest, LaterStartsHandTheirJobToTheRunningProgram) {
   first.Terminate();
 }
 
+// A job handed over is the job asked: a start with no argument shows the task list, also while
+// the running program shows only its scheduled-tasks window (which stays open beneath).
+TEST_F(TaskProgramInstanceTest, StartWithNoArgumentShowsTheTaskListOverScheduledTasks) {
+  pelmaris::core::Process first;
+  pelmaris::core::Process second;
+  pelmaris::core::Process third;
+  const std::unique_ptr<void, std::function<void(void*)>> end_all(&first, [&](void*) {
+    for (pelmaris::core::Process* task : {&second, &third, &first}) {
+      if (task->IsRunning()) task->Terminate();
+    }
+  });
+  ASSERT_TRUE(StartTask(first, {u"/schedtasks"}));
+  ASSERT_TRUE(AwaitWindows(first, "Scheduled Tasks", 1)) << "the scheduled-tasks window never showed";
+
+  ASSERT_TRUE(StartTask(second));
+  ASSERT_TRUE(second.Wait(15s)) << "the start opened a program of its own";
+  EXPECT_EQ(second.GetExitCode(), 0);
+  EXPECT_TRUE(AwaitWindows(first, "Scheduled tasks", 1)) << "the task list never showed";
+  EXPECT_EQ(WindowsTitled(first, "Scheduled Tasks"), 1);
+  ui_testing::Screenshot("task_list_over_scheduled_tasks");
+
+  // Asked again, the list on top comes to the front: still one list.
+  ASSERT_TRUE(StartTask(third));
+  ASSERT_TRUE(third.Wait(15s));
+  EXPECT_EQ(third.GetExitCode(), 0);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(WindowsTitled(first, "Scheduled tasks"), 1);
+}
+
 // A running program that does not answer (stopped, as a busy one would be) makes a later start
 // say so and fail; running again, it takes the next start's job.
 TEST_F(TaskProgramInstanceTest, StartWithoutAnAnswerSaysSoAndFails) {

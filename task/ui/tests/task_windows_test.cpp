@@ -34,6 +34,7 @@
 #include "platform/scheduler/tests/crontab_user.h"
 #include "task/CCopyReportDlg.h"
 #include "task/CExcelWorkbooksDlg.h"
+#include "task/CEveryDayDlg.h"
 #include "task/CEveryweekDlg.h"
 #include "task/CExecuteCommandDlg.h"
 #include "task/CRebuildCubeDlg.h"
@@ -234,6 +235,33 @@ TEST_F(TaskWindowsTest, EditorAddsModifiesMovesAndDeletes) {
   EXPECT_EQ(trigger_rows, std::vector<wxString>{"at 7:05:00 AM"});
   EXPECT_EQ(picker_text.Find(wxString(":")), picker_text.rfind(':')) << picker_text;  // h:mm, no :ss
   EXPECT_TRUE(logic.m_triggersChanged);
+}
+
+// Return in a trigger's time field confirms the dialog, as the default button does, with the
+// time typed there.
+TEST_F(TaskWindowsTest, ReturnInTheTimeFieldConfirmsTheTrigger) {
+  for (const int key : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+    SCOPED_TRACE(key);
+    CEveryDayDlg daily;
+    daily.m_time = {};
+    daily.m_time.wHour = 6;
+    daily.m_time.wMinute = 45;
+    bool closed_by_return = false;
+    WhenDialog("Execute this task every day", [&](wxWindow* dialog) {
+      wxTextCtrl* text = Find<pelmaris::ui::TimePicker>(dialog, CEveryDayDlg::IDC_TIME)->GetText();
+      ui_testing::Click(text);
+      text->SelectAll();
+      ui_testing::TypeText(text, "6:40 PM");
+      ui_testing::PressKey(text, key);
+      ui_testing::Screenshot("task_daily_trigger_return");
+      closed_by_return = !dialog->IsShown();
+      if (!closed_by_return) ui_testing::Click(dialog->FindWindow(IDCANCEL));
+    });
+    EXPECT_EQ(RunModal(daily), IDOK);
+    EXPECT_TRUE(closed_by_return);
+    EXPECT_EQ(daily.m_time.wHour, 18);
+    EXPECT_EQ(daily.m_time.wMinute, 40);
+  }
 }
 
 TEST_F(TaskWindowsTest, WizardRefusesBothKindsOfDaysAndOffersOnlyANewTaskWhenThereIsNone) {
