@@ -7,6 +7,7 @@
 
 #include "browser/document/CommandIds.h"
 #include "browser/document/CubeFavorites.h"
+#include "browser/document/QueryWorker.h"
 #include "browser/views/DashboardHandOver.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/RibbonIcons.h"
@@ -93,6 +94,7 @@ CMainFrame::CMainFrame(CPelmarisReaderDoc& doc)
 
 // A dropped cube opens as the File menu would open it; other files are passed over.
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+  if (IsWaitingForWorker()) return;
   for (int file_idx = 0; file_idx < event.GetNumberOfFiles(); ++file_idx) {
     const wxString path = event.GetFiles()[file_idx];
     if (!path.Lower().EndsWith(".cub")) continue;
@@ -236,7 +238,9 @@ void CMainFrame::OnExportToDashboard() {
 }
 
 // A window closed while maximised or minimised keeps the stored placement.
+// The views are inside their refresh while work runs on a worker: the window stays till it ends.
 bool CMainFrame::OnCloseFrame() {
+  if (IsWaitingForWorker()) return false;
   MainWindowPlacement().Save(*this);
   return CFrameWndEx::OnCloseFrame();
 }
