@@ -28,6 +28,9 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kRecentPlaceholder = 57616;
+// While the window takes its first sizes the splitter is a few pixels wide: a pane given less
+// than its scroll bars' least makes GTK complain (at every start, before this least).
+constexpr int kLeastPaneSize = 100;
 // A shown window that nothing activates (no window manager, or focus kept by another program)
 // still gets its messages.
 constexpr int kTellUnactivatedAfterMs = 2000;
@@ -120,7 +123,7 @@ void CMainFrame::OnCreateClient() {
   }
   m_pResultArea->SetSizer(result_sizer);
   m_pProjectView = new CProjectView(m_wndSplitter, &m_doc);
-  m_wndSplitter->SetMinimumPaneSize(1);
+  m_wndSplitter->SetMinimumPaneSize(kLeastPaneSize);
   // A negative position is the right pane's width and the sash's together.
   m_wndSplitter->SplitVertically(m_pResultArea, m_pProjectView, -(kFieldListWidth + m_wndSplitter->GetSashSize()));
 }
