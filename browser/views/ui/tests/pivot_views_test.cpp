@@ -250,3 +250,26 @@ TEST_F(PivotViewsTest, AMeasureGoneByARebuildSaysSoOnceAndPreviousGoesPast) {
 }
 
 }  // namespace
+
+namespace {
+
+// A city read from its source as "Ko", NUL, "šice": the window's table shows it marked where
+// the NUL stood, and every row and figure after it.
+TEST_F(PivotViewsTest, ANulInACaptionKeepsEveryRowOnScreen) {
+  const std::u16string city(u"Ko\0\u0161ice", 7);
+  browser_test::VectorSource rows({u"city", u"kind", u"sales"}, {{city, u"Shop", u"5"}, {u"Praha", u"Shop", u"7"}});
+  pelmaris::olap::testing::BuildAndOpen(
+      folder_,
+      u"CREATE CUBE [Cities] ( DIMENSION [City],LEVEL [All Cities] TYPE ALL ,LEVEL [City] "
+      u",DIMENSION [Kind],LEVEL [All Kinds] TYPE ALL ,LEVEL [Kind] ,MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Cities]([City].[City],[Kind].[Kind],Measures.[Sales]) SELECT city,kind,sales FROM [t]", rows,
+      "cities.cub");
+  CMainFrame& frame = Open(CString((folder_.Path() / "cities.cub").string()));
+  frame.RouteCommand(ID_VIEW_TABLE);
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("Praha") != std::string::npos; }, 15000)) << PageText(Grid());
+  const std::string text = PageText(Grid());
+  for (const char* shown : {"Ko\uFFFD\u0161ice", "Praha", "5", "7", "12"}) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  pelmaris::ui::testing::Screenshot("browser_nul_in_caption");
+}
+
+}  // namespace
