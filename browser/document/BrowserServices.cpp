@@ -17,15 +17,16 @@ void BlockUntilEnded(Waitable& handle, const CString&) {
 
 }  // namespace
 
-static_assert(pelmaris::core::HoldsServices<CBrowserServices>(7), "Missing() lists every service");
+static_assert(pelmaris::core::HoldsServices<CBrowserServices>(8), "Missing() lists every service");
 
 std::vector<std::string> CBrowserServices::Missing() const {
-  return pelmaris::core::MissingServices(waitUntilEnded, screenLogPixelsY, chooseTopFunction, chooseWorkbooks, showView,
+  return pelmaris::core::MissingServices(waitUntilEnded, waitQuietly, screenLogPixelsY, chooseTopFunction, chooseWorkbooks, showView,
                                          setFavoritesButtonText, tellOverMainWindow);
 }
 
 void FillHeadlessBrowserServices(CBrowserServices& services) {
   services.waitUntilEnded = BlockUntilEnded;
+  services.waitQuietly = [](Waitable& handle, std::chrono::milliseconds time) { return handle.WaitFor(time); };
   services.screenLogPixelsY = [] { return kDefaultLogPixelsY; };
   services.showView = [](int) {};
   services.setFavoritesButtonText = [](const CString&) {};

@@ -3,6 +3,7 @@
 // or a script runs, the screen's resolution, the "Filter" dialog, the file dialog for
 // workbooks and the frame kept in step with the document. The program fills it once at
 // start-up and it outlives every document.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class CBrowserServices {
  public:
   // Returns once the handle has ended (the windowed program shows "Please wait..." meanwhile).
   pelmaris::core::Service<void(Waitable& handle, const CString& title)> waitUntilEnded{"waitUntilEnded"};
+  // Returns once the handle has ended (true) or the time is up (false); the windowed program's
+  // window goes on meanwhile, showing no dialog.
+  pelmaris::core::Service<bool(Waitable& handle, std::chrono::milliseconds time)> waitQuietly{"waitQuietly"};
   // Vertical pixels per inch of the screen (the chart font's height).
   pelmaris::core::Service<int()> screenLogPixelsY{"screenLogPixelsY"};
   // Offers the top or bottom function and its argument; true on OK with the choice.
@@ -32,6 +36,6 @@ class CBrowserServices {
   std::vector<std::string> Missing() const;
 };
 
-// Without a window: the wait blocks, the screen is taken at 96 pixels per inch, there is no
+// Without a window: the waits block, the screen is taken at 96 pixels per inch, there is no
 // frame to keep in step, messages are told at once, and no dialog can be asked.
 void FillHeadlessBrowserServices(CBrowserServices& services);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 
 #include "browser/document/AutomationCall.h"
 #include "browser/document/PelmarisReaderApp.h"
+#include "browser/document/QueryWorker.h"
 #include "platform/core/folders.h"
 #include "platform/core/locale.h"
 #include "platform/core/profile.h"
@@ -76,16 +78,19 @@ CubeCatalog ReadCatalog(const CString& path) {
       for (int level_idx = 0; level_idx < level_count; ++level_idx) {
         const Variant level = browser::ItemAt(levels, level_idx);
         const CString level_name = TextOf(browser::Invoke(level, u"Name"));
-        const Variant members = browser::Invoke(level, u"Members");
+        // Members are asked only where they are read: a level of a few hundred thousand
+        // members takes seconds to list.
         if (!target) {
+          const Variant members = browser::Invoke(level, u"Members");
           const int member_count = browser::CountOf(members);
           for (int member_idx = 0; member_idx < member_count; ++member_idx) {
             read.measure_names.Add(TextOf(browser::Invoke(browser::ItemAt(members, member_idx), u"Name")));
           }
           continue;
         }
-        if (level_name == u"(All)" && browser::CountOf(members) > 0) {
-          target->m_strAllMember = TextOf(browser::Invoke(browser::ItemAt(members, 0), u"Name"));
+        if (level_name == u"(All)") {
+          const Variant members = browser::Invoke(level, u"Members");
+          if (browser::CountOf(members) > 0) target->m_strAllMember = TextOf(browser::Invoke(browser::ItemAt(members, 0), u"Name"));
         }
         target->m_Levels.Add(std::make_unique<CLevel>(level_name));
       }
@@ -116,9 +121,23 @@ CPelmarisReaderDoc::~CPelmarisReaderDoc() {
 
 bool CPelmarisReaderDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
+// The document comes before the frame and the application in the command chain: while work
+// runs on a worker, every command of theirs is held here, and clicked meanwhile, it is dropped.
+bool CPelmarisReaderDoc::OnCommand(UINT id) {
+  if (IsWaitingForWorker()) return true;
+  return CDocument::OnCommand(id);
+}
+
+bool CPelmarisReaderDoc::OnUpdateCommand(CCmdUI& cmd_ui) {
+  if (!IsWaitingForWorker()) return CDocument::OnUpdateCommand(cmd_ui);
+  cmd_ui.Enable(false);
+  return true;
+}
+
 void CPelmarisReaderDoc::Serialize(CArchive&) {}
 
 void CPelmarisReaderDoc::DeleteContents() {
+  ++m_nOpenCount;
   m_strLastMdx.Empty();
   ClearState();
   m_MeasureNames.RemoveAll();
@@ -142,15 +161,25 @@ bool CPelmarisReaderDoc::OnOpenDocument(const CString& path) {
   }
   CWaitCursor wait;
   // The whole catalog is read before anything changes: a cube that fails to open leaves the
-  // open one as it was, pivot and history included.
+  // open one as it was, pivot and history included. It is read on a worker: a large cube
+  // takes a while.
   CubeCatalog catalog;
-  try {
-    catalog = ReadCatalog(path);
-  } catch (const DispatchError& error) {
-    ReportOpenFailure(path, error.Description());
-    return false;
-  } catch (const std::exception& error) {
-    ReportOpenFailure(path, CString(error.what()));
+  std::optional<CString> failure;
+  std::exception_ptr other;
+  RunOnWorkerThread(m_services, [&] {
+    try {
+      catalog = ReadCatalog(path);
+    } catch (const DispatchError& error) {
+      failure = error.Description();
+    } catch (const std::exception& error) {
+      failure = CString(error.what());
+    } catch (...) {
+      other = std::current_exception();
+    }
+  });
+  if (other) std::rethrow_exception(other);
+  if (failure) {
+    ReportOpenFailure(path, *failure);
     return false;
   }
   SetRowsAxis(CString(), false);
@@ -329,7 +358,10 @@ void CPelmarisReaderDoc::QueryMemberCaptions(const CStringArray& members, CStrin
     if (member_idx > 0) list += u", ";
     list += members[member_idx];
   }
-  const std::optional<Variant> cellset = OpenCellset(u" Select {" + list + u"} ON 0 From " + BracketName(m_strCubeName));
+  // A member the cube no longer has (it was rebuilt) fails the result view's query too, whose
+  // message says why: the field list adds none of its own.
+  const std::optional<Variant> cellset =
+      TryOpenCellset(u" Select {" + list + u"} ON 0 From " + BracketName(m_strCubeName), GetPathName());
   if (!cellset) AfxThrowUserException();
   try {
     const Variant axes = browser::Invoke(*cellset, u"Axes");

@@ -47,6 +47,11 @@ class CPelmarisReaderDoc : public CDocument {
   bool OnOpenDocument(const CString& path) override;
   void DeleteContents() override;
   void Serialize(CArchive& archive) override;
+  bool OnCommand(UINT id) override;
+  bool OnUpdateCommand(CCmdUI& cmd_ui) override;
+  // Counts the cubes opened into this document: a query's result of an earlier count is of a
+  // cube that is no longer open.
+  int GetOpenCount() const { return m_nOpenCount; }
 
   // Cube services of the views.
   void LoadLeafFlags(const CString& member);
@@ -211,6 +216,7 @@ class CPelmarisReaderDoc : public CDocument {
 
  private:
   const CBrowserServices& m_services;
+  int m_nOpenCount = 0;
   // The state, history and history index of the last query a view showed; none before the
   // first one of a cube.
   std::unique_ptr<CCubeState> m_pShownState;

@@ -46,11 +46,41 @@ void RunQueryThread(QueryThreadRecord& record) {
   }
 }
 
+int g_waits = 0;  // nested waits of the user-interface thread
+
+bool StartAndWait(const CBrowserServices& services, const std::function<void()>& work) {
+  std::promise<void> done;
+  ThreadWaitable waitable(done.get_future().share());
+  std::thread worker;
+  try {
+    worker = std::thread([&work, &done] {
+      work();
+      done.set_value();
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  WaitForWorkerThread(services, waitable);
+  worker.join();
+  return true;
+}
+
 }  // namespace
 
 void WaitForWorkerThread(const CBrowserServices& services, Waitable& handle, const CString& title) {
-  if (handle.WaitFor(kQuietWait)) return;
+  if (handle.WaitFor(kQuietMoment)) return;
+  ++g_waits;
+  struct Leave {
+    ~Leave() { --g_waits; }
+  } leave;
+  if (services.waitQuietly(handle, kQuietWait - kQuietMoment)) return;
   services.waitUntilEnded(handle, title);
+}
+
+bool IsWaitingForWorker() { return g_waits > 0; }
+
+void RunOnWorkerThread(const CBrowserServices& services, const std::function<void()>& work) {
+  if (!StartAndWait(services, work)) work();
 }
 
 CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx) {
@@ -66,20 +96,13 @@ CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& 
   document.m_strLastMdx = mdx;
   record.mdx = mdx;
   record.connection = CPelmarisReaderDoc::GetConnectionString(document.GetPathName());
-  std::promise<void> done;
-  ThreadWaitable waitable(done.get_future().share());
-  std::thread worker;
-  try {
-    worker = std::thread([&record, &done] {
-      RunQueryThread(record);
-      done.set_value();
-    });
-  } catch (const std::system_error&) {
-    return outcome;  // not started
-  }
-  WaitForWorkerThread(document.GetServices(), waitable);
-  worker.join();
+  const int opened = document.GetOpenCount();
+  if (!StartAndWait(document.GetServices(), [&record] { RunQueryThread(record); })) return outcome;  // not started
   outcome.started = true;
+  if (document.GetOpenCount() != opened) {
+    outcome.dropped = true;
+    return outcome;
+  }
   outcome.result = record.result;
   outcome.error = record.error;
   outcome.cellset = record.cellset;

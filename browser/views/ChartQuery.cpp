@@ -10,6 +10,7 @@ using pelmaris::olap::mdx::Cellset;
 
 std::shared_ptr<const Cellset> RunChartQuery(CPelmarisReaderDoc& document, const CString& mdx) {
   const CellsetQueryResult result = RunCellsetQuery(document, mdx);
+  if (result.dropped) return nullptr;
   if (result.Succeeded() && result.cellset.Type() == pelmaris::core::VarType::Object) {
     const auto object = std::dynamic_pointer_cast<pelmaris::olap::mdx::CellsetObject>(result.cellset.GetObject());
     if (object && object->Result()) {

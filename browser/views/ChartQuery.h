@@ -9,7 +9,8 @@
 #include "platform/olap/mdx/cellset.h"
 
 // Runs mdx through the document's query worker. A query that fails, or cannot start, is
-// reported by the document (which then puts back the last state shown) and gives null.
+// reported by the document (which then puts back the last state shown) and gives null; one of
+// a cube no longer open gives null without a word.
 std::shared_ptr<const pelmaris::olap::mdx::Cellset> RunChartQuery(CPelmarisReaderDoc& document, const CString& mdx);
 
 // The name of the measure the charts show; empty for a cube without measures.

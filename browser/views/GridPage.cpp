@@ -310,7 +310,7 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   NormaliseAxes(doc);
   const CString mdx = ChooseQuery(doc);
   const CellsetQueryResult query = RunCellsetQuery(doc, mdx);
-  if (!query.started) return std::nullopt;
+  if (!query.started || query.dropped) return std::nullopt;
   if (!query.Succeeded()) {
     doc.ReportFailedQuery(mdx, query.error);
     return std::nullopt;

@@ -18,7 +18,7 @@ inline constexpr const char16_t* kNamedSetTotalCaption = u"__TOTSD323SF243AL__";
 // One refresh of the grid: normalises the axes, runs the query (its wait step and failure
 // message included), writes the export script and returns the page body. Nothing when the
 // pane must keep what it shows: another view type, fewer than two dimensions, a failed
-// query, or a cellset that could not be read.
+// query, a query of a cube no longer open, or a cellset that could not be read.
 std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc);
 
 // The layout of an opened cellset of 0, 1 or 2 axes. Throws core::DispatchError when the

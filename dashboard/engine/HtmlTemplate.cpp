@@ -56,8 +56,10 @@ int ReplaceFrom(CString& text, const CString& what, const CString& value, int st
 
 }  // namespace
 
+void ReplaceAll(CString& text, const CString& what, const CString& value) { ReplaceFrom(text, what, value, 0); }
+
 void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& value) {
-  text.Replace(tag_start + u"]", value);
+  ReplaceAll(text, tag_start + u"]", value);
   const CString with_default = tag_start + u"|";
   int search = 0;
   while (true) {
@@ -71,7 +73,7 @@ void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& 
 }
 
 void ReplaceVariableTags(CString& text, const VariableMap& variables) {
-  for (const auto& [name, value] : variables) text.Replace(CString(kVariableTagStart) + name + u"]", value);
+  for (const auto& [name, value] : variables) ReplaceAll(text, CString(kVariableTagStart) + name + u"]", value);
 }
 
 CString WithVariables(CString text, const VariableMap& variables) {
@@ -81,6 +83,6 @@ CString WithVariables(CString text, const VariableMap& variables) {
 
 void ReplaceVariableTagsInPage(CString& text, const VariableMap& variables) {
   for (const auto& [name, value] : variables) {
-    text.Replace(CString(kVariableTagStart) + name + u"]", pelmaris::core::HtmlEscape(value));
+    ReplaceAll(text, CString(kVariableTagStart) + name + u"]", pelmaris::core::HtmlEscape(value));
   }
 }

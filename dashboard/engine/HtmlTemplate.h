@@ -22,6 +22,8 @@ class CHtmlTemplate {
   COwningArray<CTag> m_arrTags;
 };
 
+// Replaces every what in text by value, the value whole even where it holds a NUL.
+void ReplaceAll(CString& text, const CString& what, const CString& value);
 // Replaces tag_start + "]" and every tag_start + "|...]" in text by value.
 void ReplaceTemplateTag(CString& text, const CString& tag_start, const CString& value);
 // Replaces "[pelmarisvariable:" + name + "]" for every variable, in the map's order.

@@ -53,7 +53,7 @@ CString PortletBody(const CMyReport& report, const VariableMap& variables, const
     }
   }
   ReplaceVariableTagsInPage(body, variables);
-  body.Replace(kReportTag, content);
+  ReplaceAll(body, kReportTag, content);
   return body;
 }
 

@@ -33,6 +33,19 @@ CString InLiteral(const CString& text) {
 
 CString QuotedLiteral(const CString& text) { return u"\"" + InLiteral(text) + u"\""; }
 
+namespace {
+
+constexpr char16_t kReplacementCharacter = u'\uFFFD';
+
+// A control character other than a line break or a tab: a page may not hold it, WebKit takes
+// a NUL for the end of the page, and the rest show nothing.
+bool IsHiddenInPage(char16_t ch) {
+  if (ch == u'\t' || ch == u'\n' || ch == u'\r') return false;
+  return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+}  // namespace
+
 CString HtmlEscape(const CString& text) {
   CString result;
   for (int pos = 0; pos < text.GetLength(); ++pos) {
@@ -41,9 +54,15 @@ CString HtmlEscape(const CString& text) {
       case u'<': result += u"&lt;"; break;
       case u'>': result += u"&gt;"; break;
       case u'"': result += u"&quot;"; break;
-      default: result += text[pos]; break;
+      default: result += IsHiddenInPage(text[pos]) ? kReplacementCharacter : text[pos]; break;
     }
   }
+  return result;
+}
+
+CString WithoutNul(const CString& text) {
+  CString result = text;
+  result.Replace(u'\0', kReplacementCharacter);
   return result;
 }
 

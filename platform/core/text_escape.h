@@ -14,8 +14,11 @@ const char16_t* ScriptControlConstant(const CString& text, int& pos);
 CString InLiteral(const CString& text);
 // text as a whole script string literal, quotation marks included.
 CString QuotedLiteral(const CString& text);
-// "&", "<", ">" and '"' as entities.
+// "&", "<", ">" and '"' as entities; control characters but CR, LF and TAB as U+FFFD, so
+// that a NUL from a source never ends a page early.
 CString HtmlEscape(const CString& text);
+// Each NUL as U+FFFD: for text that goes on as a C string (the clipboard, a toolkit label).
+CString WithoutNul(const CString& text);
 // text as a menu label shows it: "&" doubled, since a single one marks the access key.
 CString MenuText(const CString& text);
 // A value for one line of a log: CR, LF and TAB as \r, \n and \t, other control characters

@@ -67,6 +67,27 @@ TEST_F(GridPageTest, LayoutsOfZeroOneAndTwoAxes) {
   }
 }
 
+// A city read from its source as "Ko", NUL, "šice": the page holds it whole, marked where the
+// NUL stood, with every row and figure after it, and no NUL that would end the page there.
+TEST_F(GridPageTest, ANulInACaptionKeepsThePageWhole) {
+  const std::u16string city(u"Ko\0\u0161ice", 7);
+  browser_test::VectorSource rows({u"city", u"kind", u"sales"}, {{city, u"Shop", u"5"}, {u"Praha", u"Shop", u"7"}});
+  pelmaris::olap::testing::BuildAndOpen(
+      folder_,
+      u"CREATE CUBE [Cities] ( DIMENSION [City],LEVEL [All Cities] TYPE ALL ,LEVEL [City] "
+      u",DIMENSION [Kind],LEVEL [All Kinds] TYPE ALL ,LEVEL [Kind] ,MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Cities]([City].[City],[Kind].[Kind],Measures.[Sales]) SELECT city,kind,sales FROM [t]", rows,
+      "cities.cub");
+  doc_ = OpenDocument(CString((folder_.Path() / "cities.cub").string()));
+  doc_->SetViewType(1, false);
+  doc_->m_State.m_strRows = u"[City].[All Cities]";
+  const std::string page = MakeGridDocument(CString(Refresh())).ToUtf8();
+  EXPECT_EQ(page.find('\0'), std::string::npos);
+  for (const char* text : {"Ko\uFFFD\u0161ice", "Praha", ">5<", ">7<", ">12<", "</table>", "</html>"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+  }
+}
+
 TEST_F(GridPageTest, ExportLinesCarryCaptionsAndExactValues) {
   doc_->m_State.m_strRows = u"[Store].[All Stores]";
   doc_->m_State.m_strColumns = u"[Time].[All Time]";

@@ -170,7 +170,7 @@ void CColumnView::OnMouseMove(wxMouseEvent& event) {
 void CColumnView::OnLeftUp(wxMouseEvent& event) {
   event.Skip();
   m_Tooltip.Dismiss();
-  if (!m_bInteractive) return;
+  if (!m_bInteractive || IsWaitingForWorker()) return;
   const CPoint point = LogicalPoint(event.GetPosition());
   pelmaris::ui::RunGuarded([&] {
     if (m_Chart.DrillAt(Doc(), point)) LoadData();

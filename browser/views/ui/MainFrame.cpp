@@ -7,6 +7,7 @@
 
 #include "browser/document/CommandIds.h"
 #include "browser/document/CubeFavorites.h"
+#include "browser/document/QueryWorker.h"
 #include "browser/views/DashboardHandOver.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/RibbonIcons.h"
@@ -27,6 +28,9 @@ using pelmaris::ui::ToWx;
 namespace {
 
 constexpr int kRecentPlaceholder = 57616;
+// While the window takes its first sizes the splitter is a few pixels wide: a pane given less
+// than its scroll bars' least makes GTK complain (at every start, before this least).
+constexpr int kLeastPaneSize = 100;
 // A shown window that nothing activates (no window manager, or focus kept by another program)
 // still gets its messages.
 constexpr int kTellUnactivatedAfterMs = 2000;
@@ -93,6 +97,7 @@ CMainFrame::CMainFrame(CPelmarisReaderDoc& doc)
 
 // A dropped cube opens as the File menu would open it; other files are passed over.
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+  if (IsWaitingForWorker()) return;
   for (int file_idx = 0; file_idx < event.GetNumberOfFiles(); ++file_idx) {
     const wxString path = event.GetFiles()[file_idx];
     if (!path.Lower().EndsWith(".cub")) continue;
@@ -118,7 +123,7 @@ void CMainFrame::OnCreateClient() {
   }
   m_pResultArea->SetSizer(result_sizer);
   m_pProjectView = new CProjectView(m_wndSplitter, &m_doc);
-  m_wndSplitter->SetMinimumPaneSize(1);
+  m_wndSplitter->SetMinimumPaneSize(kLeastPaneSize);
   // A negative position is the right pane's width and the sash's together.
   m_wndSplitter->SplitVertically(m_pResultArea, m_pProjectView, -(kFieldListWidth + m_wndSplitter->GetSashSize()));
 }
@@ -236,7 +241,9 @@ void CMainFrame::OnExportToDashboard() {
 }
 
 // A window closed while maximised or minimised keeps the stored placement.
+// The views are inside their refresh while work runs on a worker: the window stays till it ends.
 bool CMainFrame::OnCloseFrame() {
+  if (IsWaitingForWorker()) return false;
   MainWindowPlacement().Save(*this);
   return CFrameWndEx::OnCloseFrame();
 }

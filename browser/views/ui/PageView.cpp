@@ -2,6 +2,7 @@
 
 #include <wx/sizer.h>
 
+#include "browser/document/QueryWorker.h"
 #include "browser/views/ui/BrowserPages.h"
 
 CPageView::CPageView(wxWindow* parent, CPelmarisReaderDoc* doc, const char* class_name)
@@ -11,7 +12,9 @@ CPageView::CPageView(wxWindow* parent, CPelmarisReaderDoc* doc, const char* clas
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_pPane, 1, wxEXPAND);
   SetSizer(sizer);
-  m_pPane->SetNavigationHandler([this](const pelmaris::ui::NavigationRequest& request) { return OnNavigate(request); });
+  // A link clicked while work runs on a worker is held: it goes nowhere.
+  m_pPane->SetNavigationHandler(
+      [this](const pelmaris::ui::NavigationRequest& request) { return IsWaitingForWorker() || OnNavigate(request); });
 }
 
 // The pane outlives the views' own members while they are destroyed.

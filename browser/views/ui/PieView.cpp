@@ -189,7 +189,7 @@ void CPieView::OnMouseMove(wxMouseEvent& event) {
 void CPieView::OnLeftUp(wxMouseEvent& event) {
   event.Skip();
   m_Tooltip.Dismiss();
-  if (!m_bValid) return;
+  if (!m_bValid || IsWaitingForWorker()) return;
   const CPoint point = CentrePoint(event.GetPosition());
   pelmaris::ui::RunGuarded([&] {
     if (m_Pie.DrillAt(Doc(), point)) Reload();

@@ -2,6 +2,7 @@
 
 #include <wx/dataobj.h>
 
+#include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
 #include "platform/ui/clipboard_guard.h"
 #include "platform/ui/wx_text.h"
@@ -17,7 +18,8 @@ bool CopyReportToClipboard(const CPelmarisReaderDoc& doc) {
   custom->SetData(record.size(), record.data());
   auto* composite = new wxDataObjectComposite();
   composite->Add(custom, true);
-  composite->Add(new wxTextDataObject(pelmaris::ui::ToWx(doc.m_strLastMdx)));
+  // The text goes on as a C string: a NUL in a member's name would end it there.
+  composite->Add(new wxTextDataObject(pelmaris::ui::ToWx(pelmaris::core::WithoutNul(doc.m_strLastMdx))));
   if (!wxTheClipboard->SetData(composite)) {
     AfxMessageBox(u"Cannot empty the Clipboard");
     return false;

@@ -1,8 +1,10 @@
 #include "browser/views/ui/WaitDlg.h"
 
+#include <chrono>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -12,12 +14,55 @@
 
 namespace {
 
-bool g_waiting = false;
+int g_waiting = 0;  // nested waits
 
-std::vector<std::function<void()>>& Deferred() {
-  static std::vector<std::function<void()>> calls;
+struct HeldRefresh {
+  wxWeakRef<wxWindow> window;
+  std::function<void()> refresh;
+};
+
+std::vector<HeldRefresh>& Deferred() {
+  static std::vector<HeldRefresh> calls;
   return calls;
 }
+
+constexpr int kDispatchMilliseconds = 20;
+
+// The window's own events go on (painting, the pointer, timers) until the handle ends or the
+// time is up; true when it ended.
+bool KeepEventsUntilEnded(Waitable& handle, std::chrono::milliseconds time) {
+  wxGUIEventLoop loop;
+  wxEventLoopActivator activate(&loop);
+  const auto deadline = std::chrono::steady_clock::now() + time;
+  while (!handle.WaitFor(std::chrono::milliseconds(0))) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Idle time updates the commands' buttons, which show held.
+    if (loop.DispatchTimeout(kDispatchMilliseconds) == 0) loop.ProcessIdle();
+  }
+  return true;
+}
+
+// Calls queued for later (a link's command, a refresh) wait until the work has ended, so that
+// the document stays as the work began with.
+class WaitScope {
+ public:
+  WaitScope() {
+    if (g_waiting++ == 0 && wxTheApp) wxTheApp->SuspendProcessingOfPendingEvents();
+  }
+  ~WaitScope() {
+    if (--g_waiting > 0) return;
+    if (wxTheApp) wxTheApp->ResumeProcessingOfPendingEvents();
+    std::vector<HeldRefresh> calls;
+    calls.swap(Deferred());
+    for (HeldRefresh& call : calls) {
+      wxTheApp->CallAfter([window = call.window, refresh = std::move(call.refresh)] {
+        if (window) refresh();
+      });
+    }
+  }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+};
 
 }  // namespace
 
@@ -53,20 +98,22 @@ void CWaitDlg::OnTimer(wxTimerEvent&) {
 }
 
 bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh) {
-  if (!g_waiting) return false;
-  Deferred().push_back([window = wxWeakRef<wxWindow>(&view), refresh = std::move(refresh)] {
-    if (window) refresh();
-  });
+  if (g_waiting == 0) return false;
+  // One refresh a view: it shows the state as it stands when it runs.
+  for (const HeldRefresh& held : Deferred()) {
+    if (held.window.get() == &view) return true;
+  }
+  Deferred().push_back({wxWeakRef<wxWindow>(&view), std::move(refresh)});
   return true;
 }
 
+bool KeepWindowsGoing(Waitable& handle, std::chrono::milliseconds time) {
+  WaitScope scope;
+  return KeepEventsUntilEnded(handle, time);
+}
+
 void RunWaitDialog(Waitable& handle, const CString& title) {
+  WaitScope scope;
   CWaitDlg dialog(pelmaris::ui::DialogParent(), handle, title);
-  g_waiting = true;
   dialog.ShowModal();
-  g_waiting = false;
-  std::vector<std::function<void()>> calls;
-  calls.swap(Deferred());
-  // After the query run that showed the dialog has finished.
-  for (auto& call : calls) wxTheApp->CallAfter(std::move(call));
 }

@@ -28,6 +28,9 @@ class CWaitDlg : public wxDialog {
 
 // Shows the dialog over the program's windows until the handle has ended.
 void RunWaitDialog(Waitable& handle, const CString& title);
-// While the dialog runs a view starts no query of its own: its refresh is queued for after the
-// dialog has closed (dropped when the view has gone by then) and the answer is true.
+// Keeps the program's windows going, with no dialog, until the handle has ended (true) or the
+// time is up (false).
+bool KeepWindowsGoing(Waitable& handle, std::chrono::milliseconds time);
+// While such a wait runs a view starts no query of its own: its refresh is queued for after the
+// wait has ended (dropped when the view has gone by then) and the answer is true.
 bool HoldRefreshWhileWaiting(wxWindow& view, std::function<void()> refresh);

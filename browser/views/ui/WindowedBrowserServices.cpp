@@ -31,6 +31,7 @@ std::vector<CString> ChooseWorkbooks(const CString& initial_folder) {
 
 void FillWindowedBrowserServices(CBrowserServices& services) {
   services.waitUntilEnded = RunWaitDialog;
+  services.waitQuietly = KeepWindowsGoing;
   services.screenLogPixelsY = pelmaris::ui::ScreenPixelsPerInch;
   services.chooseTopFunction = RunTopTenDialog;
   services.chooseWorkbooks = ChooseWorkbooks;

@@ -75,3 +75,17 @@ TEST(HtmlTemplate, VariableTagsOfUnknownNamesStay) {
   ReplaceVariableTags(text, variables);
   EXPECT_EQ(text, CString(u"sales_2024-05 [pelmarisvariable:year] [pelmarisvariable:MONTH]"));
 }
+
+// A table whose caption held a NUL goes into the page whole: nothing after the caption is
+// lost, in the report's place, a tag's or a variable's.
+TEST(HtmlTemplate, ValuesGoInWholeWithANul) {
+  const CString nul(u'\0', 1);
+  const CString table = u"<table><tr><td>Ko" + nul + u"\u0161ice</td><td>5</td></tr><tr><td>Praha</td></tr></table>";
+  CString page = u"<body>[pelmarisreport] [pelmaristext:t|x] [pelmarisvariable:city]</body>";
+  ReplaceAll(page, kReportTag, table);
+  ReplaceTemplateTag(page, u"[pelmaristext:t", table);
+  VariableMap variables;
+  variables.SetAt(u"city", u"Ko" + nul + u"\u0161ice & Praha");
+  ReplaceVariableTagsInPage(page, variables);
+  EXPECT_EQ(page, u"<body>" + table + u" " + table + u" Ko\uFFFD\u0161ice &amp; Praha</body>");
+}

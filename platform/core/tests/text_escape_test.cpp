@@ -28,5 +28,29 @@ TEST(LogValue, NamesCannotForgeLinesOrDriveTheTerminal) {
   }
 }
 
+// A caption from a source goes into a page or onto the clipboard: a control character in it
+// never ends the text early nor hides in it.
+TEST(HtmlEscape, ControlCharactersShowAsReplacementCharacters) {
+  const CString nul(u'\0', 1);
+  struct Case {
+    const char* what;
+    CString text;
+    CString page;
+    CString plain;
+  };
+  const Case cases[] = {
+      {"markup", u"<b>\"R&D\"</b>", u"&lt;b&gt;&quot;R&amp;D&quot;&lt;/b&gt;", u"<b>\"R&D\"</b>"},
+      {"NUL inside a name", u"Ko" + nul + u"šice", u"Ko\uFFFDšice", u"Ko\uFFFDšice"},
+      {"NUL at both ends", nul + u"x" + nul, u"\uFFFDx\uFFFD", u"\uFFFDx\uFFFD"},
+      {"bell, escape, DEL and C1", u"a\x07" u"b\x1B\x7F\x9B", u"a\uFFFDb\uFFFD\uFFFD\uFFFD", u"a\x07" u"b\x1B\x7F\x9B"},
+      {"line breaks and tabs stay", u"a\r\nb\tc", u"a\r\nb\tc", u"a\r\nb\tc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HtmlEscape(c.text), c.page);
+    EXPECT_EQ(WithoutNul(c.text), c.plain);
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::core

@@ -17,6 +17,7 @@
 #include "browser/views/TopTenDlg.h"
 #include "browser/views/ui/ReportClipboard.h"
 #include "browser/views/ui/TableView.h"
+#include "browser/views/ui/WaitDlg.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "browser/document/PelmarisReaderApp.h"
 #include "platform/core/profile.h"
@@ -242,14 +243,19 @@ TEST_F(BrowserFrameTest, LongQueryShowsTheWaitDialogUntilItEnds) {
   wxString title;
   bool cancel_shown = true;
   bool survived_keys = false;
+  bool bar_moves = false;
   pelmaris::ui::testing::WhenModal([&](wxWindow* dialog) {
     title = static_cast<wxDialog*>(dialog)->GetTitle();
     wxWindow* cancel = dialog->FindWindow(IDCANCEL);
     cancel_shown = cancel && cancel->IsShown();
+    auto* bar = dynamic_cast<wxGauge*>(dialog->FindWindow(CWaitDlg::IDC_WAIT_PROGRESS));
+    const int first = bar ? bar->GetValue() : -1;
     PressKey(dialog, WXK_RETURN);
     PressKey(dialog, WXK_ESCAPE);
-    Pump(100);
+    Pump(700);
     survived_keys = dialog->IsShown();
+    // A tick every 200 ms: the bar has moved on by a few.
+    bar_moves = bar && bar->GetValue() >= first + 2;
     pelmaris::ui::testing::Screenshot("browser_wait_dialog");
   });
   WaitForWorkerThread(browser_window_test::StartedApp()->GetServices(), handle);
@@ -257,6 +263,7 @@ TEST_F(BrowserFrameTest, LongQueryShowsTheWaitDialogUntilItEnds) {
   EXPECT_EQ(title, "Please wait...");
   EXPECT_FALSE(cancel_shown);
   EXPECT_TRUE(survived_keys);
+  EXPECT_TRUE(bar_moves);
   // One 200 ms tick; the rest is room for a loaded machine, not a speed target.
   EXPECT_LT(late, std::chrono::milliseconds(700));
 }

@@ -250,3 +250,51 @@ TEST_F(PivotViewsTest, AMeasureGoneByARebuildSaysSoOnceAndPreviousGoesPast) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cube "Cities": City (All Cities, City) and Kind (All Kinds, Kind), the measure Sales; the
+// first city is read as "Ko", NUL, "šice" and sold 5, Praha sold 7, both of the kind given.
+CString BuildCitiesCube(const browser_test::TempFolder& folder, const std::u16string& kind) {
+  const std::u16string city(u"Ko\0\u0161ice", 7);
+  browser_test::VectorSource rows({u"city", u"kind", u"sales"}, {{city, kind, u"5"}, {u"Praha", kind, u"7"}});
+  pelmaris::olap::testing::BuildAndOpen(
+      folder,
+      u"CREATE CUBE [Cities] ( DIMENSION [City],LEVEL [All Cities] TYPE ALL ,LEVEL [City] "
+      u",DIMENSION [Kind],LEVEL [All Kinds] TYPE ALL ,LEVEL [Kind] ,MEASURE [Sales] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Cities]([City].[City],[Kind].[Kind],Measures.[Sales]) SELECT city,kind,sales FROM [t]", rows,
+      "cities.cub");
+  return CString((folder.Path() / "cities.cub").string());
+}
+
+// The window's table shows the city marked where the NUL stood, and every row and figure
+// after it.
+TEST_F(PivotViewsTest, ANulInACaptionKeepsEveryRowOnScreen) {
+  CMainFrame& frame = Open(BuildCitiesCube(folder_, u"Shop"));
+  frame.RouteCommand(ID_VIEW_TABLE);
+  ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("Praha") != std::string::npos; }, 15000)) << PageText(Grid());
+  const std::string text = PageText(Grid());
+  for (const char* shown : {"Ko\uFFFD\u0161ice", "Praha", "5", "7", "12"}) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  pelmaris::ui::testing::Screenshot("browser_nul_in_caption");
+}
+
+// The cube rebuilt under the open window with the filter's member renamed: one click says so
+// once, in the result view's words; the field list adds no message with the raw query.
+TEST_F(PivotViewsTest, AFilterMemberRenamedByARebuildSaysSoOnce) {
+  const CString cube = BuildCitiesCube(folder_, u"Shop");
+  CMainFrame& frame = Open(cube);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  doc_->SetFilter(u"[Kind].[All Kinds].[Shop]", true, true);
+  ASSERT_TRUE(GridShows("Praha"));
+  ASSERT_TRUE(PumpUntil([&] { return PageText(FieldList()).find("Shop") != std::string::npos; }, 15000)) << PageText(FieldList());
+  BuildCitiesCube(folder_, u"Store");
+  Services().ClearMessages();
+  frame.RouteCommand(ID_SORT_DESC);
+  ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 15000));
+  Pump(1000);
+  ASSERT_EQ(Messages().size(), 1u) << Messages().back().ToUtf8();
+  EXPECT_EQ(Messages()[0].Left(16), CString(u"Invalid query:\r\n")) << Messages()[0].ToUtf8();
+  EXPECT_NE(Messages()[0].Find(u"[Shop]"), -1) << Messages()[0].ToUtf8();
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Opening a cube whose first dimension has 300,000 members, as the browser opens it: the
+// catalog, the first layout (that dimension on the rows) and the grid's first table (query,
+// page text and export lines), against the engine alone running the same query on the same
+// file. Apart, and only with a display: the page's load in a web view until it has loaded.
+// Runs on one core.
+//
+//   browser_open_bench [members]
+//
+// Targets: the catalog under 100 ms, whatever the members; the first table under 3 s and
+// within 3x the engine's query alone; the page's load under 10 s.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "bench/common/bench_cube.h"
+#include "bench/common/bench_support.h"
+#include "browser/document/PelmarisReaderDoc.h"
+#include "browser/document/QueryWorker.h"
+#include "browser/views/GridPage.h"
+#include "browser/views/ui/BrowserPages.h"
+#include "platform/data/script_objects.h"
+#include "platform/olap/adomd_registration.h"
+#include "platform/olap/cube_model.h"
+#include "platform/ui/html_pane.h"
+#include "platform/ui/wx_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelmaris::bench::BestOf;
+
+constexpr std::size_t kFacts = 1'000'000;
+constexpr int kRuns = 3;
+
+// One load of the page in a web view, from setting it until it has loaded (the web process
+// started by a small page first); negative without a display or after two minutes.
+double PageLoadMilliseconds(int argc, char** argv, const CString& page) {
+  if (!std::getenv("DISPLAY")) return -1;
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) return -1;
+  RegisterBrowserPages();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "browser_open_bench", wxDefaultPosition, wxSize(1000, 800));
+  auto* pane = new pelmaris::ui::HtmlPane(frame, wxID_ANY, kBrowserProgram);
+  frame->Show();
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  bool loaded = false;
+  pane->SetLoadedHandler([&] {
+    loaded = true;
+    loop.Exit();
+  });
+  wxTimer give_up;
+  give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+  auto load = [&](const wxString& html) {
+    loaded = false;
+    give_up.StartOnce(120000);
+    pane->SetPage(html);
+    loop.Run();
+    give_up.Stop();
+  };
+  load("<html><body>start</body></html>");
+  const double milliseconds = BestOf(1, [&] { load(pelmaris::ui::ToWx(page)); });
+  frame->Destroy();
+  return loaded ? milliseconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int members = argc > 1 ? std::atoi(argv[1]) : 300'000;
+  if (members <= 0) return 2;
+  pelmaris::bench::PinToOneCore();
+  pelmaris::olap::SetAggregateThreads(1);
+  const pelmaris::bench::ScratchFolder scratch("browser_open_bench");
+  const fs::path& folder = scratch.Path();
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  pelmaris::data::RegisterScriptObjects();
+  pelmaris::olap::RegisterScriptObjects();
+
+  const pelmaris::bench::BenchCube cube = pelmaris::bench::MakeBenchCube(
+      {{u"Customer", {u"Customer"}, {members}}, {u"Time", {u"Year", u"Month"}, {3, 12}}}, kFacts);
+  const fs::path path = folder / "large.cub";
+  pelmaris::olap::WriteCubeFile(cube.content, path);
+  std::printf("Browser open benchmark: %d customers, %zu facts, %ju KB file, one core\n", members, kFacts,
+              static_cast<std::uintmax_t>(fs::file_size(path) / 1024));
+
+  CBrowserServices services;
+  FillHeadlessBrowserServices(services);
+  const CString cube_path(path.string());
+  const double catalog = BestOf(kRuns, [&] {
+    CPelmarisReaderDoc doc(services);
+    if (!doc.OnOpenDocument(cube_path)) std::exit(1);
+  });
+  std::optional<CString> body;
+  CString mdx;
+  const double first_table = BestOf(kRuns, [&] {
+    CPelmarisReaderDoc doc(services);
+    if (!doc.OnOpenDocument(cube_path)) std::exit(1);
+    doc.SetViewType(1, false);
+    body = RefreshGridPage(doc);
+    mdx = doc.m_strLastMdx;
+  });
+  if (!body) {
+    std::printf("  the first table failed: %s\n", mdx.ToUtf8().c_str());
+    return 1;
+  }
+  CPelmarisReaderDoc doc(services);
+  if (!doc.OnOpenDocument(cube_path)) return 1;
+  const double engine = BestOf(kRuns, [&] {
+    if (!RunCellsetQuery(doc, mdx).Succeeded()) std::exit(1);
+  });
+  std::printf("  open (catalog, first layout): %.2f ms (target < 100 ms)\n", catalog);
+  std::printf("  first table (open, query, %d KB of page text, export lines): %.2f ms (target < 3000 ms)\n",
+              body->GetLength() * 2 / 1024, first_table);
+  std::printf("  peer, the engine's query alone: %.2f ms; first table %.2fx of it (target < 3x)\n", engine,
+              first_table / engine);
+  const double load = PageLoadMilliseconds(argc, argv, MakeGridDocument(*body));
+  if (load >= 0) {
+    std::printf("  setting the page until it has loaded (apart): %.2f ms (target < 10000 ms)\n", load);
+  } else {
+    std::printf("  page load not measured (no display, or not loaded in two minutes)\n");
+  }
+  return 0;
+}

@@ -1,0 +1,159 @@
+// A cube with a dimension of 60,000 members in the window: it is read and queried off the
+// window's thread with the commands held meanwhile, and the table always shows the figures of
+// the cube open and the measure chosen, also when another cube was asked for while it loaded.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include "browser/document/CommandIds.h"
+#include "browser/document/QueryWorker.h"
+#include "browser/views/ui/tests/browser_window_test_support.h"
+#include "platform/olap/cube_file.h"
+#include "platform/olap/olap_text.h"
+
+namespace {
+
+using browser_window_test::BrowserWindowTest;
+using browser_window_test::Href;
+using browser_window_test::PageText;
+using pelmaris::ui::testing::Pump;
+using pelmaris::ui::testing::PumpUntil;
+
+constexpr int kCustomers = 60'000;
+
+// The cube "Large": Customer (All Customer, then "Customer 1" ... one level), Region (All
+// Region, North, South) and the measures Amount (SUM) and Lines (COUNT); customer n bought n.
+CString BuildLargeCube(const browser_test::TempFolder& folder) {
+  using namespace pelmaris::olap;
+  CubeContent content;
+  content.name = u"Large";
+  auto dimension = [](const std::u16string& name, const std::u16string& level, int members) {
+    CubeContent::DimensionContent dim;
+    dim.name = name;
+    dim.has_all_level = true;
+    dim.levels = {{u"(All)", LevelType::kAll, false, {}}, {level, LevelType::kRegular, false, {}}};
+    dim.members.push_back({u"All " + name, u"All " + name, kNoMember, 0, 0, static_cast<std::uint32_t>(members + 1), {}});
+    for (int member = 1; member <= members; ++member) {
+      const std::u16string member_name = level + u" " + FromUtf8(std::to_string(member));
+      dim.members.push_back({member_name, member_name, 0, 1, static_cast<std::uint32_t>(member - 1),
+                             static_cast<std::uint32_t>(member + 1), {}});
+    }
+    return dim;
+  };
+  content.dimensions = {dimension(u"Customer", u"Customer", kCustomers), dimension(u"Region", u"Region", 2)};
+  content.measures = {{u"Amount", AggregateFunction::kSum, MeasureType::kR8, u"", false},
+                      {u"Lines", AggregateFunction::kCount, MeasureType::kI4, u"", false}};
+  content.member_columns.resize(2);
+  content.measure_columns.resize(2);
+  for (int customer = 1; customer <= kCustomers; ++customer) {
+    content.member_columns[0].push_back(static_cast<MemberId>(customer));
+    content.member_columns[1].push_back(static_cast<MemberId>(1 + customer % 2));
+    content.measure_columns[0].push_back(customer);
+    content.measure_columns[1].push_back(1);
+  }
+  const auto path = folder.Path() / "large.cub";
+  WriteCubeFile(content, path);
+  return CString(path.string());
+}
+
+class LargeCubeTest : public BrowserWindowTest {
+ protected:
+  void SetUp() override {
+    BrowserWindowTest::SetUp();
+    small_ = browser_test::BuildSalesCube(folder_);
+    large_ = BuildLargeCube(folder_);
+  }
+  bool GridHas(const std::string& text) {
+    return PumpUntil([&] { return PageText(Grid()).find(text) != std::string::npos; }, 60000);
+  }
+  // The text of the grid's first row (the page may still be loading further down).
+  std::string FirstRow() {
+    return Grid().RunScript("var r=document.getElementsByTagName('tr');r.length?r[0].innerText:''").value_or("").utf8_string();
+  }
+  // Waits until the large cube's query and table are done, and its first rows are on screen.
+  bool LargeTableShown() {
+    return PumpUntil([&] { return !IsWaitingForWorker() && FirstRow().find("Customer 1") != std::string::npos; }, 120000);
+  }
+  // A real click on a ribbon button.
+  void ClickRibbonButton(UINT id) {
+    pelmaris::ui::CMFCRibbonBar1& ribbon = frame_->GetRibbon();
+    const wxRect rect = ribbon.GetButtonRect(static_cast<int>(id));
+    pelmaris::ui::testing::Click(ribbon.FindButtonBar(static_cast<int>(id)),
+                                 rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+  }
+  // Runs action on the window's thread once the work that start begins runs on a worker;
+  // false when none ever did.
+  bool WhileWorking(const std::function<void()>& start, const std::function<void()>& action) {
+    bool acted = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (acted || !IsWaitingForWorker()) return;
+      acted = true;
+      action();
+    });
+    poll.Start(10);
+    wxTheApp->CallAfter(start);
+    PumpUntil([&] { return acted; }, 60000);
+    poll.Stop();
+    return acted;
+  }
+
+  browser_test::TempFolder folder_;
+  CString small_;
+  CString large_;
+};
+
+// Sales by year: 1997 sold 35 and cost 13, 1998 sold 47 and cost 32.
+TEST_F(LargeCubeTest, TheTableShowsTheCubeOpenAndTheMeasureChosen) {
+  CMainFrame& frame = Open(small_);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  ASSERT_TRUE(GridHas("47")) << PageText(Grid());
+
+  // The small cube asked for again while the large one is read and queried: the ask waits
+  // until the large cube's table is done, then the small cube's own figures show.
+  bool open_held = false;
+  ASSERT_TRUE(WhileWorking([&] { browser_window_test::StartedApp()->OpenDocumentFile(large_); }, [&] {
+    Pump(300);  // idle time: the buttons take their held state
+    open_held = !frame.GetRibbon().IsButtonEnabled(ID_FILE_OPEN);
+    wxTheApp->CallAfter([this] { browser_window_test::StartedApp()->OpenDocumentFile(small_); });
+  }));
+  EXPECT_TRUE(open_held);
+  EXPECT_TRUE(PumpUntil([&] { return doc_->GetPathName() == small_ && !IsWaitingForWorker(); }, 120000));
+  ASSERT_TRUE(GridHas("47")) << PageText(Grid()).substr(0, 300);
+  Pump(1000);
+  EXPECT_EQ(PageText(Grid()).find("Customer 1"), std::string::npos) << PageText(Grid()).substr(0, 300);
+
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
+  ASSERT_TRUE(GridHas("32")) << PageText(Grid());
+  EXPECT_EQ(PageText(Grid()).find("47"), std::string::npos) << PageText(Grid());
+  pelmaris::ui::testing::Screenshot("browser_small_cube_after_large");
+
+  browser_window_test::StartedApp()->OpenDocumentFile(large_);
+  ASSERT_TRUE(LargeTableShown()) << FirstRow();
+  EXPECT_EQ(doc_->GetPathName(), large_);
+  pelmaris::ui::testing::Screenshot("browser_large_cube");
+}
+
+// Desc over 60,000 customers: Asc clicked while it runs is dropped, not run as a second sort.
+TEST_F(LargeCubeTest, ACommandClickedDuringASortIsHeld) {
+  CMainFrame& frame = Open(large_);
+  frame.RouteCommand(ID_VIEW_TABLE);
+  ASSERT_TRUE(LargeTableShown()) << FirstRow();
+  const int history = doc_->GetHistoryCount();
+  ASSERT_TRUE(WhileWorking([&] { frame.RouteCommand(ID_SORT_DESC); }, [&] {
+    Pump(300);
+    ClickRibbonButton(ID_SORT_ASC);
+  }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker(); }, 120000));
+  Pump(500);
+  EXPECT_FALSE(IsWaitingForWorker());
+  EXPECT_EQ(doc_->GetSortOrder(), -1);
+  EXPECT_EQ(doc_->GetHistoryCount(), history + 2);  // Desc's own two entries, none of Asc
+  EXPECT_TRUE(frame.GetRibbon().IsButtonEnabled(ID_SORT_ASC));
+}
+
+}  // namespace
