@@ -90,6 +90,7 @@ void CEditorCore::RefreshAfterEdit(int line, const CUpdateContext& context, int 
   const int last_new = dynamic_cast<const CInsertContext*>(&context) ? new_end_line : line;
   const int old_last = std::min<int>(old_end_line, static_cast<int>(m_lineStates.size()) - 1);
   const std::int64_t old_end_state = old_last >= line ? m_lineStates[static_cast<std::size_t>(old_last)] : -1;
+  if (flags & 1) LeaveWidestCount(line, old_end_line);
   if (flags & 2) {
     const int removed = old_end_line - line;
     const int added = last_new - line;
@@ -126,7 +127,8 @@ void CEditorCore::RefreshAfterEdit(int line, const CUpdateContext& context, int 
   m_pHost->PlaceCaret();
   if (flags & 2) UpdateVerticalScrollBar();
   if (flags & 1) {
-    m_nWidestLine = -1;
+    JoinWidestCount(line, last_new);
+    if (m_nWidestCount <= 0) m_nWidestLine = -1;
     if (!m_bBlockIndent) UpdateHorizontalScrollBar();
   }
 }

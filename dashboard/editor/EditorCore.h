@@ -155,6 +155,10 @@ class CEditorCore : public CCmdTarget {
   int CharIndexForColumn(int line, int column);
   int LineWidthInColumns(int line);
   int WidestLine();
+  // An edit keeps the widest line known: the old lines leave the count of lines that wide, the
+  // new ones join it, so only an edit that narrows every widest line measures all lines again.
+  void LeaveWidestCount(int first, int last);
+  void JoinWidestCount(int first, int last);
 
   // View state and geometry (client pixels)
   int TopLine() const { return m_nTopLine; }
@@ -293,6 +297,7 @@ class CEditorCore : public CCmdTarget {
   std::vector<std::int64_t> m_lineStates;  // state at each line's end, -1 unknown
   std::vector<int> m_lineWidths;           // columns, -1 unknown
   int m_nWidestLine = -1;
+  int m_nWidestCount = 0;                  // lines that wide, while it is known
   int m_nTopLine = 0, m_nLeftColumn = 0;
   int m_nVisibleLines = -1, m_nVisibleColumns = -1;
   bool m_bFocused = true;

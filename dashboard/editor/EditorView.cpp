@@ -79,11 +79,31 @@ int CEditorCore::LineWidthInColumns(int line) {
 
 int CEditorCore::WidestLine() {
   if (m_nWidestLine < 0) {
-    int widest = 0;
-    for (int line = 0; line < LineCount(); ++line) widest = std::max(widest, LineWidthInColumns(line));
-    m_nWidestLine = widest;
+    m_nWidestLine = 0;
+    m_nWidestCount = 0;
+    JoinWidestCount(0, LineCount() - 1);
   }
   return m_nWidestLine + 1024;
+}
+
+void CEditorCore::LeaveWidestCount(int first, int last) {
+  if (m_nWidestLine < 0) return;
+  const int end = std::min(last, static_cast<int>(m_lineWidths.size()) - 1);
+  for (int line = first; line <= end; ++line) {
+    if (m_lineWidths[static_cast<std::size_t>(line)] == m_nWidestLine) --m_nWidestCount;
+  }
+}
+
+void CEditorCore::JoinWidestCount(int first, int last) {
+  if (m_nWidestLine < 0) return;
+  for (int line = first; line <= last && line < LineCount(); ++line) {
+    const int width = LineWidthInColumns(line);
+    if (width > m_nWidestLine) {
+      m_nWidestLine = width;
+      m_nWidestCount = 0;
+    }
+    if (width == m_nWidestLine) ++m_nWidestCount;
+  }
 }
 
 int CEditorCore::VisibleLines() {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 
 #include "designer/sources/SourcesIds.h"
 #include "platform/core/process.h"
@@ -77,16 +77,14 @@ void CDSNPropertySheet::OnDblclkList() {
 }
 
 CString UserOdbcIniPath() {
-  const char* configured = std::getenv("ODBCINI");
-  const char* home = std::getenv("HOME");
-  const CString path(configured && *configured ? configured : std::string(home ? home : "") + "/.odbc.ini");
+  const CString path(pelmaris::data::DataSourceFile(false));
   CreateWritable(path, 0600);
   return path;
 }
 
 CString SystemOdbcFolder() {
-  const char* folder = std::getenv("ODBCSYSINI");
-  return CString(folder && *folder ? folder : "/etc");
+  const std::filesystem::path file(pelmaris::data::DataSourceFile(true));
+  return CString(file.parent_path().string());
 }
 
-CString SystemOdbcIniPath() { return SystemOdbcFolder() + u"/odbc.ini"; }
+CString SystemOdbcIniPath() { return CString(pelmaris::data::DataSourceFile(true)); }

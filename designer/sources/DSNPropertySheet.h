@@ -47,9 +47,9 @@ class CDSNPropertySheet : public CDialogLogic {
   int m_nActivePage = 0;  // 0 system, 1 user; the window keeps it in step
 };
 
-// The user's odbc.ini ($ODBCINI, else ~/.odbc.ini), created empty and private when missing.
+// The user's odbc.ini where the driver manager reads it, created empty and private when missing.
 CString UserOdbcIniPath();
-// The folder of the system's ODBC files: $ODBCSYSINI, else /etc.
+// The folder of the system's ODBC files, as the driver manager finds it.
 CString SystemOdbcFolder();
 // The system's odbc.ini there.
 CString SystemOdbcIniPath();

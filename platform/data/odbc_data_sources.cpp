@@ -4,7 +4,14 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdio>
+
 #include "platform/core/cstring.h"
+
+// The driver manager's own answer to where its data source files are, which its `odbcinst -j`
+// prints; its public headers do not declare it.
+extern "C" BOOL _odbcinst_UserINI(char* path, BOOL verify);  // verify 0: the name alone
+extern "C" BOOL _odbcinst_SystemINI(char* path, BOOL verify);
 
 namespace pelmaris::data {
 namespace {
@@ -54,6 +61,16 @@ DataSourceList ListDataSources(bool system, size_t limit) {
   if (rc != SQL_NO_DATA) list.diagnostics = Diagnostics(env);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
   return list;
+}
+
+std::string DataSourceFile(bool system) {
+  char path[FILENAME_MAX + 1] = {};  // the driver manager's own limit, and room for the NUL
+  if (system) {
+    _odbcinst_SystemINI(path, 0);
+  } else {
+    _odbcinst_UserINI(path, 0);
+  }
+  return path;
 }
 
 std::u16string ReadDataSourceValue(bool system, const std::u16string& data_source, const std::u16string& key) {

@@ -19,6 +19,11 @@ struct DataSourceList {
 // System or user data sources, at most limit of them.
 DataSourceList ListDataSources(bool system, size_t limit);
 
+// The odbc.ini that the driver manager reads the system's or the user's data sources from, as
+// `odbcinst -j` names it: the user's is $ODBCINI, else .odbc.ini in the login's home folder
+// (whatever HOME says).
+std::string DataSourceFile(bool system);
+
 // The value of a key in the data source's section of the system's or the user's odbc.ini;
 // empty when there is none.
 std::u16string ReadDataSourceValue(bool system, const std::u16string& data_source, const std::u16string& key);

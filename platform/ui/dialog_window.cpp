@@ -33,8 +33,10 @@ bool DismissOpenDropDown(const wxWindow& window) {
 
 wxWindow* DialogParent() { return WindowedUiServices::BoxParent(); }
 
-DialogWindow::DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString& caption)
-    : wxDialog(parent, wxID_ANY, logic.m_strCaption.IsEmpty() ? caption : ToWx(logic.m_strCaption)), logic_(logic) {
+DialogWindow::DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString& caption, long style)
+    : wxDialog(parent, wxID_ANY, logic.m_strCaption.IsEmpty() ? caption : ToWx(logic.m_strCaption), wxDefaultPosition,
+               wxDefaultSize, style),
+      logic_(logic) {
   SetEscapeId(wxID_NONE);  // Escape is ours: it asks the logic
   Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
     if (event.GetId() == IDOK) PressOk();

@@ -26,7 +26,7 @@ namespace pelmaris::ui {
 
 class DialogWindow : public wxDialog {
  public:
-  DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString& caption);
+  DialogWindow(wxWindow* parent, CDialogLogic& logic, const wxString& caption, long style = wxDEFAULT_DIALOG_STYLE);
   ~DialogWindow() override;
 
   // Shows the dialog modally; IDOK, IDCANCEL or the logic's EndDialog result.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -60,6 +61,7 @@ int MessageBoxDialog::ShowModal() {
   if (!created_) {
     created_ = true;
     DoCreateMsgdialog();
+    MakeCancelDefault();
     KeepWithinScreen();
   }
   return wxMessageDialogBase::ShowModal();
@@ -86,6 +88,15 @@ void MessageBoxDialog::AddMessageDialogDetails(wxSizer* sizer) {
                               wxTE_MULTILINE | wxTE_READONLY);
   area->SetMinSize(scrolled_size_);
   text_sizer->Add(area, 0, wxEXPAND);
+}
+
+// The base's buttons take no Cancel default: Return would press OK or Yes instead.
+void MessageBoxDialog::MakeCancelDefault() {
+  if (!(GetMessageDialogStyle() & wxCANCEL_DEFAULT)) return;
+  auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL));
+  if (!cancel) return;
+  cancel->SetDefault();
+  cancel->SetFocus();
 }
 
 void MessageBoxDialog::KeepWithinScreen() {

@@ -20,6 +20,7 @@ class MessageBoxDialog : public wxGenericMessageDialog {
 
   void AddMessageDialogCheckBox(wxSizer* sizer) override;
   void AddMessageDialogDetails(wxSizer* sizer) override;
+  void MakeCancelDefault();
   void KeepWithinScreen();
 
   wxString scrolled_text_;  // the text when it scrolls; the box's own label is then empty

@@ -1,5 +1,8 @@
 #include "platform/ui/view.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <wx/toplevel.h>
 
 #include "platform/ui/design_message.h"
@@ -80,11 +83,37 @@ CView::CView(wxWindow* parent, CDocument* document, std::string class_name, wxWi
 
 CScrollView::CScrollView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id)
     : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
-      ViewCore(*this, document, std::move(class_name)) {}
+      ViewCore(*this, document, std::move(class_name)) {
+  Bind(wxEVT_MOUSEWHEEL, &CScrollView::OnMouseWheel, this);
+}
 
 void CScrollView::SetScrollSizes(const wxSize& total) {
   SetScrollRate(1, 1);
   SetVirtualSize(total);
+  page_ = wxSize(std::max(total.x / 10, 1), std::max(total.y / 10, 1));
+  line_ = wxSize(std::max(page_.x / 10, 1), std::max(page_.y / 10, 1));
+}
+
+// A notch moves as many lines as the desktop's setting asks, a page at most.
+void CScrollView::OnMouseWheel(wxMouseEvent& event) {
+  const int delta = std::max(event.GetWheelDelta(), 1);
+  wheel_rotation_ += event.GetWheelRotation();
+  const int notches = wheel_rotation_ / delta;
+  wheel_rotation_ -= notches * delta;
+  if (notches == 0) return;
+  const bool vertical = event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
+  const int line = vertical ? line_.y : line_.x;
+  const int page = vertical ? page_.y : page_.x;
+  const int lines = event.IsPageScroll() ? 0 : std::abs(notches) * std::max(event.GetLinesPerAction(), 1);
+  const int pixels = event.IsPageScroll() ? page : std::min(lines * line, page);
+  // Turning the wheel away from the user scrolls up, and to the right when tilted.
+  const int step = (vertical ? -1 : 1) * (notches > 0 ? pixels : -pixels);
+  const wxPoint start = GetViewStart();
+  if (vertical) {
+    Scroll(-1, std::max(0, start.y + step));
+  } else {
+    Scroll(std::max(0, start.x + step), -1);
+  }
 }
 
 ViewCore* FindViewOf(wxWindow* window) {

@@ -62,8 +62,16 @@ class CView : public wxPanel, public ViewCore {
 class CScrollView : public wxScrolled<wxPanel>, public ViewCore {
  public:
   CScrollView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id = wxID_ANY);
-  // The scrollable size of the drawing, in pixels.
+  // The scrollable size of the drawing, in pixels. Positions stay in pixels; the wheel moves by
+  // the default steps of that size: a line is a hundredth of it, a page a tenth.
   void SetScrollSizes(const wxSize& total);
+
+ private:
+  void OnMouseWheel(wxMouseEvent& event);
+
+  wxSize line_{1, 1};
+  wxSize page_{1, 1};
+  int wheel_rotation_ = 0;  // of turns smaller than a notch, kept for the next
 };
 
 // The view a window belongs to (the window itself or an ancestor below the frame), or null.

@@ -55,6 +55,18 @@ long DefaultOf(unsigned style) {
   return 0;
 }
 
+// The button that Escape and the window's close button press: the box's negative answer, never
+// one that confirms.
+int NegativeOf(unsigned style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OK: return wxID_OK;
+    case MB_YESNO:
+    case MB_RETRYCANCEL: return wxID_NO;
+    case MB_ABORTRETRYIGNORE: return wxID_YES;  // Abort
+    default: return wxID_CANCEL;
+  }
+}
+
 int AnswerOf(unsigned style, int wx_answer) {
   const unsigned type = style & MB_TYPEMASK;
   if (type == MB_RETRYCANCEL) return wx_answer == wxID_YES ? IDRETRY : IDCANCEL;
@@ -68,7 +80,7 @@ int AnswerOf(unsigned style, int wx_answer) {
     case wxID_NO: return IDNO;
     case wxID_OK: return IDOK;
     default:
-      // Escape on a box without Cancel picks its negative answer.
+      // A box ended by other means than its buttons gives its negative answer.
       if (type == MB_YESNO) return IDNO;
       if (type == MB_OK) return IDOK;
       return IDCANCEL;
@@ -116,6 +128,7 @@ int WindowedUiServices::ShowBox(const CString& text, const CString& caption, uns
   const unsigned type = style & MB_TYPEMASK;
   if (type == MB_RETRYCANCEL) box.SetYesNoLabels("&Retry", "Cancel");
   if (type == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+  box.SetEscapeId(NegativeOf(style));
   answer = AnswerOf(style, box.ShowModal());
   std::lock_guard lock(mutex_);
   messages_.push_back({text, title, style, answer});

@@ -138,6 +138,33 @@ TEST_F(EditorTest, ColumnsFollowTabStops) {
   EXPECT_EQ(x, kMarginWidth + 8);
 }
 
+// The horizontal range follows every edit as a fresh measure of the whole text would.
+TEST_F(EditorTest, TheWidestLineFollowsEdits) {
+  TestEditor ed;
+  ed.Load(u"abcdef\r\nabcdef\r\nab\r\n\tx");
+  EXPECT_EQ(ed.WidestLine(), 1030);
+  const auto expect_fresh = [&ed](const char* step) {
+    TestEditor fresh;
+    fresh.Load(ed.All());
+    EXPECT_EQ(ed.WidestLine(), fresh.WidestLine()) << step;
+  };
+  ed.Place(3, 0);
+  ed.OnEnter();
+  expect_fresh("one of the two widest lines split");
+  ed.Place(3, 2);
+  ed.OnEnter();
+  expect_fresh("the other one split: the tabbed line is the widest");
+  EXPECT_EQ(ed.WidestLine(), 1029);
+  ed.Place(2, 4);
+  ed.Type(u"xxxxxxxxxx");
+  expect_fresh("a line grows past them");
+  ed.RemoveWithUndo(4, 0, 5, 0, kActionDelete);
+  expect_fresh("the widest line deleted");
+  ed.OnEditUndo();
+  expect_fresh("and back");
+  EXPECT_EQ(ed.WidestLine(), 1036);
+}
+
 TEST_F(EditorTest, SettingsOfWrongTypeOrRangeGiveDefaults) {
   struct Row {
     int tab_size, expected;

@@ -1,11 +1,18 @@
 // The ODBC link with odbc.ini files of the test's own: the data-source pages, the file each
 // page's administrator button opens, the connect dialog's user name, a password that needs
 // quoting, and the masked connection dialog.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "designer/sources/DSNPropertySheet.h"
 #include "designer/sources/DatabaseDlg.h"
@@ -130,6 +137,78 @@ TEST(DataSourcePages, EachPageOpensItsOwnFileTheSystemOneReadOnlyForOthers) {
             "You may not change the system data sources: " + system_file +
                 " opens read-only.\r\n\r\nAsk your administrator to add or change a system data source.\n");
   EXPECT_EQ(opener.Opened(3), user_file + "\n" + system_file + "\n" + system_file + "\n");
+}
+
+// Sets environment variables for one scope (nullptr unsets one) and restores them after.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::initializer_list<std::pair<std::string, const char*>> values) {
+    saved_.reserve(values.size());
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      if (value) {
+        setenv(name.c_str(), value, 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The file the driver manager's own tool names for the user's data sources.
+std::string OdbcinstUserFile() {
+  FILE* pipe = popen("odbcinst -j 2>/dev/null", "r");
+  if (!pipe) return {};
+  const std::string label = "USER DATA SOURCES..: ";
+  std::string file;
+  char line[4200];
+  while (std::fgets(line, sizeof line, pipe)) {
+    const std::string text(line);
+    if (text.rfind(label, 0) == 0) file = text.substr(label.size(), text.find_last_not_of("\r\n") + 1 - label.size());
+  }
+  pclose(pipe);
+  return file;
+}
+
+// The user page lists and opens the odbc.ini the driver manager reads: $ODBCINI when set, else
+// the one in the login's home folder, never one that only HOME points at.
+TEST(DataSourcePages, TheUserPageIsTheDriverManagersFileWhateverHomeSays) {
+  OdbcFiles& files = Files();
+  files.User("[Nightly sales]\nDriver=SQLite3\n");
+  const TempFolder elsewhere;
+  WriteBytes(elsewhere.File(".odbc.ini"), "[only in HOME]\nDriver=SQLite3\n");
+  {
+    const ScopedEnvironment home({{"HOME", elsewhere.Str().ToUtf8().c_str()}});
+    EXPECT_EQ(UserOdbcIniPath().ToUtf8(), files.folder.File("user.ini").ToUtf8());
+    EXPECT_EQ(OdbcinstUserFile(), files.folder.File("user.ini").ToUtf8());
+    CPSParent page(false);
+    page.FillDataSourceList();
+    EXPECT_EQ(Names(page), std::vector<CString>{u"Nightly sales"});
+  }
+  const ScopedEnvironment home({{"HOME", elsewhere.Str().ToUtf8().c_str()}, {"ODBCINI", nullptr}});
+  const passwd* login = getpwuid(getuid());
+  ASSERT_NE(login, nullptr);
+  const std::string login_file = std::string(login->pw_dir) + "/.odbc.ini";
+  EXPECT_EQ(pelmaris::data::DataSourceFile(false), login_file);
+  EXPECT_EQ(OdbcinstUserFile(), login_file) << "odbcinst (the driver manager's tool) is not installed";
+  CPSParent page(false);
+  page.FillDataSourceList();
+  for (const CString& name : Names(page)) EXPECT_NE(name, u"only in HOME");
 }
 
 TEST(DatabaseDlgLogic, PasswordsShowMaskedAndSurviveUntouched) {

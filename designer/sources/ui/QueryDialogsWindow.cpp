@@ -88,7 +88,7 @@ void CShowHideColumnsDlgWindow::RefreshFromLogic() {
 }
 
 CSQLQueryDlgWindow::CSQLQueryDlgWindow(wxWindow* parent, CSQLQueryDlg& logic)
-    : DialogWindow(parent, logic, "SQL Query"), m_logic(logic) {
+    : DialogWindow(parent, logic, "SQL Query", wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER), m_logic(logic) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, "This is the SQL Query that Pelmaris generates to collect the data for "
                                               "the cube:"),

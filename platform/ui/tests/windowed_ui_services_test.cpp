@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <wx/clipbrd.h>
@@ -45,6 +46,54 @@ TEST(WindowedUiServicesTest, RealBoxClosesWithReturnOnItsDefaultButton) {
   }
   ASSERT_EQ(services.GetMessages().size(), 3u);
   EXPECT_EQ(services.GetMessages()[1].answer, IDNO);
+  frame->Destroy();
+}
+
+// Only Yes, OK or Return on the default button confirm: Escape and the window's close button (the
+// window manager's Close, as Alt+F4 asks it) give No on a Yes/No box and Cancel where the box has
+// one, so a question that deletes is never answered Yes by a key that dismisses.
+TEST(WindowedUiServicesTest, EscapeAndTheCloseButtonGiveTheNegativeAnswer) {
+  WindowedUiServices services;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(400, 300));
+  testing::ShowAndWait(frame);
+  struct Way {
+    const char* name;
+    int key;
+    int modifiers;
+  };
+  const Way escape{"escape", WXK_ESCAPE, 0};
+  const Way close{"close", WXK_F4, wxMOD_ALT};
+  const Way enter{"return", WXK_RETURN, 0};
+  struct Case {
+    unsigned style;
+    Way way;
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONINFORMATION, escape, IDOK},
+      {MB_OK | MB_ICONINFORMATION, close, IDOK},
+      {MB_OKCANCEL | MB_ICONWARNING, escape, IDCANCEL},
+      {MB_OKCANCEL | MB_ICONWARNING, close, IDCANCEL},
+      {MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, enter, IDCANCEL},
+      {MB_YESNO | MB_ICONERROR, escape, IDNO},
+      {MB_YESNO | MB_ICONERROR, close, IDNO},
+      {MB_YESNO | MB_ICONERROR, enter, IDYES},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, escape, IDNO},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, close, IDNO},
+      {MB_YESNOCANCEL | MB_ICONEXCLAMATION, escape, IDCANCEL},
+      {MB_YESNOCANCEL | MB_ICONEXCLAMATION, close, IDCANCEL},
+      {MB_YESNOCANCEL | MB_ICONEXCLAMATION, enter, IDYES},
+      {MB_RETRYCANCEL, escape, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.way.name) + " on style " + std::to_string(c.style));
+    testing::WhenStandardDialog([&](wxRect rect) {
+      if (c.style == (MB_YESNO | MB_ICONERROR) && c.way.key == WXK_F4) testing::Screenshot("message_box_yes_no_before_close");
+      testing::PressKeyAt(rect, c.way.key, c.way.modifiers);
+    });
+    EXPECT_EQ(services.MessageBox(u"Are you sure you want to delete this task?\r\n\r\nNightly sales", u"Pelmaris", c.style),
+              c.expected);
+  }
   frame->Destroy();
 }
 

@@ -315,6 +315,55 @@ TEST_F(TreeAndDiagramTest, KeysMoveTheSelectionAndTheWheelWithCtrlDoesNotScroll)
   wheel.KeyUp(WXK_CONTROL);
   Pump(50);
   EXPECT_EQ(view.GetViewStart().y, 100);
+
+  // The wheel itself moves a line step a notch: a box 2,000 pixels down is a few notches away.
+  view.Scroll(0, 0);
+  Pump(30);
+  MoveInto(&view, wxPoint(200, 100));
+  int notches = 0;
+  while (view.GetViewStart().y < 2000 && notches < 100) {
+    ASSERT_EQ(std::system("xdotool click 5"), 0) << "xdotool is not installed";
+    ++notches;
+    const int before = view.GetViewStart().y;
+    PumpUntil([&] { return view.GetViewStart().y != before; }, 2000);
+  }
+  EXPECT_LE(notches, 25);
+  EXPECT_GE(notches, 5);
+  ASSERT_EQ(std::system("xdotool click 4"), 0);
+  const int end = view.GetViewStart().y;
+  PumpUntil([&] { return view.GetViewStart().y != end; }, 2000);
+  EXPECT_LT(view.GetViewStart().y, end);
+}
+
+// A question that deletes, on its real box: Escape and the window's close button keep the
+// dimension; Return on the default Yes deletes it.
+TEST_F(TreeAndDiagramTest, EscapeOnTheDeleteQuestionKeepsTheDimension) {
+  Open();
+  CDimensionsTreeCtrl& tree = Tree();
+  Services().SetTestMode(false);
+  struct Way {
+    int key;
+    int modifiers;
+    bool deletes;
+  };
+  const Way ways[] = {{WXK_ESCAPE, 0, false}, {WXK_F4, wxMOD_ALT, false}, {WXK_RETURN, 0, true}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.key);
+    ClickItem(ItemOf(time_));
+    bool asked = false;
+    pelmaris::ui::testing::WhenStandardDialog([&](wxRect rect) {
+      asked = true;
+      if (way.key == WXK_ESCAPE) pelmaris::ui::testing::Screenshot("designer_delete_dimension_question");
+      pelmaris::ui::testing::PressKeyAt(rect, way.key, way.modifiers);
+    });
+    PressKey(&tree, WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return asked && !pelmaris::ui::testing::ShownModalDialog(); }, 10000));
+    Pump(100);
+    EXPECT_EQ(doc_.m_arrDimensions.GetSize() == 0, way.deletes);
+    EXPECT_EQ(!ItemOf(time_).IsOk(), way.deletes);
+  }
+  Services().SetTestMode(true);
+  time_ = nullptr;
 }
 
 // Names are shown as written; a far box, a deep dimension and more dimensions than the menu

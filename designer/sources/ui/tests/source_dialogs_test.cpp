@@ -420,6 +420,33 @@ TEST_F(SourceDialogsTest, SqlQueryWrapsLongLinesAddingNothing) {
   EXPECT_EQ(copied.GetText().ToStdString(wxConvUTF8), statement);
 }
 
+// A statement of many long lines, as a big project's is: every character of every wrapped row
+// shows whole inside the text's area, also once the scroll bar takes its place at the right.
+TEST_F(SourceDialogsTest, SqlQueryShowsEveryCharacterOfAWrappedRow) {
+  std::u16string text = u"SELECT ";
+  for (int column = 0; column < 60; ++column) {
+    text += u"`sales_fact_1997`.`store_sales_" + std::u16string(1, static_cast<char16_t>(u'a' + column % 26)) + u"`, ";
+  }
+  text += u"`x` FROM `sales_fact_1997`";
+  CSQLQueryDlg sql;
+  sql.m_strSql = CString(text);
+  int cut = -1;
+  WhenDialog("SQL Query", [&](wxDialog* window) {
+    auto* edit = Find<wxStyledTextCtrl>(window, IDC_SQL_TEXT);
+    ui_testing::Pump(200);
+    const int right = edit->GetClientSize().x;
+    for (int pos = 0; pos + 1 < edit->GetLength() && cut < 0; ++pos) {
+      const wxPoint here = edit->PointFromPosition(pos);
+      const wxPoint next = edit->PointFromPosition(pos + 1);
+      if (next.y == here.y && next.x > right) cut = pos;
+    }
+    ui_testing::Screenshot("sources_sql_query_wrapped_rows");
+    ui_testing::Click(window->FindWindow(IDOK));
+  });
+  RunModal(sql);
+  EXPECT_EQ(cut, -1);
+}
+
 TEST_F(SourceDialogsTest, ExcelLinkAsksForWorkbooksInTheFileDialog) {
   const std::string book = ui_testing::TestHome() + "/book.xls";
   pelmaris::data::testing::XlsWriter::Write(
