@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dashboard/engine/ReportIds.h"
 
@@ -92,6 +93,27 @@ bool TryIntervals(CMyReport& report, const Range& range, int intervals, bool hor
   return true;
 }
 
+// Labels that still run into one another (even the two end ticks of a short axis under long
+// labels): those farther from zero, which give the scale, keep their place, and a label that
+// would meet a kept one is left out. Its tick keeps its grid line; the zero line shows zero.
+void ThinLabels(CMyReport& report) {
+  std::vector<ChartTick*> by_distance;
+  for (const auto& tick : report.m_arrTicks) by_distance.push_back(tick.get());
+  std::stable_sort(by_distance.begin(), by_distance.end(),
+                   [](const ChartTick* a, const ChartTick* b) { return std::fabs(a->value) > std::fabs(b->value); });
+  std::vector<const ChartTick*> kept;
+  for (ChartTick* tick : by_distance) {
+    const bool meets = std::any_of(kept.begin(), kept.end(),
+                                   [tick](const ChartTick* other) { return RectsIntersect(other->labelRect, tick->labelRect); });
+    if (!meets) {
+      kept.push_back(tick);
+      continue;
+    }
+    tick->label.Empty();
+    tick->labelRect = RECT{};
+  }
+}
+
 }  // namespace
 
 int LayoutInt(const CMyReport& report, unsigned id) {
@@ -104,7 +126,7 @@ void ComputeValueAxis(CMyReport* report, bool horizontal, const TextMeasurer& me
   for (int intervals = kFirstIntervals; intervals >= 0; --intervals) {
     if (TryIntervals(*report, range, intervals, horizontal, font.get(), measurer)) return;
   }
-  // Even the two end ticks overlap: they are kept as they are.
+  ThinLabels(*report);
 }
 
 CString FormatAxisLabel(const CMyReport* report, double value) {
@@ -202,7 +224,6 @@ void DrawValueAxis(Graphics& graphics, const CMyReport& report, bool bar_chart) 
   const Brush brush = Brush::Solid(report.GetColorById(IDS_AXIS_FONT_COLOR));
   const CChartCategory* last = report.m_arrCategories.IsEmpty() ? nullptr : report.m_arrCategories[report.m_arrCategories.GetUpperBound()];
   for (const auto& tick : report.m_arrTicks) {
-    if (IsRectEmpty(tick->labelRect)) continue;
     const RECT& mark = tick->markRect;
     if (bar_chart) {
       const float bottom = last != nullptr ? static_cast<float>(last->bandRect.bottom) : 0.0f;
@@ -213,6 +234,7 @@ void DrawValueAxis(Graphics& graphics, const CMyReport& report, bool bar_chart) 
       graphics.DrawLine(grid, PointF{static_cast<float>(mark.left), static_cast<float>(mark.top)},
                         PointF{right, static_cast<float>(mark.top)});
     }
+    if (IsRectEmpty(tick->labelRect)) continue;  // left out where it met another
     graphics.DrawString(tick->label, font.get(), brush, ToRectF(tick->labelRect),
                         bar_chart ? StringAlignment::Near : StringAlignment::Far);
   }

@@ -79,15 +79,17 @@ CString AppendKeptSectionsScript(CScriptDeclarations& declarations, const CStrin
   const CString keep = u"schemaKeep" + suffix;
   declarations.Declare(lines, {kept, pieces, idx, head, keep});
   lines.Add(kept + u"=\"\"");
-  // Read in the desktop's code page, which the schema file's writer (a text file that is not
-  // Unicode) turns back into the same bytes: a text stream would take a file that is valid UTF-8
-  // as UTF-8 and re-encode others' sections.
+  // A file with a UTF-8 mark is one the writer below made so; any other is read in the desktop's
+  // code page, which the writer turns back into the same bytes (a file that merely is valid UTF-8
+  // may be another program's ANSI). A UTF-8 stream steps over its own mark only.
   lines.Add(u"If fso.FileExists(" + ini_path + u") Then");
   lines.Add(u"\tset " + stream + u"=CreateObject(\"ADODB.Stream\")");
   lines.Add(u"\t" + stream + u".Type=2");
-  lines.Add(u"\t" + stream + u".Charset=\"x-ansi\"");
+  lines.Add(u"\t" + stream + u".Charset=\"utf-8\"");
   lines.Add(u"\t" + stream + u".Open");
   lines.Add(u"\t" + stream + u".LoadFromFile " + ini_path);
+  lines.Add(u"\t" + stream + u".ReadText 0");
+  lines.Add(u"\tIf " + stream + u".Position=0 Then " + stream + u".Charset=\"x-ansi\"");
   lines.Add(u"\t" + kept + u"=" + stream + u".ReadText");
   lines.Add(u"\t" + stream + u".Close");
   lines.Add(u"End If");
@@ -121,14 +123,30 @@ void AppendSchemaIniScript(const CString& suffix, const CTable* table, CStringAr
 void AppendSchemaIniScript(CScriptDeclarations& declarations, const CString& suffix, const CTable* table,
                            CStringArray& lines, const CString& folder_expression, const CString& file_expression) {
   const CString variable = u"schema" + suffix;
+  const CString text = u"schemaText" + suffix;
   const CString ini_path = folder_expression + u" + \"/schema.ini\"";
   declarations.Declare(lines, {variable});
   const CString kept = AppendKeptSectionsScript(declarations, suffix, lines, ini_path, file_expression);
-  lines.Add(u"set schema" + suffix + u"=fso.CreateTextFile(" + ini_path + u",True)");
-  lines.Add(variable + u".Write " + kept);
-  lines.Add(variable + u".WriteLine \"[\"+" + file_expression + u"+\"]\"");
+  declarations.Declare(lines, {text});
+  lines.Add(text + u"=" + kept + u" & \"[\"+" + file_expression + u"+\"]\" & vbCrLf");
   // Every line is a script literal: names and delimiters from the model are text, not code.
-  for (const CString& file_line : SchemaLines(*table)) lines.Add(variable + u".WriteLine " + ScriptStringLiteral(file_line));
+  for (const CString& file_line : SchemaLines(*table)) lines.Add(text + u"=" + text + u" & " + ScriptStringLiteral(file_line) + u" & vbCrLf");
+  // The desktop's code page where it holds every name, so other programs read the file as
+  // before; otherwise UTF-8 behind its mark, which the text provider tells apart: a name never
+  // becomes "?", and a file name keeps the very characters it has on disk.
+  lines.Add(u"set " + variable + u"=CreateObject(\"ADODB.Stream\")");
+  lines.Add(variable + u".Type=2");
+  lines.Add(variable + u".Charset=\"x-ansi\"");
+  lines.Add(variable + u".Open");
+  lines.Add(variable + u".WriteText " + text);
+  lines.Add(variable + u".Position=0");
+  lines.Add(u"If " + variable + u".ReadText<>" + text + u" Then");
+  lines.Add(u"\t" + variable + u".Position=0");
+  lines.Add(u"\t" + variable + u".SetEOS");
+  lines.Add(u"\t" + variable + u".Charset=\"utf-8\"");
+  lines.Add(u"\t" + variable + u".WriteText " + text);
+  lines.Add(u"End If");
+  lines.Add(variable + u".SaveToFile " + ini_path + u",2");
   lines.Add(variable + u".Close");
   lines.Add(u"");
 }

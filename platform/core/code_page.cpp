@@ -46,6 +46,25 @@ bool IsLeadByte(unsigned char byte, int code_page) {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
+bool IsTrailByte(unsigned char byte, int code_page) {
+  switch (code_page) {
+    case 932: return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+    case 936: return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+    case 949: return (byte >= 0x41 && byte <= 0x5A) || (byte >= 0x61 && byte <= 0x7A) || (byte >= 0x81 && byte <= 0xFE);
+    default: return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE);  // 950
+  }
+}
+
+// The bytes the character at the start of bytes takes: a lead byte and a byte that can end its
+// pair are one character, whether the pair means anything or not; any other byte is one alone.
+// Decoding and chunking both go by this, so a bad pair never takes the next character along and
+// reads the same wherever a chunk ends.
+std::size_t CharacterLength(std::string_view bytes, int code_page) {
+  const bool pair = bytes.size() >= 2 && IsLeadByte(static_cast<unsigned char>(bytes[0]), code_page) &&
+                    IsTrailByte(static_cast<unsigned char>(bytes[1]), code_page);
+  return pair ? 2 : 1;
+}
+
 std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
 
 // One conversion descriptor, closed on scope exit.
@@ -125,8 +144,9 @@ void AppendMultibyte(std::string_view bytes, int code_page, std::u16string& out)
     AppendUtf16LeBytes(buffer.data(), static_cast<std::size_t>(out_end - buffer.data()), out);
     if (!stopped || errno == E2BIG) continue;
     out.push_back(u'\uFFFD');  // a sequence without meaning, or cut off at the end
-    ++in;
-    --in_left;
+    const std::size_t skip = CharacterLength(std::string_view(in, in_left), code_page);
+    in += skip;
+    in_left -= skip;
   }
 }
 
@@ -210,8 +230,8 @@ std::string Utf16ToCodePage(std::u16string_view text, int code_page, char replac
 std::size_t IncompleteCodePageTail(std::string_view bytes, int code_page) {
   if (!IsMultibyte(code_page)) return 0;
   std::size_t pos = 0;
-  while (pos < bytes.size()) pos += IsLeadByte(static_cast<unsigned char>(bytes[pos]), code_page) ? 2 : 1;
-  return pos - bytes.size();
+  while (pos + 1 < bytes.size()) pos += CharacterLength(bytes.substr(pos), code_page);
+  return pos < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[pos]), code_page) ? 1 : 0;
 }
 
 std::u16string AnsiToUtf16(std::string_view bytes) { return CodePageToUtf16(bytes, AnsiCodePage()); }

@@ -28,8 +28,8 @@ struct TextFormat {
   std::vector<SchemaColumn> columns;       // Col1 at index 0; unnamed gaps have empty names
 };
 
-// The format of file_name (compared without regard to case) from folder/schema.ini, or the
-// defaults when there is no schema.ini or no section for the file. Throws a data error that
+// The format of file_name (compared without regard to case) from folder/schema.ini, whose text
+// is in the desktop's code page unless a byte-order mark names its encoding, or the defaults when there is no schema.ini or no section for the file. Throws a data error that
 // names the file and the line for a line it cannot read.
 TextFormat ReadTextFormat(const std::filesystem::path& folder, std::u16string_view file_name);
 

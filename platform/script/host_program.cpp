@@ -102,6 +102,12 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   for (int idx = 1; idx < argc; ++idx) {
     std::string arg = argv[idx];
     if (!command.script.empty()) {
+      // A name that is not UTF-8 has no text: read as another code page it would name a file
+      // the user never gave.
+      if (const CString problem = core::NonUtf8ArgumentMessage(arg); !problem.IsEmpty()) {
+        command.error = "Input Error: " + problem.ToUtf8();
+        return command;
+      }
       command.arguments.push_back(CString(core::Utf8ToUtf16(arg)));
       continue;
     }

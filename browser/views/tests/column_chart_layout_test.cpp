@@ -1,6 +1,8 @@
 // The bar chart's value axis and geometry with fixed text metrics.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "browser/views/ColumnChartLayout.h"
 #include "browser/views/tests/chart_test_support.h"
 
@@ -159,6 +161,32 @@ TEST_F(ColumnChartLayoutTest, OverlappingTickLabelsAreHidden) {
   for (std::size_t first = 0; first < chart_.m_Ticks.size(); ++first) {
     for (std::size_t second = first + 1; second < chart_.m_Ticks.size(); ++second) {
       EXPECT_FALSE(chart_.m_Ticks[first]->m_rcLabel.Intersects(chart_.m_Ticks[second]->m_rcLabel));
+    }
+  }
+}
+
+// Totals of 10^18 give labels of 25 characters and more, wider than a narrow plot's step:
+// labels that would meet a shown one stay hidden, whatever the window's width and sign of the data.
+TEST_F(ColumnChartLayoutTest, LabelsOfHugeTotalsNeverMeet) {
+  const std::pair<double, double> totals[] = {{3.553849162036102e18, 1.2e18}, {-2.5e18, 3.553849162036102e18}};
+  for (const auto& [first, second] : totals) {
+    for (const int width : {300, 500, 900}) {
+      SCOPED_TRACE(testing::Message() << first << " " << width);
+      Fill({{u"A", {{u"", first}}}, {u"B", {{u"", second}}}});
+      LayoutChart(chart_, metrics_.Measure(), {width, 300}, [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return CString(text);
+      });
+      int shown = 0;
+      for (std::size_t one = 0; one < chart_.m_Ticks.size(); ++one) {
+        if (chart_.m_Ticks[one]->m_rcLabel.IsRectEmpty()) continue;
+        ++shown;
+        for (std::size_t other = one + 1; other < chart_.m_Ticks.size(); ++other) {
+          EXPECT_FALSE(chart_.m_Ticks[one]->m_rcLabel.Intersects(chart_.m_Ticks[other]->m_rcLabel));
+        }
+      }
+      EXPECT_GE(shown, 1);
     }
   }
 }

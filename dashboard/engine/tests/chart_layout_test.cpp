@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "dashboard/engine/AxisCharts.h"
 #include "dashboard/engine/ChartAxis.h"
@@ -87,6 +88,41 @@ TEST(ChartAxis, NarrowAxesKeepFewerTicksDownToTheEnds) {
     EXPECT_EQ(report.m_arrTicks.GetSize(), test.ticks);
     EXPECT_EQ(report.m_arrTicks[0]->value, report.axisMin);
     if (test.ticks == 2) { EXPECT_EQ(report.m_arrTicks[1]->value, report.axisMax); }
+  }
+}
+
+// Totals of 10^18 under the default axis of 100 pixels: labels of 25 characters and more. On
+// every kind of chart no two labels shown meet, every tick keeps its grid line, and the axis
+// still names its scale (the label farthest from zero).
+TEST(ChartAxis, LabelsOfHugeTotalsNeverMeet) {
+  using Layout = void (*)(CMyReport*, const pelmaris::graphics::TextMeasurer&);
+  const std::tuple<const char*, bool, Layout> kinds[] = {
+      {"bar", true, LayoutBarChart}, {"column", false, LayoutColumnChart}, {"line", false, LayoutLineChart}};
+  const std::vector<double> totals[] = {{3.553849162036102e18, 1.2e18}, {-2.5e18, 3.553849162036102e18}, {7e17, 9e17}};
+  for (const auto& [kind, horizontal, layout] : kinds) {
+    for (const char16_t* size : {u"100", u"8", u"400"}) {
+      for (const std::vector<double>& values : totals) {
+        SCOPED_TRACE(std::string(kind) + " " + CString(size).ToUtf8() + " " + std::to_string(values[0]));
+        CMyReport report;
+        report.SetValue(IDS_CHART_SIZE, size);
+        FillCategories(report, {{u"a", {values[0]}}, {u"b", {values[1]}}}, false);
+        ComputeValueAxis(&report, horizontal, kMetrics);
+        layout(&report, kMetrics);
+        const auto& ticks = report.m_arrTicks;
+        ASSERT_GE(ticks.GetSize(), 2);
+        const ChartTick* widest = nullptr;
+        for (int first = 0; first < ticks.GetSize(); ++first) {
+          if (IsRectEmpty(ticks[first]->labelRect)) continue;
+          if (!widest || std::fabs(ticks[first]->value) > std::fabs(widest->value)) widest = ticks[first];
+          for (int second = first + 1; second < ticks.GetSize(); ++second) {
+            EXPECT_FALSE(RectsIntersect(ticks[first]->labelRect, ticks[second]->labelRect))
+                << CString(ticks[first]->label).ToUtf8() << " / " << CString(ticks[second]->label).ToUtf8();
+          }
+        }
+        ASSERT_NE(widest, nullptr);
+        EXPECT_DOUBLE_EQ(std::fabs(widest->value), std::max(std::fabs(report.axisMin), std::fabs(report.axisMax)));
+      }
+    }
   }
 }
 

@@ -160,6 +160,31 @@ TEST(ChartPicture, BarAreasFollowTheValuesInPaletteColours) {
   EXPECT_NEAR(static_cast<double>(blue) / red, 3.0, 0.3);
 }
 
+// Bank totals of 10^18 in the program's own fonts, bar and column charts at the default axis
+// length: the labels drawn stand apart, each in its own box.
+TEST(ChartPicture, HugeTotalsDrawTheirAxisLabelsApart) {
+  TempHome home;
+  for (const bool bar : {true, false}) {
+    SCOPED_TRACE(bar ? "bar" : "column");
+    CMyReport report;
+    FillCategories(report, {{u"Assets", {3.553849162036102e18}}, {u"Liabilities", {-2.5e18}}}, false);
+    const CString path = home.File(bar ? "bars.png" : "columns.png");
+    ASSERT_TRUE(SaveAxisChart(report, bar, path));
+    EXPECT_TRUE(Picture(path).Ok());
+    const auto& ticks = report.m_arrTicks;
+    int shown = 0;
+    for (int first = 0; first < ticks.GetSize(); ++first) {
+      if (IsRectEmpty(ticks[first]->labelRect)) continue;
+      ++shown;
+      for (int second = first + 1; second < ticks.GetSize(); ++second) {
+        EXPECT_FALSE(RectsIntersect(ticks[first]->labelRect, ticks[second]->labelRect))
+            << ticks[first]->label.ToUtf8() << " / " << ticks[second]->label.ToUtf8();
+      }
+    }
+    EXPECT_GE(shown, 1);
+  }
+}
+
 TEST(ChartPicture, PieAreasAndTheShadedRim) {
   TempHome home;
   CMyReport report;

@@ -8,6 +8,7 @@
 #include "designer/model/tests/script_host_support.h"
 #include "designer/model/tests/transformation_builders.h"
 #include "platform/core/locale.h"
+#include "platform/core/tests/compiled_locales.h"
 #include "platform/core/tests/missing_peer.h"
 
 namespace {
@@ -219,6 +220,59 @@ TEST_F(ModelScriptRunTest, SchemaIniReplacesOnlyTheSectionOfItsFile) {
     SCOPED_TRACE(each.name);
     std::filesystem::remove(schema);
     if (each.before) std::ofstream(schema, std::ios::binary) << each.before;
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(Run(), std::vector<CString>{});
+      std::ifstream in(schema, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), each.after);
+    }
+  }
+}
+
+// On a Windows-1252 desktop (C) a name the code page cannot hold makes the file UTF-8 behind its
+// mark: every name stays whole, file names keep their very characters (decomposed ones too), the
+// other sections keep their text, and a second run reads back what the first wrote. Where every
+// name fits, the file is in the code page, as other programs read it.
+TEST_F(ModelScriptRunTest, SchemaIniKeepsNamesTheDesktopsCodePageCannotHold) {
+  const pelmaris::testing::ScopedEnvironment western({{"LC_ALL", "C"}});
+  const std::string mark = "\xEF\xBB\xBF";
+  const auto section = [](const std::string& file, const std::string& column) {
+    return "[" + file + "]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\nMaxScanRows=25\r\nCharacterSet=ANSI\r\nCol1=\"" +
+           column + "\" Text\r\n";
+  };
+  struct Case {
+    const char* name;
+    const char16_t* file;
+    const char16_t* column;
+    std::string before;  // empty: no schema.ini yet
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a column beyond the code page", u"sales.csv", u"M\u011bsto", "", mark + section("sales.csv", "M\xC4\x9Bsto")},
+      {"a file name beyond it beside another program's section", u"Plze\u0148.csv", u"Region",
+       "[caf\xE9.csv]\r\nFormat=TabDelimited\r\n",
+       mark + "[caf\xC3\xA9.csv]\r\nFormat=TabDelimited\r\n" + section("Plze\xC5\x88.csv", "Region")},
+      {"a decomposed file name", u"Plzen\u030C.csv", u"Region", "", mark + section("Plzen\xCC\x8C.csv", "Region")},
+      {"a UTF-8 file whose other section needs it", u"sales.csv", u"Region",
+       mark + "[Plze\xC5\x88.csv]\r\nFormat=TabDelimited\r\n",
+       mark + "[Plze\xC5\x88.csv]\r\nFormat=TabDelimited\r\n" + section("sales.csv", "Region")},
+      {"every name fits again", u"sales.csv", u"Caf\u00e9", mark + "[other.csv]\r\n",
+       "[other.csv]\r\n" + section("sales.csv", "Caf\xE9")},
+  };
+  const auto schema = folder_.Path() / "schema.ini";
+  const CStringArray library = lines_;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    CTable table;
+    table.m_nTextFormat = 1;
+    table.m_strFieldDelimiter = u";";
+    table.m_nColumnNamesInFirstLine = 1;
+    AddField(table, each.column, 200);
+    lines_.Copy(library);
+    lines_.Add(u"Set fso = CreateObject(\"Scripting.FileSystemObject\")");
+    AppendSchemaIniScript(u"", &table, lines_, ScriptStringLiteral(CString(folder_.Path().string())),
+                          ScriptStringLiteral(CString(each.file)));
+    std::filesystem::remove(schema);
+    if (!each.before.empty()) std::ofstream(schema, std::ios::binary) << each.before;
     for (int run = 0; run < 2; ++run) {
       EXPECT_EQ(Run(), std::vector<CString>{});
       std::ifstream in(schema, std::ios::binary);

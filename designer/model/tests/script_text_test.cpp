@@ -107,11 +107,15 @@ TEST_F(ModelValueLinesTest, FieldReferencesBecomeRowReferences) {
   }
 }
 
-// The lines from the creation of the file on; those before it keep the other sections.
-std::vector<CString> WrittenLines(const CStringArray& lines) {
-  const auto created = std::find_if(lines.begin(), lines.end(),
-                                    [](const CString& line) { return line.Find(u"=fso.CreateTextFile(") >= 0; });
-  return std::vector<CString>(created, lines.end());
+// The lines that build the file's section, each "<text>=<text> & <literal> & vbCrLf", as their literals.
+std::vector<CString> SectionLines(const CStringArray& lines) {
+  std::vector<CString> section;
+  for (const CString& line : lines) {
+    const int start = line.Find(u" & ");
+    if (line.Left(10) != u"schemaText" || start < 0 || line.Right(9) != u" & vbCrLf") continue;
+    section.push_back(line.Mid(start + 3, line.GetLength() - start - 3 - 9));
+  }
+  return section;
 }
 
 TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
@@ -128,25 +132,22 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
   CStringArray lines;
   AppendSchemaIniScript(u"_1", &table, lines, u"folder", u"fileName");
   EXPECT_EQ(lines[0], CString(u"Dim schema_1"));
-  EXPECT_EQ(WrittenLines(lines), (std::vector<CString>{
-                                     u"set schema_1=fso.CreateTextFile(folder + \"/schema.ini\",True)",
-                                     u"schema_1.Write schemaKept_1",
-                                     u"schema_1.WriteLine \"[\"+fileName+\"]\"",
-                                     u"schema_1.WriteLine \"Format=Delimited(;)\"",
-                                     u"schema_1.WriteLine \"ColNameHeader=True\"",
-                                     u"schema_1.WriteLine \"MaxScanRows=25\"",
-                                     u"schema_1.WriteLine \"CharacterSet=ANSI\"",
-                                     u"schema_1.WriteLine \"TextDelimiter=\"\"\"",
-                                     u"schema_1.WriteLine \"Col1=\"\"Region\"\" Text\"",
-                                     u"schema_1.WriteLine \"Col2=\"\"100%\"\" Double\"",
-                                     u"schema_1.WriteLine \"Col3=\"\"Say \"\"\"\"hi\"\"\"\"\"\" Text\"",
-                                     u"schema_1.Close",
-                                     u"",
+  EXPECT_EQ(SectionLines(lines), (std::vector<CString>{
+                                     u"\"[\"+fileName+\"]\"",
+                                     u"\"Format=Delimited(;)\"",
+                                     u"\"ColNameHeader=True\"",
+                                     u"\"MaxScanRows=25\"",
+                                     u"\"CharacterSet=ANSI\"",
+                                     u"\"TextDelimiter=\"\"\"",
+                                     u"\"Col1=\"\"Region\"\" Text\"",
+                                     u"\"Col2=\"\"100%\"\" Double\"",
+                                     u"\"Col3=\"\"Say \"\"\"\"hi\"\"\"\"\"\" Text\"",
                                  }));
+  EXPECT_EQ(lines[lines.GetSize() - 2], CString(u"schema_1.Close"));
 
   const std::pair<std::pair<int, const char16_t*>, const char16_t*> formats[] = {
-      {{1, u"\t"}, u"schema.WriteLine \"Format=TabDelimited\""},
-      {{2, u";"}, u"schema.WriteLine \"Format=FixedLength\""},
+      {{1, u"\t"}, u"\"Format=TabDelimited\""},
+      {{2, u";"}, u"\"Format=FixedLength\""},
   };
   for (const auto& [settings, format_line] : formats) {
     table.m_nTextFormat = settings.first;
@@ -155,11 +156,11 @@ TEST(ModelSchemaIniTest, LinesOfADelimitedAndAFixedWidthTable) {
     table.m_nColumnNamesInFirstLine = 0;
     CStringArray other;
     AppendSchemaIniScript(u"", &table, other, u"f", u"n");
-    const auto written = WrittenLines(other);
+    const auto written = SectionLines(other);
     ASSERT_GE(written.size(), 6u);
-    EXPECT_EQ(written[3], CString(format_line));
-    EXPECT_EQ(written[4], CString(u"schema.WriteLine \"ColNameHeader=False\""));
-    EXPECT_EQ(written[7], CString(u"schema.WriteLine \"Col1=\"\"Region\"\" Text\""));  // no TextDelimiter line
+    EXPECT_EQ(written[1], CString(format_line));
+    EXPECT_EQ(written[2], CString(u"\"ColNameHeader=False\""));
+    EXPECT_EQ(written[5], CString(u"\"Col1=\"\"Region\"\" Text\""));  // no TextDelimiter line
   }
 }
 
@@ -174,16 +175,15 @@ TEST(ModelSchemaIniTest, FixedWidthColumnsCarryTheirWidths) {
   AddTransformedField(table, u"Name Transformed");
   CStringArray lines;
   AppendSchemaIniScript(u"", &table, lines, u"f", u"n");
-  const auto written = WrittenLines(lines);
-  const std::vector<CString> columns(written.end() - 5, written.end() - 2);
-  EXPECT_EQ(columns, (std::vector<CString>{u"schema.WriteLine \"Col1=\"\"Code\"\" Text Width 4\"",
-                                           u"schema.WriteLine \"Col2=\"\"Name\"\" Text Width 12\"",
-                                           u"schema.WriteLine \"Col3=\"\"Amount\"\" Text Width 32767\""}));
+  const auto written = SectionLines(lines);
+  const std::vector<CString> columns(written.end() - 3, written.end());
+  EXPECT_EQ(columns, (std::vector<CString>{u"\"Col1=\"\"Code\"\" Text Width 4\"",
+                                           u"\"Col2=\"\"Name\"\" Text Width 12\"",
+                                           u"\"Col3=\"\"Amount\"\" Text Width 32767\""}));
   table.m_arrFields[2]->m_nWidth = 9;
   CStringArray given;
   AppendSchemaIniScript(u"", &table, given, u"f", u"n");
-  const auto rewritten = WrittenLines(given);
-  EXPECT_EQ(rewritten[rewritten.size() - 3], CString(u"schema.WriteLine \"Col3=\"\"Amount\"\" Text Width 9\""));
+  EXPECT_EQ(SectionLines(given).back(), CString(u"\"Col3=\"\"Amount\"\" Text Width 9\""));
 }
 
 // A line break in a name would start a line of its own in schema.ini: refused, with a message.

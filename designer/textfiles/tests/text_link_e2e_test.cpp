@@ -166,4 +166,44 @@ TEST_F(TextLinkEndToEnd, AnsiFilesAreReadInTheDesktopsCodePage) {
   }
 }
 
+// One project builds the same cube on every desktop: a file and a column whose names the
+// desktop's code page cannot hold (Windows-1252 for German and C), and a file name in decomposed
+// form, which not even Windows-1250 holds.
+TEST_F(TextLinkEndToEnd, NamesBeyondTheDesktopsCodePageBuildEverywhere) {
+  const std::u16string files[] = {u"Plze\u0148.csv", u"Plzen\u030C.csv"};
+  for (const char* language : {"de_DE", "cs_CZ", "C"}) {
+    auto& locales = pelmaris::testing::CompiledLocales::Get();
+    const bool posix = std::string(language) == "C";
+    const auto locale_folder = posix ? std::optional(std::filesystem::path()) : locales.Folder(language);
+    const auto settings = posix ? std::optional(pelmaris::core::Locale::Posix()) : locales.Read(language);
+    if (!locale_folder || !settings) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + language);
+    const std::string name = posix ? "C" : std::string(language) + ".UTF-8";
+    pelmaris::testing::ScopedEnvironment environment({{"LOCPATH", posix ? nullptr : locale_folder->c_str()}, {"LC_ALL", name.c_str()}});
+    pelmaris::core::ScopedLocale scoped(*settings);
+    for (const std::u16string& file_name : files) {
+      SCOPED_TRACE(std::string(language) + " " + CString(file_name).ToUtf8());
+      while (!query_->m_arrTables.IsEmpty()) doc_.DeleteTable(query_->m_arrTables[0]);
+      doc_.m_arrDimensions.RemoveAll();
+      doc_.m_arrMeasures.RemoveAll();
+      std::filesystem::remove_all(folder_.Path() / "data");
+      std::filesystem::create_directory(folder_.Path() / "data");
+      const CString file = folder_.File("data/" + CString(file_name).ToUtf8());
+      WriteBytes(file, EncodedFile(u"M\u011bsto;amount\r\nPlze\u0148;1\r\nBrno;2\r\n", pelmaris::core::TextEncoding::Utf8));
+      Link({file});
+      const CTable& table = *query_->m_arrTables[0];
+      ASSERT_EQ(table.m_arrFields.GetSize(), 2);
+      EXPECT_EQ(table.m_arrFields[0]->m_strName, u"M\u011bsto");
+      const CString prefix = u"{" + table.m_strDisplayName + u"}.{";
+      AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"M\u011bsto}");
+      AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
+      const std::string output = Query(Build(),
+                                       "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
+                                       "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
+                                       "  WScript.Echo m.Name\r\nNext\r\n");
+      EXPECT_NE(output.find("Plze\xC5\x88\r\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("Brno\r\n"), std::string::npos) << output;
+    }
+  }
+}
+
 }  // namespace

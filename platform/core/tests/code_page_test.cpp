@@ -69,6 +69,35 @@ TEST(CodePageTest, EachCodePageReadsAndWritesItsLetters) {
   EXPECT_EQ(CodePageToUtf16("a\x93", 932), u"a\uFFFD");
 }
 
+// A lead byte and a byte that can end its pair are one character even where the pair means
+// nothing: one U+FFFD, and the character after it stays. A lead byte before any other byte is a
+// U+FFFD of its own, and that byte is read as itself.
+TEST(CodePageTest, APairWithoutMeaningIsOneReplacement) {
+  struct Row {
+    int code_page;
+    std::string bad_pair;
+    std::string good_pair;
+    std::u16string good;
+  };
+  const Row rows[] = {
+      {932, "\x85\x81", "\x93\x8C", u"東"},
+      {936, "\xFE\xFE", "\xB1\xB1", u"北"},
+      {949, "\xC9\xA1", "\xBC\xAD", u"서"},
+      {950, "\xA3\xFE", "\xA5x", u"台"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code_page);
+    EXPECT_EQ(CodePageToUtf16("X" + row.bad_pair + "ABC", row.code_page), u"X\uFFFDABC");
+    EXPECT_EQ(CodePageToUtf16(row.bad_pair + row.good_pair + row.bad_pair, row.code_page), u"\uFFFD" + row.good + u"\uFFFD");
+    EXPECT_EQ(CodePageToUtf16("X" + row.bad_pair.substr(0, 1) + "\r\nA", row.code_page), u"X\uFFFD\r\nA");
+    // A chunked reader keeps back only a lead byte that may still begin a pair.
+    EXPECT_EQ(IncompleteCodePageTail("X" + row.bad_pair, row.code_page), 0u);
+    EXPECT_EQ(IncompleteCodePageTail("X" + row.bad_pair + row.bad_pair.substr(0, 1), row.code_page), 1u);
+    EXPECT_EQ(IncompleteCodePageTail(row.bad_pair.substr(0, 1) + "\n", row.code_page), 0u);
+    EXPECT_EQ(IncompleteCodePageTail(row.bad_pair.substr(0, 1) + "\n" + row.good_pair.substr(0, 1), row.code_page), 1u);
+  }
+}
+
 TEST(CodePageTest, ChunkedReadersKeepALeadByteForTheNextChunk) {
   EXPECT_EQ(IncompleteCodePageTail("a\x93", 932), 1u);
   EXPECT_EQ(IncompleteCodePageTail("\x93\x8C", 932), 0u);

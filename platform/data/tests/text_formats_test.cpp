@@ -70,6 +70,41 @@ TEST(TextFormatsTest, FixedLengthNeedsWidths) {
   EXPECT_THROW(connection.Execute(u"SELECT * FROM [f.txt]"), _com_error);
 }
 
+// A folder's schema.ini is in the desktop's code page where its names fit, otherwise UTF-8
+// behind its mark: either way a section finds its file by the very characters of its name
+// (decomposed ones too) and the columns keep their names.
+TEST(TextFormatsTest, SchemaIniInTheCodePageOrInUtf8BehindItsMark) {
+  struct Case {
+    const char* desktop;
+    std::string file;  // UTF-8, as on disk
+    std::string ini;
+  };
+  const std::string columns = "]\r\nFormat=Delimited(;)\r\nColNameHeader=False\r\nCol1=\"M";
+  const Case cases[] = {
+      {"C", "Plze\xC5\x88.csv", "\xEF\xBB\xBF[Plze\xC5\x88.csv" + columns + "\xC4\x9Bsto\" Text\r\n"},
+      {"cs_CZ.UTF-8", "Plzen\xCC\x8C.csv", "\xEF\xBB\xBF[Plzen\xCC\x8C.csv" + columns + "\xC4\x9Bsto\" Text\r\n"},
+      {"cs_CZ.UTF-8", "Plze\xC5\x88.csv", "[Plze\xF2.csv" + columns + "\xECsto\" Text\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.desktop) + " " + c.file);
+    core::Locale desktop = core::Locale::Posix();
+    desktop.ansi_code_page = core::AnsiCodePageOf(c.desktop);
+    core::ScopedLocale scoped(desktop);
+    TempFolder folder;
+    folder.WriteBytes(c.file, "Brno;1\r\n");
+    folder.WriteBytes("schema.ini", c.ini);
+    Connection connection;
+    connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+    try {
+      auto rs = connection.Execute(CString(u"SELECT [M\u011bsto] FROM [" + core::Utf8ToUtf16(c.file) + u"]"));
+      ASSERT_FALSE(rs->IsEOF());
+      EXPECT_EQ(rs->GetField(0).Value().GetString().Str(), u"Brno");
+    } catch (const _com_error& error) {
+      ADD_FAILURE() << error.Description().ToUtf8();
+    }
+  }
+}
+
 // Several megabytes of quoted fields with doubled quotes, separators and multi-byte
 // characters, so that chunk boundaries fall inside quotes, pairs and UTF-8 sequences.
 TEST(TextFormatsTest, RecordsAcrossChunkBoundaries) {
@@ -117,9 +152,15 @@ TEST(TextFormatsTest, AnsiIsTheDesktopsCodePage) {
       {"cs_CZ.UTF-8", "1252", "\x80 caf\xE9,x\r\n", {u"\u20ac caf\u00e9", u"x"}},
       {"C", "ANSI", "Plze\xF2,x\r\n", {u"Plze\u00f2", u"x"}},
   };
+  // A pair that means nothing is one U+FFFD whether a read ends before, inside or after it.
+  const std::pair<const char*, std::string> bad_pairs[] = {
+      {"ja_JP.UTF-8", "\x85\x81"}, {"zh_CN.UTF-8", "\xFE\xFE"}, {"ko_KR.UTF-8", "\xC9\xA1"}, {"zh_TW.UTF-8", "\xA3\xFE"}};
   for (std::size_t shift = 0; shift < 4; ++shift) {
     const std::string start = filler.substr(shift);
     cases.push_back({"ja_JP.UTF-8", "ANSI", start + "\x93\x8C\x8B\x9E,x\r\n", {CString(start).Str() + u"\u6771\u4eac", u"x"}});
+    for (const auto& [desktop, pair] : bad_pairs) {
+      cases.push_back({desktop, "ANSI", start + "X" + pair + "ABC,x\r\n", {CString(start).Str() + u"X\uFFFDABC", u"x"}});
+    }
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.desktop) + " " + c.charset + " " + std::to_string(c.bytes.size()));

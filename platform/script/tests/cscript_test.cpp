@@ -105,6 +105,29 @@ TEST_F(CscriptTest, AScriptPathThatIsNotUtf8IsNamedAsSuch) {
   EXPECT_EQ(err, "Input Error: The path \"\\xE9/s.vbs\" cannot be used: the folder name \"\\xE9\" is not UTF-8 text.\r\n");
 }
 
+// An argument is a name the script may open: one that is not UTF-8 is refused by that name with
+// its bytes escaped, as the script's own path is, never read as another file's name.
+TEST_F(CscriptTest, AnArgumentThatIsNotUtf8IsNamedAsSuch) {
+  Write("s.vbs", "WScript.Echo WScript.Arguments(0)");
+  struct Row {
+    const char* arguments;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"'Plze\xF2/x.cub'", "The path \"Plze\\xF2/x.cub\" cannot be used: the folder name \"Plze\\xF2\" is not UTF-8 text."},
+      {"first '/out:/tmp/caf\xE9.txt'",
+       "The path \"/tmp/caf\\xE9.txt\" cannot be used: the file name \"caf\\xE9.txt\" is not UTF-8 text."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    EXPECT_EQ(Cscript(std::string("//nologo s.vbs ") + row.arguments), 64);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, std::string("Input Error: ") + row.message + "\r\n");
+  }
+  EXPECT_EQ(Cscript("//nologo s.vbs 'Plze\xC5\x88/x.cub'"), 0) << err;
+  EXPECT_EQ(out, "Plze\xC5\x88/x.cub\r\n");
+}
+
 TEST_F(CscriptTest, MessagesNameThePathAsGiven) {
   Write("bad.vbs", "WScript.Echo \"ran\"\r\nx = Left(\"a\", 1\r\n");
   EXPECT_EQ(Cscript("/nologo ./bad.vbs"), 64);
