@@ -1,7 +1,12 @@
 // Builds a cube from a generated fact CSV joined to two dimension CSVs with the real program
 // and reports rows per second end to end, and how the time splits between the text provider
 // (reading the joined rows), the cube script (computing and writing cube.txt) and the cube
-// engine (loading cube.txt). Target: 500,000 rows/s on one core.
+// engine (loading cube.txt), whose own rows/s is the peer. Target: 500,000 rows/s on one core.
+//
+//   build_bench [rows]              (default 1,000,000)
+//   build_bench --foodmart [rows]   the FoodMart sample's project over its own dimension files
+//                                   and a fact file of that many rows, the sample's facts over
+//                                   and over (a 10M run is long: run it by hand)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/common/bench_support.h"
 #include "designer/cube_build/QuerySql.h"
@@ -18,6 +24,7 @@
 #include "platform/core/file.h"
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
+#include "samples/foodmart/foodmart_project.h"
 
 namespace {
 
@@ -42,6 +49,22 @@ void WriteCsvFiles(const fs::path& folder, long rows) {
     facts << std::rand() % kProducts << "," << std::rand() % kStores << "," << 1 + std::rand() % 9 << ","
           << (std::rand() % 10000) / 100.0 << "\n";
   }
+}
+
+// The sample's dimension files as they are, and its facts repeated up to rows.
+void WriteFoodMartFiles(const fs::path& folder, long rows) {
+  const fs::path data = PELMARIS_FOODMART_DATA;
+  for (const char* table : {"time_by_day", "product", "product_class", "store", "customer"}) {
+    fs::copy_file(data / (std::string(table) + ".csv"), folder / (std::string(table) + ".csv"));
+  }
+  std::ifstream sample(data / "sales_fact_1997.csv");
+  std::string header, line;
+  std::getline(sample, header);
+  std::vector<std::string> facts;
+  while (std::getline(sample, line)) facts.push_back(line);
+  std::ofstream out(folder / "sales_fact_1997.csv");
+  out << header << "\n";
+  for (long row = 0; row < rows; ++row) out << facts[static_cast<size_t>(row) % facts.size()] << "\n";
 }
 
 CTable* AddTable(CQuery& query, const CString& name, const CString& folder,
@@ -120,11 +143,13 @@ double TimeProviderScan(const fs::path& folder, const CString& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const bool foodmart = argc > 1 && std::string(argv[1]) == "--foodmart";
+  const int count_arg = foodmart ? 2 : 1;
+  const long rows = argc > count_arg ? std::atol(argv[count_arg]) : 1000000;
   const pelmaris::bench::ScratchFolder scratch("build_bench");
   const fs::path& folder = scratch.Path();
-  WriteCsvFiles(folder, rows);
-  auto doc = MakeProject(CString(folder.string()));
+  foodmart ? WriteFoodMartFiles(folder, rows) : WriteCsvFiles(folder, rows);
+  auto doc = foodmart ? MakeFoodMartProject(CString(folder.string())) : MakeProject(CString(folder.string()));
   Save(*doc, CString((folder / "bench.cubproj").string()));
   const CString sql = BuildQuerySql(*doc, doc->m_arrQueries[0], kStandardJoins, true, nullptr);
 
@@ -153,8 +178,10 @@ int main(int argc, char** argv) {
   }
   const double extraction = extracted == Clock::time_point{} ? total : std::chrono::duration<double>(extracted - start).count();
   const double provider = TimeProviderScan(folder, sql);
-  std::printf("cube build: %ld fact rows in %.2f s = %.0f rows/s (target 500000)\n", rows, total, rows / total);
-  std::printf("  text provider %.0f%%, cube script %.0f%%, cube engine %.0f%%\n", 100 * provider / total,
-              100 * (extraction - provider) / total, 100 * (total - extraction) / total);
+  std::printf("cube build%s: %ld fact rows in %.2f s = %.0f rows/s (target 500000)\n", foodmart ? " (FoodMart)" : "", rows,
+              total, rows / total);
+  std::printf("  text provider %.0f%%, cube script %.0f%%, cube engine %.0f%% (the engine alone: %.0f rows/s)\n",
+              100 * provider / total, 100 * (extraction - provider) / total, 100 * (total - extraction) / total,
+              rows / (total - extraction));
   return 0;
 }

@@ -144,9 +144,12 @@ void CCubeScriptGenerator::AppendTransformationFunctions(CStringArray& lines) co
 }
 
 void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
+  // What a row has written so far counts against one bound, checked once the row is written:
+  // an expression that yields megabytes per row would otherwise fill the disk before anyone
+  // sees the build. Only texts count; a number or a date is a few characters.
   lines.Add(u"Sub WriteField(data,obj)");
-  lines.Add(u"\tIf RowTooLong(data) Then Exit Sub");
   if (m_bPreview) {
+    lines.Add(u"\tIf VarType(data) = 8 Then rowLength = rowLength + Len(data)");
     // Values come from the data source: markup in them is shown, not interpreted.
     lines.Add(u"\tobj.Write \"<td bgcolor=\"\"lightgreen\"\">\"");
     // Quotes are doubled only for the build's data file; a cell shows the value itself.
@@ -154,16 +157,20 @@ void CCubeScriptGenerator::AppendRoutines(CStringArray& lines) const {
     lines.Add(u"\tobj.Write \"</td>\"");
   } else {
     lines.Add(u"\tobj.Write \"\"\"\"");
-    lines.Add(u"\tobj.Write Replace(DataText(data),\"\"\"\",\"\"\"\"\"\")");
+    // A text is written as it is, a Double (the usual number) as its text, which holds no
+    // quotation mark; anything else in the data file's own form.
+    lines.Add(u"\tSelect Case VarType(data)");
+    lines.Add(u"\tCase 8");
+    lines.Add(u"\t\trowLength = rowLength + Len(data)");
+    lines.Add(u"\t\tobj.Write Replace(data,\"\"\"\",\"\"\"\"\"\")");
+    lines.Add(u"\tCase 5");
+    lines.Add(u"\t\tobj.Write RoundTripText(data)");
+    lines.Add(u"\tCase Else");
+    lines.Add(u"\t\tobj.Write Replace(DataText(data),\"\"\"\",\"\"\"\"\"\")");
+    lines.Add(u"\tEnd Select");
     lines.Add(u"\tobj.Write \"\"\";\"");
   }
   lines.Add(u"End Sub");
-  // What a row has written so far counts against one bound: an expression that yields
-  // megabytes per row would otherwise fill the disk before anyone sees the build.
-  lines.Add(u"Function RowTooLong(data)");
-  lines.Add(u"\trowLength = rowLength + Len(data & \"\")");
-  lines.Add(u"\tRowTooLong = rowLength > " + RowLengthLimitText());
-  lines.Add(u"End Function");
   // Every value of the cube's connection goes through this: names, paths and the data folder
   // may hold ";", "=" or quotes, which would otherwise split the value into keys.
   lines.Add(u"Function ConnectionValue(text)");

@@ -289,19 +289,33 @@ void CCubeScriptGenerator::AppendRowLengthCheck(CStringArray& lines, int query_i
 
 // A floating-point column's NaN or infinity would vanish inside the row's error trap; checked
 // after it, the build stops on it. The preview shows such values as they are; text files never
-// yield them.
+// yield them. One trapped line reads every such column of the row: a product with 0 fails on
+// NaN and infinity alone (and reading fails where the value does not fit its type), and only
+// then does each column get the check that names it.
 void CCubeScriptGenerator::AppendNumberChecks(CStringArray& lines, int query_idx, const CString& recordset) const {
   const CQuery& query = *m_doc.m_arrQueries[query_idx];
   if (IsTextSource(query)) return;
+  CString sum;
+  CStringArray checks;
   for (const auto& table : query.m_arrTables) {
     for (const auto& field : table->m_arrFields) {
       if (field->IsTransformed() || field->m_nColumnPosition < 0) continue;
       if (!MayHoldNoNumber(field->m_nDataType)) continue;
-      CString line;
-      line.Format(u"\t\tCheckNumber %s(%d)", recordset, field->m_nColumnPosition);
-      lines.Add(line);
+      CString column;
+      column.Format(u"%s(%d)", recordset, field->m_nColumnPosition);
+      if (!sum.IsEmpty()) sum += u" + ";
+      sum += column + u".Value * 0";
+      checks.Add(u"\t\t\tCheckNumber " + column);
     }
   }
+  if (checks.IsEmpty()) return;
+  lines.Add(u"\t\tOn Error Resume Next");
+  lines.Add(u"\t\tnumberCheck = " + sum);
+  lines.Add(u"\t\tnumberFailed = Err.Number <> 0");
+  lines.Add(u"\t\tOn Error Goto 0");
+  lines.Add(u"\t\tIf numberFailed Then");
+  for (const CString& check : checks) lines.Add(check);
+  lines.Add(u"\t\tEnd If");
 }
 
 void CCubeScriptGenerator::AppendLoopTail(CStringArray& lines, int query_idx, const Source& source,

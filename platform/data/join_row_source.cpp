@@ -45,6 +45,8 @@ struct JoinedTable {
   std::vector<std::pair<ColumnRef, size_t>> keys;
   std::vector<Variant> rows;  // held tables only: selection.size() values a row, one row after another
   JoinKeyIndex index;
+  std::vector<const JoinSelect::Condition*> conditions;  // what its rows must meet
+  std::optional<std::vector<bool>> kept;  // by row of the table: whether it meets them
 
   size_t Slot(size_t column) {
     for (size_t slot = 0; slot < selection.size(); ++slot) {
@@ -87,6 +89,20 @@ class Planner {
       outputs_.push_back({found->table, tables_[found->table].Slot(found->slot)});
       columns_.push_back({info.name, info.type, info.type == adVarWChar ? 255 : 0});
     }
+    for (const auto& condition : select_.conditions) {
+      const auto table = ConditionTable(condition);
+      if (!table) return false;
+      tables_[*table].conditions.push_back(&condition);
+    }
+    // Inner joins: a condition on one held table only drops that table's rows before the join.
+    for (size_t level = 1; level < tables_.size(); ++level) {
+      JoinedTable& table = tables_[level];
+      if (table.conditions.empty()) continue;
+      if (!store_.filter) return false;
+      const auto& written = select_.tables[level];
+      table.kept = store_.filter(table.name, written.alias.empty() ? written.name : written.alias, table.conditions);
+      if (!table.kept) return false;
+    }
     return true;
   }
 
@@ -120,6 +136,36 @@ class Planner {
       }
     }
     return found;
+  }
+
+  // The held table whose columns are all that a condition reads; none for the first table,
+  // for more than one and for a condition that reads no column.
+  std::optional<size_t> ConditionTable(const JoinSelect::Condition& condition) const {
+    std::optional<size_t> found;
+    for (const auto& name : condition.names) {
+      std::optional<size_t> table;
+      for (size_t index = 0; index < tables_.size(); ++index) {
+        const auto& written = select_.tables[index];
+        const bool named = name.qualifier.empty() ? HasColumn(tables_[index], name.name)
+                                                  : EqualsNoCase(written.alias.empty() ? written.name : written.alias, name.qualifier);
+        if (!named) continue;
+        if (table) return std::nullopt;  // ambiguous
+        table = index;
+      }
+      if (!table && !name.qualifier.empty()) return std::nullopt;
+      if (!table) continue;  // a keyword, or text in double quotes
+      if (found && *found != *table) return std::nullopt;
+      found = table;
+    }
+    if (!found || *found == 0) return std::nullopt;
+    return found;
+  }
+
+  static bool HasColumn(const JoinedTable& table, const std::u16string& name) {
+    for (const auto& column : table.columns) {
+      if (EqualsNoCase(column.name, name)) return true;
+    }
+    return false;
   }
 
   bool AddKey(size_t level, const JoinSelect::Column& a, const JoinSelect::Column& b) {
@@ -199,12 +245,14 @@ class JoinRowSource : public RowSource {
     auto rows = store.open(table.name, table.selection);
     const size_t width = table.selection.size();
     std::vector<const Variant*> key(table.keys.size());
-    for (std::uint32_t row = 0; rows->Next(); ++row) {
+    std::uint32_t row = 0;
+    for (size_t read = 0; rows->Next(); ++read) {
+      if (table.kept && (read >= table.kept->size() || !(*table.kept)[read])) continue;
       const size_t first = table.rows.size();
       table.rows.resize(first + width);
       for (size_t slot = 0; slot < width; ++slot) AsStored(rows->Value(slot), table.SlotType(slot), table.rows[first + slot]);
       for (size_t i = 0; i < key.size(); ++i) key[i] = &table.rows[first + table.keys[i].second];
-      table.index.Add(key, row);
+      table.index.Add(key, row++);
     }
   }
 

@@ -67,6 +67,76 @@ bool ReadEqualities(const std::vector<SqlToken>& tokens, size_t& pos, JoinSelect
   return true;
 }
 
+// The names a condition reads, from its first token to before end.
+std::vector<JoinSelect::Column> ConditionNames(const std::vector<SqlToken>& tokens, size_t pos, size_t end) {
+  std::vector<JoinSelect::Column> names;
+  while (pos < end) {
+    const SqlToken& token = tokens[pos];
+    const bool named = token.kind == SqlToken::Kind::QuotedName || token.kind == SqlToken::Kind::Word;
+    if (!named || (pos + 1 < end && IsSymbol(tokens[pos + 1], u'('))) {
+      ++pos;
+      continue;
+    }
+    JoinSelect::Column column;
+    if (!ReadColumn(tokens, pos, column.qualifier, column.name)) {
+      ++pos;
+      continue;
+    }
+    names.push_back(std::move(column));
+  }
+  return names;
+}
+
+// Whether the parenthesis at first closes right before end.
+bool Encloses(const std::vector<SqlToken>& tokens, size_t first, size_t end) {
+  if (end - first < 2 || !IsSymbol(tokens[first], u'(') || !IsSymbol(tokens[end - 1], u')')) return false;
+  size_t depth = 0;
+  for (size_t pos = first; pos < end; ++pos) {
+    if (IsSymbol(tokens[pos], u'(')) ++depth;
+    if (IsSymbol(tokens[pos], u')') && --depth == 0) return pos == end - 1;
+  }
+  return false;
+}
+
+// A condition split where AND joins it at the top level (the AND of a BETWEEN stays with it),
+// parentheses around a whole part taken off, down to the parts AND no longer splits; false for
+// a clause after it or parentheses that do not pair.
+bool ReadConditions(const std::vector<SqlToken>& tokens, size_t first, size_t end, JoinSelect& select) {
+  while (Encloses(tokens, first, end)) ++first, --end;
+  if (first >= end) return false;
+  std::vector<size_t> ands;
+  size_t depth = 0;
+  bool between = false;
+  for (size_t pos = first; pos < end; ++pos) {
+    const SqlToken& token = tokens[pos];
+    if (IsKeyword(token, u"select")) return false;
+    if (IsSymbol(token, u'(')) ++depth;
+    if (IsSymbol(token, u')') && depth-- == 0) return false;
+    if (depth > 0) continue;
+    for (const char16_t* clause : {u"group", u"order", u"having", u"union"}) {
+      if (IsKeyword(token, clause)) return false;
+    }
+    if (IsKeyword(token, u"between")) between = true;
+    if (!IsKeyword(token, u"and")) continue;
+    if (between) {
+      between = false;
+    } else {
+      ands.push_back(pos);
+    }
+  }
+  if (depth != 0) return false;
+  if (ands.empty()) {
+    select.conditions.push_back({tokens[first].begin, tokens[end - 1].end, ConditionNames(tokens, first, end)});
+    return true;
+  }
+  ands.push_back(end);
+  for (const size_t and_at : ands) {
+    if (!ReadConditions(tokens, first, and_at, select)) return false;
+    first = and_at + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsKeyword(const SqlToken& token, std::u16string_view word) {
@@ -99,8 +169,14 @@ std::optional<JoinSelect> ParseJoinSelect(const std::vector<SqlToken>& tokens) {
     if (!ReadEqualities(tokens, pos, select.tables.back())) return std::nullopt;
     if (open > 0 && pos < tokens.size() && IsSymbol(tokens[pos], u')')) --open, ++pos;
   }
-  if (pos < tokens.size() && IsSymbol(tokens[pos], u';')) ++pos;
-  if (open != 0 || pos != tokens.size() || select.tables.size() < 2) return std::nullopt;
+  if (open != 0 || select.tables.size() < 2) return std::nullopt;
+  auto end = tokens.size();
+  if (end > pos && IsSymbol(tokens[end - 1], u';')) --end;
+  if (pos < end && IsKeyword(tokens[pos], u"where")) {
+    if (!ReadConditions(tokens, pos + 1, end, select)) return std::nullopt;
+    pos = end;
+  }
+  if (pos != end) return std::nullopt;
   return select;
 }
 

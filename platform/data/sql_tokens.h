@@ -34,9 +34,9 @@ struct PlainSelect {
 };
 std::optional<PlainSelect> ParsePlainSelect(const std::vector<SqlToken>& tokens);
 
-// SELECT col, ... FROM t1 [[AS] a1] INNER JOIN t2 [[AS] a2] ON x = y [AND x = y ...] ...,
-// the joins nested in parentheses as Jet writes them, nothing else: streamed without the SQL
-// engine.
+// SELECT col, ... FROM t1 [[AS] a1] INNER JOIN t2 [[AS] a2] ON x = y [AND x = y ...] ...
+// [WHERE condition], the joins nested in parentheses as Jet writes them, nothing else: streamed
+// without the SQL engine where each part of the condition reads one joined table.
 struct JoinSelect {
   struct Column {
     std::u16string qualifier;  // empty when unqualified
@@ -47,8 +47,16 @@ struct JoinSelect {
     std::u16string alias;
     std::vector<std::pair<Column, Column>> on;  // empty for the first table
   };
+  // A part of the WHERE condition that AND joins to the others at the top level: its span in
+  // the statement and every name it reads (a word or quoted name that calls nothing).
+  struct Condition {
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<Column> names;
+  };
   std::vector<Column> columns;
   std::vector<Table> tables;
+  std::vector<Condition> conditions;
 };
 std::optional<JoinSelect> ParseJoinSelect(const std::vector<SqlToken>& tokens);
 

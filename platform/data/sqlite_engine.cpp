@@ -410,6 +410,9 @@ SqliteEngine::SqliteEngine() {
   db_.reset(db, sqlite3_close);
   // A double-quoted word that names nothing is text, as Jet reads "text" (see jet_sql.h).
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+  // The tables live in memory already; an automatic index or a sort over them in a temporary
+  // file behind a small page cache reads and writes that file over and over.
+  sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   RegisterJetFunctions(db);
 }
 

@@ -79,7 +79,7 @@ std::unique_ptr<RowSource> TableStoreSession::Execute(const std::u16string& sql)
   const auto tokens = TokenizeSql(sql);
   if (auto select = ParsePlainSelect(tokens)) return ExecutePlain(*select);
   if (auto join = ValuesMatchColumnTypes() ? ParseJoinSelect(tokens) : std::nullopt) {
-    if (auto rows = ExecuteJoin(*join)) return rows;
+    if (auto rows = ExecuteJoin(sql, *join)) return rows;
   }
   // The statement is turned into SQLite's dialect; the tables it names are loaded on the way.
   const auto translated = TranslateJetSql(sql, [this](std::u16string_view name) {
@@ -108,13 +108,56 @@ std::unique_ptr<RowSource> TableStoreSession::ExecutePlain(const PlainSelect& se
   return OpenTable(*table, std::move(selection));
 }
 
-std::unique_ptr<RowSource> TableStoreSession::ExecuteJoin(const JoinSelect& select) {
+std::unique_ptr<RowSource> TableStoreSession::ExecuteJoin(const std::u16string& sql, const JoinSelect& select) {
   const JoinTables tables{[this](std::u16string_view name) { return ResolveTable(name); },
                           [this](const std::u16string& table) { return TableColumns(table); },
                           [this](const std::u16string& table, std::vector<size_t> selection) {
                             return OpenTable(table, std::move(selection));
+                          },
+                          [this, &sql](const std::u16string& table, const std::u16string& written,
+                                       const std::vector<const JoinSelect::Condition*>& conditions) {
+                            return RowsMeeting(sql, table, written, conditions);
                           }};
   return OpenJoinRows(select, tables);
+}
+
+// The SQL engine judges the conditions on the table alone, so they mean what they mean in the
+// whole statement; its row ids count the rows in the order they were loaded, from 1.
+std::optional<std::vector<bool>> TableStoreSession::RowsMeeting(const std::u16string& sql, const std::u16string& table,
+                                                                const std::u16string& written,
+                                                                const std::vector<const JoinSelect::Condition*>& conditions) {
+  for (const auto& column : TableColumns(table)) {
+    if (EqualsNoCase(column.name, u"rowid")) return std::nullopt;
+  }
+  const auto bracketed = [](std::u16string name) {
+    for (size_t at = name.find(u']'); at != std::u16string::npos; at = name.find(u']', at + 2)) name.insert(at, 1, u']');
+    return u"[" + name + u"]";
+  };
+  std::u16string jet = u"SELECT rowid FROM " + bracketed(table) + u" AS " + bracketed(written) + u" WHERE ";
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    if (i) jet += u" AND ";
+    jet += u"(" + sql.substr(conditions[i]->begin, conditions[i]->end - conditions[i]->begin) + u")";
+  }
+  std::unique_ptr<RowSource> rows;
+  try {
+    const auto translated = TranslateJetSql(jet, [this, &table](std::u16string_view name) -> std::optional<std::u16string> {
+      if (name != table) return std::nullopt;
+      EnsureLoaded(table);
+      return table;
+    });
+    if (!engine_) engine_ = std::make_unique<SqliteEngine>();
+    rows = engine_->Execute(translated);
+  } catch (const _com_error&) {
+    return std::nullopt;  // the whole statement on the engine gives its own answer
+  }
+  std::vector<bool> kept;
+  while (rows->Next()) {
+    const auto id = rows->Value(0).Int();
+    if (id < 1) return std::nullopt;
+    if (static_cast<size_t>(id) > kept.size()) kept.resize(static_cast<size_t>(id));
+    kept[static_cast<size_t>(id) - 1] = true;
+  }
+  return kept;
 }
 
 void TableStoreSession::EnsureLoaded(const std::u16string& table) {

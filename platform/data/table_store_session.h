@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/data/provider.h"
+#include "platform/data/sql_tokens.h"
 #include "platform/data/sqlite_engine.h"
 
 namespace pelmaris::data {
@@ -41,7 +42,10 @@ class TableStoreSession : public ProviderSession {
  private:
   std::unique_ptr<RowSource> ExecutePlain(const struct PlainSelect& select);
   // Null when the join needs the SQL engine after all.
-  std::unique_ptr<RowSource> ExecuteJoin(const struct JoinSelect& select);
+  std::unique_ptr<RowSource> ExecuteJoin(const std::u16string& sql, const JoinSelect& select);
+  std::optional<std::vector<bool>> RowsMeeting(const std::u16string& sql, const std::u16string& table,
+                                               const std::u16string& written,
+                                               const std::vector<const JoinSelect::Condition*>& conditions);
   void EnsureLoaded(const std::u16string& table);
 
   std::unique_ptr<SqliteEngine> engine_;

@@ -280,6 +280,27 @@ TEST(CubeScript, NamesInTheBuildLogStayOnTheirLine) {
             0);
 }
 
+// The checks a row gets on top of its values run once a row: one trapped line reads every
+// floating column, and only when it fails does each column get the check that names it;
+// WriteField counts texts toward the row's bound and calls nothing else for them.
+TEST(CubeScript, RowChecksRunOncePerRow) {
+  SalesProject p;
+  const CStringArray lines = p.Generate();
+  const std::string text = Text(lines);
+  const int check = Find(lines, u"\t\tnumberCheck = oRs_0(0).Value * 0 + oRs_0(3).Value * 0 + oRs_0(4).Value * 0");
+  ASSERT_GE(check, 1) << text;
+  EXPECT_EQ(lines[check - 1], CString(u"\t\tOn Error Resume Next"));
+  const CString expected[] = {u"\t\tnumberFailed = Err.Number <> 0", u"\t\tOn Error Goto 0", u"\t\tIf numberFailed Then",
+                              u"\t\t\tCheckNumber oRs_0(0)", u"\t\t\tCheckNumber oRs_0(3)", u"\t\t\tCheckNumber oRs_0(4)",
+                              u"\t\tEnd If", u"\t\toData.WriteLine"};
+  for (int i = 0; i < static_cast<int>(std::size(expected)); ++i) EXPECT_EQ(lines[check + 1 + i], expected[i]) << i;
+  EXPECT_EQ(Count(text, "CheckNumber oRs_0"), 3) << text;
+  const int routine = Find(lines, u"Sub WriteField(data,obj)");
+  ASSERT_GE(routine, 0);
+  EXPECT_EQ(lines[routine + 4], CString(u"\t\trowLength = rowLength + Len(data)"));
+  EXPECT_EQ(Count(text, "RowTooLong"), 0);
+}
+
 // The data preview runs at every change: an unknown reference there shows no box; the line
 // goes to the preview's error file and the document's error text, and a stale page goes.
 TEST(CubeScript, PreviewRefusesUnknownReferencesQuietly) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/data/connection.h"
@@ -183,8 +184,10 @@ TEST(JoinRowSourceTest, LeavesOtherStatementsToTheSqlEngine) {
   const char16_t* not_parsed[] = {
       u"SELECT * FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",
       u"SELECT units FROM [facts.csv] LEFT JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",
-      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store WHERE units > 1",
       u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store <> [stores.csv].store",
+      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store WHERE country = 'N' "
+      u"ORDER BY units",
+      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store WHERE (country = 'N'",
       u"SELECT units + 1 FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",
       u"SELECT units FROM ([facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",
       u"SELECT units FROM [facts.csv]",
@@ -197,12 +200,57 @@ TEST(JoinRowSourceTest, LeavesOtherStatementsToTheSqlEngine) {
       u"SELECT units FROM [facts.csv] T1 INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",  // alias hides name
       u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [facts.csv].pid",  // no link
       u"SELECT nothing FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store",
+      // conditions on the streamed table, on two tables at once, on none
+      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store WHERE units > 1",
+      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store "
+      u"WHERE [stores.csv].pid = [facts.csv].pid",
+      u"SELECT units FROM [facts.csv] INNER JOIN [stores.csv] ON [facts.csv].store = [stores.csv].store WHERE 1=1",
   };
   for (const char16_t* sql : not_planned) {
     const auto select = ParseJoinSelect(TokenizeSql(sql));
     ASSERT_TRUE(select) << CString(sql).ToUtf8();
     EXPECT_EQ(OpenJoinRows(*select, TextFolderTables(folder)), nullptr) << CString(sql).ToUtf8();
   }
+}
+
+// A WHERE condition that AND splits into parts each reading one held table: every part goes to
+// its table (the AND of a BETWEEN and parentheses around all of it kept apart), which drops the
+// rows the store says fail before the join; through a connection, the rows are the SQL engine's.
+TEST(JoinRowSourceTest, ConditionsOnHeldTablesDropTheirRowsFirst) {
+  TempFolder folder;
+  WriteTables(folder);
+  const std::u16string sql =
+      u"SELECT T1.units, T2.name, T3.country FROM ([facts.csv] T1 INNER JOIN [products.csv] T2 ON T1.pid = T2.pid) "
+      u"INNER JOIN [stores.csv] T3 ON T1.store = T3.store "
+      u"WHERE (T2.weight BETWEEN 0 AND 1.5 AND (T3.country <> 'S' OR country = \"E\")) AND ([T2].[name] Like 'P%')";
+  const auto select = ParseJoinSelect(TokenizeSql(sql));
+  ASSERT_TRUE(select);
+  ASSERT_EQ(select->conditions.size(), 3u);
+  std::map<std::u16string, std::vector<std::u16string>> asked;
+  JoinTables tables = TextFolderTables(folder);
+  tables.filter = [&](const std::u16string& table, const std::u16string& written,
+                      const std::vector<const JoinSelect::Condition*>& conditions) {
+    for (const auto* condition : conditions) asked[table + u"/" + written].push_back(sql.substr(condition->begin, condition->end - condition->begin));
+    // products: Apple and Pear twin fail; stores: all pass
+    return std::optional<std::vector<bool>>(table == u"products.csv" ? std::vector<bool>{false, true, false, true, true}
+                                                                     : std::vector<bool>(5, true));
+  };
+  const auto streamed = OpenJoinRows(*select, tables);
+  ASSERT_NE(streamed, nullptr);
+  const std::map<std::u16string, std::vector<std::u16string>> expected_asked{
+      {u"products.csv/T2", {u"T2.weight BETWEEN 0 AND 1.5", u"[T2].[name] Like 'P%'"}},
+      {u"stores.csv/T3", {u"T3.country <> 'S' OR country = \"E\""}}};
+  EXPECT_EQ(asked, expected_asked);
+  std::vector<std::string> names;
+  for (const auto& row : ReadAll(*streamed).values) names.push_back(row[1].GetString().ToUtf8());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plum", "Zero", "Pear"}));  // in the order of the facts
+
+  Connection connection;
+  connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+  const Rows got = ReadAll(*connection.Execute(CString(sql)));
+  const Rows engine = ReadAll(*connection.Execute(CString(sql) + u" AND 1=1"));  // the constant keeps it off the stream
+  EXPECT_FALSE(got.values.empty());
+  EXPECT_EQ(SortedRowTexts(got), SortedRowTexts(engine));
 }
 
 }  // namespace
