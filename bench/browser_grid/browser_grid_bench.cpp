@@ -15,23 +15,16 @@
 #include <fstream>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/frame.h>
-#include <wx/timer.h>
-
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
+#include "bench/common/page_load.h"
 #include "browser/document/PelmarisReaderDoc.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/views/GridPage.h"
-#include "browser/views/ui/BrowserPages.h"
 #include "platform/data/script_objects.h"
 #include "platform/olap/adomd_registration.h"
 #include "platform/olap/cube_model.h"
 #include "platform/olap/olap_text.h"
-#include "platform/ui/html_pane.h"
-#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -51,39 +44,6 @@ void WriteCsv(const BenchCube& cube, const fs::path& path) {
     out << pelmaris::olap::ToUtf8(time[month.parent].name) << ',' << month.level_position % 12 + 1 << ','
         << customer[columns[3][row]].level_position << ',' << cube.content.measure_columns[0][row] << '\n';
   }
-}
-
-// Best of five loads of the page in a web view, from setting it until the load has finished;
-// negative without a display.
-double PageLoadMilliseconds(int argc, char** argv, const CString& page) {
-  if (!std::getenv("DISPLAY")) return -1;
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return -1;
-  RegisterBrowserPages();
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "browser_grid_bench", wxDefaultPosition, wxSize(1000, 800));
-  auto* pane = new pelmaris::ui::HtmlPane(frame, wxID_ANY, kBrowserProgram);
-  frame->Show();
-  wxEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  bool loaded = false;
-  pane->SetLoadedHandler([&] {
-    loaded = true;
-    loop.Exit();
-  });
-  wxTimer give_up;
-  give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-  const wxString html = pelmaris::ui::ToWx(page);
-  auto load = [&] {
-    loaded = false;
-    give_up.StartOnce(30000);
-    pane->SetPage(html);
-    loop.Run();
-    give_up.Stop();
-  };
-  load();  // the web process starts on the first load
-  const double best = BestOf(5, load);
-  frame->Destroy();
-  return loaded ? best : -1;
 }
 
 }  // namespace
@@ -136,7 +96,7 @@ int main(int argc, char** argv) {
 
   pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck_ms, "browser_grid_bench", 0.7);
 
-  const double load = PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body));
+  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body), 5, 30000);
   if (load >= 0) {
     std::printf("  setting the page until it has loaded (apart): %.2f ms\n", load);
   } else {

@@ -15,22 +15,15 @@
 #include <optional>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/frame.h>
-#include <wx/timer.h>
-
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
+#include "bench/common/page_load.h"
 #include "browser/document/PelmarisReaderDoc.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/views/GridPage.h"
-#include "browser/views/ui/BrowserPages.h"
 #include "platform/data/script_objects.h"
 #include "platform/olap/adomd_registration.h"
 #include "platform/olap/cube_model.h"
-#include "platform/ui/html_pane.h"
-#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -39,38 +32,6 @@ using pelmaris::bench::BestOf;
 
 constexpr std::size_t kFacts = 1'000'000;
 constexpr int kRuns = 3;
-
-// One load of the page in a web view, from setting it until it has loaded (the web process
-// started by a small page first); negative without a display or after two minutes.
-double PageLoadMilliseconds(int argc, char** argv, const CString& page) {
-  if (!std::getenv("DISPLAY")) return -1;
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return -1;
-  RegisterBrowserPages();
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "browser_open_bench", wxDefaultPosition, wxSize(1000, 800));
-  auto* pane = new pelmaris::ui::HtmlPane(frame, wxID_ANY, kBrowserProgram);
-  frame->Show();
-  wxEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  bool loaded = false;
-  pane->SetLoadedHandler([&] {
-    loaded = true;
-    loop.Exit();
-  });
-  wxTimer give_up;
-  give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-  auto load = [&](const wxString& html) {
-    loaded = false;
-    give_up.StartOnce(120000);
-    pane->SetPage(html);
-    loop.Run();
-    give_up.Stop();
-  };
-  load("<html><body>start</body></html>");
-  const double milliseconds = BestOf(1, [&] { load(pelmaris::ui::ToWx(page)); });
-  frame->Destroy();
-  return loaded ? milliseconds : -1;
-}
 
 }  // namespace
 
@@ -123,7 +84,7 @@ int main(int argc, char** argv) {
               body->GetLength() * 2 / 1024, first_table);
   std::printf("  peer, the engine's query alone: %.2f ms; first table %.2fx of it (target < 3x)\n", engine,
               first_table / engine);
-  const double load = PageLoadMilliseconds(argc, argv, MakeGridDocument(*body));
+  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(*body), 1, 120000);
   if (load >= 0) {
     std::printf("  setting the page until it has loaded (apart): %.2f ms (target < 10000 ms)\n", load);
   } else {

@@ -6,9 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +70,17 @@ class TaskProgramInstanceTest : public testing::Test {
     return false;
   }
 
+  // Ended however a test ends: a stopped program would outlive it.
+  void TearDown() override {
+    for (pelmaris::core::Process* task : {&second_, &third_, &first_}) {
+      if (task->IsRunning()) task->Terminate();
+    }
+  }
+
   std::string home_;
+  pelmaris::core::Process first_;
+  pelmaris::core::Process second_;
+  pelmaris::core::Process third_;
 };
 
 // Waits up to 20 s for the file to hold the text.
@@ -86,89 +94,66 @@ bool AwaitText(const std::string& file, const std::string& text) {
 }
 
 TEST_F(TaskProgramInstanceTest, LaterStartsHandTheirJobToTheRunningProgram) {
-  pelmaris::core::Process first;
-  ASSERT_TRUE(StartTask(first));
-  ASSERT_TRUE(AwaitWindows(first, "Scheduled tasks", 1)) << "the task list never showed";
+  ASSERT_TRUE(StartTask(first_));
+  ASSERT_TRUE(AwaitWindows(first_, "Scheduled tasks", 1)) << "the task list never showed";
 
   // The Tasks button again: no second list, the running one comes to the front.
-  pelmaris::core::Process second;
-  ASSERT_TRUE(StartTask(second));
-  EXPECT_TRUE(second.Wait(15s)) << "the second start opened a program of its own";
-  EXPECT_EQ(second.GetExitCode(), 0);
-  EXPECT_TRUE(first.IsRunning());
-  EXPECT_EQ(WindowsTitled(first, "Scheduled tasks"), 1);
+  ASSERT_TRUE(StartTask(second_));
+  EXPECT_TRUE(second_.Wait(15s)) << "the second start opened a program of its own";
+  EXPECT_EQ(second_.GetExitCode(), 0);
+  EXPECT_TRUE(first_.IsRunning());
+  EXPECT_EQ(WindowsTitled(first_, "Scheduled tasks"), 1);
 
   // A start for the scheduled-tasks window opens it in the running program.
-  pelmaris::core::Process third;
-  ASSERT_TRUE(StartTask(third, {u"/schedtasks"}));
-  EXPECT_TRUE(third.Wait(15s));
-  EXPECT_TRUE(AwaitWindows(first, "Scheduled Tasks", 1));
-  if (second.IsRunning()) second.Terminate();
-  if (third.IsRunning()) third.Terminate();
-  first.Terminate();
+  ASSERT_TRUE(StartTask(third_, {u"/schedtasks"}));
+  EXPECT_TRUE(third_.Wait(15s));
+  EXPECT_TRUE(AwaitWindows(first_, "Scheduled Tasks", 1));
 }
 
 // A job handed over is the job asked: a start with no argument shows the task list, also while
 // the running program shows only its scheduled-tasks window (which stays open beneath).
 TEST_F(TaskProgramInstanceTest, StartWithNoArgumentShowsTheTaskListOverScheduledTasks) {
-  pelmaris::core::Process first;
-  pelmaris::core::Process second;
-  pelmaris::core::Process third;
-  const std::unique_ptr<void, std::function<void(void*)>> end_all(&first, [&](void*) {
-    for (pelmaris::core::Process* task : {&second, &third, &first}) {
-      if (task->IsRunning()) task->Terminate();
-    }
-  });
-  ASSERT_TRUE(StartTask(first, {u"/schedtasks"}));
-  ASSERT_TRUE(AwaitWindows(first, "Scheduled Tasks", 1)) << "the scheduled-tasks window never showed";
+  ASSERT_TRUE(StartTask(first_, {u"/schedtasks"}));
+  ASSERT_TRUE(AwaitWindows(first_, "Scheduled Tasks", 1)) << "the scheduled-tasks window never showed";
 
-  ASSERT_TRUE(StartTask(second));
-  ASSERT_TRUE(second.Wait(15s)) << "the start opened a program of its own";
-  EXPECT_EQ(second.GetExitCode(), 0);
-  EXPECT_TRUE(AwaitWindows(first, "Scheduled tasks", 1)) << "the task list never showed";
-  EXPECT_EQ(WindowsTitled(first, "Scheduled Tasks"), 1);
+  ASSERT_TRUE(StartTask(second_));
+  ASSERT_TRUE(second_.Wait(15s)) << "the start opened a program of its own";
+  EXPECT_EQ(second_.GetExitCode(), 0);
+  EXPECT_TRUE(AwaitWindows(first_, "Scheduled tasks", 1)) << "the task list never showed";
+  EXPECT_EQ(WindowsTitled(first_, "Scheduled Tasks"), 1);
   ui_testing::Screenshot("task_list_over_scheduled_tasks");
 
   // Asked again, the list on top comes to the front: still one list.
-  ASSERT_TRUE(StartTask(third));
-  ASSERT_TRUE(third.Wait(15s));
-  EXPECT_EQ(third.GetExitCode(), 0);
+  ASSERT_TRUE(StartTask(third_));
+  ASSERT_TRUE(third_.Wait(15s));
+  EXPECT_EQ(third_.GetExitCode(), 0);
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(WindowsTitled(first, "Scheduled tasks"), 1);
+  EXPECT_EQ(WindowsTitled(first_, "Scheduled tasks"), 1);
 }
 
 // A running program that does not answer (stopped, as a busy one would be) makes a later start
 // say so and fail; running again, it takes the next start's job.
 TEST_F(TaskProgramInstanceTest, StartWithoutAnAnswerSaysSoAndFails) {
-  pelmaris::core::Process first;
-  pelmaris::core::Process second;
-  pelmaris::core::Process third;
-  // Ended however the test ends: a stopped program would outlive it.
-  const std::unique_ptr<void, std::function<void(void*)>> end_all(&first, [&](void*) {
-    for (pelmaris::core::Process* task : {&second, &third, &first}) {
-      if (task->IsRunning()) task->Terminate();
-    }
-  });
-  ASSERT_TRUE(StartTask(first));
-  ASSERT_TRUE(AwaitWindows(first, "Scheduled tasks", 1)) << "the task list never showed";
-  ASSERT_EQ(::kill(first.GetId(), SIGSTOP), 0);
+  ASSERT_TRUE(StartTask(first_));
+  ASSERT_TRUE(AwaitWindows(first_, "Scheduled tasks", 1)) << "the task list never showed";
+  ASSERT_EQ(::kill(first_.GetId(), SIGSTOP), 0);
 
   const std::string second_err = home_ + "/second.err";
-  ASSERT_TRUE(StartTask(second, {u"/schedtasks"}, CString(second_err)));
+  ASSERT_TRUE(StartTask(second_, {u"/schedtasks"}, CString(second_err)));
   EXPECT_TRUE(AwaitText(second_err, "did not answer")) << "the start never said it";
-  ASSERT_TRUE(AwaitWindows(second, "Pelmaris Tasks", 1)) << "no message box";
-  const std::vector<std::string> box = Xdotool({u"search", u"--onlyvisible", u"--pid", CString(std::to_string(second.GetId()))});
+  ASSERT_TRUE(AwaitWindows(second_, "Pelmaris Tasks", 1)) << "no message box";
+  const std::vector<std::string> box = Xdotool({u"search", u"--onlyvisible", u"--pid", CString(std::to_string(second_.GetId()))});
   ASSERT_FALSE(box.empty());
   Xdotool({u"windowactivate", u"--sync", CString(box.front())});
   Xdotool({u"key", u"Return"});
-  ASSERT_TRUE(second.Wait(15s)) << "the start did not end after its message";
-  EXPECT_EQ(second.GetExitCode(), 1);
+  ASSERT_TRUE(second_.Wait(15s)) << "the start did not end after its message";
+  EXPECT_EQ(second_.GetExitCode(), 1);
 
-  ASSERT_EQ(::kill(first.GetId(), SIGCONT), 0);
-  ASSERT_TRUE(StartTask(third, {u"/schedtasks"}));
-  EXPECT_TRUE(third.Wait(15s));
-  EXPECT_EQ(third.GetExitCode(), 0);
-  EXPECT_TRUE(AwaitWindows(first, "Scheduled Tasks", 1));
+  ASSERT_EQ(::kill(first_.GetId(), SIGCONT), 0);
+  ASSERT_TRUE(StartTask(third_, {u"/schedtasks"}));
+  EXPECT_TRUE(third_.Wait(15s));
+  EXPECT_EQ(third_.GetExitCode(), 0);
+  EXPECT_TRUE(AwaitWindows(first_, "Scheduled Tasks", 1));
 }
 
 }  // namespace

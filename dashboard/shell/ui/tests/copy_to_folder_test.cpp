@@ -52,6 +52,22 @@ class CopyToFolderTest : public DashboardWindowTest {
     EXPECT_TRUE(doc.OnSaveDocument(path_));
     return folder / "site";
   }
+
+  // Copy To Folder from the ribbon onto the destination, `in_dialog` acting on the dialog before
+  // its OK; the one message the run showed, or "" (a failure) when it showed none or several.
+  std::string CopyToFolderMessage(const std::filesystem::path& destination, const std::function<void(wxDialog*)>& in_dialog = {}) {
+    app_->GetUiServices().ClearMessages();
+    ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
+      static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8(destination.string()));
+      if (in_dialog) in_dialog(dialog);
+      ui_testing::Click(dialog->FindWindow(IDOK));
+    });
+    ClickRibbon(ID_COPY_TO_FOLDER);
+    ui_testing::PumpUntil([&] { return !app_->GetUiServices().GetMessages().empty(); }, 5000);
+    const auto messages = app_->GetUiServices().GetMessages();
+    EXPECT_EQ(messages.size(), 1u);
+    return messages.size() == 1 ? std::string(messages[0].text.ToUtf8()) : std::string();
+  }
 };
 
 TEST_F(CopyToFolderTest, APageThatCannotBeReplacedLeavesTheSiteAsTheLastRunLeftIt) {
@@ -67,19 +83,10 @@ TEST_F(CopyToFolderTest, APageThatCannotBeReplacedLeavesTheSiteAsTheLastRunLeftI
   const ImmutableFile locked(site / "page.htm");
   if (!locked.Made()) PELMARIS_MISSING_PEER("root on a file system that takes chattr +i");
   Open();
-  app_->GetUiServices().ClearMessages();
-
-  ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
-    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
+  const std::string shown = CopyToFolderMessage(site / "page.htm", [](wxDialog* dialog) {
     auto* dependencies = static_cast<wxCheckBox*>(dialog->FindWindow(CCopyToFolderDlg::IDC_COPY_DEPENDENCIES));
     if (!dependencies->GetValue()) ui_testing::Click(dependencies);
-    ui_testing::Click(dialog->FindWindow(IDOK));
   });
-  ClickRibbon(ID_COPY_TO_FOLDER);
-  ui_testing::PumpUntil([&] { return !app_->GetUiServices().GetMessages().empty(); }, 5000);
-  const auto messages = app_->GetUiServices().GetMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  const std::string shown = messages[0].text.ToUtf8();
   EXPECT_NE(shown.find("\"" + (site / "page.htm").string() + "\" \r\n\r\nerror 1: Operation not permitted"), std::string::npos) << shown;
   EXPECT_EQ(FileText(site / "page.htm"), "old page");
   EXPECT_EQ(FileText(site / "style.css"), "old style");
@@ -107,20 +114,11 @@ TEST_F(CopyToFolderTest, ASharedFolderWhosePageIsAnotherUsersIsRefusedWithTheRea
   // And the settings nobody's own.
   for (const auto& entry : fs::recursive_directory_iterator(ui_testing::TestHome() + "/config")) ::chown(entry.path().c_str(), 65534, 65534);
   ::chown((ui_testing::TestHome() + "/config").c_str(), 65534, 65534);
-  app_->GetUiServices().ClearMessages();
-  ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
-    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
-    ui_testing::Click(dialog->FindWindow(IDOK));
-  });
   ASSERT_EQ(::setegid(65534), 0);
   ASSERT_EQ(::seteuid(65534), 0);
-  ClickRibbon(ID_COPY_TO_FOLDER);
-  ui_testing::PumpUntil([&] { return !app_->GetUiServices().GetMessages().empty(); }, 5000);
+  const std::string shown = CopyToFolderMessage(site / "page.htm");
   ASSERT_EQ(::seteuid(0), 0);
   ASSERT_EQ(::setegid(0), 0);
-  const auto messages = app_->GetUiServices().GetMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  const std::string shown = messages[0].text.ToUtf8();
   EXPECT_NE(shown.find("\"" + (site / "page.htm").string() + "\" \r\n\r\nerror 1: Operation not permitted\r\nThe file belongs to another "
                        "user and its folder is shared (sticky bit)"),
             std::string::npos)
@@ -142,17 +140,8 @@ TEST_F(CopyToFolderTest, ALinkAnotherUserPlantedInASharedFolderIsRefusedWithTheR
   fs::create_symlink(notes, site / "page.htm");
   ASSERT_EQ(::lchown((site / "page.htm").c_str(), 65534, 65534), 0);
   Open();
-  app_->GetUiServices().ClearMessages();
-  ui_testing::WhenModalWith(CCopyToFolderDlg::IDC_DEST_FILE, [&](wxDialog* dialog) {
-    static_cast<wxStyledTextCtrl*>(dialog->FindWindow(CCopyToFolderDlg::IDC_DEST_FILE))->SetText(wxString::FromUTF8((site / "page.htm").string()));
-    ui_testing::Screenshot("dashboard_copy_into_a_planted_link");
-    ui_testing::Click(dialog->FindWindow(IDOK));
-  });
-  ClickRibbon(ID_COPY_TO_FOLDER);
-  ui_testing::PumpUntil([&] { return !app_->GetUiServices().GetMessages().empty(); }, 5000);
-  const auto messages = app_->GetUiServices().GetMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  const std::string shown = messages[0].text.ToUtf8();
+  const std::string shown =
+      CopyToFolderMessage(site / "page.htm", [](wxDialog*) { ui_testing::Screenshot("dashboard_copy_into_a_planted_link"); });
   EXPECT_NE(shown.find("error 13: Permission denied\r\nThe link \"" + (site / "page.htm").string() + "\" belongs to another user"),
             std::string::npos)
       << shown;
