@@ -303,7 +303,7 @@ TEST_F(CrontabTest, ProjectionKeepsForeignLinesByteForByte) {
       "echo $s>\"$d/r\";cat \"$d/c\">>\"$d/r\";mv -f \"$d/r\" \"$0.run\";rm -r \"$d\"' '" + store_ +
       "/B item' '/opt/pel maris/task' '/data/it'\\''s 100\\%.task'";
   EXPECT_NE(text.find("# A item\n# B item\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(expected_line), std::string::npos) << text;
+  EXPECT_NE(text.find(expected_line), std::string::npos) << text << "\nexpected:\n" << expected_line;
   ASSERT_TRUE(item.Save().Succeeded());
   EXPECT_EQ(CrontabText(), text);  // saving twice changes nothing
 
