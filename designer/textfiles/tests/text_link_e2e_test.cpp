@@ -58,6 +58,18 @@ class TextLinkEndToEnd : public ::testing::Test {
   CString Build() { return BuildCube(doc_, folder_); }
   std::string Query(const CString& cube, const std::string& body) { return QueryCube(folder_, cube, body); }
 
+  // Builds the cube of a City level over the linked table's city column and the sum of its
+  // amount column; the City members the cube holds, one a line.
+  std::string BuiltCityMembers(const CString& city_column) {
+    const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";
+    AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + city_column + u"}");
+    AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
+    return Query(Build(),
+                 "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
+                 "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
+                 "  WScript.Echo m.Name\r\nNext\r\n");
+  }
+
   TempFolder folder_;
   CDesignerServices services_;
   CTarnwickDoc doc_;
@@ -109,13 +121,7 @@ TEST_F(TextLinkEndToEnd, EveryEncodingBuildsExactMemberNames) {
     WriteBytes(file, EncodedFile(text, row.encoding));
     Link({file});
     EXPECT_EQ(encoding_, row.shown);
-    const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";
-    AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"city}");
-    AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
-    const std::string output = Query(Build(),
-                                     "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
-                                     "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
-                                     "  WScript.Echo m.Name\r\nNext\r\n");
+    const std::string output = BuiltCityMembers(u"city");
     for (const char16_t* city : {u"Zürich", u"Kraków"}) {
       EXPECT_NE(output.find(CString(city).ToUtf8()), std::string::npos) << output;
     }
@@ -154,13 +160,7 @@ TEST_F(TextLinkEndToEnd, AnsiFilesAreReadInTheDesktopsCodePage) {
     Link({file});
     EXPECT_EQ(encoding_, u"ANSI");
     EXPECT_EQ(query_->m_arrTables[0]->m_strCharacterSet, u"ANSI");
-    const CString prefix = u"{" + query_->m_arrTables[0]->m_strDisplayName + u"}.{";
-    AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"city}");
-    AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
-    const std::string output = Query(Build(),
-                                     "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
-                                     "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
-                                     "  WScript.Echo m.Name\r\nNext\r\n");
+    const std::string output = BuiltCityMembers(u"city");
     EXPECT_NE(output.find(CString(row.name).ToUtf8() + "\r\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Brno\r\n"), std::string::npos) << output;
   }
@@ -193,13 +193,7 @@ TEST_F(TextLinkEndToEnd, NamesBeyondTheDesktopsCodePageBuildEverywhere) {
       const CTable& table = *query_->m_arrTables[0];
       ASSERT_EQ(table.m_arrFields.GetSize(), 2);
       EXPECT_EQ(table.m_arrFields[0]->m_strName, u"M\u011bsto");
-      const CString prefix = u"{" + table.m_strDisplayName + u"}.{";
-      AddLevel(*AddDimension(doc_, u"City"), u"City", query_, prefix + u"M\u011bsto}");
-      AddMeasure(doc_, u"Amount", u"Sum", query_, prefix + u"amount}");
-      const std::string output = Query(Build(),
-                                       "Set k = CreateObject(\"ADOMD.Catalog\")\r\nSet k.ActiveConnection = cn\r\n"
-                                       "For Each m In k.CubeDefs(0).Dimensions(\"City\").Hierarchies(0).Levels(1).Members\r\n"
-                                       "  WScript.Echo m.Name\r\nNext\r\n");
+      const std::string output = BuiltCityMembers(u"M\u011bsto");
       EXPECT_NE(output.find("Plze\xC5\x88\r\n"), std::string::npos) << output;
       EXPECT_NE(output.find("Brno\r\n"), std::string::npos) << output;
     }
