@@ -252,8 +252,8 @@ TEST_F(TaskWindowsTest, ReturnInTheTimeFieldConfirmsTheTrigger) {
       ui_testing::Click(text);
       text->SelectAll();
       ui_testing::TypeText(text, "6:40 PM");
-      ui_testing::PressKey(text, key);
       ui_testing::Screenshot("task_daily_trigger_return");
+      ui_testing::PressKey(text, key);
       closed_by_return = !dialog->IsShown();
       if (!closed_by_return) ui_testing::Click(dialog->FindWindow(IDCANCEL));
     });
