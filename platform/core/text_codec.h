@@ -10,6 +10,9 @@ namespace pelmaris::core {
 // Strict check: no overlong forms, no surrogates encoded in UTF-8, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the UTF-8 bytes of one code point (which the caller keeps valid).
+void AppendUtf8(std::string& out, char32_t code_point);
+
 // UTF-8 to UTF-16. When the bytes are not valid UTF-8 as a whole, they are taken as
 // Windows-1252 instead (files and arguments written by 8-bit tools).
 std::u16string Utf8ToUtf16(std::string_view bytes);

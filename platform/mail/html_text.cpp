@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/percent_encoding.h"
+#include "platform/core/text_codec.h"
+
 namespace pelmaris::mail {
 namespace {
 
@@ -17,26 +20,6 @@ std::string Lower(std::string_view text) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-std::string Utf8(char32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
 
 // The named entities of Latin-1, U+00A0 to U+00FF in order.
 constexpr std::array<std::string_view, 96> kLatin1Names = {
@@ -95,7 +78,8 @@ std::string DecodeEntities(std::string_view text) {
       at = amp + 1;
       continue;
     }
-    out += Utf8(code);
+    // A reference to no character (a surrogate, past U+10FFFF) reads as U+FFFD.
+    core::AppendUtf8(out, code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? U'\uFFFD' : code);
     at = semicolon + 1;
   }
   return out;
@@ -134,19 +118,6 @@ std::string Attribute(const std::string& attributes, std::string_view name) {
   return {};
 }
 
-std::string PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // How a picture reads in text: its alternative text, else the name of its file.
 std::string PictureText(const std::string& attributes) {
@@ -155,7 +126,7 @@ std::string PictureText(const std::string& attributes) {
     std::string source = Attribute(attributes, "src");
     if (Lower(source.substr(0, 4)) == "cid:") source = source.substr(4);
     source = source.substr(0, source.find_first_of("?#"));
-    text = PercentDecoded(source.substr(source.find_last_of('/') + 1));
+    text = core::PercentDecode(CString(source.substr(source.find_last_of('/') + 1))).ToUtf8();
   }
   return text.empty() ? std::string() : "[" + text + "]";
 }
