@@ -306,7 +306,6 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   doc.PromoteSubrows();
   // After a failed open no cube is left: the previous cube's numbers must not stay on show.
   if (doc.m_Dimensions.GetSize() == 0) return CString();
-  if (doc.m_Dimensions.GetSize() < 2) return std::nullopt;
   NormaliseAxes(doc);
   const CString mdx = ChooseQuery(doc);
   const CellsetQueryResult query = RunCellsetQuery(doc, mdx);

@@ -9,6 +9,7 @@
 namespace {
 
 using browser_test::BrowserTest;
+using browser_test::VectorSource;
 
 class GridPageTest : public BrowserTest {
  protected:
@@ -133,6 +134,23 @@ TEST_F(GridPageTest, OtherViewTypesAndBadQueriesKeepThePage) {
   EXPECT_FALSE(RefreshGridPage(*doc_).has_value());
   ASSERT_FALSE(MessageTexts().empty());
   EXPECT_EQ(MessageTexts().back().Left(16), CString(u"Invalid query:\r\n"));
+}
+
+// A cube of one dimension has a table too: kept from the pane, the table went on showing the
+// cube opened before it.
+TEST_F(GridPageTest, ACubeOfOneDimensionShowsItsTable) {
+  VectorSource rows({u"id", u"amount"}, {{u"1234567890123456789", u"10.5"}, {u"1234567890123456790", u"20"}});
+  pelmaris::olap::testing::BuildAndOpen(folder_,
+                                        u"CREATE CUBE [Numbers] ( DIMENSION [Id],LEVEL [All Id] TYPE ALL ,LEVEL [Id] "
+                                        u",MEASURE [Amount] FUNCTION SUM TYPE DBTYPE_R8)",
+                                        u"INSERT INTO [Numbers]([Id].[Id],Measures.[Amount]) SELECT id,amount FROM [t]",
+                                        rows, "numbers.cub");
+  doc_ = OpenDocument(CString((folder_.Path() / "numbers.cub").string()));
+  doc_->SetViewType(1, false);
+  const std::string page = Refresh();
+  for (const char* text : {"1234567890123456789", "1234567890123456790", "<strong>All Id</strong>", "30.5"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+  }
 }
 
 TEST_F(GridPageTest, NoCubeGivesAnEmptyPage) {
