@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +28,7 @@
 
 #include "bench/common/bench_support.h"
 #include "platform/scheduler/scheduler.h"
+#include "platform/scheduler/tests/cron_daemon.h"
 #include "samples/foodmart/foodmart_project.h"
 
 extern char** environ;
@@ -154,51 +153,17 @@ bool WaitForWindow(pid_t pid) {
   return false;
 }
 
-// A cron daemon for the span of a measurement: the one that runs, or one started here and
-// stopped by its pid. The tests' lock keeps a test from stopping its own under it meanwhile.
-class CronDaemon {
- public:
-  CronDaemon() {
-    lock_ = ::open("/tmp/pelmaris-test-cron.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    if (pelmaris::scheduler::IsCronRunning()) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl("/usr/sbin/cron", "cron", "-f", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int poll = 0; poll < 300 && !pelmaris::scheduler::IsCronRunning(); ++poll) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~CronDaemon() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (lock_ >= 0) ::close(lock_);
-  }
-  CronDaemon(const CronDaemon&) = delete;
-  CronDaemon& operator=(const CronDaemon&) = delete;
-
-  bool Runs() const { return pelmaris::scheduler::IsCronRunning(); }
-
- private:
-  pid_t pid_ = -1;
-  int lock_ = -1;
-};
-
 // Returns false when the window did not come up.
 bool Measure(const Window& window, const fs::path& folder, int seconds) {
   const fs::path home = folder / window.name;
   fs::create_directories(home);
   std::vector<std::string> extra;
-  std::unique_ptr<CronDaemon> daemon;
+  pelmaris::testing::CronDaemon daemon;  // the tests' own: it holds their lock while it runs
   // The scheduler's own switch stands for a machine without cron while one runs.
   if (window.cron == Cron::kNone) extra.push_back("PELMARIS_CRON_DAEMONS=no-cron-daemon-here");
   if (window.cron == Cron::kRunning) {
-    daemon = std::make_unique<CronDaemon>();
-    if (!daemon->Runs()) {
+    daemon.Start();
+    if (!pelmaris::scheduler::IsCronRunning()) {
       std::printf("%-34s not measured: no cron daemon runs and none could be started (root is needed)\n",
                   window.name.c_str());
       return true;
