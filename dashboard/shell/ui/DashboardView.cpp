@@ -25,9 +25,10 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
-// The room the values keep right of the labels, and the narrowest grid: labels and values.
+// The room the values keep right of the labels, and the narrowest the tree and the grid are laid
+// out: labels and values.
 constexpr int kValueRoom = 60;
-constexpr int kMinGridWidth = 2 * kValueRoom;
+constexpr int kMinControlWidth = 2 * kValueRoom;
 
 wxFont ToWxFont(const FontDescription& font) {
   return wxFont(wxFontInfo(font.points).FaceName(ToWx(font.face)).Italic(font.italic).Weight(font.weight));
@@ -181,10 +182,11 @@ void CDashboardView::LayoutControls(int width, int height) {
   int item_height = m_wndTree->GetCharHeight() + 4;
   if (root.IsOk() && m_wndTree->GetBoundingRect(root, root_rect) && root_rect.height > 0) item_height = root_rect.height;
   const int tree_height = ReportTreeHeight(item_height, static_cast<int>(m_wndTree->GetCount()), height);
-  m_wndTree->SetSize(0, 0, width, tree_height);
-  // Narrower, the grid's header would lay its columns past its own edge; a narrow pane clips
-  // the grid instead.
-  m_wndPropList->SetSize(0, tree_height + 1, std::max(width, kMinGridWidth), height - tree_height - 1);
+  // Narrower, the grid's header would lay its columns past its own edge and the scroll bars
+  // would get less than they need; a narrow pane clips the controls instead.
+  const int control_width = std::max(width, kMinControlWidth);
+  m_wndTree->SetSize(0, 0, control_width, tree_height);
+  m_wndPropList->SetSize(0, tree_height + 1, control_width, height - tree_height - 1);
   FitLabelColumn();
 }
 

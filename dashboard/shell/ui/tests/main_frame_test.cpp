@@ -220,8 +220,8 @@ TEST_F(MainFrameTest, RibbonTreeSelectionAndPreview) {
 }
 
 // The left pane dragged narrow, down to a sliver, with a report's long labels in the grid: the
-// grid keeps its columns inside its header, so the toolkit is never asked to paint a negative
-// rectangle (its drawing library says so on stderr).
+// grid keeps its columns inside its header and the scroll bars their room, so the toolkit is
+// never asked for a negative size (its drawing library and GTK say so on stderr).
 TEST_F(MainFrameTest, NarrowLeftPaneLaysOutTheGridWithinItsHeader) {
   ClickItem(ReportItem(0));
   ASSERT_EQ(Doc().m_pShownItem, Doc().m_arrReports[0]);
@@ -234,6 +234,7 @@ TEST_F(MainFrameTest, NarrowLeftPaneLaysOutTheGridWithinItsHeader) {
   }
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("Invalid rectangle"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
   const int width = View().GetPropertyGrid().GetClientSize().x;
   EXPECT_GE(Grid().GetSplitterPosition(), width / 2);
   EXPECT_LT(Grid().GetSplitterPosition(), width);
