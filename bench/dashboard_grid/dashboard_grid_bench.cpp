@@ -139,7 +139,14 @@ int main(int argc, char** argv) {
   frame->Show();
   frame->Layout();
   view->OnUpdate(nullptr, 0, nullptr);
-  wxTheApp->Yield();
+  // The window manager's frame extents arrive after the first map and briefly shrink the frame
+  // to its decorations: the times are taken once the view has kept its half for 200 ms.
+  const auto shown = Clock::now();
+  for (int settled = 0; settled < 20 && MillisecondsSince(shown) < 5000;) {
+    wxMilliSleep(10);
+    wxTheApp->Yield();
+    settled = view->GetSize().x >= frame->GetClientSize().x / 2 - 1 && view->GetSize().x > 100 ? settled + 1 : 0;
+  }
 
   std::vector<double> ours, peer;
   std::vector<size_t> item_counts;

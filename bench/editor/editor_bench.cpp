@@ -1,14 +1,16 @@
 // editor_bench: opens a generated 50,000-line HTML file (about 3 MB; CR LF and LF variants) in
 // the HTML editor and measures open to first paint, colouring to the last line, a keystroke
-// at the top and at the bottom, Enter near the top, and select all + copy as HTML. Peers in the
-// same run: wxStyledTextCtrl (SetText, then its HTML lexer over the whole text) and a
-// multi-line wxTextCtrl (SetValue). Targets: keystroke and Enter under 16 ms; open within 2x
-// of wxStyledTextCtrl. Needs a display (xvfb-run).
+// at the top and at the bottom, Enter near the top (a key delivered to the window, until it has
+// painted), and select all + copy as HTML. Peers in the same run: wxStyledTextCtrl (SetText,
+// then its HTML lexer over the whole text) and a multi-line wxTextCtrl (SetValue). Targets:
+// keystroke and Enter under 16 ms; open within 2x of wxStyledTextCtrl. Needs a display
+// (xvfb-run).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -30,6 +32,26 @@ double Millis(const std::function<void()>& work) {
 void Flush(wxWindow* window) {
   window->Update();
   wxTheApp->Yield(true);
+}
+
+// Enter where the caret stands, delivered to the window as the toolkit delivers a key (key down,
+// then the character): the milliseconds until the window has split the line and painted, and of
+// those the key's handling before the paint; -1 when the key did not split the line.
+std::pair<double, double> EnterThroughWindow(CHTMLEditor* editor) {
+  const int lines = editor->Core().LineCount();
+  wxKeyEvent down(wxEVT_KEY_DOWN);
+  down.m_keyCode = WXK_RETURN;
+  down.SetEventObject(editor);
+  wxKeyEvent character(wxEVT_CHAR);
+  character.m_keyCode = WXK_RETURN;
+  character.m_uniChar = WXK_RETURN;
+  character.SetEventObject(editor);
+  const double handling = Millis([&] {
+    if (!editor->GetEventHandler()->ProcessEvent(down) || down.GetSkipped()) editor->GetEventHandler()->ProcessEvent(character);
+  });
+  const double total = handling + Millis([&] { Flush(editor); });
+  if (editor->Core().LineCount() == lines) return {-1, -1};
+  return {total, handling};
 }
 
 std::string MakeHtml(const char* line_end) {
@@ -73,8 +95,7 @@ void RunVariant(const char* name, const std::string& html) {
   });
   core.MoveAllTo({5, 10});
   Flush(editor);
-  const double enter_logic = Millis([&] { core.OnEnter(); });
-  const double enter_top = enter_logic + Millis([&] { Flush(editor); });
+  const auto [enter_top, enter_handling] = EnterThroughWindow(editor);
   const int line_count = core.LineCount();
   std::size_t html_bytes = 0;
   const double copy_html = Millis([&] {
@@ -108,7 +129,8 @@ void RunVariant(const char* name, const std::string& html) {
   std::printf("  colouring to last line   %9.1f ms\n", colour_all);
   std::printf("  keystroke at the top     %9.2f ms   (target < 16; logic %.2f ms)\n", key_top, key_top_logic);
   std::printf("  keystroke at the bottom  %9.2f ms   (target < 16)\n", key_bottom);
-  std::printf("  Enter near the top       %9.2f ms   (target < 16; logic %.2f ms)\n", enter_top, enter_logic);
+  std::printf("  Enter near the top       %9.2f ms   (target < 16; the key's handling %.2f ms)\n", enter_top,
+              enter_handling);
   std::printf("  select all + HTML copy   %9.1f ms   (%zu bytes)\n", copy_html, html_bytes);
 }
 

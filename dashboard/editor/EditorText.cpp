@@ -124,6 +124,10 @@ SEditPos CEditorText::Insert(SEditPos pos, std::u16string_view text) {
   }
   const int last_line = pos.line + static_cast<int>(added.size());
   if (!added.empty()) {
+    // Room for as many lines again: the next Enter in a long text (the first after it loads)
+    // then shifts the lines in place instead of moving them all into freshly mapped memory.
+    const std::size_t needed = m_lines.size() + added.size();
+    if (m_lines.capacity() < needed) m_lines.reserve(2 * needed);
     m_lines.insert(m_lines.begin() + pos.line + 1, std::make_move_iterator(added.begin()),
                    std::make_move_iterator(added.end()));
   }

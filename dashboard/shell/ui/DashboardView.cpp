@@ -25,6 +25,10 @@ using pelmaris::ui::ToWx;
 
 namespace {
 
+// The room the values keep right of the labels, and the narrowest the tree and the grid are laid
+// out: labels and values.
+constexpr int kValueRoom = 60;
+constexpr int kMinControlWidth = 2 * kValueRoom;
 
 wxFont ToWxFont(const FontDescription& font) {
   return wxFont(wxFontInfo(font.points).FaceName(ToWx(font.face)).Italic(font.italic).Weight(font.weight));
@@ -178,21 +182,26 @@ void CDashboardView::LayoutControls(int width, int height) {
   int item_height = m_wndTree->GetCharHeight() + 4;
   if (root.IsOk() && m_wndTree->GetBoundingRect(root, root_rect) && root_rect.height > 0) item_height = root_rect.height;
   const int tree_height = ReportTreeHeight(item_height, static_cast<int>(m_wndTree->GetCount()), height);
-  m_wndTree->SetSize(0, 0, width, tree_height);
-  m_wndPropList->SetSize(0, tree_height + 1, width, height - tree_height - 1);
+  // Narrower, the grid's header would lay its columns past its own edge and the scroll bars
+  // would get less than they need; a narrow pane clips the controls instead.
+  const int control_width = std::max(width, kMinControlWidth);
+  m_wndTree->SetSize(0, 0, control_width, tree_height);
+  m_wndPropList->SetSize(0, tree_height + 1, control_width, height - tree_height - 1);
   FitLabelColumn();
 }
 
 // The labels show whole: the splitter stands in the middle, or right of the widest label when
 // that lies further right, as long as the values keep some room.
 void CDashboardView::FitLabelColumn() {
-  constexpr int kValueRoom = 60;
+  wxPropertyGrid* grid = m_wndPropList->GetGrid();
   const int width = m_wndPropList->GetClientSize().x;
   if (width <= 0) return;
   int position = width / 2;
-  if (m_wndPropList->GetGrid()->GetRoot()->GetChildCount() > 0) {
-    m_wndPropList->SetSplitterLeft(true);  // right of the widest label, sub-items included
-    position = std::max(position, std::min(m_wndPropList->GetGrid()->GetSplitterPosition(), width - kValueRoom));
+  if (grid->GetRoot()->GetChildCount() > 0) {
+    // The grid's own fit, not the manager's: that would move the header to a label wider than
+    // the pane before the position below is clamped.
+    grid->SetSplitterLeft(true);  // right of the widest label, sub-items included
+    position = std::max(position, std::min(grid->GetSplitterPosition(), width - kValueRoom));
   }
   m_wndPropList->SetSplitterPosition(position);
 }

@@ -219,6 +219,27 @@ TEST_F(MainFrameTest, RibbonTreeSelectionAndPreview) {
   EXPECT_FALSE(Tree().HasFlag(wxTR_MULTIPLE));
 }
 
+// The left pane dragged narrow, down to a sliver, with a report's long labels in the grid: the
+// grid keeps its columns inside its header and the scroll bars their room, so the toolkit is
+// never asked for a negative size (its drawing library and GTK say so on stderr).
+TEST_F(MainFrameTest, NarrowLeftPaneLaysOutTheGridWithinItsHeader) {
+  ClickItem(ReportItem(0));
+  ASSERT_EQ(Doc().m_pShownItem, Doc().m_arrReports[0]);
+  testing::internal::CaptureStderr();
+  for (const int width : {140, 90, 30, 12, 2, CMainFrame::kLeftColumnWidth}) {
+    Frame().GetSplitter().SetSashPosition(width);
+    Pump(50);
+    ClickItem(ReportItem(1));
+    ClickItem(ReportItem(0));
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.find("Invalid rectangle"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
+  const int width = View().GetPropertyGrid().GetClientSize().x;
+  EXPECT_GE(Grid().GetSplitterPosition(), width / 2);
+  EXPECT_LT(Grid().GetSplitterPosition(), width);
+}
+
 TEST_F(MainFrameTest, DeleteKeyAsksAndDeletesOnlyReports) {
   ClickItem(Tree().GetRootItem());
   app_->GetUiServices().QueueAnswer(IDYES);
