@@ -7,18 +7,28 @@
 // Targets: build >= 1,000,000 rows/s on one core and no slower than DuckDB; opening a cube file of
 // ~50 MB < 50 ms; the scan within 1.5x of the dense array on one core, and its speed-up on all
 // cores at least 90% of the machine's own for a plain read of the same size, with the same bits.
+// The build's peak resident memory is measured in a process of its own (this one holds the
+// dense array), against the cube file, which is what the build must hold, and cube.txt.
+//
+//   olap_bench --build-alone <folder>   that process: builds from the folder's cube.txt and
+//                                       prints its peak resident kilobytes
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/common/bench_support.h"
+#include "platform/core/process.h"
+#include "platform/core/program_folder.h"
 #include "platform/core/usable_cores.h"
 #include "platform/olap/cube_builder.h"
 #include "platform/olap/cube_model.h"
@@ -135,9 +145,37 @@ double DenseScanSeconds(const std::vector<std::uint32_t>& a, const std::vector<s
   return SecondsSince(start);
 }
 
+std::u16string TextSourceDsn(const fs::path& folder) {
+  return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + FromUtf8(folder.string()) + u";Extended Properties=text";
+}
+
+constexpr char kBuildAlone[] = "--build-alone";
+
+int RunBuildAlone(const fs::path& folder) {
+  BuildCubeFile(kCreate, InsertText(), TextSourceDsn(folder), OpenTextSource, folder / "alone.cub");
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+// Peak resident bytes of a build of the folder's cube.txt in a process of its own.
+std::optional<double> BuildAlonePeak(const fs::path& folder) {
+  const fs::path output = folder / "build_alone.txt";
+  pelmaris::core::ProcessOptions options;
+  options.argv = {pelmaris::core::GetProgramPath(), CString(kBuildAlone), CString(folder.string())};
+  options.stdout_file = CString(output.string());
+  pelmaris::core::Process build;
+  if (!build.Start(options) || build.Wait() != 0) return std::nullopt;
+  double kilobytes = 0;
+  if (!(std::ifstream(output) >> kilobytes)) return std::nullopt;
+  return kilobytes * 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kBuildAlone) == 0) return RunBuildAlone(argv[2]);
   const auto args = pelmaris::bench::ParseDuckDbBenchArgs(argc, argv, 1'000'000, PELMARIS_BENCH_NODE_DIR);
   const long rows = static_cast<long>(args.count);
   const pelmaris::bench::ScratchFolder scratch("olap_bench");
@@ -146,7 +184,7 @@ int main(int argc, char** argv) {
   const DenseFacts dense = WriteData(folder, rows);
   std::printf("  cube.txt: %.1f MB\n", fs::file_size(folder / "cube.txt") / 1e6);
 
-  std::u16string dsn = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + FromUtf8(folder.string()) + u";Extended Properties=text";
+  const std::u16string dsn = TextSourceDsn(folder);
   auto start = Clock::now();
   {
     auto source = OpenTextSource(dsn, u"cube.txt");
@@ -179,6 +217,14 @@ int main(int argc, char** argv) {
   } else {
     std::printf("  DuckDB not available (build the target olap_bench_duckdb, which installs @duckdb/node-api)\n");
   }
+  if (const std::optional<double> peak = BuildAlonePeak(folder)) {
+    const double cube_bytes = static_cast<double>(fs::file_size(folder / "bench.cub"));
+    std::printf("  peak resident of the build alone: %.1f MB, %.2fx the cube file (%.1f MB); cube.txt %.1f MB\n", *peak / 1e6,
+                *peak / cube_bytes, cube_bytes / 1e6, fs::file_size(folder / "cube.txt") / 1e6);
+  } else {
+    std::printf("  the build alone could not be run\n");
+  }
+  std::fflush(stdout);
 
   start = Clock::now();
   auto cube = Cube::Open(folder / "bench.cub");

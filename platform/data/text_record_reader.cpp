@@ -21,6 +21,9 @@ namespace {
 // reads twice as much up to the full chunk.
 constexpr size_t kFirstChunkBytes = 1 << 16;
 constexpr size_t kChunkBytes = 1 << 20;
+// A mapped file is given back to the system behind the scan in windows of this size: pages
+// once read would otherwise stay resident, the whole file's worth by its end.
+constexpr size_t kReleaseBytes = size_t{8} << 20;
 
 std::u16string CharsetName(Charset charset) {
   switch (charset) {
@@ -76,6 +79,18 @@ class Stops {
   __m128i wide_a_, wide_b_, wide_c_;
 #endif
 };
+
+// When a record took the scan of a mapping into a new window, the window before the one the
+// record starts in lies behind every view still handed out: its pages go (a later touch would
+// read them again).
+void ReleaseBehind(void* mapping, const char16_t* record, const char16_t* next) {
+  const auto window = [mapping](const char16_t* at) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(at) - static_cast<const char*>(mapping)) / kReleaseBytes;
+  };
+  const size_t first = window(record);
+  if (first == 0 || first == window(next)) return;
+  madvise(static_cast<char*>(mapping) + (first - 1) * kReleaseBytes, kReleaseBytes, MADV_DONTNEED);
+}
 
 }  // namespace
 
@@ -179,12 +194,14 @@ bool TextRecordReader::ReadViews(std::vector<std::u16string_view>& fields) {
   for (;;) {
     scratch_used_ = 0;
     fields.clear();
+    const size_t start = pos_;
     const Outcome outcome = format_.kind == TextFormat::Kind::FixedLength ? ParseFixed(fields) : ParseDelimited(fields);
     if (outcome == Outcome::End) return false;
     if (outcome == Outcome::NeedMore) {
       Refill();
       continue;
     }
+    if (mapping_) ReleaseBehind(mapping_, text_.data() + start, text_.data() + pos_);
     if (empty_line_) continue;
     ++record_number_;
     return true;

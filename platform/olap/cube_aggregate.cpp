@@ -368,6 +368,13 @@ struct ScanPlan {
   // `expand`, one entry more than slot cells.
   std::vector<std::uint32_t> expand_start;
   std::vector<std::uint32_t> expand;
+  // The same cells by pass, where that is compact: a pass takes one position in every axis's
+  // coordinate list of a slot, and a coordinate has the same position in every slot that lists
+  // it, so each result cell is met in one pass only and still gets its facts in fact order.
+  // Per pass, per slot cell, its result cell's offset or kMissOffset; and per pass the one
+  // offset it holds for every slot cell, or kMissOffset.
+  std::vector<std::uint32_t> passes;
+  std::vector<std::uint32_t> pass_cell;
 };
 
 bool CellsOfBlock(const ScanPlan& plan, const std::vector<MemberLookup>& lookups, std::size_t base, std::size_t length,
@@ -476,12 +483,48 @@ void TallyExpanded(const ScanPlan& plan, const std::uint32_t* cells, const std::
   }
 }
 
+// TallyExpanded through the pass tables: a fact's cells are read from fixed places instead
+// of a list, and one pass into a single cell keeps that cell's value in a register, whose adds
+// are the same, in the same order, without a trip through memory each.
+template <AggregateFunction kFunction>
+void TallyPasses(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
+                 const double* column, Grid& grid) {
+  double* into = grid.cells.data();
+  const std::size_t slot_cells = plan.lookup_limit;
+  const std::size_t pass_count = plan.pass_cell.size();
+  const std::size_t held = static_cast<std::size_t>(
+      std::find_if(plan.pass_cell.begin(), plan.pass_cell.end(), [](std::uint32_t cell) { return cell != kMissOffset; }) -
+      plan.pass_cell.begin());
+  double* const held_cell = held < pass_count ? into + plan.pass_cell[held] : nullptr;
+  double held_value = held_cell ? held_cell[1] : 0.0;
+  for (std::size_t k = 0; k < picked; ++k) {
+    const double value = column[rows[k]];
+    const std::uint32_t cell = cells[k];
+    if (held_cell) Combine<kFunction>(held_value, value);
+    for (std::size_t pass = 0; pass < pass_count; ++pass) {
+      const std::uint32_t target = plan.passes[pass * slot_cells + cell];
+      if (pass != held && target != kMissOffset) TallyFact<kFunction>(into + target, value);
+    }
+  }
+  if (!held_cell) return;
+  held_cell[0] += static_cast<double>(picked);
+  held_cell[1] = held_value;
+}
+
+template <AggregateFunction kFunction>
+void TallyExpanded(bool by_pass, const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows,
+                   std::size_t picked, const double* column, Grid& grid) {
+  if (by_pass) return TallyPasses<kFunction>(plan, cells, rows, picked, column, grid);
+  TallyExpanded<kFunction>(plan, cells, rows, picked, column, grid);
+}
+
 void TallyExpanded(AggregateFunction function, const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows,
                    std::size_t picked, const double* column, Grid& grid) {
+  const bool by_pass = !plan.pass_cell.empty();
   switch (function) {
-    case AggregateFunction::kMin: return TallyExpanded<AggregateFunction::kMin>(plan, cells, rows, picked, column, grid);
-    case AggregateFunction::kMax: return TallyExpanded<AggregateFunction::kMax>(plan, cells, rows, picked, column, grid);
-    default: return TallyExpanded<AggregateFunction::kSum>(plan, cells, rows, picked, column, grid);
+    case AggregateFunction::kMin: return TallyExpanded<AggregateFunction::kMin>(by_pass, plan, cells, rows, picked, column, grid);
+    case AggregateFunction::kMax: return TallyExpanded<AggregateFunction::kMax>(by_pass, plan, cells, rows, picked, column, grid);
+    default: return TallyExpanded<AggregateFunction::kSum>(by_pass, plan, cells, rows, picked, column, grid);
   }
 }
 
@@ -625,16 +668,49 @@ std::vector<std::size_t> RowMajorStrides(const std::vector<std::size_t>& shape) 
   return strides;
 }
 
+// Passes no sparser than this (slot cells per pass against the cells the lists hold) are
+// worth their tables.
+constexpr std::size_t kMaxPassSpread = 2;
+
+// The pass tables of ScanPlan from the lists, when they are not much larger; `pass_of` gives
+// each entry of `expand` its pass.
+void SplitIntoPasses(std::size_t pass_count, const std::vector<std::uint32_t>& pass_of, ScanPlan& plan) {
+  const std::size_t slot_cells = plan.lookup_limit;
+  if (pass_count > plan.expand.size() * kMaxPassSpread / slot_cells) return;
+  plan.passes.assign(pass_count * slot_cells, kMissOffset);
+  for (std::size_t slot_cell = 0; slot_cell < slot_cells; ++slot_cell) {
+    for (std::uint32_t at = plan.expand_start[slot_cell]; at < plan.expand_start[slot_cell + 1]; ++at) {
+      plan.passes[pass_of[at] * slot_cells + slot_cell] = plan.expand[at];
+    }
+  }
+  plan.pass_cell.assign(pass_count, kMissOffset);
+  for (std::size_t pass = 0; pass < pass_count; ++pass) {
+    const auto first = plan.passes.begin() + static_cast<std::ptrdiff_t>(pass * slot_cells);
+    if (std::all_of(first, first + static_cast<std::ptrdiff_t>(slot_cells), [&](std::uint32_t cell) { return cell == *first; })) {
+      plan.pass_cell[pass] = *first;
+    }
+  }
+}
+
 // Per slot cell, the result cells it counts in (their first doubles): every combination of
 // its slots' coordinates.
 void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::size_t>& result_shape, std::size_t width,
                      ScanPlan& plan) {
-  std::vector<std::size_t> slot_shape;
-  for (const AxisSlots& axis : axes) slot_shape.push_back(axis.SlotCount());
+  std::vector<std::size_t> slot_shape, list_shape;
+  for (const AxisSlots& axis : axes) {
+    slot_shape.push_back(axis.SlotCount());
+    std::uint32_t longest = 0;
+    for (std::size_t slot = 0; slot < axis.SlotCount(); ++slot) {
+      longest = std::max(longest, axis.coord_start[slot + 1] - axis.coord_start[slot]);
+    }
+    list_shape.push_back(longest);
+  }
   const std::vector<std::size_t> slot_strides = RowMajorStrides(slot_shape);
+  const std::vector<std::size_t> pass_strides = RowMajorStrides(list_shape);
   const std::vector<std::size_t> strides = RowMajorStrides(result_shape);
   const std::size_t axis_count = axes.size();
   std::vector<std::uint32_t> begin(axis_count), end(axis_count), at(axis_count);
+  std::vector<std::uint32_t> pass_of;
   plan.expand_start.assign(1, 0);
   for (std::size_t slot_cell = 0; slot_cell < plan.lookup_limit; ++slot_cell) {
     for (std::size_t axis = 0; axis < axis_count; ++axis) {
@@ -643,9 +719,13 @@ void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::
       end[axis] = axes[axis].coord_start[slot + 1];
     }
     for (;;) {
-      std::size_t cell = 0;
-      for (std::size_t axis = 0; axis < axis_count; ++axis) cell += axes[axis].coords[at[axis]] * strides[axis];
+      std::size_t cell = 0, pass = 0;
+      for (std::size_t axis = 0; axis < axis_count; ++axis) {
+        cell += axes[axis].coords[at[axis]] * strides[axis];
+        pass += (at[axis] - begin[axis]) * pass_strides[axis];
+      }
       plan.expand.push_back(static_cast<std::uint32_t>(cell * width));
+      pass_of.push_back(static_cast<std::uint32_t>(pass));
       std::size_t axis = axis_count;
       while (axis > 0 && ++at[axis - 1] == end[axis - 1]) {
         at[axis - 1] = begin[axis - 1];
@@ -655,6 +735,9 @@ void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::
     }
     plan.expand_start.push_back(static_cast<std::uint32_t>(plan.expand.size()));
   }
+  std::size_t pass_count = 1;
+  for (std::size_t longest : list_shape) pass_count *= longest;
+  SplitIntoPasses(pass_count, pass_of, plan);
 }
 
 // Moves the grid of the result's cells, held in its values, into its counts and values;
@@ -749,7 +832,7 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
                                     [](const PositionLookup& axis) { return axis.stride <= kMaxMultipliedStride; });
   const auto grid_size = static_cast<std::uint32_t>(result.CellCount() * width);
   ScanPlan plan{std::move(members), std::move(positions), multiply, measures, functions, grid_size,
-                direct ? grid_size : static_cast<std::uint32_t>(slot_cells), {}, {}};
+                direct ? grid_size : static_cast<std::uint32_t>(slot_cells), {}, {}, {}, {}};
   if (!direct) ExpandSlotCells(axes, result.shape, width, plan);
   result.values.resize(grid_size);
   Grid grid{result.values, width};

@@ -168,6 +168,10 @@ class IdIndex {
     Place({static_cast<std::uint32_t>(full_hash), id});
     ++count_;
   }
+  void Release() {
+    std::vector<Slot>().swap(slots_);
+    mask_ = count_ = 0;
+  }
 
  private:
   struct Slot {
@@ -681,9 +685,11 @@ class FactTable {
     if (++batched_ == kBatch) Flush();
   }
 
-  // The columns, member ids in place of nodes; MIN/MAX facts without any value are 0.
+  // The columns, member ids in place of nodes; MIN/MAX facts without any value are 0. What
+  // the columns were made from goes as soon as they hold it: the peak of a large build is here.
   void Finish(const std::vector<std::vector<MemberId>>& member_of_node, CubeContent& content) {
     Flush();
+    index_.Release();
     for (std::size_t d = 0; d < dimensions_; ++d) {
       std::vector<MemberId> column = FactColumn<MemberId>(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) column[fact] = member_of_node[d][nodes_[fact * dimensions_ + d]];
@@ -698,6 +704,7 @@ class FactTable {
       }
       content.measure_columns.push_back(std::move(column));
     }
+    values_.Release();
   }
 
  private:
