@@ -310,6 +310,13 @@ template <class Real>
 CString RealRoundTripText(Real value, int digits) {
   if (std::isnan(value)) return u"NaN";
   if (std::isinf(value)) return value < 0 ? u"-Infinity" : u"Infinity";
+  if constexpr (std::is_same_v<Real, double>) {
+    // Shortest digits that fit in CStr's 15 are the text CStr shows, and they read back: the
+    // common case needs neither the locale's symbol nor a read back.
+    if (value == 0) return u"0";
+    char text[64];
+    if (char* end = ShortestGeneral(value, digits, text)) return CString(std::u16string(text, end));
+  }
   for (const int most = digits + 2;; ++digits) {
     CString text = WithPoint(FormatNumberText(value, digits));
     if (digits == most || ReadsBackAs(text, value)) return text;
@@ -862,6 +869,10 @@ Kind KindOf(const Variant& value) {
   return Kind::Number;
 }
 
+bool IsSmallWhole(const Variant& value) {
+  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
+}
+
 int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 // A Currency or whole number in ten-thousandths, wide enough for every 64-bit whole number.
@@ -874,6 +885,8 @@ __int128 TenThousandths(const Variant& value) {
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
                            bool right_literal) {
+  // Two small whole numbers (Select Case VarType(x), loop counters) compare as they are.
+  if (IsSmallWhole(left_in) && IsSmallWhole(right_in)) return left_in.Int() < right_in.Int() ? -1 : left_in.Int() > right_in.Int() ? 1 : 0;
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
