@@ -399,6 +399,7 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
     Expr* arg = args[idx].get();
     pointers[idx] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
   }
+  if (function->text_as_is && pointers[0] == scratch.Data() && scratch.Data()->IsString()) return std::move(*scratch.Data());
   return function->fn(frame, BuiltinArgs(pointers, size));
 }
 

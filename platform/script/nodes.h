@@ -156,6 +156,8 @@ struct BuiltinFunction {
   int max_args;
   // Most built-ins see an object argument's default value; these see the object itself.
   bool raw_objects = false;
+  // A text given is the result as it stands (CStr): a temporary one is handed on, not copied.
+  bool text_as_is = false;
 };
 
 class BuiltinCallExpr : public Expr {

@@ -175,8 +175,10 @@ void SelectStmt::Resolve(Resolver& resolver) {
 namespace {
 
 bool Matches(const Variant& value, CaseTest& test, bool value_literal, Frame& frame) {
-  Variant first = test.first->Eval(frame);
   bool first_literal = test.first->IsLiteral();
+  // A literal is read where it stands; anything else is copied, as the test may run code.
+  Variant first_copy;
+  const Variant& first = first_literal ? test.first->EvalRef(frame, first_copy) : (first_copy = test.first->Eval(frame));
   switch (test.kind) {
     case CaseTest::Value: {
       std::optional<int> result = Compare(value, first, false, value_literal, first_literal);

@@ -20,6 +20,10 @@ namespace {
 // Arithmetic ranks: the wider operand decides the result's subtype.
 enum Rank { kByte = 1, kInteger = 2, kLong = 3, kLongLong = 4, kSingle = 5, kDouble = 6, kCurrency = 7, kDecimal = 8 };
 
+bool IsSmallWhole(const Variant& value) {
+  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
+}
+
 int RankOf(const Variant& value) {
   switch (value.Type()) {
     case VarType::Empty: case VarType::Bool: case VarType::I2: case VarType::I1: return kInteger;
@@ -678,6 +682,22 @@ std::int64_t ToCurrency(const Variant& value) {
 }
 
 Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
+  // Doubles and small whole numbers, the row loops' sums and counters, skip the general ranking.
+  if (op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul) {
+    const bool left_whole = IsSmallWhole(left_in);
+    const bool right_whole = IsSmallWhole(right_in);
+    if (left_whole && right_whole) {
+      const std::int64_t a = left_in.Int();
+      const std::int64_t b = right_in.Int();
+      const std::int64_t result = op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b;
+      return NarrowInteger(result, TypeOfRank(std::max(RankOf(left_in), RankOf(right_in))));
+    }
+    if ((left_whole || left_in.Type() == VarType::R8) && (right_whole || right_in.Type() == VarType::R8)) {
+      const double a = left_whole ? static_cast<double>(left_in.Int()) : left_in.Real();
+      const double b = right_whole ? static_cast<double>(right_in.Int()) : right_in.Real();
+      return CheckedDouble(op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b);
+    }
+  }
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
@@ -867,10 +887,6 @@ Kind KindOf(const Variant& value) {
   if (value.IsEmpty()) return Kind::Empty;
   if (value.IsString()) return Kind::Text;
   return Kind::Number;
-}
-
-bool IsSmallWhole(const Variant& value) {
-  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
 }
 
 int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
