@@ -27,6 +27,8 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       {"WScript.Echo 1 + \"2\", \"1\" + \"2\", 1 & 2, TypeName(1 + \"2\")", "3 12 12 Double"},
       {"WScript.Echo TypeName(32767 + 1), TypeName(2147483647 + 1), TypeName(1 + 1.5)", "Long Double Double"},
       {"WScript.Echo TypeName(CByte(1) + CByte(1)), TypeName(True + True), True + True", "Byte Integer -2"},
+      {"WScript.Echo TypeName(CByte(200) + CByte(100)), TypeName(CLng(65536) * 65536), TypeName(32767 * 2), 2 * 1.5, 3 - 4.5",
+       "Integer Double Long 3 -1.5"},
       {"x = \"10\" : WScript.Echo x = 10, 10 = x, x > 9", "True True True"},
       {"x = \"10\" : y = 9 : WScript.Echo x > y, y < x", "True True"},
       {"WScript.Echo \"abc\" < \"abd\", \"a\" < \"B\", StrComp(\"a\", \"B\", 1)", "True False -1"},
