@@ -170,6 +170,7 @@ class BuiltinCallExpr : public Expr {
   ArgList args;
 
  private:
+  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot);
   // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
   int count_ = 0;
   bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
@@ -306,6 +307,11 @@ class SelectStmt : public Stmt {
   std::vector<std::pair<std::vector<CaseTest>, Block>> cases;
   Block else_block;
   bool has_else = false;
+
+ private:
+  Flow ExecWholeCase(std::int64_t value, Frame& frame);
+  // The value of every test, in order, when each is a small whole-number literal; else empty.
+  std::vector<std::int64_t> whole_cases_;
 };
 
 class ForStmt : public Stmt {

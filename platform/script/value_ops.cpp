@@ -20,10 +20,6 @@ namespace {
 // Arithmetic ranks: the wider operand decides the result's subtype.
 enum Rank { kByte = 1, kInteger = 2, kLong = 3, kLongLong = 4, kSingle = 5, kDouble = 6, kCurrency = 7, kDecimal = 8 };
 
-bool IsSmallWhole(const Variant& value) {
-  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
-}
-
 int RankOf(const Variant& value) {
   switch (value.Type()) {
     case VarType::Empty: case VarType::Bool: case VarType::I2: case VarType::I1: return kInteger;

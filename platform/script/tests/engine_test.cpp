@@ -317,6 +317,9 @@ TEST(EngineTest, ControlFlowStatements) {
       {"For Each v In Array(1, 5, 12, -1)\nSelect Case v\nCase 1, 2 : WScript.Echo \"small\"\nCase 3 To 10 : WScript.Echo \"mid\"\n"
        "Case Is > 10 : WScript.Echo \"big\"\nCase Else : WScript.Echo \"other\"\nEnd Select\nNext",
        "small|mid|big|other"},
+      {"For Each v In Array(8, CByte(5), \"8\", 8.0, 7, Empty, CLng(6))\nSelect Case v\nCase 8 : WScript.Echo \"eight\"\n"
+       "Case 5, 6 : WScript.Echo \"five\"\nCase Else : WScript.Echo \"other\"\nEnd Select\nNext",
+       "eight|five|eight|eight|other|other|five"},
       {"Set d = CreateObject(\"Scripting.Dictionary\") : d(\"k\") = 1\nWith d : .Add \"j\", 2 : WScript.Echo .Count, .Item(\"j\") : End With", "2 2"},
       {"If 1 > 2 Then\nWScript.Echo \"a\"\nElseIf 2 > 1 Then\nWScript.Echo \"b\"\nElse\nWScript.Echo \"c\"\nEnd If", "b"},
       {"Const Big = 1000, Name = \"n\" : WScript.Echo Big + 1, Name & vbTab & \"|\"", "1001 n\t|"},
