@@ -49,8 +49,14 @@ Variant& Variant::AssignOwned(Variant&& other) noexcept {
     words_ = words;
     return *this;
   }
+  if (type_ != VarType::Object && type_ != VarType::Array) {  // nothing here can hold other
+    if (Owns()) Release();
+    type_ = other.type_;
+    MoveOwned(std::move(other));
+    return *this;
+  }
   Variant held(std::move(other));
-  if (Owns()) Release();
+  Release();
   type_ = held.type_;
   if (held.Owns()) MoveOwned(std::move(held));
   else words_ = held.words_;

@@ -37,11 +37,24 @@ template <class T>
 class AdoObject : public core::DispatchObject<T> {
  public:
   core::Variant Invoke(core::DispId id, core::InvokeKind kind, ScriptArgs args) override {
+    return Reported([&] { return core::DispatchObject<T>::Invoke(id, kind, args); });
+  }
+
+ protected:
+  // What call returns, the layer's errors reported as this object's.
+  template <class Call>
+  static core::Variant Reported(Call&& call) {
     try {
-      return core::DispatchObject<T>::Invoke(id, kind, args);
+      return call();
     } catch (const _com_error& error) {
       throw core::DispatchError(error.Error(), error.Description(), CString(T::kSource));
     }
+  }
+
+  // Whether a call reads the member of that name (or the default member, when it is that).
+  static bool Reads(core::DispId id, core::InvokeKind kind, core::DispId member) {
+    return (id == member || id == core::kDispIdValue) &&
+           (kind == core::InvokeKind::Method || kind == core::InvokeKind::PropertyGet);
   }
 };
 

@@ -52,6 +52,12 @@ class ScriptField : public AdoObject<ScriptField> {
   static constexpr const char16_t* kSource = u"ADODB.Field";
   ScriptField(std::shared_ptr<Recordset> recordset, int index) : recordset_(std::move(recordset)), index_(index) {}
   CString TypeName() const override { return u"Field"; }
+  // rs(i).Value runs once per column and row: the value without the member table's call.
+  Variant Invoke(core::DispId id, core::InvokeKind kind, Args args) override {
+    static const core::DispId value = Members().Find(u"Value");
+    if (!Reads(id, kind, value)) return AdoObject::Invoke(id, kind, args);
+    return Reported([&] { return recordset_->FieldValue(index_); });
+  }
   static const MemberTable<ScriptField>& Members() {
     static const auto table =
         MemberTable<ScriptField>()
@@ -143,6 +149,12 @@ class ScriptRecordset : public AdoObject<ScriptRecordset> {
   explicit ScriptRecordset(std::unique_ptr<Recordset> recordset) : recordset_(std::move(recordset)) {}
   CString TypeName() const override { return u"Recordset"; }
   static const MemberTable<ScriptRecordset>& Members();
+  // rs(i) likewise.
+  Variant Invoke(core::DispId id, core::InvokeKind kind, Args args) override {
+    static const core::DispId fields = Members().Find(u"Fields");
+    if (!Reads(id, kind, fields)) return AdoObject::Invoke(id, kind, args);
+    return Reported([&] { return Fields(args); });
+  }
 
   // rs(i) and rs("name") are the field; rs.Fields alone the collection, one for the
   // recordset's life as in ADO.

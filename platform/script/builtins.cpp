@@ -257,7 +257,7 @@ std::vector<BuiltinFunction> BuildTable() {
   std::vector<BuiltinFunction> table = {
       {u"cbool", FnCBool, 1, 1}, {u"cbyte", FnCByte, 1, 1}, {u"ccur", FnCCur, 1, 1},
       {u"cdate", FnCDate, 1, 1}, {u"cdbl", FnCDbl, 1, 1}, {u"cint", FnCInt, 1, 1},
-      {u"clng", FnCLng, 1, 1}, {u"csng", FnCSng, 1, 1}, {u"cstr", FnCStr, 1, 1},
+      {u"clng", FnCLng, 1, 1}, {u"csng", FnCSng, 1, 1}, {u"cstr", FnCStr, 1, 1, false, true},
       {u"isarray", FnIsArray, 1, 1}, {u"isempty", FnIsEmpty, 1, 1}, {u"isnull", FnIsNull, 1, 1},
       {u"isobject", FnIsObject, 1, 1, true}, {u"isnumeric", FnIsNumeric, 1, 1}, {u"isdate", FnIsDate, 1, 1},
       {u"typename", FnTypeName, 1, 1, true}, {u"vartype", FnVarType, 1, 1},

@@ -379,13 +379,25 @@ BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* funct
   for (int idx = 0; idx < function->min_args && count_fits_; ++idx) count_fits_ = this->args[idx] != nullptr;
 }
 
+// An argument as the built-in sees it (an object as its default value, unless the built-in
+// takes objects); nullptr for an omitted one.
+const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot) {
+  Expr* arg = args[idx].get();
+  if (!arg) return nullptr;
+  const Variant* value = &ValueRef(*arg, frame, slot);
+  if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
+  slot = DefaultValue(*value);
+  return &slot;
+}
+
 Variant BuiltinCallExpr::Eval(Frame& frame) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
-  auto plain = [&](const Variant* value, Variant& slot) -> const Variant* {
-    if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
-    slot = DefaultValue(*value);
-    return &slot;
-  };
+  if (count_ == 1) {  // most built-ins take one argument: no lists to build
+    Variant slot;
+    const Variant* value = PlainArg(0, frame, slot);
+    if (function->text_as_is && value == &slot && slot.IsString()) return slot;
+    return function->fn(frame, BuiltinArgs(&value, 1));
+  }
   // Scratch values are built only for the arguments there are.
   constexpr std::size_t kInlineBuiltinArgs = 8;
   const auto size = static_cast<std::size_t>(count_);
@@ -396,8 +408,7 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
   const Variant** pointers = heap_pointers ? heap_pointers.get() : inline_pointers;
   for (std::size_t idx = 0; idx < size; ++idx) {
     Variant& slot = scratch.Build([] { return Variant(); });
-    Expr* arg = args[idx].get();
-    pointers[idx] = arg ? plain(&ValueRef(*arg, frame, slot), slot) : nullptr;
+    pointers[idx] = PlainArg(idx, frame, slot);
   }
   return function->fn(frame, BuiltinArgs(pointers, size));
 }

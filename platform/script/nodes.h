@@ -156,6 +156,8 @@ struct BuiltinFunction {
   int max_args;
   // Most built-ins see an object argument's default value; these see the object itself.
   bool raw_objects = false;
+  // A text given is the result as it stands (CStr): a temporary one is handed on, not copied.
+  bool text_as_is = false;
 };
 
 class BuiltinCallExpr : public Expr {
@@ -168,6 +170,7 @@ class BuiltinCallExpr : public Expr {
   ArgList args;
 
  private:
+  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot);
   // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
   int count_ = 0;
   bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
@@ -304,6 +307,11 @@ class SelectStmt : public Stmt {
   std::vector<std::pair<std::vector<CaseTest>, Block>> cases;
   Block else_block;
   bool has_else = false;
+
+ private:
+  Flow ExecWholeCase(std::int64_t value, Frame& frame);
+  // The value of every test, in order, when each is a small whole-number literal; else empty.
+  std::vector<std::int64_t> whole_cases_;
 };
 
 class ForStmt : public Stmt {

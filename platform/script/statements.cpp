@@ -170,13 +170,26 @@ void SelectStmt::Resolve(Resolver& resolver) {
     ResolveBlock(body, resolver);
   }
   ResolveBlock(else_block, resolver);
+  whole_cases_.clear();
+  for (auto& [tests, body] : cases) {
+    for (CaseTest& test : tests) {
+      auto* literal = test.kind == CaseTest::Value ? dynamic_cast<LiteralExpr*>(test.first.get()) : nullptr;
+      if (!literal || !IsSmallWhole(literal->value)) {
+        whole_cases_.clear();
+        return;
+      }
+      whole_cases_.push_back(literal->value.Int());
+    }
+  }
 }
 
 namespace {
 
 bool Matches(const Variant& value, CaseTest& test, bool value_literal, Frame& frame) {
-  Variant first = test.first->Eval(frame);
   bool first_literal = test.first->IsLiteral();
+  // A literal is read where it stands; anything else is copied, as the test may run code.
+  Variant first_copy;
+  const Variant& first = first_literal ? test.first->EvalRef(frame, first_copy) : (first_copy = test.first->Eval(frame));
   switch (test.kind) {
     case CaseTest::Value: {
       std::optional<int> result = Compare(value, first, false, value_literal, first_literal);
@@ -204,11 +217,24 @@ Flow SelectStmt::Exec(Frame& frame) {
   }, *this, frame);
   // A failed subject resumes in the first Case block.
   if (subject_failed && !cases.empty()) return ExecBlock(cases.front().second, frame);
+  if (!whole_cases_.empty() && IsSmallWhole(value)) return ExecWholeCase(value.Int(), frame);
   for (auto& [tests, body] : cases) {
     for (CaseTest& test : tests) {
       if (TestOrResume([&] { return Matches(value, test, subject->IsLiteral(), frame); }, *this, frame)) {
         return ExecBlock(body, frame);
       }
+    }
+  }
+  return ExecBlock(else_block, frame);
+}
+
+// Select Case VarType(x) and the like: whole-number cases against a whole number compare as
+// numbers, with nothing to evaluate and nothing that can fail.
+Flow SelectStmt::ExecWholeCase(std::int64_t value, Frame& frame) {
+  auto whole = whole_cases_.begin();
+  for (auto& [tests, body] : cases) {
+    for (std::size_t idx = 0; idx < tests.size(); ++idx) {
+      if (*whole++ == value) return ExecBlock(body, frame);
     }
   }
   return ExecBlock(else_block, frame);
@@ -221,14 +247,6 @@ void ForStmt::Resolve(Resolver& resolver) {
   ResolveExpr(step, resolver);
   ResolveBlock(body, resolver);
 }
-
-namespace {
-
-bool IsSmallInteger(const Variant& value) {
-  return value.Type() == VarType::I2 || value.Type() == VarType::I4 || value.Type() == VarType::UI1;
-}
-
-}  // namespace
 
 namespace {
 
@@ -247,7 +265,7 @@ Flow ForStmt::Exec(Frame& frame) {
   Variant end = LoopNumber(to->Eval(frame));
   Variant increment = step ? LoopNumber(step->Eval(frame)) : Variant(std::int16_t{1});
   counter->Assign(frame, start, false);
-  if (IsSmallInteger(start) && IsSmallInteger(end) && IsSmallInteger(increment)) {
+  if (IsSmallWhole(start) && IsSmallWhole(end) && IsSmallWhole(increment)) {
     // Integer counters: no general arithmetic per turn.
     std::int64_t limit = end.Int();
     std::int64_t delta = increment.Int();
@@ -255,13 +273,13 @@ Flow ForStmt::Exec(Frame& frame) {
     Variant* slot = counter->Address(frame);
     while (true) {
       const Variant& current = *slot;
-      if (!IsSmallInteger(current)) break;
+      if (!IsSmallWhole(current)) break;
       std::int64_t value = current.Int();
       if (delta >= 0 ? value > limit : value < limit) return Flow::Normal;
       Flow flow = ExecBlock(body, frame);
       if (flow == Flow::ExitFor) return Flow::Normal;
       if (flow != Flow::Normal) return flow;
-      if (!IsSmallInteger(*slot)) break;
+      if (!IsSmallWhole(*slot)) break;
       *slot = NarrowInteger(slot->Int() + delta, kind);
     }
   }

@@ -105,6 +105,19 @@ void TextStreamObject::RequireWrite() const {
   if (mode_ == Mode::Read || !file_) Throw(errors::kBadFileMode);
 }
 
+core::Variant TextStreamObject::Invoke(core::DispId id, core::InvokeKind kind, std::span<core::Variant> args) {
+  static const core::DispId write = Members().Find(u"Write");
+  const bool call = kind == core::InvokeKind::Method || kind == core::InvokeKind::PropertyGet;
+  if (id != write || !call || args.size() != 1) return DispatchObject::Invoke(id, kind, args);
+  WriteValue(args[0]);
+  return core::Variant();
+}
+
+void TextStreamObject::WriteValue(const core::Variant& value) {
+  if (value.IsString()) Write(value.GetString().Str());
+  else Write(ToStrOrEmpty(value).Str());
+}
+
 void TextStreamObject::Write(const std::u16string& text) {
   RequireWrite();
   if (unicode_) {
@@ -174,8 +187,7 @@ const core::MemberTable<TextStreamObject>& TextStreamObject::Members() {
       core::MemberTable<TextStreamObject>()
           .Method(u"Write", [](TextStreamObject& s, Args args) {
             core::RequireArgs(args, 1, 1);
-            if (args[0].IsString()) s.Write(args[0].GetString().Str());
-            else s.Write(ToStrOrEmpty(args[0]).Str());
+            s.WriteValue(args[0]);
             return core::Variant();
           })
           .Method(u"WriteLine", [](TextStreamObject& s, Args args) {

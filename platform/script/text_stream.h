@@ -20,12 +20,16 @@ class TextStreamObject : public core::DispatchObject<TextStreamObject> {
   static const core::MemberTable<TextStreamObject>& Members();
   CString TypeName() const override { return u"TextStream"; }
 
+  // The cube script's rows call Write a few times per field: it goes to the stream without
+  // the member table's call.
+  core::Variant Invoke(core::DispId id, core::InvokeKind kind, std::span<core::Variant> args) override;
   void Write(const std::u16string& text);
   void Close();
 
  private:
   void RequireRead() const;
   void RequireWrite() const;
+  void WriteValue(const core::Variant& value);
   // Writes what is buffered and waits for any write behind; false when not every byte
   // reached the file.
   bool WriteBuffer();

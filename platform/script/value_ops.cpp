@@ -310,6 +310,13 @@ template <class Real>
 CString RealRoundTripText(Real value, int digits) {
   if (std::isnan(value)) return u"NaN";
   if (std::isinf(value)) return value < 0 ? u"-Infinity" : u"Infinity";
+  if constexpr (std::is_same_v<Real, double>) {
+    // Shortest digits that fit in CStr's 15 are the text CStr shows, and they read back: the
+    // common case needs neither the locale's symbol nor a read back.
+    if (value == 0) return u"0";
+    char text[64];
+    if (char* end = ShortestGeneral(value, digits, text)) return CString(std::u16string(text, end));
+  }
   for (const int most = digits + 2;; ++digits) {
     CString text = WithPoint(FormatNumberText(value, digits));
     if (digits == most || ReadsBackAs(text, value)) return text;
@@ -671,6 +678,22 @@ std::int64_t ToCurrency(const Variant& value) {
 }
 
 Variant Arithmetic(BinaryOp op, const Variant& left_in, const Variant& right_in) {
+  // Doubles and small whole numbers, the row loops' sums and counters, skip the general ranking.
+  if (op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul) {
+    const bool left_whole = IsSmallWhole(left_in);
+    const bool right_whole = IsSmallWhole(right_in);
+    if (left_whole && right_whole) {
+      const std::int64_t a = left_in.Int();
+      const std::int64_t b = right_in.Int();
+      const std::int64_t result = op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b;
+      return NarrowInteger(result, TypeOfRank(std::max(RankOf(left_in), RankOf(right_in))));
+    }
+    if ((left_whole || left_in.Type() == VarType::R8) && (right_whole || right_in.Type() == VarType::R8)) {
+      const double a = left_whole ? static_cast<double>(left_in.Int()) : left_in.Real();
+      const double b = right_whole ? static_cast<double>(right_in.Int()) : right_in.Real();
+      return CheckedDouble(op == BinaryOp::Add ? a + b : op == BinaryOp::Sub ? a - b : a * b);
+    }
+  }
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;
@@ -874,6 +897,8 @@ __int128 TenThousandths(const Variant& value) {
 
 std::optional<int> Compare(const Variant& left_in, const Variant& right_in, bool text_compare, bool left_literal,
                            bool right_literal) {
+  // Two small whole numbers (Select Case VarType(x), loop counters) compare as they are.
+  if (IsSmallWhole(left_in) && IsSmallWhole(right_in)) return left_in.Int() < right_in.Int() ? -1 : left_in.Int() > right_in.Int() ? 1 : 0;
   Variant left_held;
   const Variant& left = PrepareLeft(left_in, right_in, left_held);
   Variant right_held;

@@ -74,6 +74,10 @@ std::int64_t ToCurrency(const Variant& value);  // scaled by 10,000
 CString ToStrOrEmpty(const Variant& value);
 // The test of If, While and Until: Null counts as False.
 bool IsTrue(const Variant& value);
+// Integer, Long or Byte: the whole numbers of counters and of Select Case VarType.
+inline bool IsSmallWhole(const Variant& value) {
+  return value.Type() == core::VarType::I2 || value.Type() == core::VarType::I4 || value.Type() == core::VarType::UI1;
+}
 
 // Number text in the locale's form: 15 significant digits for doubles, 7 for singles.
 CString FormatNumberText(double value, int significant_digits = 15);

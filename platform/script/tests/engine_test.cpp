@@ -27,6 +27,8 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       {"WScript.Echo 1 + \"2\", \"1\" + \"2\", 1 & 2, TypeName(1 + \"2\")", "3 12 12 Double"},
       {"WScript.Echo TypeName(32767 + 1), TypeName(2147483647 + 1), TypeName(1 + 1.5)", "Long Double Double"},
       {"WScript.Echo TypeName(CByte(1) + CByte(1)), TypeName(True + True), True + True", "Byte Integer -2"},
+      {"WScript.Echo TypeName(CByte(200) + CByte(100)), TypeName(CLng(65536) * 65536), TypeName(32767 * 2), 2 * 1.5, 3 - 4.5",
+       "Integer Double Long 3 -1.5"},
       {"x = \"10\" : WScript.Echo x = 10, 10 = x, x > 9", "True True True"},
       {"x = \"10\" : y = 9 : WScript.Echo x > y, y < x", "True True"},
       {"WScript.Echo \"abc\" < \"abd\", \"a\" < \"B\", StrComp(\"a\", \"B\", 1)", "True False -1"},
@@ -315,6 +317,9 @@ TEST(EngineTest, ControlFlowStatements) {
       {"For Each v In Array(1, 5, 12, -1)\nSelect Case v\nCase 1, 2 : WScript.Echo \"small\"\nCase 3 To 10 : WScript.Echo \"mid\"\n"
        "Case Is > 10 : WScript.Echo \"big\"\nCase Else : WScript.Echo \"other\"\nEnd Select\nNext",
        "small|mid|big|other"},
+      {"For Each v In Array(8, CByte(5), \"8\", 8.0, 7, Empty, CLng(6))\nSelect Case v\nCase 8 : WScript.Echo \"eight\"\n"
+       "Case 5, 6 : WScript.Echo \"five\"\nCase Else : WScript.Echo \"other\"\nEnd Select\nNext",
+       "eight|five|eight|eight|other|other|five"},
       {"Set d = CreateObject(\"Scripting.Dictionary\") : d(\"k\") = 1\nWith d : .Add \"j\", 2 : WScript.Echo .Count, .Item(\"j\") : End With", "2 2"},
       {"If 1 > 2 Then\nWScript.Echo \"a\"\nElseIf 2 > 1 Then\nWScript.Echo \"b\"\nElse\nWScript.Echo \"c\"\nEnd If", "b"},
       {"Const Big = 1000, Name = \"n\" : WScript.Echo Big + 1, Name & vbTab & \"|\"", "1001 n\t|"},
