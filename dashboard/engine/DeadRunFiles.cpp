@@ -11,11 +11,11 @@ CString InFolder(const CString& folder, const CString& name) {
 
 CString Quoted(const CString& path) { return u"\"" + pelmaris::core::LogValue(path) + u"\""; }
 
-// Every staged file and backup of the dead run that is still there.
+// Every staged file and backup of the dead run that is still there, or not yet looked at.
 CString LeftText(const std::vector<CString>& paths, const std::vector<DeadRunFile>& found) {
   CString names;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (found[i] != DeadRunFile::absent) names += (names.IsEmpty() ? u"" : u", ") + Quoted(paths[i]);
+    if (i >= found.size() || found[i] != DeadRunFile::absent) names += (names.IsEmpty() ? u"" : u", ") + Quoted(paths[i]);
   }
   return names;
 }

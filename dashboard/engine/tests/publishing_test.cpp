@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "dashboard/engine/DeadRunFiles.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/ReportRenderer.h"
 #include "dashboard/engine/RunTask.h"
@@ -451,3 +452,26 @@ TEST_F(Publishing, BloggerScriptOneMailPerReport) {
 }
 
 }  // namespace
+
+// A check the server cannot answer stops the clearing: what may be left is every file found
+// there and every one not yet looked at, and nothing moves.
+TEST(DeadRunClearing, AnUnanswerableCheckNamesWhatMayBeLeftAndMovesNothing) {
+  const std::vector<PublishingTurn::File> files = {{u"a.htm", u".a.new", u".a.old"}, {u"b.png", u".b.new", u".b.old"}};
+  int moves = 0;
+  DeadRunFiles io;
+  io.find = [](const CString& path, CString& why) {
+    if (path == u"/site/.b.new") {
+      why = u"421 busy";
+      return DeadRunFile::unknown;
+    }
+    return path == u"/site/.a.new" ? DeadRunFile::present : DeadRunFile::absent;
+  };
+  io.move = [&moves](const CString&, const CString&) { return ++moves > 0; };
+  io.remove = [&moves](const std::vector<CString>&) { ++moves; return CString(); };
+  CString text;
+  EXPECT_FALSE(ClearDeadRun(u"/site", files, io, text));
+  EXPECT_EQ(moves, 0);
+  EXPECT_NE(text.Find(u"could not be checked: 421 busy"), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(u"these may be left: \"/site/.a.new\", \"/site/.b.new\", \"/site/.a.old\", \"/site/.b.old\""), -1)
+      << text.ToUtf8();
+}
