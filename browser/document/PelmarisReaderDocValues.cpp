@@ -112,22 +112,27 @@ CString CPelmarisReaderDoc::FormatNumber(double value, int decimals, bool remove
   return GroupThousands(text.Left(point), m_strThousandsSeparator) + text.Mid(point);
 }
 
-CString CPelmarisReaderDoc::EncodeLinkValue(const CString& text) {
+std::optional<CString> CPelmarisReaderDoc::TryEncodeLinkValue(const CString& text) {
   const int nul = text.Find(u'\0');
   const CString value = nul >= 0 ? text.Left(nul) : text;
-  if (!IsValidUtf16(value)) {
-    AfxMessageBox(u"Could not convert the following string to UTF8:\r\n" + value, MB_OK);
-    return {};
-  }
-  CString encoded;
+  if (!IsValidUtf16(value)) return std::nullopt;
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string encoded;
   for (const unsigned char byte : pelmaris::core::Utf16ToUtf8(value.Str())) {
     if (IsKeptInLink(byte)) {
       encoded += static_cast<char16_t>(byte);
     } else {
-      encoded.AppendFormat(u"%%%02x", static_cast<int>(byte));
+      encoded += {u'%', kHex[byte >> 4], kHex[byte & 15]};
     }
   }
-  return encoded;
+  return CString(std::move(encoded));
+}
+
+CString CPelmarisReaderDoc::EncodeLinkValue(const CString& text) {
+  if (std::optional<CString> encoded = TryEncodeLinkValue(text)) return *encoded;
+  const int nul = text.Find(u'\0');
+  AfxMessageBox(u"Could not convert the following string to UTF8:\r\n" + (nul >= 0 ? text.Left(nul) : text), MB_OK);
+  return {};
 }
 
 COLORREF CPelmarisReaderDoc::NextChartColor(unsigned& color_index) {
