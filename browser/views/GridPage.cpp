@@ -363,7 +363,7 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   doc.OpenExportScript();
   page.export_script.WriteTo(doc);
   doc.CloseExportScript();
-  return page.body;
+  return std::move(page.body);
 }
 
 CString MakeGridDocument(const CString& body, int page_number) {

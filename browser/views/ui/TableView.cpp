@@ -16,11 +16,11 @@ CTableView::~CTableView() { m_pPane->SetLoadedHandler(nullptr); }
 void CTableView::OnUpdate(CCmdTarget*, LPARAM, void*) {
   if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
   pelmaris::ui::RunGuarded([this] {
-    const std::optional<CString> body = RefreshGridPage(m_doc);
+    std::optional<CString> body = RefreshGridPage(m_doc);
     if (!body) return;
     ++m_nPageNumber;
-    m_strNewestBody = *body;
-    ShowPage(*body);
+    m_strNewestBody = std::move(*body);
+    ShowPage(m_strNewestBody);
     if (IsShownOnScreen()) m_pPane->GetWebView()->SetFocus();
   });
 }
