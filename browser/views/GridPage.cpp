@@ -368,16 +368,15 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
 
 CString MakeGridDocument(const CString& body, int page_number) {
   const CString cell = u"{border:1px solid #A5A5A5;background:#";
-  CString head = u"<html><head><meta charset=\"utf-8\"><style>"
-                 u".gray{border-width:1px;border-style:solid;border-color:#A5A5A5}.none{border-style:none}"
-                 u"td.h" + cell + CPelmarisReaderApp::GetColorLightGray() + u"}td.c" + cell +
-                 CPelmarisReaderApp::GetColorLightBlue() + u"}td.v" + cell + CPelmarisReaderApp::GetColorWhite() +
-                 u";text-align:right;white-space:nowrap}a{color:#" + CPelmarisReaderApp::GetColorBlue() +
-                 u"}.r{color:#505050}"
-                 u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
-                 u"</style></head><body bgcolor=white";
-  if (page_number > 0) head.AppendFormat(u" data-page=%d", page_number);
-  head += u">";
+  CString head;
+  head.Format(u"<html><head><meta charset=\"utf-8\"><title>%d</title><style>", page_number);
+  head += u".gray{border-width:1px;border-style:solid;border-color:#A5A5A5}.none{border-style:none}"
+          u"td.h" + cell + CPelmarisReaderApp::GetColorLightGray() + u"}td.c" + cell +
+          CPelmarisReaderApp::GetColorLightBlue() + u"}td.v" + cell + CPelmarisReaderApp::GetColorWhite() +
+          u";text-align:right;white-space:nowrap}a{color:#" + CPelmarisReaderApp::GetColorBlue() +
+          u"}.r{color:#505050}"
+          u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
+          u"</style></head><body bgcolor=white>";
   head.Str().reserve(head.GetLength() + body.GetLength() + 14);
   head += body;
   head += u"</body></html>";

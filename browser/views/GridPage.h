@@ -30,8 +30,8 @@ CString GridFontStyle();
 // core::DispatchError when the result lacks a member or cell the layout needs.
 GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const pelmaris::olap::mdx::Cellset& cellset, const CString& font_style);
 
-// The page as the pane loads it: the grid page's head and style sheet, then the body; a
-// page_number above 0 marks the body (data-page), so that a pane can tell which page it shows.
+// The page as the pane loads it: the grid page's head and style sheet, then the body; the
+// page_number is the page's title, so that a pane can tell which page it shows.
 CString MakeGridDocument(const CString& body, int page_number = 0);
 
 // The text after the first '#' of a link the page followed, decoded; nothing without one.

@@ -32,8 +32,8 @@ void CTableView::ShowPage(const CString& body) { m_pPane->SetPage(pelmaris::ui::
 // loaded, the page it holds must be the newest, else the newest is set again.
 void CTableView::CheckShownPage() {
   if (m_nPageNumber == 0 || m_pPane->IsLoading() || m_nPageSetAgain == m_nPageNumber) return;
-  const std::optional<wxString> shown = m_pPane->RunScript("document.body?document.body.getAttribute('data-page'):''");
-  if (!shown || *shown == wxString::Format("%d", m_nPageNumber)) return;
+  // The title, not a script: a script's wait would run other events inside this one.
+  if (m_pPane->GetWebView()->GetCurrentTitle() == wxString::Format("%d", m_nPageNumber)) return;
   m_nPageSetAgain = m_nPageNumber;
   ShowPage(m_strNewestBody);
 }

@@ -10,7 +10,7 @@ class CTableView : public CPageView {
 
   void OnUpdate(CCmdTarget* sender, LPARAM hint, void* hint_object) override;
 
-  // The number of the newest page set, which its body carries.
+  // The number of the newest page set, which is its title.
   int GetPageNumber() const { return m_nPageNumber; }
 
  private:

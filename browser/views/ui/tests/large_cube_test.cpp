@@ -11,6 +11,7 @@
 
 #include "browser/document/CommandIds.h"
 #include "browser/document/QueryWorker.h"
+#include "browser/views/GridPage.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/olap_text.h"
@@ -149,6 +150,22 @@ TEST_F(LargeCubeTest, TheTableShowsTheCubeOpenAndTheMeasureChosen) {
   pelmaris::ui::testing::Screenshot("browser_large_cube");
 }
 
+// The pane ends up holding an older page than the table's newest (WebKit finished the older
+// load last): once that load has ended, the newest page is set again.
+TEST_F(LargeCubeTest, AnOlderPageLoadedLastGivesWayToTheNewest) {
+  CMainFrame& frame = Open(small_);
+  ClickRibbonButton(ID_VIEW_TABLE);
+  const std::string sales = "1. 1997|35\n2. 1998|47\nAll Time|82";
+  ASSERT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
+  ASSERT_GE(table.GetPageNumber(), 1);
+  Grid().SetPage(pelmaris::ui::ToWx(MakeGridDocument(u"<center><table><tr><td>1998</td><td>32</td></tr></table></center>",
+                                                     table.GetPageNumber() - 1)));
+  EXPECT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  EXPECT_EQ(Grid().GetWebView()->GetCurrentTitle(),
+            wxString::Format("%d", table.GetPageNumber()));
+}
+
 // Desc over 60,000 customers: Asc clicked while it runs is dropped, not run as a second sort.
 TEST_F(LargeCubeTest, ACommandClickedDuringASortIsHeld) {
   CMainFrame& frame = Open(large_);
@@ -195,7 +212,7 @@ TEST_F(LargeCubeTest, ACubeOpenedAgainWhileTheLargeTableLoadsShowsTheMeasureClic
   EXPECT_TRUE(PumpUntil([&] { return ShownTable() == cost; }, 60000)) << ShownTable();
   Pump(2000);  // a late end of the large page's load changes nothing
   EXPECT_EQ(ShownTable(), cost);
-  EXPECT_EQ(Grid().RunScript("document.body.getAttribute('data-page')").value_or(""),
+  EXPECT_EQ(Grid().GetWebView()->GetCurrentTitle(),
             wxString::Format("%d", table.GetPageNumber()));
   EXPECT_EQ(frame.GetTitle(), "sales - Pelmaris Reader");
   pelmaris::ui::testing::Screenshot("browser_small_cube_again_over_loading_large");
