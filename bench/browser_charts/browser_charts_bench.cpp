@@ -76,11 +76,11 @@ int main() {
       *std::dynamic_pointer_cast<pelmaris::olap::mdx::CellsetObject>(result.cellset.GetObject())->Result();
   const double model = BestOf(10, [&] {
     chart.Clear();
-    ChartExportScript script;
+    ExportScript script;
     FillColumnChart(doc, chart, cellset, script);
   });
   const double script_write = BestOf(10, [&] {
-    ChartExportScript script;
+    ExportScript script;
     CColumnChart scratch;
     FillColumnChart(doc, scratch, cellset, script);
     doc.OpenExportScript();

@@ -7,13 +7,16 @@
 //   browser_open_bench [members]
 //
 // Targets: the catalog under 100 ms, whatever the members; the first table under 3 s and
-// within 3x the engine's query alone; the page's load under 10 s.
+// within 3x the engine's query alone; the page's load under 10 s. Times: the fastest and the
+// middle of three runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/common/bench_cube.h"
 #include "bench/common/bench_support.h"
@@ -29,6 +32,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using pelmaris::bench::BestOf;
+
+struct Times {
+  double min = 0;
+  double median = 0;
+};
+
+// The fastest and the middle of the runs of the work, in milliseconds.
+template <class Work>
+Times TimesOf(int runs, Work&& work) {
+  std::vector<double> each;
+  for (int run = 0; run < runs; ++run) each.push_back(BestOf(1, work));
+  return {*std::min_element(each.begin(), each.end()), pelmaris::bench::Median(each)};
+}
 
 constexpr std::size_t kFacts = 1'000'000;
 constexpr int kRuns = 3;
@@ -57,13 +73,13 @@ int main(int argc, char** argv) {
   CBrowserServices services;
   FillHeadlessBrowserServices(services);
   const CString cube_path(path.string());
-  const double catalog = BestOf(kRuns, [&] {
+  const Times catalog = TimesOf(kRuns, [&] {
     CPelmarisReaderDoc doc(services);
     if (!doc.OnOpenDocument(cube_path)) std::exit(1);
   });
   std::optional<CString> body;
   CString mdx;
-  const double first_table = BestOf(kRuns, [&] {
+  const Times first_table = TimesOf(kRuns, [&] {
     CPelmarisReaderDoc doc(services);
     if (!doc.OnOpenDocument(cube_path)) std::exit(1);
     doc.SetViewType(1, false);
@@ -76,14 +92,15 @@ int main(int argc, char** argv) {
   }
   CPelmarisReaderDoc doc(services);
   if (!doc.OnOpenDocument(cube_path)) return 1;
-  const double engine = BestOf(kRuns, [&] {
+  const Times engine = TimesOf(kRuns, [&] {
     if (!RunCellsetQuery(doc, mdx).Succeeded()) std::exit(1);
   });
-  std::printf("  open (catalog, first layout): %.2f ms (target < 100 ms)\n", catalog);
-  std::printf("  first table (open, query, %d KB of page text, export lines): %.2f ms (target < 3000 ms)\n",
-              body->GetLength() * 2 / 1024, first_table);
-  std::printf("  peer, the engine's query alone: %.2f ms; first table %.2fx of it (target < 3x)\n", engine,
-              first_table / engine);
+  std::printf("  open (catalog, first layout): min %.2f ms, median %.2f ms (target < 100 ms)\n", catalog.min,
+              catalog.median);
+  std::printf("  first table (open, query, %d KB of page text, export lines): min %.2f ms, median %.2f ms (target < 3000 ms)\n",
+              body->GetLength() * 2 / 1024, first_table.min, first_table.median);
+  std::printf("  peer, the engine's query alone: min %.2f ms, median %.2f ms; first table %.2fx of it (target < 3x)\n",
+              engine.min, engine.median, first_table.min / engine.min);
   const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(*body), 1, 120000);
   if (load >= 0) {
     std::printf("  setting the page until it has loaded (apart): %.2f ms (target < 10000 ms)\n", load);

@@ -295,6 +295,11 @@ bool CPelmarisReaderDoc::IsAxisValueOfThisCube(const CString& value) const {
 void CPelmarisReaderDoc::LoadLeafFlags(const CString& member) {
   if (member.CompareNoCase(kAxisEmpty) == 0 || member.CompareNoCase(kAxisMeasures) == 0) return;
   if (m_mapLeafQueried.Find(member)) return;
+  // Children on the dimension's last level are leaves, whatever their number: no query.
+  if (IsOnLastLevel(member, 1)) {
+    m_mapLeafQueried.SetAt(member, nullptr);
+    return;
+  }
   const CString mdx = BuildLeafFlagsQuery(member);
   Variant connection;
   Variant records;
@@ -333,7 +338,15 @@ void CPelmarisReaderDoc::LoadLeafFlags(const CString& member) {
 bool CPelmarisReaderDoc::IsMeasureName(const CString& name) const {
   if (name.Left(11).CompareNoCase(u"[measures].") == 0) return true;
   void* const* flag = m_mapLeafFlags.Find(name);
-  return flag && *flag == reinterpret_cast<void*>(static_cast<std::intptr_t>(1));
+  if (flag) return *flag == reinterpret_cast<void*>(static_cast<std::intptr_t>(1));
+  return IsOnLastLevel(name, 0);
+}
+
+// A unique name holds the dimension, then one part per level down to the member's own.
+bool CPelmarisReaderDoc::IsOnLastLevel(const CString& member, int levels_below) const {
+  const CDimension* dimension = FindDimensionOfMember(member);
+  return dimension && dimension->m_Levels.GetSize() > 0 &&
+         GetMemberDepth(member) + levels_below == dimension->m_Levels.GetSize();
 }
 
 std::optional<Variant> CPelmarisReaderDoc::OpenCellset(const CString& mdx) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "browser/document/BrowserServices.h"
@@ -56,6 +57,8 @@ class CPelmarisReaderDoc : public CDocument {
   // Cube services of the views.
   void LoadLeafFlags(const CString& member);
   bool IsMeasureName(const CString& name) const;
+  // Whether the member lies levels_below levels above its dimension's last level.
+  bool IsOnLastLevel(const CString& member, int levels_below) const;
   void QueryMemberCaptions(const CStringArray& members, CStringArray& captions);
   // An ADOMD cellset of mdx on this document's cube; nothing, after the message
   // "<mdx> failed", when it cannot be opened.
@@ -146,6 +149,8 @@ class CPelmarisReaderDoc : public CDocument {
   // replaced only when CloseExportScript completes it.
   void OpenExportScript();
   void WriteExportScriptLine(const CString& line);
+  // Whole lines, each ending with CR LF, in one write.
+  void WriteExportScriptText(std::u16string_view text);
   void CloseExportScript();
   const CString& GetExportScriptPath() const { return m_strExportScriptPath; }
 
@@ -168,6 +173,8 @@ class CPelmarisReaderDoc : public CDocument {
   // UTF-8 bytes, letters, digits and "-_." kept, the rest as %xx; empty (after a message)
   // when the text is not valid UTF-16.
   static CString EncodeLinkValue(const CString& text);
+  // The same without the message, for work off the window's thread: nothing when not valid.
+  static std::optional<CString> TryEncodeLinkValue(const CString& text);
 
   // Chart palette and axis step.
   static unsigned GetFirstColorIndex() { return 0; }

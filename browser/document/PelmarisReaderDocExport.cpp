@@ -1,5 +1,6 @@
 // What leaves the browser: the Excel export script, the workbook script and its runs, and
 // the dashboard hand-over record.
+#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -107,9 +108,19 @@ void CPelmarisReaderDoc::OpenExportScript() {
 }
 
 void CPelmarisReaderDoc::WriteExportScriptLine(const CString& line) {
+  WriteExportScriptText(line.Str());
+  WriteExportScriptText(u"\r\n");
+}
+
+void CPelmarisReaderDoc::WriteExportScriptText(std::u16string_view text) {
   if (!m_ExportScriptFile) return;
   try {
-    WriteBytes(*m_ExportScriptFile, pelmaris::core::Utf16ToUtf16LeBytes((line + u"\r\n").Str()));
+    if constexpr (std::endian::native == std::endian::little) {
+      // The text in memory is its UTF-16LE bytes already: a view's whole script, written as is.
+      m_ExportScriptFile->Write(text.data(), static_cast<unsigned>(text.size() * sizeof(char16_t)));
+    } else {
+      WriteBytes(*m_ExportScriptFile, pelmaris::core::Utf16ToUtf16LeBytes(text));
+    }
   } catch (const CException&) {
     m_ExportScriptFile->Abort();  // an incomplete script never replaces the last one
     m_ExportScriptFile.reset();

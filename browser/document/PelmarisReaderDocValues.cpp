@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/ui_services.h"
+#include "platform/olap/mdx/number_format.h"
 
 using pelmaris::core::Variant;
 using pelmaris::core::VarType;
@@ -27,17 +29,6 @@ constexpr std::array<COLORREF, 55> kPalette{
     Rgb(0x333300), Rgb(0x993300), Rgb(0x993366), Rgb(0x333399), Rgb(0x333333), Rgb(0x000000), Rgb(0xFFFFFF),
     Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF), Rgb(0x00FFFF), Rgb(0x800000),
     Rgb(0x008000), Rgb(0x000000), Rgb(0x808000), Rgb(0x800080), Rgb(0x008080), Rgb(0xC0C0C0)};
-
-// Separators go before every third digit from the right, never right after a minus sign.
-CString GroupThousands(const CString& digits, const CString& separator) {
-  const int length = digits.GetLength();
-  CString grouped;
-  for (int index = 0; index < length; ++index) {
-    if (index > 0 && (length - index) % 3 == 0 && digits[index - 1] != u'-') grouped += separator;
-    grouped += digits[index];
-  }
-  return grouped;
-}
 
 bool IsValidUtf16(const CString& text) {
   const int length = text.GetLength();
@@ -94,40 +85,45 @@ double CPelmarisReaderDoc::VariantToDouble(const Variant& value) {
   }
 }
 
+// Through the cube's own number format, which lays out the Double's shortest round-trip digits:
+// a large value shows no digit the Double does not hold.
 CString CPelmarisReaderDoc::FormatNumber(double value, int decimals, bool remove_trailing_zeros,
                                          bool group_thousands) const {
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  CString text(buffer);
-  const int point = text.Find(u'.');
-  if (point < 1) return group_thousands ? GroupThousands(text, m_strThousandsSeparator) : text;
-  if (remove_trailing_zeros) {
-    int end = text.GetLength();
-    while (end > point + 1 && text[end - 1] == u'0') --end;
-    if (end == point + 1) end = point;
-    text = text.Left(end);
+  if (!std::isfinite(value)) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    return CString(buffer);
   }
-  text.Replace(u".", m_strDecimalSeparator);
-  if (!group_thousands) return text;
-  return GroupThousands(text.Left(point), m_strThousandsSeparator) + text.Mid(point);
+  std::string format = group_thousands ? "#,##0" : "0";
+  if (decimals > 0) format += "." + std::string(static_cast<std::size_t>(decimals), remove_trailing_zeros ? '#' : '0');
+  const pelmaris::olap::mdx::NumberSymbols symbols{m_strDecimalSeparator.ToUtf8(), m_strThousandsSeparator.ToUtf8(), "$"};
+  std::string text = pelmaris::olap::mdx::FormatNumber(value, format, symbols);
+  // "#.##" keeps its point when no decimal shows.
+  if (text.ends_with(symbols.decimal)) text.resize(text.size() - symbols.decimal.size());
+  return CString(text);
 }
 
-CString CPelmarisReaderDoc::EncodeLinkValue(const CString& text) {
+std::optional<CString> CPelmarisReaderDoc::TryEncodeLinkValue(const CString& text) {
   const int nul = text.Find(u'\0');
   const CString value = nul >= 0 ? text.Left(nul) : text;
-  if (!IsValidUtf16(value)) {
-    AfxMessageBox(u"Could not convert the following string to UTF8:\r\n" + value, MB_OK);
-    return {};
-  }
-  CString encoded;
+  if (!IsValidUtf16(value)) return std::nullopt;
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string encoded;
   for (const unsigned char byte : pelmaris::core::Utf16ToUtf8(value.Str())) {
     if (IsKeptInLink(byte)) {
       encoded += static_cast<char16_t>(byte);
     } else {
-      encoded.AppendFormat(u"%%%02x", static_cast<int>(byte));
+      encoded += {u'%', kHex[byte >> 4], kHex[byte & 15]};
     }
   }
-  return encoded;
+  return CString(std::move(encoded));
+}
+
+CString CPelmarisReaderDoc::EncodeLinkValue(const CString& text) {
+  if (std::optional<CString> encoded = TryEncodeLinkValue(text)) return *encoded;
+  const int nul = text.Find(u'\0');
+  AfxMessageBox(u"Could not convert the following string to UTF8:\r\n" + (nul >= 0 ? text.Left(nul) : text), MB_OK);
+  return {};
 }
 
 COLORREF CPelmarisReaderDoc::NextChartColor(unsigned& color_index) {

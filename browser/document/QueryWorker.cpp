@@ -7,6 +7,7 @@
 #include "browser/document/AutomationCall.h"
 #include "browser/document/BrowserServices.h"
 #include "browser/document/PelmarisReaderDoc.h"
+#include "platform/olap/mdx/cellset_objects.h"
 
 using pelmaris::core::DispatchError;
 using pelmaris::core::Variant;
@@ -31,11 +32,21 @@ struct QueryThreadRecord {
   CString connection;
   std::int32_t result = kQueryNotRun;
   CString error;
+  std::exception_ptr read_failure;
 };
 
-void RunQueryThread(QueryThreadRecord& record) {
+void RunQueryThread(QueryThreadRecord& record, const CellsetReader& read) {
   try {
     browser::Invoke(record.cellset, u"Open", {Variant(record.mdx), Variant(record.connection)});
+    if (read) {
+      const auto result = ResultOf(record.cellset);
+      if (!result) throw DispatchError(kQueryNotRun, u"The query's result cannot be read.");
+      try {
+        read(*result);
+      } catch (...) {
+        record.read_failure = std::current_exception();
+      }
+    }
     record.result = 0;
   } catch (const DispatchError& error) {
     record.result = error.Number() < 0 ? error.Number() : kQueryNotRun;
@@ -83,7 +94,13 @@ void RunOnWorkerThread(const CBrowserServices& services, const std::function<voi
   if (!StartAndWait(services, work)) work();
 }
 
-CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx) {
+std::shared_ptr<const pelmaris::olap::mdx::Cellset> ResultOf(const Variant& cellset) {
+  if (cellset.Type() != pelmaris::core::VarType::Object) return nullptr;
+  const auto object = std::dynamic_pointer_cast<pelmaris::olap::mdx::CellsetObject>(cellset.GetObject());
+  return object ? object->Result() : nullptr;
+}
+
+CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx, const CellsetReader& read) {
   CellsetQueryResult outcome;
   QueryThreadRecord record;
   try {
@@ -97,12 +114,13 @@ CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& 
   record.mdx = mdx;
   record.connection = CPelmarisReaderDoc::GetConnectionString(document.GetPathName());
   const int opened = document.GetOpenCount();
-  if (!StartAndWait(document.GetServices(), [&record] { RunQueryThread(record); })) return outcome;  // not started
+  if (!StartAndWait(document.GetServices(), [&record, &read] { RunQueryThread(record, read); })) return outcome;  // not started
   outcome.started = true;
   if (document.GetOpenCount() != opened) {
     outcome.dropped = true;
     return outcome;
   }
+  if (record.read_failure) std::rethrow_exception(record.read_failure);
   outcome.result = record.result;
   outcome.error = record.error;
   outcome.cellset = record.cellset;

@@ -5,10 +5,13 @@
 // have passed; without a window it simply blocks).
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 
 #include "platform/core/process.h"
 #include "platform/core/variant.h"
+#include "platform/olap/mdx/cellset.h"
 
 class CBrowserServices;
 class CPelmarisReaderDoc;
@@ -57,6 +60,15 @@ struct CellsetQueryResult {
   bool Succeeded() const { return started && result == 0; }
 };
 
-// Opens an ADOMD.Cellset of mdx on the document's cube on a worker thread. The text becomes
-// the document's last MDX first. A query of a cube that is no longer open is dropped.
-CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx);
+// What an opened cellset holds; null when it is not one of the cube engine's.
+std::shared_ptr<const pelmaris::olap::mdx::Cellset> ResultOf(const pelmaris::core::Variant& cellset);
+
+// Reads an opened cellset on the worker, right after it opened: the document stays meanwhile
+// as the query began with, since its commands are held.
+using CellsetReader = std::function<void(const pelmaris::olap::mdx::Cellset&)>;
+
+// Opens an ADOMD.Cellset of mdx on the document's cube on a worker thread, and hands what it
+// holds to read there. The text becomes the document's last MDX first. A query of a cube that
+// is no longer open is dropped. What read throws is thrown here, once the worker has ended;
+// a cellset that is not the engine's fails like a query.
+CellsetQueryResult RunCellsetQuery(CPelmarisReaderDoc& document, const CString& mdx, const CellsetReader& read = {});

@@ -1,21 +1,16 @@
 #include "browser/views/ChartQuery.h"
 
-#include <cmath>
-
 #include "browser/document/QueryWorker.h"
-#include "browser/views/HtmlText.h"
-#include "platform/olap/mdx/cellset_objects.h"
 
 using pelmaris::olap::mdx::Cellset;
 
 std::shared_ptr<const Cellset> RunChartQuery(CPelmarisReaderDoc& document, const CString& mdx) {
   const CellsetQueryResult result = RunCellsetQuery(document, mdx);
   if (result.dropped) return nullptr;
-  if (result.Succeeded() && result.cellset.Type() == pelmaris::core::VarType::Object) {
-    const auto object = std::dynamic_pointer_cast<pelmaris::olap::mdx::CellsetObject>(result.cellset.GetObject());
-    if (object && object->Result()) {
+  if (result.Succeeded()) {
+    if (auto cellset = ResultOf(result.cellset)) {
       document.NoteStateShown();
-      return object->Result();
+      return cellset;
     }
   }
   document.ReportFailedQuery(mdx, result.error);
@@ -40,38 +35,4 @@ ChartMember PositionMember(const CPelmarisReaderDoc& document, const pelmaris::o
 
 double ChartCellValue(const pelmaris::core::Variant& value) {
   return CPelmarisReaderDoc::IsNumericVariant(value) ? CPelmarisReaderDoc::VariantToDouble(value) : 0;
-}
-
-void ChartExportScript::Line(std::u16string_view line) {
-  text_ += line;
-  text_ += u"\r\n";
-}
-
-void ChartExportScript::WorkbookLines() {
-  for (const char16_t* line : {u"Set objXL = CreateObject(\"Excel.Application\")", u"Set objWorkBook = objXL.WorkBooks.Add",
-                               u"If objWorkBook.WorkSheets.Count=0 Then", u"  objWorkBook.WorkSheets.Add", u"End if",
-                               u"Set objWorkSheet = objWorkBook.WorkSheets(1)", u"objWorkSheet.Activate"}) {
-    Line(line);
-  }
-}
-
-void ChartExportScript::CaptionLine(std::u16string_view where, const CString& caption) {
-  text_ += u"objXL.Cells(";
-  text_ += where;
-  text_ += u")=\"";
-  text_ += ScriptText(caption).Str();
-  Line(u"\"");
-}
-
-void ChartExportScript::ValueLine(std::u16string_view where, double value) {
-  if (!std::isfinite(value)) return;
-  text_ += u"objXL.Cells(";
-  text_ += where;
-  text_ += u")=";
-  Line(ExportNumberText(value).Str());
-}
-
-void ChartExportScript::WriteTo(CPelmarisReaderDoc& document) const {
-  // The document ends what it is given with CR LF.
-  if (text_.size() >= 2) document.WriteExportScriptLine(CString(std::u16string_view(text_).substr(0, text_.size() - 2)));
 }

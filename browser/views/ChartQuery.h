@@ -1,11 +1,10 @@
 #pragma once
 // What the two chart views share around their query: running it with the charts' failure
-// message, the current measure's name and the export script's common lines.
+// message, and the current measure's name.
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "browser/document/PelmarisReaderDoc.h"
+#include "browser/views/ExportScript.h"
 #include "platform/olap/mdx/cellset.h"
 
 // Runs mdx through the document's query worker. A query that fails, or cannot start, is
@@ -26,21 +25,3 @@ ChartMember PositionMember(const CPelmarisReaderDoc& document, const pelmaris::o
 
 // A cell's value as the charts draw it: 0 unless numeric.
 double ChartCellValue(const pelmaris::core::Variant& value);
-
-// The lines of a chart's export script, handed to the document in one piece when complete
-// (a line at a time would cost a system call each).
-class ChartExportScript {
- public:
-  void Line(std::u16string_view line);
-  // The opening: a workbook with its first sheet active.
-  void WorkbookLines();
-  // `objXL.Cells(<where>)="<caption>"`, the caption as a script literal's inside.
-  void CaptionLine(std::u16string_view where, const CString& caption);
-  // `objXL.Cells(<where>)=<value>`; no line for a value that is not finite, so the cell stays empty.
-  void ValueLine(std::u16string_view where, double value);
-  // Writes the lines to the document's open export script.
-  void WriteTo(CPelmarisReaderDoc& document) const;
-
- private:
-  std::u16string text_;
-};

@@ -52,7 +52,7 @@ void FillCategory(CCategory& category, const ChartMember& member) {
 
 // False when the cellset lacks a cell it announced.
 bool LoadOneAxis(const CPelmarisReaderDoc& document, CColumnChart& chart, const Cellset& cellset,
-                 ChartExportScript& script) {
+                 ExportScript& script) {
   chart.m_bHasSeries = 0;
   const CString measure = CurrentMeasureName(document);
   script.Line(u"line=1");
@@ -74,7 +74,7 @@ bool LoadOneAxis(const CPelmarisReaderDoc& document, CColumnChart& chart, const 
 }
 
 bool LoadTwoAxes(const CPelmarisReaderDoc& document, CColumnChart& chart, const Cellset& cellset,
-                 ChartExportScript& script) {
+                 ExportScript& script) {
   chart.m_bHasSeries = 1;
   const CString measure = CurrentMeasureName(document);
   script.Line(u"line=2");
@@ -107,11 +107,11 @@ bool LoadTwoAxes(const CPelmarisReaderDoc& document, CColumnChart& chart, const 
   return true;
 }
 
-void WriteLines(ChartExportScript& script, std::initializer_list<const char16_t*> lines) {
+void WriteLines(ExportScript& script, std::initializer_list<const char16_t*> lines) {
   for (const char16_t* line : lines) script.Line(line);
 }
 
-void WriteOneAxisFooter(const CPelmarisReaderDoc& document, ChartExportScript& script) {
+void WriteOneAxisFooter(const CPelmarisReaderDoc& document, ExportScript& script) {
   WriteLines(script,
              {u"Set objChart = objWorkSheet.ChartObjects.Add(50,50,550,450).Chart",
               u"objChart.ChartType = xlBarClustered", u"objChart.HasLegend = False",
@@ -126,7 +126,7 @@ void WriteOneAxisFooter(const CPelmarisReaderDoc& document, ChartExportScript& s
   WriteLines(script, {u"objChart.Axes(xlCategory).ReversePlotOrder = True", u"objChart.HasTitle = False"});
 }
 
-void WriteTwoAxesFooter(ChartExportScript& script) {
+void WriteTwoAxesFooter(ExportScript& script) {
   WriteLines(
       script,
       {u"Set objChart = objWorkSheet.ChartObjects.Add(50,50,550,450).Chart", u"objChart.ChartType = xlBarClustered",
@@ -141,7 +141,7 @@ void WriteTwoAxesFooter(ChartExportScript& script) {
 }  // namespace
 
 bool FillColumnChart(const CPelmarisReaderDoc& document, CColumnChart& chart, const Cellset& cellset,
-                     ChartExportScript& script) {
+                     ExportScript& script) {
   WriteLines(script, {u"Const xlBarClustered = 57", u"Const xlCategory = 1"});
   script.WorkbookLines();
   const std::size_t axes = cellset.Axes().size();
@@ -167,7 +167,7 @@ bool LoadColumnChart(CPelmarisReaderDoc& document, CColumnChart& chart) {
   if (!cellset) return false;
 
   document.OpenExportScript();
-  ChartExportScript script;
+  ExportScript script;
   if (!FillColumnChart(document, chart, *cellset, script)) return false;
   script.WriteTo(document);
   document.CloseExportScript();

@@ -12,4 +12,4 @@ bool LoadColumnChart(CPelmarisReaderDoc& document, CColumnChart& chart);
 // The model and the export script's lines from a result of the chart's query (one or two
 // axes; any other count gives no category). False when the result lacks a cell it announced.
 bool FillColumnChart(const CPelmarisReaderDoc& document, CColumnChart& chart,
-                     const pelmaris::olap::mdx::Cellset& cellset, ChartExportScript& script);
+                     const pelmaris::olap::mdx::Cellset& cellset, ExportScript& script);

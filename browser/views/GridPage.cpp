@@ -1,280 +1,308 @@
 #include "browser/views/GridPage.h"
 
-#include <cmath>
+#include <charconv>
+#include <span>
+#include <string>
+#include <string_view>
 
-#include "browser/document/AutomationCall.h"
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/views/HtmlText.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/percent_encoding.h"
 
-using browser::TextOf;
-using pelmaris::core::Variant;
 
 namespace {
+
+using pelmaris::olap::mdx::Cellset;
+using pelmaris::olap::mdx::CellsetCell;
+using pelmaris::olap::mdx::CellsetMember;
 
 // The empty text counts as an empty axis: a cleared state must not build "{.Children}".
 bool IsEmptyAxis(const CString& axis) { return axis.IsEmpty() || axis == kAxisEmpty; }
 
-CString Num(int value) {
-  CString text;
-  text.Format(u"%d", value);
-  return text;
+const CellsetMember& FirstMemberOf(const Cellset& cellset, int axis, int position) {
+  const auto& members = cellset.Axes()[axis].positions[position].members;
+  if (members.empty()) throw pelmaris::core::DispatchError(kQueryNotRun, u"A position without members.");
+  return members.front();
 }
 
-struct Member {
-  CString unique_name;
-  CString caption;
-};
-
-Member FirstMemberOf(const Variant& position) {
-  const Variant member = browser::ItemAt(browser::Invoke(position, u"Members"), 0);
-  return {TextOf(browser::Invoke(member, u"UniqueName")), TextOf(browser::Invoke(member, u"Caption"))};
+const CellsetCell& CellAt(const Cellset& cellset, std::initializer_list<int> positions) {
+  const CellsetCell* cell = cellset.Item(std::span<const int>(positions.begin(), positions.size()));
+  if (!cell) throw pelmaris::core::DispatchError(kQueryNotRun, u"A cell out of the result.");
+  return *cell;
 }
 
-struct Cell {
-  Variant value;
-  CString formatted;
-};
-
-Cell CellAt(const Variant& cellset, std::initializer_list<Variant> ordinals) {
-  const Variant cell = browser::Invoke(cellset, u"Item", ordinals);
-  return {browser::Invoke(cell, u"Value"), TextOf(browser::Invoke(cell, u"FormattedValue"))};
-}
-
-int OrdinalOf(const Variant& position) {
-  return static_cast<int>(CPelmarisReaderDoc::VariantToDouble(browser::Invoke(position, u"Ordinal")));
-}
-
-CString FontStyle() {
-  return u"font-family:" + HtmlText(CPelmarisReaderApp::GetFontFamilySetting()) + u";font-size:" +
-         HtmlText(CPelmarisReaderApp::GetFontSizeSetting()) + u"pt;border-style:none; border-collapse:collapse";
-}
-
-CString Link(const CString& page, const CString& command, const CString& value) {
-  return u"href=\"" + page + u"#" + command + u"=" + CPelmarisReaderDoc::EncodeLinkValue(value) + u"\"";
-}
-
-// WebKit moves an <a> around a <td> out of the table, so the link fills the cell instead. A
-// percentage height does not reach into a cell that spans rows: the link is laid over the
-// whole cell.
-CString DrillUpCell(const CString& attributes, const CString& href) {
-  return u"<td " + attributes + u" bgcolor=" + CPelmarisReaderApp::GetColorOrange() + u"><a " + href +
-         u" title=\"click to drill up\" style=\"position:absolute;left:0;top:0;right:0;bottom:0;cursor:pointer;\">"
-         u"</a></td>";
-}
-
-CString RowsDrillUpCell(const CPelmarisReaderDoc& doc, int span) {
-  return DrillUpCell(u"nowrap title=\"click to drill up\" style=\"position:relative;width:14px;cursor:pointer;\" align=left rowspan=" +
-                         Num(span) + u" valign=top",
-                     Link(u"HOME.HTM", u"rows", GetParentMember(doc.GetRowsAxis())));
-}
-
-CString ColumnsDrillUpCell(const CPelmarisReaderDoc& doc, int span, bool bottom) {
-  return DrillUpCell(u"height=14 title=\"click to drill up\" style=\"position:relative;cursor:pointer;\" align=left colspan=" + Num(span) +
-                         (bottom ? u" valign=bottom" : u""),
-                     Link(u"HOME.HTM", u"columns", GetParentMember(doc.GetColumnsAxis())));
-}
-
-void ExportValue(std::vector<CString>& lines, const CString& target, const Variant& value) {
-  if (!CPelmarisReaderDoc::IsNumericVariant(value)) return;
-  const double number = CPelmarisReaderDoc::VariantToDouble(value);
-  if (!std::isfinite(number)) return;
-  lines.push_back(target + u"=" + ExportNumberText(number));
-}
-
-CString ValueCell(const CString& formatted) {
-  return u"<td align=right nowrap class=gray bgcolor=" + CPelmarisReaderApp::GetColorWhite() + u">" + HtmlText(formatted) +
-         u"</td>";
-}
-
-// Builds the body of one refresh; the rank counts the numbered rows of this refresh.
+// Builds the body of one refresh off the window's thread; the rank counts the numbered rows of
+// this refresh. A row's look comes from the page's style sheet (its classes), and its filter
+// icon is that sheet's one picture: a table of many rows is light to load.
 class GridLayout {
  public:
-  GridLayout(const CPelmarisReaderDoc& doc, const Variant& cellset) : doc_(doc), cellset_(cellset) {}
+  GridLayout(const CPelmarisReaderDoc& doc, const Cellset& cellset, const CString& font_style)
+      : doc_(doc), cellset_(cellset), font_style_(font_style), rows_axis_(doc.GetRowsAxis()), columns_axis_(doc.GetColumnsAxis()) {}
 
   GridPage Build() {
-    lines_ = {u"Set objXL = CreateObject(\"Excel.Application\")", u"Set objWorkBook = objXL.WorkBooks.Add",
-              u"If objWorkBook.WorkSheets.Count=0 Then", u"  objWorkBook.WorkSheets.Add", u"End if",
-              u"Set objWorkSheet = objWorkBook.WorkSheets(1)", u"objWorkSheet.Activate"};
-    html_ = u"<center>";
-    const Variant axes = browser::Invoke(cellset_, u"Axes");
-    const int axis_count = browser::CountOf(axes);
+    script_.WorkbookLines();
+    Add(u"<center>");
+    const std::size_t axis_count = cellset_.Axes().size();
     if (axis_count == 0) {
       SingleValue();
     } else if (axis_count == 1) {
-      OneAxis(browser::Invoke(browser::ItemAt(axes, 0), u"Positions"));
+      OneAxis();
     } else {
-      TwoAxes(browser::Invoke(browser::ItemAt(axes, 0), u"Positions"), browser::Invoke(browser::ItemAt(axes, 1), u"Positions"));
+      TwoAxes();
     }
-    html_ += u"</center>";
-    lines_.push_back(u"objXL.Visible = True");
-    return {html_, lines_};
+    Add(u"</center>");
+    script_.Line(u"objXL.Visible = True");
+    return {CString(std::move(html_)), std::move(script_), std::move(unencodable_)};
   }
 
  private:
-  void SingleValue() {
-    const Cell cell = CellAt(cellset_, {Variant(0)});
-    html_ += u"<table width=100% height=100% style=\"" + FontStyle() +
-             u"\"><tr><td bgcolor=white align=center valign=center>" + HtmlText(cell.formatted) + u"</td></tr></table>";
-    lines_.push_back(u"objXL.Cells(1,1)=\"" + ScriptText(cell.formatted) + u"\"");
+  void Add(std::u16string_view text) { html_ += text; }
+  void Add(const char16_t* text) { html_ += text; }
+  void Add(const CString& text) { html_ += text.Str(); }
+  void AddNumber(int value) {
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    html_.append(buffer, end);
   }
-
-  // Consecutive positions from first on whose first member is unique_name.
-  static int SpanOf(const std::vector<Member>& members, size_t first) {
-    size_t last = first + 1;
-    while (last < members.size() && members[last].unique_name == members[first].unique_name) ++last;
-    return static_cast<int>(last - first);
-  }
-
-  static std::vector<Member> MembersOf(const Variant& positions, int count) {
-    std::vector<Member> members;
-    members.reserve(count);
-    for (int position_idx = 0; position_idx < count; ++position_idx) {
-      members.push_back(FirstMemberOf(browser::ItemAt(positions, position_idx)));
+  void AddHtml(const CString& text) { html_ += HtmlText(text).Str(); }
+  // href="<page>#<command>=<encoded value>"
+  void AddLink(std::u16string_view page, std::u16string_view command, const CString& value) {
+    Add(u"href=\"");
+    Add(page);
+    Add(u"#");
+    Add(command);
+    Add(u"=");
+    if (std::optional<CString> encoded = CPelmarisReaderDoc::TryEncodeLinkValue(value)) {
+      Add(*encoded);
+    } else {
+      unencodable_.push_back(value);
     }
-    return members;
+    Add(u"\"");
   }
 
-  // The row or column header of a member; returns the caption shown.
-  CString HeaderCell(const Member& member, bool rows, int span, const CString& color) {
-    const CString axis = rows ? doc_.GetRowsAxis() : doc_.GetColumnsAxis();
+  // WebKit moves an <a> around a <td> out of the table, so the link fills the cell instead. A
+  // percentage height does not reach into a cell that spans rows: the link is laid over the
+  // whole cell.
+  void DrillUpCell(std::u16string_view attributes, int span, std::u16string_view more, std::u16string_view command,
+                   const CString& axis) {
+    Add(u"<td ");
+    Add(attributes);
+    AddNumber(span);
+    Add(more);
+    Add(u" bgcolor=");
+    Add(CPelmarisReaderApp::GetColorOrange());
+    Add(u"><a ");
+    AddLink(u"HOME.HTM", command, GetParentMember(axis));
+    Add(u" title=\"click to drill up\" style=\"position:absolute;left:0;top:0;right:0;bottom:0;cursor:pointer;\"></a></td>");
+  }
+  void RowsDrillUpCell(int span) {
+    DrillUpCell(u"nowrap title=\"click to drill up\" style=\"position:relative;width:14px;cursor:pointer;\" align=left rowspan=",
+                span, u" valign=top", u"rows", rows_axis_);
+  }
+  void ColumnsDrillUpCell(int span, bool bottom) {
+    DrillUpCell(u"height=14 title=\"click to drill up\" style=\"position:relative;cursor:pointer;\" align=left colspan=", span,
+                bottom ? u" valign=bottom" : u"", u"columns", columns_axis_);
+  }
+
+  void ValueCell(const CellsetCell& cell, std::u16string_view target) {
+    Add(u"<td class=v>");
+    AddHtml(cell.formatted_value);
+    Add(u"</td>");
+    if (!CPelmarisReaderDoc::IsNumericVariant(cell.value)) return;
+    script_.ValueLine(target, CPelmarisReaderDoc::VariantToDouble(cell.value));
+  }
+
+  void SingleValue() {
+    const CellsetCell* cell = cellset_.Item(0);
+    if (!cell) throw pelmaris::core::DispatchError(kQueryNotRun, u"A cell out of the result.");
+    Add(u"<table width=100% height=100% style=\"");
+    Add(font_style_);
+    Add(u"\"><tr><td bgcolor=white align=center valign=center>");
+    AddHtml(cell->formatted_value);
+    Add(u"</td></tr></table>");
+    script_.CaptionLine(u"1,1", cell->formatted_value);
+  }
+
+  // Consecutive positions of the axis from first on whose first member is the same.
+  int SpanOf(int axis, int first) const {
+    const auto& positions = cellset_.Axes()[axis].positions;
+    const CString& name = FirstMemberOf(cellset_, axis, first).unique_name;
+    int last = first + 1;
+    while (last < static_cast<int>(positions.size()) && FirstMemberOf(cellset_, axis, last).unique_name == name) ++last;
+    return last - first;
+  }
+  bool SameAsPrevious(int axis, int position) const {
+    return position > 0 &&
+           FirstMemberOf(cellset_, axis, position - 1).unique_name == FirstMemberOf(cellset_, axis, position).unique_name;
+  }
+
+  // A row or column header of a member: rows of either layout, or the columns of one axis laid
+  // out across. Returns the caption shown.
+  CString HeaderCell(const CellsetMember& member, bool rows, int span) {
+    const CString& axis = rows ? rows_axis_ : columns_axis_;
     const bool named_total = member.caption == kNamedSetTotalCaption;
     const bool total = named_total || member.unique_name == axis;
     const CString caption = named_total ? CString(u"Total") : member.caption;
     const bool drillable = !total && !doc_.IsMeasureName(member.unique_name);
-    html_ += u"<td class=gray rowspan=" + Num(span) + u" bgcolor=" + color + u">";
+    Add(rows ? u"<td class=h" : u"<td class=c");
+    if (span > 1) {
+      Add(u" rowspan=");
+      AddNumber(span);
+    }
+    Add(u">");
     if (rows && !total && doc_.m_bShowRank && axis != kAxisMeasures) {
-      html_ += u"<font color=#505050>" + Num(rank_++) + u".\u00a0</font>";
+      Add(u"<span class=r>");
+      AddNumber(rank_++);
+      Add(u".\u00a0</span>");
     }
     if (total) {
-      html_ += u"<strong>";
+      Add(u"<strong>");
     } else if (drillable) {
-      html_ += u"<a style=\"color:" + CPelmarisReaderApp::GetColorBlue() + u"\" " +
-               Link(u"HOME2.HTM", rows ? u"rows" : u"columns", member.unique_name) + u">";
+      Add(u"<a ");
+      AddLink(u"HOME2.HTM", rows ? u"rows" : u"columns", member.unique_name);
+      Add(u">");
     }
-    html_ += HtmlText(caption);
+    AddHtml(caption);
     if (total) {
-      html_ += u"</strong>";
+      Add(u"</strong>");
     } else if (drillable) {
-      html_ += u"</a>";
+      Add(u"</a>");
     }
-    if (!total && axis != kAxisMeasures) {
-      html_ += u"&nbsp;<a " + Link(u"HOME2.HTM", rows ? u"rowfilter" : u"colfilter", member.unique_name) +
-               u"><img border=0 src=smallfilter.gif></a>";
-    }
-    html_ += u"</td>";
+    if (!total && axis != kAxisMeasures) FilterIcon(rows ? u"rowfilter" : u"colfilter", member.unique_name);
+    Add(u"</td>");
     return caption;
   }
 
-  void OneAxis(const Variant& positions) {
-    lines_.push_back(u"line=1");
-    const int count = browser::CountOf(positions);
-    const bool vertical = !IsEmptyAxis(doc_.GetRowsAxis());
-    html_ += u"<table cellspacing=0 cellpadding=3 style=\"" + FontStyle() + u"\">";
+  void FilterIcon(std::u16string_view command, const CString& member) {
+    Add(u"\u00a0<a class=f ");
+    AddLink(u"HOME2.HTM", command, member);
+    Add(u"></a>");
+  }
+
+  void OneAxis() {
+    script_.Line(u"line=1");
+    const int count = static_cast<int>(cellset_.Axes()[0].positions.size());
+    const bool vertical = !IsEmptyAxis(rows_axis_);
+    html_.reserve(static_cast<std::size_t>(count) * kRowLength);
+    Add(u"<table cellspacing=0 cellpadding=3 style=\"");
+    Add(font_style_);
+    Add(u"\">");
     if (!vertical) {
-      if (doc_.CanDrillUpColumns()) html_ += u"<tr>" + ColumnsDrillUpCell(doc_, count, true) + u"</tr>";
-      html_ += u"<tr>";
+      if (doc_.CanDrillUpColumns()) {
+        Add(u"<tr>");
+        ColumnsDrillUpCell(count, true);
+        Add(u"</tr>");
+      }
+      Add(u"<tr>");
     }
-    const std::vector<Member> members = MembersOf(positions, count);
-    CString value_row;
+    std::u16string value_row;
     for (int position_idx = 0; position_idx < count; ++position_idx) {
-      const Member& member = members[position_idx];
+      const CellsetMember& member = FirstMemberOf(cellset_, 0, position_idx);
       if (vertical) {
-        html_ += u"<tr>";
-        if (position_idx == 0 && doc_.CanDrillUpRows()) html_ += RowsDrillUpCell(doc_, count);
+        Add(u"<tr>");
+        if (position_idx == 0 && doc_.CanDrillUpRows()) RowsDrillUpCell(count);
       }
       const bool named_total = member.caption == kNamedSetTotalCaption;
-      lines_.push_back(u"objXL.Cells(line,1)=\"" + ScriptText(named_total ? CString(u"Total") : member.caption) + u"\"");
-      if (position_idx == 0 || members[position_idx - 1].unique_name != member.unique_name) {
-        HeaderCell(member, vertical, SpanOf(members, position_idx),
-                   vertical ? CPelmarisReaderApp::GetColorLightGray() : CPelmarisReaderApp::GetColorLightBlue());
-      }
-      const Cell cell = CellAt(cellset_, {Variant(OrdinalOf(browser::ItemAt(positions, position_idx)))});
-      ExportValue(lines_, u"objXL.Cells(line,2)", cell.value);
-      lines_.push_back(u"line=line+1");
+      script_.CaptionLine(u"line,1", named_total ? CString(u"Total") : member.caption);
+      if (!SameAsPrevious(0, position_idx)) HeaderCell(member, vertical, SpanOf(0, position_idx));
+      const CellsetCell& cell = CellAt(cellset_, {position_idx});
       if (vertical) {
-        html_ += ValueCell(cell.formatted) + u"</tr>";
+        ValueCell(cell, u"line,2");
+        Add(u"</tr>");
       } else {
-        value_row += ValueCell(cell.formatted);
+        // The values make the row below the headers.
+        std::swap(html_, value_row);
+        ValueCell(cell, u"line,2");
+        std::swap(html_, value_row);
       }
+      script_.Line(u"line=line+1");
     }
-    if (!vertical) html_ += u"</tr><tr>" + value_row + u"</tr>";
-    html_ += u"</table>";
+    if (!vertical) {
+      Add(u"</tr><tr>");
+      Add(std::u16string_view(value_row));
+      Add(u"</tr>");
+    }
+    Add(u"</table>");
   }
 
-  void ColumnHeaderRow(const std::vector<Member>& columns, const CString& corner) {
-    html_ += u"<tr>" + corner;
-    lines_.push_back(u"col=2");
-    for (const Member& member : columns) {
-      const bool total = member.unique_name == doc_.GetColumnsAxis();
-      const bool linked = !total && !doc_.IsMeasureName(member.unique_name);
-      html_ += u"<td class=gray bgcolor=" + CPelmarisReaderApp::GetColorLightBlue() + u">";
-      if (total) {
-        html_ += u"<strong>";
-      } else if (linked) {
-        html_ += u"<a style=\"color:" + CPelmarisReaderApp::GetColorBlue() + u"\" " +
-                 Link(u"HOME2.HTM", u"columns", member.unique_name) + u">";
-      }
-      html_ += HtmlText(member.caption);
-      lines_.push_back(u"objXL.Cells(1,col)=\"" + ScriptText(member.caption) + u"\"");
-      lines_.push_back(u"col=col+1");
-      if (total) {
-        html_ += u"</strong>";
-      } else if (linked) {
-        html_ += u"</a>";
-      }
-      if (!total && doc_.GetColumnsAxis() != kAxisMeasures) {
-        html_ += u"&nbsp;<a " + Link(u"HOME2.HTM", u"colfilter", member.unique_name) +
-                 u"><img border=0 src=smallfilter.gif></a>";
-      }
-      html_ += u"</td>";
-    }
-    html_ += u"</tr>";
-  }
-
-  void TwoAxes(const Variant& column_positions, const Variant& row_positions) {
-    lines_.push_back(u"line=2");
-    const int column_count = browser::CountOf(column_positions);
-    const int row_count = browser::CountOf(row_positions);
-    html_ += u"<table cellspacing=0 cellpadding=2 style=\"" + FontStyle() + u"\" bgcolor=darkgray>";
-    const CString blank = u"<td class=\"none\" bgcolor=white></td>";
-    const CString corner = doc_.CanDrillUpRows() ? blank + blank : blank;
-    if (doc_.CanDrillUpColumns()) html_ += u"<tr>" + corner + ColumnsDrillUpCell(doc_, column_count, false) + u"</tr>";
-    const std::vector<Member> columns = MembersOf(column_positions, column_count);
-    ColumnHeaderRow(columns, corner);
-    std::vector<int> column_ordinals;
-    column_ordinals.reserve(column_count);
+  void ColumnHeaderRow(int column_count, std::u16string_view corner) {
+    Add(u"<tr>");
+    Add(corner);
+    script_.Line(u"col=2");
     for (int column_idx = 0; column_idx < column_count; ++column_idx) {
-      column_ordinals.push_back(OrdinalOf(browser::ItemAt(column_positions, column_idx)));
-    }
-    const std::vector<Member> rows = MembersOf(row_positions, row_count);
-    for (int row_idx = 0; row_idx < row_count; ++row_idx) {
-      lines_.push_back(u"col=2");
-      html_ += u"<tr>";
-      if (row_idx == 0 && doc_.CanDrillUpRows()) html_ += RowsDrillUpCell(doc_, row_count);
-      if (row_idx == 0 || rows[row_idx - 1].unique_name != rows[row_idx].unique_name) {
-        const CString shown = HeaderCell(rows[row_idx], true, SpanOf(rows, row_idx), CPelmarisReaderApp::GetColorLightGray());
-        lines_.push_back(u"objXL.Cells(line,1)=\"" + ScriptText(shown) + u"\"");
+      const CellsetMember& member = FirstMemberOf(cellset_, 0, column_idx);
+      const bool total = member.unique_name == columns_axis_;
+      const bool linked = !total && !doc_.IsMeasureName(member.unique_name);
+      Add(u"<td class=c>");
+      if (total) {
+        Add(u"<strong>");
+      } else if (linked) {
+        Add(u"<a ");
+        AddLink(u"HOME2.HTM", u"columns", member.unique_name);
+        Add(u">");
       }
-      const int row_ordinal = OrdinalOf(browser::ItemAt(row_positions, row_idx));
-      for (int column_ordinal : column_ordinals) {
-        const Cell cell = CellAt(cellset_, {Variant(column_ordinal), Variant(row_ordinal)});
-        html_ += ValueCell(cell.formatted);
-        ExportValue(lines_, u"objXL.Cells(line,col)", cell.value);
-        lines_.push_back(u"col=col+1");
+      AddHtml(member.caption);
+      script_.CaptionLine(u"1,col", member.caption);
+      script_.Line(u"col=col+1");
+      if (total) {
+        Add(u"</strong>");
+      } else if (linked) {
+        Add(u"</a>");
       }
-      html_ += u"</tr>";
-      lines_.push_back(u"line=line+1");
+      if (!total && columns_axis_ != kAxisMeasures) FilterIcon(u"colfilter", member.unique_name);
+      Add(u"</td>");
     }
-    html_ += u"</table>";
+    Add(u"</tr>");
   }
+
+  void TwoAxes() {
+    script_.Line(u"line=2");
+    const int column_count = static_cast<int>(cellset_.Axes()[0].positions.size());
+    const int row_count = static_cast<int>(cellset_.Axes()[1].positions.size());
+    html_.reserve(static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
+    Add(u"<table cellspacing=0 cellpadding=2 style=\"");
+    Add(font_style_);
+    Add(u"\" bgcolor=darkgray>");
+    const std::u16string_view blank = u"<td class=\"none\" bgcolor=white></td>";
+    const std::u16string corner = doc_.CanDrillUpRows() ? std::u16string(blank) + std::u16string(blank) : std::u16string(blank);
+    if (doc_.CanDrillUpColumns()) {
+      Add(u"<tr>");
+      Add(std::u16string_view(corner));
+      ColumnsDrillUpCell(column_count, false);
+      Add(u"</tr>");
+    }
+    ColumnHeaderRow(column_count, corner);
+    for (int row_idx = 0; row_idx < row_count; ++row_idx) {
+      script_.Line(u"col=2");
+      Add(u"<tr>");
+      if (row_idx == 0 && doc_.CanDrillUpRows()) RowsDrillUpCell(row_count);
+      if (!SameAsPrevious(1, row_idx)) {
+        script_.CaptionLine(u"line,1", HeaderCell(FirstMemberOf(cellset_, 1, row_idx), true, SpanOf(1, row_idx)));
+      }
+      for (int column_idx = 0; column_idx < column_count; ++column_idx) {
+        ValueCell(CellAt(cellset_, {column_idx, row_idx}), u"line,col");
+        script_.Line(u"col=col+1");
+      }
+      Add(u"</tr>");
+      script_.Line(u"line=line+1");
+    }
+    Add(u"</table>");
+  }
+
+  // About what a row header and a value cell take: a long table's text grows without copies.
+  static constexpr std::size_t kRowLength = 200;
+  static constexpr std::size_t kCellLength = 40;
 
   const CPelmarisReaderDoc& doc_;
-  const Variant& cellset_;
-  CString html_;
-  std::vector<CString> lines_;
+  const Cellset& cellset_;
+  const CString& font_style_;
+  const CString rows_axis_;
+  const CString columns_axis_;
+  std::u16string html_;
+  ExportScript script_;
+  std::vector<CString> unencodable_;
   int rank_ = 1;
 };
 
@@ -299,7 +327,14 @@ CString ChooseQuery(CPelmarisReaderDoc& doc) {
 
 }  // namespace
 
-GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const Variant& cellset) { return GridLayout(doc, cellset).Build(); }
+CString GridFontStyle() {
+  return u"font-family:" + HtmlText(CPelmarisReaderApp::GetFontFamilySetting()) + u";font-size:" +
+         HtmlText(CPelmarisReaderApp::GetFontSizeSetting()) + u"pt;border-style:none; border-collapse:collapse";
+}
+
+GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const Cellset& cellset, const CString& font_style) {
+  return GridLayout(doc, cellset, font_style).Build();
+}
 
 std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   if (doc.GetViewType() != 1) return std::nullopt;
@@ -308,30 +343,43 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   if (doc.m_Dimensions.GetSize() == 0) return CString();
   NormaliseAxes(doc);
   const CString mdx = ChooseQuery(doc);
-  const CellsetQueryResult query = RunCellsetQuery(doc, mdx);
+  const CString font_style = GridFontStyle();
+  GridPage page;
+  CellsetQueryResult query;
+  try {
+    query = RunCellsetQuery(doc, mdx, [&](const Cellset& cellset) { page = BuildGridPage(doc, cellset, font_style); });
+  } catch (const pelmaris::core::DispatchError&) {
+    return std::nullopt;  // the pane keeps its page and the previous export script stays
+  }
   if (!query.started || query.dropped) return std::nullopt;
   if (!query.Succeeded()) {
     doc.ReportFailedQuery(mdx, query.error);
     return std::nullopt;
   }
-  GridPage page;
-  try {
-    page = BuildGridPage(doc, query.cellset);
-  } catch (const pelmaris::core::DispatchError&) {
-    return std::nullopt;  // the pane keeps its page and the previous export script stays
-  }
+  // Such a member's links go nowhere: the message says why.
+  for (const CString& value : page.unencodable) CPelmarisReaderDoc::EncodeLinkValue(value);
   doc.NoteStateShown();
   doc.OpenExportScript();
-  for (const CString& line : page.export_lines) doc.WriteExportScriptLine(line);
+  page.export_script.WriteTo(doc);
   doc.CloseExportScript();
-  return page.body;
+  return std::move(page.body);
 }
 
-CString MakeGridDocument(const CString& body) {
-  return u"<html><head><meta charset=\"utf-8\"><style>"
-         u".gray{border-width:1px;border-style:solid;border-color:#A5A5A5}.none{border-style:none}"
-         u"</style></head><body bgcolor=white>" +
-         body + u"</body></html>";
+CString MakeGridDocument(const CString& body, int page_number) {
+  const CString cell = u"{border:1px solid #A5A5A5;background:#";
+  CString head;
+  head.Format(u"<html><head><meta charset=\"utf-8\"><title>%d</title><style>", page_number);
+  head += u".gray{border-width:1px;border-style:solid;border-color:#A5A5A5}.none{border-style:none}"
+          u"td.h" + cell + CPelmarisReaderApp::GetColorLightGray() + u"}td.c" + cell +
+          CPelmarisReaderApp::GetColorLightBlue() + u"}td.v" + cell + CPelmarisReaderApp::GetColorWhite() +
+          u";text-align:right;white-space:nowrap}a{color:#" + CPelmarisReaderApp::GetColorBlue() +
+          u"}.r{color:#505050}"
+          u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
+          u"</style></head><body bgcolor=white>";
+  head.Str().reserve(head.GetLength() + body.GetLength() + 14);
+  head += body;
+  head += u"</body></html>";
+  return head;
 }
 
 std::optional<CString> LinkCommandOf(const CString& raw_url) {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "browser/document/PelmarisReaderDoc.h"
-#include "platform/core/variant.h"
+#include "browser/views/ExportScript.h"
+#include "platform/olap/mdx/cellset.h"
 
 struct GridPage {
-  CString body;                       // between <center> and </center>, both included
-  std::vector<CString> export_lines;  // the whole script, header to "objXL.Visible = True"
+  CString body;                      // between <center> and </center>, both included
+  ExportScript export_script;        // the whole script, header to "objXL.Visible = True"
+  std::vector<CString> unencodable;  // link values that are not valid text: their links are empty
 };
 
 // Shown in place of the caption of the total the named-set queries add.
@@ -21,12 +23,16 @@ inline constexpr const char16_t* kNamedSetTotalCaption = u"__TOTSD323SF243AL__";
 // query, a query of a cube no longer open, or a cellset that could not be read.
 std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc);
 
-// The layout of an opened cellset of 0, 1 or 2 axes. Throws core::DispatchError when the
-// cellset cannot be read.
-GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const pelmaris::core::Variant& cellset);
+// The style of the grid's table: the font settings, no borders.
+CString GridFontStyle();
 
-// The page as the pane loads it: the grid page's head and style, then the body.
-CString MakeGridDocument(const CString& body);
+// The layout of a query's result of 0, 1 or 2 axes, its table in that style. Shows no message: it runs off the window's thread. Throws
+// core::DispatchError when the result lacks a member or cell the layout needs.
+GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const pelmaris::olap::mdx::Cellset& cellset, const CString& font_style);
+
+// The page as the pane loads it: the grid page's head and style sheet, then the body; the
+// page_number is the page's title, so that a pane can tell which page it shows.
+CString MakeGridDocument(const CString& body, int page_number = 0);
 
 // The text after the first '#' of a link the page followed, decoded; nothing without one.
 std::optional<CString> LinkCommandOf(const CString& raw_url);

@@ -12,7 +12,7 @@ constexpr int kFirstLeaderGap = 20;
 constexpr int kLeaderGapStep = 5;
 constexpr int kDotSide = 10;  // the part of a label facing the pie
 
-void WriteFooter(ChartExportScript& script) {
+void WriteFooter(ExportScript& script) {
   for (const char16_t* line : {u"Set objChart = objWorkSheet.ChartObjects.Add(50,50,550,450).Chart",
                                u"objChart.ChartWizard objWorkSheet.Range(\"A1:B\"& line-1),xlPie,1,2,1",
                                u"objChart.HasLegend = False",
@@ -47,7 +47,7 @@ bool CPieChart::LoadData(CPelmarisReaderDoc& document, const ChartTextMeasure& m
   if (!cellset) return false;
 
   document.OpenExportScript();
-  ChartExportScript script;
+  ExportScript script;
   script.Line(u"Const xlPie = 5");
   script.WorkbookLines();
   script.Line(u"line=1");

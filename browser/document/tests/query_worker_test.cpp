@@ -50,6 +50,33 @@ TEST_F(QueryWorkerTest, SyntaxErrorCarriesTheEnginesMessage) {
   EXPECT_EQ(doc_->m_strLastMdx, CString(u"SELECT {[Measures].[Sales] ON 0 FROM [Sales]"));
 }
 
+// Another cube opened while a query of the one before runs (the open asked for during the
+// wait): what the worker read of the old cube is dropped, and a reader's failure with it.
+TEST_F(QueryWorkerTest, AQueryOfACubeOpenedAnewMeanwhileIsDropped) {
+  const CString other = browser_test::BuildSalesCube(folder_, "other.cub");
+  std::promise<void> reopened;
+  const std::shared_future<void> reopened_future = reopened.get_future().share();
+  services_.waitQuietly = [&](Waitable& handle, std::chrono::milliseconds) {
+    const bool opened = doc_->OnOpenDocument(other);
+    reopened.set_value();
+    while (!handle.WaitFor(std::chrono::milliseconds(50))) {
+    }
+    return opened;
+  };
+  bool read = false;
+  const CellsetQueryResult result =
+      RunCellsetQuery(*doc_, u"SELECT {[Measures].[Sales]} ON 0 FROM [Sales]", [&](const pelmaris::olap::mdx::Cellset&) {
+        reopened_future.wait();
+        read = true;
+        throw pelmaris::core::DispatchError(kQueryNotRun, u"not to be seen");
+      });
+  EXPECT_TRUE(read);
+  EXPECT_EQ(doc_->GetPathName(), other);
+  EXPECT_TRUE(result.started);
+  EXPECT_TRUE(result.dropped);
+  EXPECT_FALSE(result.Succeeded());
+}
+
 // A worker that ends only when the wait step has started: the step is shown once.
 TEST_F(QueryWorkerTest, LongWorkShowsTheWaitStepOnce) {
   std::promise<void> go;

@@ -69,6 +69,11 @@ TEST_F(ValuesTest, FormatNumber) {
       {12.5, 2, true, false, u"12.5"},
       {1234.5, 2, false, false, u"1234.50"},
       {999, 0, false, true, u"999"},
+      // No digit beyond the 17 a Double holds, nor one made up by rounding in binary.
+      {1.2345678901234567e18, 2, true, true, u"1,234,567,890,123,456,800"},
+      {1e18, 2, true, true, u"1,000,000,000,000,000,000"},
+      {2.675, 2, true, true, u"2.68"},
+      {-0.001, 2, true, true, u"0"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.value);

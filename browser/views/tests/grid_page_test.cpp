@@ -47,16 +47,19 @@ TEST_F(GridPageTest, LayoutsOfZeroOneAndTwoAxes) {
   const std::vector<LayoutCase> cases = {
       {kAxisEmpty, kAxisEmpty, {"<td bgcolor=white align=center valign=center>82</td>"}, {"rows="}},
       {u"[Store].[All Stores]", kAxisEmpty,
-       {"<font color=#505050>1.\u00a0</font>", "href=\"HOME2.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d.%5bUSA%5d\"",
+       {"<span class=r>1.\u00a0</span>", "href=\"HOME2.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d.%5bUSA%5d\"",
         "href=\"HOME2.HTM#rowfilter=", "<strong>All Stores</strong>"},
-       {"click to drill up", "<font color=#505050>4."}},
+       {"click to drill up", "<span class=r>4.", "<img"}},
+      // Cities lie on the last level: leaves, with no drill link but their filter icon.
       {u"[Store].[All Stores].[USA]", kAxisEmpty,
-       {"click to drill up", "HOME.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d\"", "rowspan=3"}, {}},
+       {"click to drill up", "HOME.HTM#rows=%5bStore%5d.%5bAll%20Stores%5d\"", "rowspan=3",
+        "<a class=f href=\"HOME2.HTM#rowfilter=%5bStore%5d.%5bAll%20Stores%5d.%5bUSA%5d.%5bSeattle%5d\""},
+       {"HOME2.HTM#rows="}},
       {kAxisEmpty, u"[Time].[All Time]",
        {"href=\"HOME2.HTM#columns=%5bTime%5d.%5bAll%20Time%5d.%5b1997%5d\"", "colfilter="},
-       {"<font color=#505050>"}},
+       {"<span class=r>"}},
       {u"[Store].[All Stores]", u"[Time].[All Time]",
-       {"bgcolor=darkgray", "HOME2.HTM#columns=", "HOME2.HTM#rows=", "<font color=#505050>3."}, {}},
+       {"bgcolor=darkgray", "HOME2.HTM#columns=", "HOME2.HTM#rows=", "<span class=r>3."}, {}},
   };
   for (const LayoutCase& layout : cases) {
     SCOPED_TRACE(CString(layout.rows).ToUtf8() + " / " + CString(layout.columns).ToUtf8());
@@ -106,7 +109,7 @@ TEST_F(GridPageTest, RankFollowsTheSetting) {
   doc_->m_State.m_strRows = u"[Store].[All Stores]";
   doc_->m_State.m_strColumns = kAxisEmpty;
   doc_->m_bShowRank = 0;
-  EXPECT_EQ(Refresh().find("<font color=#505050>"), std::string::npos);
+  EXPECT_EQ(Refresh().find("<span class=r>"), std::string::npos);
 }
 
 // The refresh's clean-ups neither add history nor clear the favorite's name, and an empty

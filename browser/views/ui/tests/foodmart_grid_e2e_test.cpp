@@ -69,7 +69,7 @@ class FoodMartGrid : public ::testing::Test {
   std::map<std::string, double> GridCells(pelmaris::ui::HtmlPane& pane) {
     const wxString script =
         "(function(){var out=[];var rows=document.querySelectorAll('tr');for(var i=0;i<rows.length;i++){"
-        "var cells=rows[i].querySelectorAll('td.gray');if(cells.length<2)continue;"
+        "var cells=rows[i].querySelectorAll('td.h,td.v');if(cells.length<2)continue;"
         "var name=cells[cells.length-2].innerText.replace(/^\\s*\\d+\\.\\u00a0/,'').trim();"
         "out.push(name+'\\t'+cells[cells.length-1].innerText.replace(/,/g,''));}return out.join('\\n');})()";
     std::map<std::string, double> cells;

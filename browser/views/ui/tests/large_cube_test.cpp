@@ -11,9 +11,11 @@
 
 #include "browser/document/CommandIds.h"
 #include "browser/document/QueryWorker.h"
+#include "browser/views/GridPage.h"
 #include "browser/views/ui/tests/browser_window_test_support.h"
 #include "platform/olap/cube_file.h"
 #include "platform/olap/olap_text.h"
+#include "platform/ui/testing/ribbon_menu.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ constexpr int kCustomers = 60'000;
 
 // The cube "Large": Customer (All Customer, then "Customer 1" ... one level), Region (All
 // Region, North, South) and the measures Amount (SUM) and Lines (COUNT); customer n bought n.
-CString BuildLargeCube(const browser_test::TempFolder& folder) {
+CString BuildLargeCube(const browser_test::TempFolder& folder, int customers = kCustomers) {
   using namespace pelmaris::olap;
   CubeContent content;
   content.name = u"Large";
@@ -44,12 +46,12 @@ CString BuildLargeCube(const browser_test::TempFolder& folder) {
     }
     return dim;
   };
-  content.dimensions = {dimension(u"Customer", u"Customer", kCustomers), dimension(u"Region", u"Region", 2)};
+  content.dimensions = {dimension(u"Customer", u"Customer", customers), dimension(u"Region", u"Region", 2)};
   content.measures = {{u"Amount", AggregateFunction::kSum, MeasureType::kR8, u"", false},
                       {u"Lines", AggregateFunction::kCount, MeasureType::kI4, u"", false}};
   content.member_columns.resize(2);
   content.measure_columns.resize(2);
-  for (int customer = 1; customer <= kCustomers; ++customer) {
+  for (int customer = 1; customer <= customers; ++customer) {
     content.member_columns[0].push_back(static_cast<MemberId>(customer));
     content.member_columns[1].push_back(static_cast<MemberId>(1 + customer % 2));
     content.measure_columns[0].push_back(customer);
@@ -69,6 +71,16 @@ class LargeCubeTest : public BrowserWindowTest {
   }
   bool GridHas(const std::string& text) {
     return PumpUntil([&] { return PageText(Grid()).find(text) != std::string::npos; }, 60000);
+  }
+  // The grid's rows as text, a row a line, its cells apart by "|"; only the count of a long
+  // table.
+  std::string ShownTable() {
+    return Grid()
+        .RunScript("var r=document.getElementsByTagName('tr');if(r.length>50)'rows: '+r.length;else "
+                   "Array.from(r,function(row){return Array.from(row.cells,function(c){"
+                   "return c.innerText.replace(/\\u00a0/g,' ').trim();}).join('|');}).join('\\n')")
+        .value_or("")
+        .utf8_string();
   }
   // The text of the grid's first row (the page may still be loading further down).
   std::string FirstRow() {
@@ -138,6 +150,22 @@ TEST_F(LargeCubeTest, TheTableShowsTheCubeOpenAndTheMeasureChosen) {
   pelmaris::ui::testing::Screenshot("browser_large_cube");
 }
 
+// The pane ends up holding an older page than the table's newest (WebKit finished the older
+// load last): once that load has ended, the newest page is set again.
+TEST_F(LargeCubeTest, AnOlderPageLoadedLastGivesWayToTheNewest) {
+  CMainFrame& frame = Open(small_);
+  ClickRibbonButton(ID_VIEW_TABLE);
+  const std::string sales = "1. 1997|35\n2. 1998|47\nAll Time|82";
+  ASSERT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
+  ASSERT_GE(table.GetPageNumber(), 1);
+  Grid().SetPage(pelmaris::ui::ToWx(MakeGridDocument(u"<center><table><tr><td>1998</td><td>32</td></tr></table></center>",
+                                                     table.GetPageNumber() - 1)));
+  EXPECT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  EXPECT_EQ(Grid().GetWebView()->GetCurrentTitle(),
+            wxString::Format("%d", table.GetPageNumber()));
+}
+
 // Desc over 60,000 customers: Asc clicked while it runs is dropped, not run as a second sort.
 TEST_F(LargeCubeTest, ACommandClickedDuringASortIsHeld) {
   CMainFrame& frame = Open(large_);
@@ -154,6 +182,40 @@ TEST_F(LargeCubeTest, ACommandClickedDuringASortIsHeld) {
   EXPECT_EQ(doc_->GetSortOrder(), -1);
   EXPECT_EQ(doc_->GetHistoryCount(), history + 2);  // Desc's own two entries, none of Asc
   EXPECT_TRUE(frame.GetRibbon().IsButtonEnabled(ID_SORT_ASC));
+}
+
+// The sizes: a cube whose one dimension has 279,096 members, its table set while the
+// small cube is asked for again from Recent Cubes. Whatever the web view does with the large
+// page it was given, the table ends on the small cube's figures of the measure clicked, and
+// stays there.
+TEST_F(LargeCubeTest, ACubeOpenedAgainWhileTheLargeTableLoadsShowsTheMeasureClicked) {
+  const CString huge = BuildLargeCube(folder_, 279'096);
+  CMainFrame& frame = Open(small_);
+  browser_window_test::StartedApp()->AddToRecentFileList(huge);
+  browser_window_test::StartedApp()->AddToRecentFileList(small_);
+  ClickRibbonButton(ID_VIEW_TABLE);
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
+  const std::string cost = "1. 1997|13\n2. 1998|32\nAll Time|45";
+  ASSERT_TRUE(PumpUntil([&] { return ShownTable() == cost; }, 20000)) << ShownTable();
+
+  auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
+  const int small_page = table.GetPageNumber();
+  ASSERT_FALSE(pelmaris::ui::testing::PickInRibbonMenu(frame.GetRibbon(), ID_FILE_OPEN, pelmaris::ui::ToWx(huge), 1).empty());
+  ASSERT_TRUE(PumpUntil([&] { return table.GetPageNumber() > small_page && Grid().IsLoading(); }, 120000));
+  EXPECT_EQ(doc_->GetPathName(), huge);
+  ASSERT_FALSE(pelmaris::ui::testing::PickInRibbonMenu(frame.GetRibbon(), ID_FILE_OPEN, pelmaris::ui::ToWx(small_), 1).empty());
+  ASSERT_TRUE(PumpUntil([&] { return doc_->GetPathName() == small_ && !IsWaitingForWorker(); }, 120000));
+  // The cube opens on its first measure.
+  const std::string sales = "1. 1997|35\n2. 1998|47\nAll Time|82";
+  EXPECT_TRUE(PumpUntil([&] { return ShownTable() == sales; }, 60000)) << ShownTable();
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
+  EXPECT_TRUE(PumpUntil([&] { return ShownTable() == cost; }, 60000)) << ShownTable();
+  Pump(2000);  // a late end of the large page's load changes nothing
+  EXPECT_EQ(ShownTable(), cost);
+  EXPECT_EQ(Grid().GetWebView()->GetCurrentTitle(),
+            wxString::Format("%d", table.GetPageNumber()));
+  EXPECT_EQ(frame.GetTitle(), "sales - Pelmaris Reader");
+  pelmaris::ui::testing::Screenshot("browser_small_cube_again_over_loading_large");
 }
 
 }  // namespace

@@ -166,7 +166,11 @@ TEST_F(BrowserFrameTest, GridFollowsTheFieldListAndItsOwnLinks) {
   EXPECT_TRUE(PumpUntil([&] { return doc_->GetRowsAxis() == store; }));
 
   frame.RouteCommand(ID_SHOW_RANK);
-  EXPECT_TRUE(PumpUntil([&] { return PageText(Grid()).find("1.\u00a0") == std::string::npos; }));
+  // The table without ranks, not the page between two tables.
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::string text = PageText(Grid());
+    return text.find("USA") != std::string::npos && text.find("1.\u00a0") == std::string::npos;
+  }));
 
   ASSERT_TRUE(ClickLink(Grid(), pelmaris::ui::ToWx(u"HOME2.HTM#rowfilter=" + Encoded(usa))));
   ASSERT_TRUE(PumpUntil([&] { return doc_->GetFilterCount() == 1; }));
