@@ -9,20 +9,32 @@
 
 CTableView::CTableView(wxWindow* parent, CPelmarisReaderDoc* doc) : CPageView(parent, doc, "CTableView") {
   m_pPane->SetLoadedHandler([this] { CallAfter(&CTableView::CheckShownPage); });
+  m_titleTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckShownPage(); });
 }
 
 CTableView::~CTableView() { m_pPane->SetLoadedHandler(nullptr); }
 
 void CTableView::OnUpdate(CCmdTarget*, LPARAM, void*) {
   if (HoldRefreshWhileWaiting(*this, [this] { OnUpdate(nullptr, 0, nullptr); })) return;
+  // The cube opened last has a title and field list of its own at once: the table of the cube
+  // before must not stand under them while the new one's table is worked out and loads.
+  if (m_nPageOpenCount != m_doc.GetOpenCount()) {
+    m_nPageOpenCount = m_doc.GetOpenCount();
+    if (m_nPageNumber > 0) SetNewestPage(CString());
+  }
   pelmaris::ui::RunGuarded([this] {
     std::optional<CString> body = RefreshGridPage(m_doc);
     if (!body) return;
-    ++m_nPageNumber;
-    m_strNewestBody = std::move(*body);
-    ShowPage(m_strNewestBody);
+    SetNewestPage(std::move(*body));
     if (IsShownOnScreen()) m_pPane->GetWebView()->SetFocus();
   });
+}
+
+void CTableView::SetNewestPage(CString body) {
+  ++m_nPageNumber;
+  m_nUntitledChecks = 0;
+  m_strNewestBody = std::move(body);
+  ShowPage(m_strNewestBody);
 }
 
 void CTableView::ShowPage(const CString& body) { m_pPane->SetPage(pelmaris::ui::ToWx(MakeGridDocument(body, m_nPageNumber))); }
@@ -33,7 +45,14 @@ void CTableView::ShowPage(const CString& body) { m_pPane->SetPage(pelmaris::ui::
 void CTableView::CheckShownPage() {
   if (m_nPageNumber == 0 || m_pPane->IsLoading() || m_nPageSetAgain == m_nPageNumber) return;
   // The title, not a script: a script's wait would run other events inside this one.
-  if (m_pPane->GetWebView()->GetCurrentTitle() == wxString::Format("%d", m_nPageNumber)) return;
+  const wxString title = m_pPane->GetWebView()->GetCurrentTitle();
+  if (title == wxString::Format("%d", m_nPageNumber)) return;
+  // WebKit may name a page's title only after it has reported the page loaded.
+  if (title.empty() && m_nUntitledChecks++ < kUntitledChecks) {
+    m_titleTimer.StartOnce(100);
+    return;
+  }
+  m_nUntitledChecks = 0;
   m_nPageSetAgain = m_nPageNumber;
   ShowPage(m_strNewestBody);
 }

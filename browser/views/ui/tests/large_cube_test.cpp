@@ -3,7 +3,9 @@
 // the cube open and the measure chosen, also when another cube was asked for while it loaded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <wx/app.h>
@@ -216,6 +218,33 @@ TEST_F(LargeCubeTest, ACubeOpenedAgainWhileTheLargeTableLoadsShowsTheMeasureClic
             wxString::Format("%d", table.GetPageNumber()));
   EXPECT_EQ(frame.GetTitle(), "sales - Pelmaris Reader");
   pelmaris::ui::testing::Screenshot("browser_small_cube_again_over_loading_large");
+}
+
+// From the moment the large cube is open, its title and field list above the table, the table
+// never holds the small cube's figures while the large cube's own are worked out.
+TEST_F(LargeCubeTest, TheCubeBeforesFiguresNeverStandUnderTheCubeOpen) {
+  const CString huge = BuildLargeCube(folder_, 279'096);
+  Open(small_);
+  ClickRibbonButton(ID_VIEW_TABLE);
+  ASSERT_TRUE(GridHas("1998")) << PageText(Grid());
+  std::optional<std::chrono::steady_clock::time_point> opened;
+  int looked = 0;
+  std::string shown;
+  // The open runs its waits inside the call: the table is looked at from a timer meanwhile.
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!opened && doc_->GetPathName() == huge) opened = std::chrono::steady_clock::now();
+    // The blank page that stands in meanwhile takes a moment to reach the pane.
+    if (!opened || !IsWaitingForWorker() || std::chrono::steady_clock::now() - *opened < std::chrono::milliseconds(500)) return;
+    ++looked;
+    if (PageText(Grid()).find("1998") != std::string::npos) shown = PageText(Grid()).substr(0, 200);
+  });
+  poll.Start(50);
+  wxTheApp->CallAfter([&] { browser_window_test::StartedApp()->OpenDocumentFile(huge); });
+  ASSERT_TRUE(LargeTableShown()) << FirstRow();
+  poll.Stop();
+  EXPECT_GT(looked, 0);
+  EXPECT_EQ(shown, "");
 }
 
 }  // namespace
