@@ -88,9 +88,11 @@ class LargeCubeTest : public BrowserWindowTest {
   std::string FirstRow() {
     return Grid().RunScript("var r=document.getElementsByTagName('tr');r.length?r[0].innerText:''").value_or("").utf8_string();
   }
-  // Waits until the large cube's query and table are done, and its first rows are on screen.
+  // Waits until the large cube's query and table are done, and its page has loaded.
   bool LargeTableShown() {
-    return PumpUntil([&] { return !IsWaitingForWorker() && FirstRow().find("Customer 1") != std::string::npos; }, 120000);
+    return PumpUntil(
+        [&] { return !IsWaitingForWorker() && !Grid().IsLoading() && FirstRow().find("Customer 1") != std::string::npos; },
+        120000);
   }
   // A real click on a ribbon button.
   void ClickRibbonButton(UINT id) {
@@ -241,7 +243,9 @@ TEST_F(LargeCubeTest, TheCubeBeforesFiguresNeverStandUnderTheCubeOpen) {
   });
   poll.Start(50);
   wxTheApp->CallAfter([&] { browser_window_test::StartedApp()->OpenDocumentFile(huge); });
-  ASSERT_TRUE(LargeTableShown()) << FirstRow();
+  // Its first rows are enough: the rest of the page may load a while yet.
+  ASSERT_TRUE(PumpUntil([&] { return !IsWaitingForWorker() && FirstRow().find("Customer 1") != std::string::npos; }, 120000))
+      << FirstRow();
   poll.Stop();
   EXPECT_GT(looked, 0);
   EXPECT_EQ(shown, "");

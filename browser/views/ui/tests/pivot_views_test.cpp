@@ -275,6 +275,7 @@ TEST_F(PivotViewsTest, ANulInACaptionKeepsEveryRowOnScreen) {
   ASSERT_TRUE(PumpUntil([&] { return PageText(Grid()).find("Praha") != std::string::npos; }, 15000)) << PageText(Grid());
   const std::string text = PageText(Grid());
   for (const char* shown : {"Ko\uFFFD\u0161ice", "Praha", "5", "7", "12"}) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_TRUE(PumpUntil([&] { return PageText(FieldList()).find("Kind") != std::string::npos; }, 15000)) << PageText(FieldList());
   pelmaris::ui::testing::Screenshot("browser_nul_in_caption");
 }
 

@@ -231,6 +231,7 @@ TEST_F(MainFrameTest, NarrowLeftPaneLaysOutTheGridWithinItsHeader) {
     Pump(50);
     ClickItem(ReportItem(1));
     ClickItem(ReportItem(0));
+    if (width == 90) Screenshot("dashboard_narrow_left_pane");
   }
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("Invalid rectangle"), std::string::npos) << errors;
