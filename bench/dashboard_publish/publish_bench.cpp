@@ -1,10 +1,13 @@
 // Publishing a four-report FoodMart dashboard (table, bar, pie, line), rendered once:
 //   - by mail to a loopback aiosmtpd peer: the task's script through the script host and
 //     libcurl, against Python's smtplib sending the received message again (target: within 3x);
-//   - by FTP to a loopback pyftpdlib peer: one curl run per file, against one curl run for all.
+//   - by FTP to a loopback pyftpdlib peer: the curl runs one publishing takes, and its time against one
+//     curl run that uploads the same files.
 //   dashboard_publish <sales.cub> [rounds]
 // The cube is the one the dashboard's end-to-end tests build (<build>/tests/dashboard_foodmart).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,14 +162,38 @@ int main(int argc, char** argv) {
            {u"password", u"p w"}, {u"destFile", u"/sales.htm"}}) {
     upload.SetAt(key, value);
   }
-  start = Clock::now();
+  // A first publishing lays the site; a second, through a curl on PATH that counts its runs,
+  // replaces it, as every later one does; then the timed runs with the real curl.
+  if (!RunTask(variables, &doc, upload, log, true)) {
+    std::fprintf(stderr, "the upload failed: %s\n", ReadAll(folder / "publish.log").c_str());
+    return 1;
+  }
+  const fs::path counted = folder / "counted";
+  fs::create_directories(counted);
+  {
+    std::ofstream wrapper(counted / "curl");
+    wrapper << "#!/bin/sh\necho run >> '" << (folder / "curl.runs").string() << "'\nexec '" << FindCurlProgram().ToUtf8() << "' \"$@\"\n";
+  }
+  fs::permissions(counted / "curl", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (counted.string() + ":" + path).c_str(), 1);
+  const bool published = RunTask(variables, &doc, upload, log, true);
+  ::setenv("PATH", path.c_str(), 1);
+  if (!published) {
+    std::fprintf(stderr, "the upload failed: %s\n", ReadAll(folder / "publish.log").c_str());
+    return 1;
+  }
+  const std::string runs = ReadAll(folder / "curl.runs");
+  const long curl_runs = std::count(runs.begin(), runs.end(), '\n');
+  std::vector<double> ftp_ms;
   for (int i = 0; i < rounds; ++i) {
+    start = Clock::now();
     if (!RunTask(variables, &doc, upload, log, true)) {
       std::fprintf(stderr, "the upload failed: %s\n", ReadAll(folder / "publish.log").c_str());
       return 1;
     }
+    ftp_ms.push_back(MillisecondsSince(start));
   }
-  const double ftp_ms = MillisecondsSince(start) / rounds;
   // The same four files (page and three pictures) in one curl run.
   std::vector<CString> curl = {FindCurlProgram(), u"-sS", u"-K", u"-"};
   CString files = u"{" + doc.m_strTempFolder + u"/result.htm";
@@ -177,14 +204,19 @@ int main(int argc, char** argv) {
   curl.push_back(u"-T");
   curl.push_back(files + u"}");
   curl.push_back(u"ftp://127.0.0.1:" + CString(std::to_string(ftp.Port())) + u"/");
-  start = Clock::now();
+  std::vector<double> curl_ms;
   for (int i = 0; i < rounds; ++i) {
+    start = Clock::now();
     if (RunProcess(curl, folder / "curl.out", "user = \"u:p w\"\n") != 0) {
       std::fprintf(stderr, "curl failed: %s\n", ReadAll(folder / "curl.out").c_str());
       return 1;
     }
+    curl_ms.push_back(MillisecondsSince(start));
   }
-  const double curl_ms = MillisecondsSince(start) / rounds;
-  std::printf("ftp: four uploads %.1f ms, one curl run %.1f ms, ratio %.2f\n", ftp_ms, curl_ms, ftp_ms / curl_ms);
+  const double ftp_min = *std::min_element(ftp_ms.begin(), ftp_ms.end());
+  const double curl_min = *std::min_element(curl_ms.begin(), curl_ms.end());
+  std::printf("ftp: %ld curl runs per publishing of four files over the last; publishing min %.1f ms, median %.1f ms; one curl run min %.1f ms, "
+              "median %.1f ms; ratio of minimums %.2f\n",
+              curl_runs, ftp_min, pelmaris::bench::Median(ftp_ms), curl_min, pelmaris::bench::Median(curl_ms), ftp_min / curl_min);
   return 0;
 }
