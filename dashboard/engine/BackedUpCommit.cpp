@@ -3,6 +3,7 @@
 #include "platform/core/text_escape.h"
 
 bool BackedUpCommit::Run(std::size_t count, CString& text) {
+  if (!Prepare(count, text)) return false;
   std::vector<Kept> kept;
   for (std::size_t index = 0; index < count; ++index) {
     kept.push_back(KeepOld(index, text));

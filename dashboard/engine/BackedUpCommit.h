@@ -18,6 +18,9 @@ class BackedUpCommit {
 
  protected:
   enum class Kept { backup, nothing, failed };
+  // Where every step goes to the destination at once, it goes here; KeepOld and PutNew then say
+  // how each went. False, with the text to log, when that cannot be told: nothing is put back.
+  virtual bool Prepare(std::size_t /*count*/, CString& /*text*/) { return true; }
   // Keeps the file at the destination under its backup name; nothing when there is none.
   virtual Kept KeepOld(std::size_t index, CString& failure) = 0;
   // The backup is a second name or a copy, not the file moved away.

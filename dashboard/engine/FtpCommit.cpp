@@ -2,10 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <utility>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dashboard/engine/BackedUpCommit.h"
@@ -60,20 +67,22 @@ CurlOutcome RunCurl(CurlUpload command, const CString& caption, CDashboardDoc* d
 
 CString BareName(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
 
+CString Named(const std::vector<CString>& paths) {
+  CString names;
+  for (const auto& path : paths) names += (names.IsEmpty() ? u"\"" : u", \"") + pelmaris::core::LogValue(path) + u"\"";
+  return names;
+}
+
 // Best effort: the text to log when the temporaries may still be on the server, else empty.
 CString RemoveTemporaries(const CString& curl, const TaskMap& task, const std::vector<CString>& temporaries, CDashboardDoc* document,
                           bool unattended) {
   if (temporaries.empty()) return CString();
   std::vector<CString> commands;
-  CString names;
-  for (const auto& path : temporaries) {
-    // Paths in URLs start at the login folder; so do the commands without the leading "/".
-    commands.push_back(u"*DELE " + path.Mid(1));
-    names += (names.IsEmpty() ? u"\"" : u", \"") + pelmaris::core::LogValue(path) + u"\"";
-  }
+  // Paths in URLs start at the login folder; so do the commands without the leading "/".
+  for (const auto& path : temporaries) commands.push_back(u"*DELE " + path.Mid(1));
   const CurlOutcome outcome = RunCurl(BuildCurlCommands(curl, task, commands), u"Removing temporary files...", document, unattended);
   if (outcome.code == 0) return CString();
-  return u"\r\nThe files " + names + u" that the run left could not be removed from the FTP server " + ServerText(task) + u": " +
+  return u"\r\nThe files " + Named(temporaries) + u" that the run left could not be removed from the FTP server " + ServerText(task) + u": " +
          pelmaris::core::LogValue(outcome.said);
 }
 
@@ -106,45 +115,202 @@ CurlOutcome RenameOnFtp(const CString& curl, const TaskMap& task, const CString&
   return OnFtpFile(curl, task, from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption, document, unattended);
 }
 
-// The uploaded temporaries go in place by renames on the server, one curl run each, so that
-// every step's outcome is known; a replaced file is kept by renaming it first.
+// What a folder on the server holds, by the names as the server spells them. A typed listing
+// (MLSD) leaves folders out, which are never renamed aside; a server without it lists names
+// alone (NLST).
+struct FtpListing {
+  bool typed = false;
+  std::set<std::string> names;
+};
+
+std::string ReadBytes(const CString& path) {
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+FtpListing ParseListing(const std::string& bytes, bool typed) {
+  FtpListing listing{typed, {}};
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!typed) {
+      // Some servers give each name with its folder.
+      line = line.substr(line.rfind('/') + 1);
+      if (!line.empty()) listing.names.insert(line);
+      continue;
+    }
+    // "fact=value;fact=value; name": the name is everything after the first blank.
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank + 1 == line.size()) continue;
+    std::string facts = ";" + line.substr(0, blank);
+    std::transform(facts.begin(), facts.end(), facts.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool folder = facts.find(";type=dir;") != std::string::npos || facts.find(";type=cdir;") != std::string::npos ||
+                        facts.find(";type=pdir;") != std::string::npos;
+    if (!folder) listing.names.insert(line.substr(blank + 1));
+  }
+  return listing;
+}
+
+bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, CDashboardDoc* document, bool unattended,
+                   FtpListing& listing, CurlOutcome& outcome) {
+  const CString file = document->m_strTempFolder + u"/curl.list";
+  for (const bool typed : {true, false}) {
+    ::unlink(file.ToUtf8().c_str());
+    outcome = RunCurl(BuildCurlListing(curl, task, folder, typed, file), u"Uploading dashboard...", document, unattended);
+    if (outcome.code != 0) continue;
+    listing = ParseListing(ReadBytes(file), typed);
+    return true;
+  }
+  return false;
+}
+
+// The uploaded temporaries go in place by renames on the server, all in one curl run: a
+// replaced file is kept by renaming it first, as a listing of the folder shows which are there.
+// curl stops at the first rename refused and names it; when it ends otherwise, a new listing
+// tells which renames went through, before anything is put back.
 class FtpCommit final : public BackedUpCommit {
  public:
   FtpCommit(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const std::vector<CString>& temporaries,
-            const CString& run, CDashboardDoc* document, bool unattended)
-      : m_curl(curl), m_task(task), m_files(files), m_temporaries(temporaries), m_run(run), m_document(document), m_unattended(unattended) {}
+            const CString& folder, const CString& run, CDashboardDoc* document, bool unattended)
+      : m_curl(curl),
+        m_task(task),
+        m_files(files),
+        m_temporaries(temporaries),
+        m_folder(folder),
+        m_run(run),
+        m_document(document),
+        m_unattended(unattended) {}
+
+  // Which renames went through is not known: the run's record stays for the next run.
+  bool Unsettled() const { return m_unsettled; }
 
  private:
+  // One rename: a file's KeepOld (keep) or its PutNew.
+  struct Step {
+    std::size_t index;
+    bool keep;
+  };
+
   CurlOutcome OnFile(const CString& path, const std::vector<CString>& commands, const CString& caption) const {
     return OnFtpFile(m_curl, m_task, path, commands, caption, m_document, m_unattended);
   }
-  bool Rename(const CString& from, const CString& to, const CString& caption, CurlOutcome& outcome) const {
-    outcome = RenameOnFtp(m_curl, m_task, from, to, caption, m_document, m_unattended);
-    return outcome.code == 0;
+  bool List(FtpListing& listing, CurlOutcome& outcome) const {
+    return ListFtpFolder(m_curl, m_task, m_folder, m_document, m_unattended, listing, outcome);
+  }
+  CString From(const Step& step) const { return step.keep ? Destination(step.index) : m_temporaries[step.index]; }
+  CString To(const Step& step) const { return step.keep ? Backup(step.index) : Destination(step.index); }
+
+  bool Prepare(std::size_t count, CString& text) override {
+    FtpListing listing;
+    CurlOutcome outcome;
+    if (!List(listing, outcome)) {
+      m_failing = Step{0, true};
+      m_failure = CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(m_task) +
+                  u": the folder \"" + pelmaris::core::LogValue(m_folder) + u"\" could not be listed: " + pelmaris::core::LogValue(outcome.said);
+      return true;
+    }
+    std::vector<CString> commands;
+    std::vector<std::size_t> stepOf;
+    for (std::size_t index = 0; index < count; ++index) {
+      m_had.push_back(listing.names.contains(BareName(Destination(index)).ToUtf8()));
+      for (const bool keep : {true, false}) {
+        if (keep && !m_had[index]) continue;
+        const Step step{index, keep};
+        // Without kinds in the listing, a folder at the name must not be renamed aside: SIZE
+        // answers for files only.
+        if (keep && !listing.typed) commands.push_back(u"-SIZE " + BareName(From(step)));
+        commands.push_back(u"-RNFR " + BareName(From(step)));
+        commands.push_back(u"-RNTO " + BareName(To(step)));
+        stepOf.resize(commands.size(), m_steps.size());
+        m_steps.push_back(step);
+      }
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+      if (m_had[index]) commands.push_back(u"-*DELE " + BareName(Backup(index)));
+    }
+    m_outcome = RunCurl(BuildCurlCommands(m_curl, m_task, commands, m_folder), u"Uploading dashboard...", m_document, m_unattended);
+    if (m_outcome.code == 0) {
+      m_backupsRemoved = true;
+      return true;
+    }
+    std::size_t done = m_steps.size();
+    if (!RefusedStep(commands, stepOf, done) && !StepsDone(done, text)) return false;
+    if (done < m_steps.size()) {
+      m_failing = m_steps[done];
+      m_failure = FtpRenameFailureText(m_task, From(m_steps[done]), To(m_steps[done]), m_outcome);
+    }
+    return true;
+  }
+
+  // The step whose command curl names as refused; none before it failed, none after it ran.
+  bool RefusedStep(const std::vector<CString>& commands, const std::vector<std::size_t>& stepOf, std::size_t& step) const {
+    const CString refused = u"QUOT string not accepted: ";
+    if (m_outcome.code != 21 || m_outcome.said.Left(refused.GetLength()) != refused) return false;
+    const auto named = std::find(commands.begin(), commands.end(), u"-" + m_outcome.said.Mid(refused.GetLength()));
+    if (named == commands.end() || static_cast<std::size_t>(named - commands.begin()) >= stepOf.size()) return false;
+    step = stepOf[static_cast<std::size_t>(named - commands.begin())];
+    return true;
+  }
+
+  // The renames run in order, so those done are the first ones: a backup name is this run's
+  // own, and a temporary is gone once renamed. Once the page's temporary is gone, every
+  // rename is done and only backups may be left. False, with the text, when the folder
+  // cannot be listed.
+  bool StepsDone(std::size_t& done, CString& text) {
+    FtpListing listing;
+    CurlOutcome outcome;
+    if (!List(listing, outcome)) {
+      m_unsettled = true;
+      std::vector<CString> destinations;
+      std::vector<CString> left;
+      for (std::size_t index = 0; index < m_files.size(); ++index) {
+        destinations.push_back(Destination(index));
+        left.push_back(m_temporaries[index]);
+        if (m_had[index]) left.push_back(Backup(index));
+      }
+      text = CurlExitText(m_outcome.code) + u"\r\nThe uploaded files could not all be put in place on the FTP server " + ServerText(m_task) +
+             u": " + pelmaris::core::LogValue(m_outcome.said) + u"\r\nWhich of them went in place could not be checked: " +
+             pelmaris::core::LogValue(outcome.said) +
+             u"\r\nThe next publishing run to this folder puts back the files this run replaced. Until then these may differ from the last "
+             u"good run: " +
+             Named(destinations) + u"\r\nand these may be left: " + Named(left);
+      return false;
+    }
+    const auto there = [&](const CString& path) { return listing.names.contains(BareName(path).ToUtf8()); };
+    if (!there(m_temporaries.back())) return true;
+    for (done = 0; done < m_steps.size(); ++done) {
+      const Step& step = m_steps[done];
+      if (step.keep ? !there(To(step)) : there(From(step))) return true;
+    }
+    return true;
   }
 
   Kept KeepOld(std::size_t index, CString& failure) override {
-    CurlOutcome outcome;
-    if (Rename(Destination(index), Backup(index), m_files[index].caption, outcome)) return Kept::backup;
-    if (outcome.code == kCurlRemoteFileNotFound) return Kept::nothing;
-    failure = FtpRenameFailureText(m_task, Destination(index), Backup(index), outcome);
-    return Kept::failed;
+    if (m_failing && m_failing->index == index && m_failing->keep) {
+      failure = m_failure;
+      return Kept::failed;
+    }
+    return m_had[index] ? Kept::backup : Kept::nothing;
   }
   bool PutNew(std::size_t index, CString& failure) override {
-    CurlOutcome outcome;
-    if (Rename(m_temporaries[index], Destination(index), m_files[index].caption, outcome)) return true;
-    failure = FtpRenameFailureText(m_task, m_temporaries[index], Destination(index), outcome);
+    if (!m_failing || m_failing->index != index || m_failing->keep) return true;
+    failure = m_failure;
     return false;
   }
   bool PutOldBack(std::size_t index) override {
-    CurlOutcome outcome;
-    return Rename(Backup(index), Destination(index), u"Putting back the files replaced...", outcome);
+    return RenameOnFtp(m_curl, m_task, Backup(index), Destination(index), u"Putting back the files replaced...", m_document, m_unattended)
+               .code == 0;
   }
   bool RemoveNew(std::size_t index) override {
     return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, u"Putting back the files replaced...").code == 0;
   }
   bool BackupLeavesFileInPlace() const override { return false; }
   CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
+    if (m_backupsRemoved) return CString();
     std::vector<CString> backups;
     for (const std::size_t index : indexes) backups.push_back(Backup(index));
     return RemoveTemporaries(m_curl, m_task, backups, m_document, m_unattended);
@@ -161,9 +327,19 @@ class FtpCommit final : public BackedUpCommit {
   const TaskMap& m_task;
   const std::vector<PublishedFile>& m_files;
   const std::vector<CString>& m_temporaries;
+  const CString& m_folder;
   const CString& m_run;
   CDashboardDoc* m_document;
   const bool m_unattended;
+  // Whether each destination held a file before the run.
+  std::vector<bool> m_had;
+  std::vector<Step> m_steps;
+  CurlOutcome m_outcome;
+  // The first rename that did not go through, and the text of its failure.
+  std::optional<Step> m_failing;
+  CString m_failure;
+  bool m_backupsRemoved = false;
+  bool m_unsettled = false;
 };
 
 // Only runs of this machine can be made to take turns at a server: their lock is here, keyed
@@ -258,7 +434,9 @@ bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<
     text = FtpFailureText(task, files[failed], outcome) + RemoveTemporaries(curl, task, left, document, unattended) + notes;
     return false;
   }
-  const bool placed = FtpCommit(curl, task, files, temporaries, run, document, unattended).Run(files.size(), text);
+  FtpCommit commit(curl, task, files, temporaries, folder, run, document, unattended);
+  const bool placed = commit.Run(files.size(), text);
+  if (commit.Unsettled()) turn.KeepRecord();
   text = placed ? notes + text : text + notes;
   return placed;
 }

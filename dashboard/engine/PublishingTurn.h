@@ -42,6 +42,9 @@ class PublishingTurn {
   bool Record(const CString& run, const std::vector<File>& files, CString& error);
   // Adds the fresh names one of them takes when a name was taken; false with the reason.
   bool Add(const File& file, CString& error);
+  // Leaves the record when the turn ends, for the next run to clear this run's files as a dead
+  // run's.
+  void KeepRecord() { m_record.clear(); }
 
   // The hidden name beside path that a run's file of this kind ("new", "old") has. A name too
   // long to take the additions keeps its start and a hash of the whole.

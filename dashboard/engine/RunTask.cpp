@@ -366,3 +366,16 @@ CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std
   upload.argv.insert(upload.argv.end(), {u"--", url});
   return upload;
 }
+
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, bool typed, const CString& listFile) {
+  CString url;
+  CurlUpload listing = CurlToServer(curl, task, folder, url);
+  if (!listing.error.IsEmpty()) return listing;
+  if (typed) {
+    listing.argv.insert(listing.argv.end(), {u"-X", u"MLSD"});
+  } else {
+    listing.argv.push_back(u"-l");
+  }
+  listing.argv.insert(listing.argv.end(), {u"-o", listFile, u"--", url});
+  return listing;
+}

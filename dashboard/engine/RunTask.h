@@ -39,9 +39,14 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
 CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads);
 // FTP commands alone. On the login folder ("/") they are relative to it, and one beginning with
 // "*" may fail. On a file they run only when the file is there (curl ends with code 78 when it
-// is not), each beginning with "-" and relative to the file's folder.
+// is not), each beginning with "-" and relative to the file's folder; on a folder (ending with
+// "/"), each beginning with "-" is relative to that folder. curl stops at the first refused one
+// ("QUOT string not accepted: " and the command, for those beginning with "-").
 CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands,
                              const CString& remotePath = u"/");
+// The listing of a folder (ending with "/") into listFile: its entries with their kinds (MLSD),
+// or, not typed, its names alone (NLST).
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, bool typed, const CString& listFile);
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 
