@@ -7,6 +7,9 @@
 #   hold-rnto NAME [N] never answers the first rename onto NAME (and prints HELD), so that its run
 #                      can be killed there; then answers the next N connections with 421, as a
 #                      server busy for a while does
+#   drop-at N [B]      carries out the Nth rename command (RNFR or RNTO) of all connections, then
+#                      closes the control connection without an answer, as a lost connection does;
+#                      then answers the next B connections with 421
 #   none               fails nothing
 import errno
 import os
@@ -21,7 +24,8 @@ root, failure = sys.argv[1], sys.argv[2]
 words = sys.argv[3:]
 word = words[0] if words else ""
 held = False
-busy = int(words[1]) if failure == "hold-rnto" and len(words) > 1 else 0
+busy = int(words[1]) if failure in ("hold-rnto", "drop-at") and len(words) > 1 else 0
+renames = 0
 
 
 class FillingFile:
@@ -55,7 +59,7 @@ class FailingFS(AbstractedFS):
 class FailingHandler(FTPHandler):
     def handle(self):
         global busy
-        if held and busy > 0:
+        if (held or failure == "drop-at" and renames >= int(word)) and busy > 0:
             busy -= 1
             self.respond("421 Too many connections. Service temporarily unavailable.")
             self.close_when_done()
@@ -72,8 +76,20 @@ class FailingHandler(FTPHandler):
         if failure == "vanish" and word in os.path.basename(file):
             os.remove(file)
 
+    def dropped(self, command, path):
+        global renames
+        renames += 1
+        if failure != "drop-at" or renames != int(word):
+            return False
+        self.respond = lambda *args, **kwargs: None
+        command(path)
+        self.close()
+        return True
+
     def ftp_RNTO(self, path):
         global held
+        if self.dropped(super().ftp_RNTO, path):
+            return
         if failure == "hold-rnto" and os.path.basename(path) == word and not held:
             held = True
             print("HELD", flush=True)
@@ -81,6 +97,8 @@ class FailingHandler(FTPHandler):
         return super().ftp_RNTO(path)
 
     def ftp_RNFR(self, path):
+        if self.dropped(super().ftp_RNFR, path):
+            return
         refused = failure == "refuse-rnfr" and any(w in os.path.basename(path) for w in words)
         if failure == "no-rename" or refused:
             self.respond("550 Renaming is not allowed.")

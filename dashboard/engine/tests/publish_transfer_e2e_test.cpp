@@ -353,6 +353,64 @@ TEST_F(PublishingTransfers, FilesThatCannotBePutBackAreNamedWithTheirBackups) {
   EXPECT_EQ(text.find("\"/" + std::string(kPage) + "\", the last"), std::string::npos) << text;
 }
 
+// The server loses the connection right after it carried out one of the renames, so the run
+// cannot tell from curl how far they went: it asks the server again before it puts anything
+// back. Lost after the second picture was renamed aside, the site is the last good run's;
+// lost after the last rename, the run published. When the server cannot be asked either, the
+// log names what may differ, and the next run puts back what was replaced.
+TEST_F(PublishingTransfers, AnFtpConnectionLostAmidTheRenamesNeverMixesTwoRuns) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  const struct {
+    std::string rename;
+    bool published;
+  } cases[] = {{"6", false}, {"16", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("lost at rename " + c.rename);
+    LayOldSite();
+    pelmaris::testing_peers::LoopbackPeer peer;
+    const TaskMap task = FtpTask(peer, {"drop-at", c.rename});
+    if (c.published) {
+      TaskMap run = task;
+      EXPECT_TRUE(RunTask(variables_, &doc_, run, home_.File("good.log"), true)) << ReadBytes(home_.File("good.log"));
+      EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNewSite));
+      continue;
+    }
+    ExpectFailureLeavesTheSite(task, {"The uploaded files could not be put in place on the FTP server 127.0.0.1:", ": \"/.chart2.png.",
+                                      ".new\" could not be renamed to \"/chart2.png\""});
+  }
+
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"drop-at", "6", "2"});
+  TaskMap lost = task;
+  EXPECT_FALSE(RunTask(variables_, &doc_, lost, home_.File("lost.log"), true));
+  const std::string log = ReadBytes(home_.File("lost.log"));
+  EXPECT_NE(log.find("\r\nWhich of them went in place could not be checked: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Until then these may differ from the last good run: \"/chart1.png\", \"/chart2.png\", \"/style.css\", \"/" +
+                     std::string(kPage) + "\"\r\nand these may be left: \"/.chart1.png."),
+            std::string::npos)
+      << log;
+  // The next run fails on its first upload: its picture can no longer be read.
+  fs::remove(fs::path(doc_.m_strTempFolder.ToUtf8()) / "chart1.png");
+  TaskMap next = task;
+  EXPECT_FALSE(RunTask(variables_, &doc_, next, home_.File("next.log"), true));
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(kOldSite)) << ReadBytes(home_.File("next.log"));
+}
+
+// The listing that tells which files are there to keep finds a page whose name holds quotes,
+// blanks and letters beyond ASCII: its rename aside is the one refused, and the pictures
+// replaced before it are put back byte for byte.
+TEST_F(PublishingTransfers, AnFtpPageNamedWithQuotesIsKeptAndPutBack) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
+  const std::string page = "Łódź \"Q1\" l'été.htm";
+  LayOldSite();
+  fs::rename(site_ / kPage, site_ / page);
+  variables_.SetAt(u"projectname", u"Łódź \"Q1\" l'été");
+  pelmaris::testing_peers::LoopbackPeer peer;
+  const TaskMap task = FtpTask(peer, {"refuse-rnfr", "l'été"});
+  ExpectFailureLeavesTheSite(task, {"QUOT string not accepted: RNFR " + page + "\r\n"});
+}
+
 // A shared folder (sticky bit, 1777) whose page belongs to another user: nobody may link it
 // but not rename over it. The run, as nobody, fails with the reason before anything is placed.
 TEST_F(PublishingTransfers, AReplaceASharedFolderRefusesFailsTheRunBeforeAnythingIsPlaced) {
