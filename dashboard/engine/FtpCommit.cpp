@@ -214,6 +214,8 @@ class FtpCommit final : public BackedUpCommit {
       return true;
     }
     std::vector<CString> commands;
+    // SIZE answers in binary mode only, on some servers.
+    if (!listing.typed) commands.push_back(u"-TYPE I");
     std::vector<std::size_t> stepOf;
     for (std::size_t index = 0; index < count; ++index) {
       m_had.push_back(listing.names.contains(BareName(Destination(index)).ToUtf8()));

@@ -10,6 +10,7 @@
 #   drop-at N [B]      carries out the Nth rename command (RNFR or RNTO) of all connections, then
 #                      closes the control connection without an answer, as a lost connection does;
 #                      then answers the next B connections with 421
+#   no-mlsd            knows no MLSD, so lists names without their kinds
 #   none               fails nothing
 import errno
 import os
@@ -71,6 +72,12 @@ class FailingHandler(FTPHandler):
             self.respond("553 File name not allowed.")
             return
         return super().ftp_STOR(file, mode)
+
+    def ftp_MLSD(self, path):
+        if failure == "no-mlsd":
+            self.respond("500 Command \"MLSD\" not understood.")
+            return
+        return super().ftp_MLSD(path)
 
     def on_file_received(self, file):
         if failure == "vanish" and word in os.path.basename(file):

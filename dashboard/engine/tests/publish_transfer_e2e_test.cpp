@@ -308,8 +308,11 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
       // A cleaner on the server removes the second picture once it is up: its rename fails.
       {{"vanish", "chart2"}, "",
        {"could not be put in place on the FTP server 127.0.0.1:", ": \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
-      // A folder stands where the first picture goes; then, without it, a good run.
+      // A folder stands where the first picture goes; then, without it, a good run. A server
+      // that lists names without their kinds must show the folder is no file before it is
+      // renamed aside.
       {{"none"}, "chart1.png", {"could not be put in place on the FTP server 127.0.0.1:", ": \"", "QUOT string not accepted: RNTO chart1.png\r\n"}},
+      {{"no-mlsd"}, "chart1.png", {": \"/chart1.png\" could not be renamed to \"/.chart1.png.", "QUOT string not accepted: SIZE chart1.png\r\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode[0]);
@@ -321,7 +324,7 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
     if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after") {
       EXPECT_EQ(ReadBytes(home_.File("run.log")).find("The upload of"), std::string::npos);
     }
-    if (c.mode[0] == "none") ExpectGoodRunPublishesTheNewSite(task);
+    if (!c.folder_at.empty()) ExpectGoodRunPublishesTheNewSite(task);
   }
 }
 
