@@ -155,17 +155,16 @@ FtpListing ParseListing(const std::string& bytes, bool typed) {
   return listing;
 }
 
+CString ListFile(CDashboardDoc* document) { return document->m_strTempFolder + u"/curl.list"; }
+
+// The names alone: what a failed typed listing or a failed rename leaves to be told.
 bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, CDashboardDoc* document, bool unattended,
                    FtpListing& listing, CurlOutcome& outcome) {
-  const CString file = document->m_strTempFolder + u"/curl.list";
-  for (const bool typed : {true, false}) {
-    ::unlink(file.ToUtf8().c_str());
-    outcome = RunCurl(BuildCurlListing(curl, task, folder, typed, file), u"Uploading dashboard...", document, unattended);
-    if (outcome.code != 0) continue;
-    listing = ParseListing(ReadBytes(file), typed);
-    return true;
-  }
-  return false;
+  ::unlink(ListFile(document).ToUtf8().c_str());
+  outcome = RunCurl(BuildCurlListing(curl, task, folder, ListFile(document)), u"Uploading dashboard...", document, unattended);
+  if (outcome.code != 0) return false;
+  listing = ParseListing(ReadBytes(ListFile(document)), false);
+  return true;
 }
 
 // The uploaded temporaries go in place by renames on the server, all in one curl run: a
@@ -175,13 +174,14 @@ bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& fold
 class FtpCommit final : public BackedUpCommit {
  public:
   FtpCommit(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const std::vector<CString>& temporaries,
-            const CString& folder, const CString& run, CDashboardDoc* document, bool unattended)
+            const CString& folder, const CString& run, const std::optional<FtpListing>& listing, CDashboardDoc* document, bool unattended)
       : m_curl(curl),
         m_task(task),
         m_files(files),
         m_temporaries(temporaries),
         m_folder(folder),
         m_run(run),
+        m_listing(listing),
         m_document(document),
         m_unattended(unattended) {}
 
@@ -205,9 +205,9 @@ class FtpCommit final : public BackedUpCommit {
   CString To(const Step& step) const { return step.keep ? Backup(step.index) : Destination(step.index); }
 
   bool Prepare(std::size_t count, CString& text) override {
-    FtpListing listing;
+    FtpListing listing = m_listing.value_or(FtpListing{});
     CurlOutcome outcome;
-    if (!List(listing, outcome)) {
+    if (!m_listing && !List(listing, outcome)) {
       m_failing = Step{0, true};
       m_failure = CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(m_task) +
                   u": the folder \"" + pelmaris::core::LogValue(m_folder) + u"\" could not be listed: " + pelmaris::core::LogValue(outcome.said);
@@ -331,6 +331,8 @@ class FtpCommit final : public BackedUpCommit {
   const std::vector<CString>& m_temporaries;
   const CString& m_folder;
   const CString& m_run;
+  // The folder as the uploads left it, when their run could list it.
+  const std::optional<FtpListing>& m_listing;
   CDashboardDoc* m_document;
   const bool m_unattended;
   // Whether each destination held a file before the run.
@@ -428,15 +430,21 @@ bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<
   // One curl run for all, which stops at the first that fails.
   std::vector<std::pair<CString, CString>> uploads;
   for (std::size_t i = 0; i < files.size(); ++i) uploads.emplace_back(files[i].source, temporaries[i]);
-  const CurlOutcome outcome = RunCurl(BuildCurlUploads(curl, task, uploads), u"Uploading dashboard...", document, unattended);
-  if (outcome.code != 0) {
+  // The folder's typed listing follows the uploads in the same run; a server that cannot give
+  // it is asked for the names alone before the renames.
+  ::unlink(ListFile(document).ToUtf8().c_str());
+  const CurlOutcome outcome =
+      RunCurl(BuildCurlUploads(curl, task, uploads, folder, ListFile(document)), u"Uploading dashboard...", document, unattended);
+  std::optional<FtpListing> listing;
+  if (outcome.code == 0) listing = ParseListing(ReadBytes(ListFile(document)), true);
+  if (outcome.code != 0 && outcome.transfers <= files.size()) {
     const std::size_t failed = std::min(outcome.transfers == 0 ? 0 : outcome.transfers - 1, files.size() - 1);
     // A transfer that sent bytes may have left part of its file behind.
     const std::vector<CString> left(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(failed) + (outcome.sent > 0 ? 1 : 0));
     text = FtpFailureText(task, files[failed], outcome) + RemoveTemporaries(curl, task, left, document, unattended) + notes;
     return false;
   }
-  FtpCommit commit(curl, task, files, temporaries, folder, run, document, unattended);
+  FtpCommit commit(curl, task, files, temporaries, folder, run, listing, document, unattended);
   const bool placed = commit.Run(files.size(), text);
   if (commit.Unsettled()) turn.KeepRecord();
   text = placed ? notes + text : text + notes;

@@ -341,7 +341,8 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
   return true;
 }
 
-CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads) {
+CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads,
+                            const CString& folder, const CString& listFile) {
   CurlUpload command;
   for (const auto& [localFile, remotePath] : uploads) {
     CString url;
@@ -352,7 +353,14 @@ CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std:
       command.argv.push_back(u"--fail-early");
     }
     command.argv.insert(command.argv.end(), {u"-T", localFile, u"--url", url});
+    // curl pairs each output with a URL in order: the listing's must come last.
+    if (!listFile.IsEmpty()) command.argv.insert(command.argv.end(), {u"-o", u"/dev/null"});
   }
+  if (listFile.IsEmpty() || command.argv.empty()) return command;
+  CString url;
+  const CurlUpload start = CurlToServer(curl, task, folder, url);
+  if (!start.error.IsEmpty()) return start;
+  command.argv.insert(command.argv.end(), {u"-X", u"MLSD", u"-o", listFile, u"--url", url});
   return command;
 }
 
@@ -367,15 +375,10 @@ CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std
   return upload;
 }
 
-CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, bool typed, const CString& listFile) {
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile) {
   CString url;
   CurlUpload listing = CurlToServer(curl, task, folder, url);
   if (!listing.error.IsEmpty()) return listing;
-  if (typed) {
-    listing.argv.insert(listing.argv.end(), {u"-X", u"MLSD"});
-  } else {
-    listing.argv.push_back(u"-l");
-  }
-  listing.argv.insert(listing.argv.end(), {u"-o", listFile, u"--", url});
+  listing.argv.insert(listing.argv.end(), {u"-l", u"-o", listFile, u"--", url});
   return listing;
 }

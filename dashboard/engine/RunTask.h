@@ -35,8 +35,9 @@ struct CurlUpload {
 // characters; error names the first that is not. Checked before the first transfer.
 bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
 // Every upload (local file, remote path) in one connection, in order, stopping at the first
-// that fails.
-CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads);
+// that fails. With a list file, the typed listing (MLSD) of folder follows them into it.
+CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads,
+                            const CString& folder = {}, const CString& listFile = {});
 // FTP commands alone. On the login folder ("/") they are relative to it, and one beginning with
 // "*" may fail. On a file they run only when the file is there (curl ends with code 78 when it
 // is not), each beginning with "-" and relative to the file's folder; on a folder (ending with
@@ -44,9 +45,9 @@ CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std:
 // ("QUOT string not accepted: " and the command, for those beginning with "-").
 CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands,
                              const CString& remotePath = u"/");
-// The listing of a folder (ending with "/") into listFile: its entries with their kinds (MLSD),
-// or, not typed, its names alone (NLST).
-CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, bool typed, const CString& listFile);
+// The names in a folder (ending with "/") into listFile, without their kinds (NLST), as every
+// server lists them.
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile);
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 

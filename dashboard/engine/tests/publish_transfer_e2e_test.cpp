@@ -384,7 +384,7 @@ TEST_F(PublishingTransfers, AnFtpConnectionLostAmidTheRenamesNeverMixesTwoRuns) 
 
   LayOldSite();
   pelmaris::testing_peers::LoopbackPeer peer;
-  const TaskMap task = FtpTask(peer, {"drop-at", "6", "2"});
+  const TaskMap task = FtpTask(peer, {"drop-at", "6", "1"});
   TaskMap lost = task;
   EXPECT_FALSE(RunTask(variables_, &doc_, lost, home_.File("lost.log"), true));
   const std::string log = ReadBytes(home_.File("lost.log"));
