@@ -7,12 +7,10 @@
 #include "dashboard/engine/PublishingTurn.h"
 #include "platform/core/cstring.h"
 
-// One file of a publishing run: where it comes from, where it goes, and the wait dialog's
-// caption while it is uploaded.
+// One file of a publishing run: where it comes from and where it goes.
 struct PublishedFile {
   CString source;
   CString destination;
-  CString caption;
 };
 
 // Interactive runs do long work on a worker thread behind the wait dialog, so that the window

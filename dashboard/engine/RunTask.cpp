@@ -83,15 +83,15 @@ std::vector<PublishedFile> FilesToPublish(const CDashboardDoc& document, const C
   std::vector<PublishedFile> files;
   for (const auto& report : document.m_arrReports) {
     if (!IsChartReport(*report)) continue;
-    files.push_back({PicturePath(document, *report), folder + report->m_strImageFileName, u"Uploading " + report->GetValue(IDS_NAME) + u"..."});
+    files.push_back({PicturePath(document, *report), folder + report->m_strImageFileName});
   }
   if (withDependencies) {
     for (const auto& file : document.m_arrFileDependencies) {
       if (!IsPublishedFile(*file)) continue;
-      files.push_back({document.m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName, u"Uploading " + file->m_strName + u"..."});
+      files.push_back({document.m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName});
     }
   }
-  files.push_back({document.m_strTempFolder + u"/result.htm", pageDestination, u"Uploading dashboard..."});
+  files.push_back({document.m_strTempFolder + u"/result.htm", pageDestination});
   return files;
 }
 
