@@ -99,6 +99,9 @@ CString FtpRenameFailureText(const TaskMap& task, const CString& from, const CSt
          pelmaris::core::LogValue(from) + u"\" could not be renamed to \"" + pelmaris::core::LogValue(to) + u"\"" + cause;
 }
 
+// curl's code when the file a command names is not there.
+constexpr int kCurlRemoteFileNotFound = 78;
+
 // Commands on one file that run only when it is there, by bare names from its folder.
 CurlOutcome OnFtpFile(const CString& curl, const TaskMap& task, const CString& path, const std::vector<CString>& commands,
                       const CString& caption, CDashboardDoc* document, bool unattended) {
@@ -154,11 +157,11 @@ FtpListing ParseListing(const std::string& bytes, bool typed) {
 
 CString ListFile(CDashboardDoc* document) { return document->m_strTempFolder + u"/curl.list"; }
 
-// The names alone: what a failed typed listing, a failed rename or a dead run leaves to be told.
-bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, const CString& caption, CDashboardDoc* document,
-                   bool unattended, FtpListing& listing, CurlOutcome& outcome) {
+// The names alone: what a failed typed listing or a failed rename leaves to be told.
+bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, CDashboardDoc* document, bool unattended,
+                   FtpListing& listing, CurlOutcome& outcome) {
   ::unlink(ListFile(document).ToUtf8().c_str());
-  outcome = RunCurl(BuildCurlListing(curl, task, folder, ListFile(document)), caption, document, unattended);
+  outcome = RunCurl(BuildCurlListing(curl, task, folder, ListFile(document)), u"Uploading dashboard...", document, unattended);
   if (outcome.code != 0) return false;
   listing = ParseListing(ReadBytes(ListFile(document)), false);
   return true;
@@ -196,7 +199,7 @@ class FtpCommit final : public BackedUpCommit {
     return OnFtpFile(m_curl, m_task, path, commands, caption, m_document, m_unattended);
   }
   bool List(FtpListing& listing, CurlOutcome& outcome) const {
-    return ListFtpFolder(m_curl, m_task, m_folder, u"Uploading dashboard...", m_document, m_unattended, listing, outcome);
+    return ListFtpFolder(m_curl, m_task, m_folder, m_document, m_unattended, listing, outcome);
   }
   CString From(const Step& step) const { return step.keep ? Destination(step.index) : m_temporaries[step.index]; }
   CString To(const Step& step) const { return step.keep ? Backup(step.index) : Destination(step.index); }
@@ -370,12 +373,10 @@ bool FtpTurnFolder(std::string& folder, CString& error) {
 bool ClearDeadFtpRun(const CString& curl, const TaskMap& task, const CString& folder, const std::vector<PublishingTurn::File>& files,
                      CDashboardDoc* document, bool unattended, CString& text) {
   const CString caption = u"Putting back the files replaced...";
-  // One listing of the folder answers for every file.
-  FtpListing listing;
-  CurlOutcome outcome;
-  const bool listed = ListFtpFolder(curl, task, folder, caption, document, unattended, listing, outcome);
   const auto find = [&](const CString& path, CString& why) {
-    if (listed) return listing.names.contains(BareName(path).ToUtf8()) ? DeadRunFile::present : DeadRunFile::absent;
+    const CurlOutcome outcome = OnFtpFile(curl, task, path, {}, caption, document, unattended);
+    if (outcome.code == 0) return DeadRunFile::present;
+    if (outcome.code == kCurlRemoteFileNotFound) return DeadRunFile::absent;
     why = CurlExitText(outcome.code) + (outcome.said.IsEmpty() ? CString() : u" (" + pelmaris::core::LogValue(outcome.said) + u")");
     return DeadRunFile::unknown;
   };
