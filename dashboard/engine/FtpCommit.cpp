@@ -115,6 +115,15 @@ CurlOutcome RenameOnFtp(const CString& curl, const TaskMap& task, const CString&
   return OnFtpFile(curl, task, from, {u"RNFR " + BareName(from), u"RNTO " + BareName(to)}, caption, document, unattended);
 }
 
+// Whether a file is there, asked of the server itself (SIZE), as a listing may leave out names
+// that begin with a dot. False when the server cannot tell.
+bool FileOnFtp(const CString& curl, const TaskMap& task, const CString& path, const CString& caption, CDashboardDoc* document,
+               bool unattended, bool& there, CurlOutcome& outcome) {
+  outcome = OnFtpFile(curl, task, path, {}, caption, document, unattended);
+  there = outcome.code == 0;
+  return outcome.code == 0 || outcome.code == kCurlRemoteFileNotFound;
+}
+
 // What a folder on the server holds, by the names as the server spells them. A typed listing
 // (MLSD) leaves folders out, which are never renamed aside; a server without it lists names
 // alone (NLST).
@@ -157,7 +166,7 @@ FtpListing ParseListing(const std::string& bytes, bool typed) {
 
 CString ListFile(CDashboardDoc* document) { return document->m_strTempFolder + u"/curl.list"; }
 
-// The names alone: what a failed typed listing or a failed rename leaves to be told.
+// The names alone, when the uploads' run could not list the folder with their kinds.
 bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, CDashboardDoc* document, bool unattended,
                    FtpListing& listing, CurlOutcome& outcome) {
   ::unlink(ListFile(document).ToUtf8().c_str());
@@ -169,8 +178,8 @@ bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& fold
 
 // The uploaded temporaries go in place by renames on the server, all in one curl run: a
 // replaced file is kept by renaming it first, as a listing of the folder shows which are there.
-// curl stops at the first rename refused and names it; when it ends otherwise, a new listing
-// tells which renames went through, before anything is put back.
+// curl stops at the first rename refused and names it; when it ends otherwise, the server is
+// asked which renames went through before anything is put back.
 class FtpCommit final : public BackedUpCommit {
  public:
   FtpCommit(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const std::vector<CString>& temporaries,
@@ -204,23 +213,41 @@ class FtpCommit final : public BackedUpCommit {
   CString From(const Step& step) const { return step.keep ? Destination(step.index) : m_temporaries[step.index]; }
   CString To(const Step& step) const { return step.keep ? Backup(step.index) : Destination(step.index); }
 
+  bool Check(const CString& path, bool& there, CurlOutcome& outcome) const {
+    return FileOnFtp(m_curl, m_task, path, u"Uploading dashboard...", m_document, m_unattended, there, outcome);
+  }
+
+  // Nothing was renamed: the first step fails with what stopped the run.
+  bool NothingPlaced(const CString& what, const CurlOutcome& outcome) {
+    m_failing = Step{0, true};
+    m_failure = CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(m_task) + u": " +
+                what + u": " + pelmaris::core::LogValue(outcome.said);
+    return true;
+  }
+
   bool Prepare(std::size_t count, CString& text) override {
     FtpListing listing = m_listing.value_or(FtpListing{});
     CurlOutcome outcome;
     if (!m_listing && !List(listing, outcome)) {
-      m_failing = Step{0, true};
-      m_failure = CurlExitText(outcome.code) + u"\r\nThe uploaded files could not be put in place on the FTP server " + ServerText(m_task) +
-                  u": the folder \"" + pelmaris::core::LogValue(m_folder) + u"\" could not be listed: " + pelmaris::core::LogValue(outcome.said);
-      return true;
+      return NothingPlaced(u"the folder \"" + pelmaris::core::LogValue(m_folder) + u"\" could not be listed", outcome);
     }
+    // A listing without the run's own temporaries leaves out every name that begins with a dot:
+    // such a destination is asked of the server.
+    const bool dotNamesListed = std::all_of(m_temporaries.begin(), m_temporaries.end(),
+                                            [&](const CString& path) { return listing.names.contains(BareName(path).ToUtf8()); });
     std::vector<CString> commands;
     // SIZE answers in binary mode only, on some servers.
     if (!listing.typed) commands.push_back(u"-TYPE I");
     std::vector<std::size_t> stepOf;
     for (std::size_t index = 0; index < count; ++index) {
-      m_had.push_back(listing.names.contains(BareName(Destination(index)).ToUtf8()));
+      const CString name = BareName(Destination(index));
+      bool had = listing.names.contains(name.ToUtf8());
+      if (!had && name[0] == u'.' && !dotNamesListed && !Check(Destination(index), had, outcome)) {
+        return NothingPlaced(u"\"" + pelmaris::core::LogValue(Destination(index)) + u"\" could not be checked", outcome);
+      }
+      m_had.push_back(had);
       for (const bool keep : {true, false}) {
-        if (keep && !m_had[index]) continue;
+        if (keep && !had) continue;
         const Step step{index, keep};
         // Without kinds in the listing, a folder at the name must not be renamed aside: SIZE
         // answers for files only.
@@ -260,35 +287,37 @@ class FtpCommit final : public BackedUpCommit {
 
   // The renames run in order, so those done are the first ones: a backup name is this run's
   // own, and a temporary is gone once renamed. Once the page's temporary is gone, every
-  // rename is done and only backups may be left. False, with the text, when the folder
-  // cannot be listed.
+  // rename is done and only backups may be left. False, with the text, when the server
+  // cannot tell.
   bool StepsDone(std::size_t& done, CString& text) {
-    FtpListing listing;
+    bool there = false;
     CurlOutcome outcome;
-    if (!List(listing, outcome)) {
-      m_unsettled = true;
-      std::vector<CString> destinations;
-      std::vector<CString> left;
-      for (std::size_t index = 0; index < m_files.size(); ++index) {
-        destinations.push_back(Destination(index));
-        left.push_back(m_temporaries[index]);
-        if (m_had[index]) left.push_back(Backup(index));
-      }
-      text = CurlExitText(m_outcome.code) + u"\r\nThe uploaded files could not all be put in place on the FTP server " + ServerText(m_task) +
-             u": " + pelmaris::core::LogValue(m_outcome.said) + u"\r\nWhich of them went in place could not be checked: " +
-             pelmaris::core::LogValue(outcome.said) +
-             u"\r\nThe next publishing run to this folder puts back the files this run replaced. Until then these may differ from the last "
-             u"good run: " +
-             Named(destinations) + u"\r\nand these may be left: " + Named(left);
-      return false;
-    }
-    const auto there = [&](const CString& path) { return listing.names.contains(BareName(path).ToUtf8()); };
-    if (!there(m_temporaries.back())) return true;
+    if (!Check(m_temporaries.back(), there, outcome)) return Unknown(outcome, text);
+    if (!there) return true;
     for (done = 0; done < m_steps.size(); ++done) {
       const Step& step = m_steps[done];
-      if (step.keep ? !there(To(step)) : there(From(step))) return true;
+      if (!Check(step.keep ? To(step) : From(step), there, outcome)) return Unknown(outcome, text);
+      if (step.keep != there) return true;
     }
     return true;
+  }
+
+  bool Unknown(const CurlOutcome& outcome, CString& text) {
+    m_unsettled = true;
+    std::vector<CString> destinations;
+    std::vector<CString> left;
+    for (std::size_t index = 0; index < m_files.size(); ++index) {
+      destinations.push_back(Destination(index));
+      left.push_back(m_temporaries[index]);
+      if (m_had[index]) left.push_back(Backup(index));
+    }
+    text = CurlExitText(m_outcome.code) + u"\r\nThe uploaded files could not all be put in place on the FTP server " + ServerText(m_task) +
+           u": " + pelmaris::core::LogValue(m_outcome.said) + u"\r\nWhich of them went in place could not be checked: " +
+           pelmaris::core::LogValue(outcome.said) +
+           u"\r\nThe next publishing run to this folder puts back the files this run replaced. Until then these may differ from the last "
+           u"good run: " +
+           Named(destinations) + u"\r\nand these may be left: " + Named(left);
+    return false;
   }
 
   Kept KeepOld(std::size_t index, CString& failure) override {
@@ -374,9 +403,9 @@ bool ClearDeadFtpRun(const CString& curl, const TaskMap& task, const CString& fo
                      CDashboardDoc* document, bool unattended, CString& text) {
   const CString caption = u"Putting back the files replaced...";
   const auto find = [&](const CString& path, CString& why) {
-    const CurlOutcome outcome = OnFtpFile(curl, task, path, {}, caption, document, unattended);
-    if (outcome.code == 0) return DeadRunFile::present;
-    if (outcome.code == kCurlRemoteFileNotFound) return DeadRunFile::absent;
+    bool there = false;
+    CurlOutcome outcome;
+    if (FileOnFtp(curl, task, path, caption, document, unattended, there, outcome)) return there ? DeadRunFile::present : DeadRunFile::absent;
     why = CurlExitText(outcome.code) + (outcome.said.IsEmpty() ? CString() : u" (" + pelmaris::core::LogValue(outcome.said) + u")");
     return DeadRunFile::unknown;
   };

@@ -1,4 +1,5 @@
 # Loopback FTP peer that fails on purpose: user "u", password "p w", rooted at the given folder.
+#   [hide-dots] MODE [WORDS]
 #   refuse-name WORD   refuses to store a file whose name holds WORD
 #   full-after WORD    the disk fills after the first bytes of a file whose name holds WORD
 #   no-rename          refuses every rename
@@ -21,8 +22,11 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, failure = sys.argv[1], sys.argv[2]
-words = sys.argv[3:]
+root = sys.argv[1]
+# "hide-dots" before the mode: listings leave out names that begin with a dot, as vsftpd's do.
+hide_dots = sys.argv[2] == "hide-dots"
+failure = sys.argv[3 if hide_dots else 2]
+words = sys.argv[4 if hide_dots else 3:]
 word = words[0] if words else ""
 held = False
 busy = int(words[1]) if failure in ("hold-rnto", "drop-at") and len(words) > 1 else 0
@@ -50,6 +54,10 @@ class FillingFile:
 
 
 class FailingFS(AbstractedFS):
+    def listdir(self, path):
+        names = super().listdir(path)
+        return [name for name in names if not (hide_dots and name.startswith("."))]
+
     def open(self, filename, mode):
         file = super().open(filename, mode)
         if "w" in mode and failure == "full-after" and word in os.path.basename(filename):

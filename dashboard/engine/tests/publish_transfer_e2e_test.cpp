@@ -401,17 +401,25 @@ TEST_F(PublishingTransfers, AnFtpConnectionLostAmidTheRenamesNeverMixesTwoRuns) 
 }
 
 // The listing that tells which files are there to keep finds a page whose name holds quotes,
-// blanks and letters beyond ASCII: its rename aside is the one refused, and the pictures
-// replaced before it are put back byte for byte.
+// blanks and letters beyond ASCII, also one that begins with a dot where the server's listings
+// leave such names out: its rename aside is the one refused, and the pictures replaced before
+// it are put back byte for byte.
 TEST_F(PublishingTransfers, AnFtpPageNamedWithQuotesIsKeptAndPutBack) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
-  const std::string page = "Łódź \"Q1\" l'été.htm";
-  LayOldSite();
-  fs::rename(site_ / kPage, site_ / page);
-  variables_.SetAt(u"projectname", u"Łódź \"Q1\" l'été");
-  pelmaris::testing_peers::LoopbackPeer peer;
-  const TaskMap task = FtpTask(peer, {"refuse-rnfr", "l'été"});
-  ExpectFailureLeavesTheSite(task, {"QUOT string not accepted: RNFR " + page + "\r\n"});
+  const struct {
+    std::string name;
+    std::vector<std::string> mode;
+  } cases[] = {{"Łódź \"Q1\" l'été", {"refuse-rnfr", "l'été"}}, {".Łódź \"Q1\" l'été", {"hide-dots", "refuse-rnfr", "l'été"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = c.name + ".htm";
+    LayOldSite();
+    fs::rename(site_ / kPage, site_ / page);
+    variables_.SetAt(u"projectname", CString(c.name));
+    pelmaris::testing_peers::LoopbackPeer peer;
+    const TaskMap task = FtpTask(peer, c.mode);
+    ExpectFailureLeavesTheSite(task, {"QUOT string not accepted: RNFR " + page + "\r\n"});
+  }
 }
 
 // A shared folder (sticky bit, 1777) whose page belongs to another user: nobody may link it
