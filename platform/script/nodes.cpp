@@ -4,6 +4,7 @@
 #include "platform/script/lexer.h"
 #include "platform/script/regexp_object.h"
 #include "platform/script/resolver.h"
+#include "platform/script/text_stream.h"
 #include "platform/script/variant_slots.h"
 
 namespace pelmaris::script {
@@ -390,13 +391,13 @@ const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant&
   return &slot;
 }
 
-Variant BuiltinCallExpr::Eval(Frame& frame) {
+template <class Done>
+decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
   if (count_ == 1) {  // most built-ins take one argument: no lists to build
     Variant slot;
     const Variant* value = PlainArg(0, frame, slot);
-    if (function->text_as_is && value == &slot && slot.IsString()) return slot;
-    return function->fn(frame, BuiltinArgs(&value, 1));
+    return done(BuiltinArgs(&value, 1), std::span<Variant>(&slot, 1));
   }
   // Scratch values are built only for the arguments there are.
   constexpr std::size_t kInlineBuiltinArgs = 8;
@@ -410,7 +411,39 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
     Variant& slot = scratch.Build([] { return Variant(); });
     pointers[idx] = PlainArg(idx, frame, slot);
   }
-  return function->fn(frame, BuiltinArgs(pointers, size));
+  return done(BuiltinArgs(pointers, size), std::span<Variant>(scratch.Data(), size));
+}
+
+namespace {
+
+// The argument that is the built-in's result as it stands, if any; temporary tells whether it
+// is one of the call's own temporaries, which may be handed on.
+const Variant* AsIs(const BuiltinFunction& function, BuiltinArgs values, std::span<Variant> temporaries, bool& temporary) {
+  const Variant* same = function.as_is ? function.as_is(values) : nullptr;
+  temporary = same && same >= temporaries.data() && same < temporaries.data() + temporaries.size();
+  return same;
+}
+
+}  // namespace
+
+Variant BuiltinCallExpr::Eval(Frame& frame) {
+  return WithArgs(frame, [&](BuiltinArgs values, std::span<Variant> temporaries) -> Variant {
+    bool temporary = false;
+    const Variant* same = AsIs(*function, values, temporaries, temporary);
+    if (!same) return function->fn(frame, values);
+    if (temporary) return std::move(*const_cast<Variant*>(same));
+    return *same;
+  });
+}
+
+const Variant& BuiltinCallExpr::EvalRef(Frame& frame, Variant& scratch) {
+  return WithArgs(frame, [&](BuiltinArgs values, std::span<Variant> temporaries) -> const Variant& {
+    bool temporary = false;
+    const Variant* same = AsIs(*function, values, temporaries, temporary);
+    if (same && !temporary) return *same;
+    scratch = same ? std::move(*const_cast<Variant*>(same)) : function->fn(frame, values);
+    return scratch;
+  });
 }
 
 // ---- members ----
@@ -433,6 +466,8 @@ core::DispId LookupMember(core::Dispatch& object, MemberExpr& member) {
   if (key) {
     member.cached_key = key;
     member.cached_id = id;
+    const auto kind = member.has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
+    member.cached_write = member.args.size() == 1 && member.args[0] && TextStreamObject::IsWrite(object, id, kind, 1);
   }
   return id;
 }
@@ -468,6 +503,9 @@ Variant MemberExpr::Eval(Frame& frame) {
   }
   core::DispId id = cached ? cached_id : LookupMember(dispatch, *this);
   core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
+  if (cached && cached_write) {
+    return CallWrite(target, dispatch, kind, scratch, frame);
+  }
   if (&target == &scratch || args_pure) {
     return CallWithArgs(args, frame, [&](std::span<Variant> values) {
       core::Dispatch& current = CurrentObject(target, dispatch, scratch);
@@ -478,6 +516,23 @@ Variant MemberExpr::Eval(Frame& frame) {
   // object as it was before them.
   std::shared_ptr<core::Dispatch> keep = target.GetObject();
   return CallWithArgs(args, frame, [&](std::span<Variant> values) { return keep->Invoke(id, kind, values); });
+}
+
+// stream.Write value, a few times per field of the cube script's rows: the value is written
+// where it stands instead of being copied into an argument list. Write never stores into its
+// argument, so nothing goes back to a variable passed.
+Variant MemberExpr::CallWrite(const Variant& target, core::Dispatch& stream, core::InvokeKind kind, const Variant& scratch, Frame& frame) {
+  std::shared_ptr<core::Dispatch> keep;
+  if (&target != &scratch && !args_pure) keep = target.GetObject();  // the argument may replace the variable
+  Variant value_scratch;
+  const Variant& value = ValueRef(*args[0], frame, value_scratch);
+  core::Dispatch& current = keep ? *keep : CurrentObject(target, stream, scratch);
+  if (&current == &stream) {
+    static_cast<TextStreamObject&>(stream).WriteValue(value);
+    return Variant();
+  }
+  Variant copy = value;
+  return current.Invoke(LookupMember(current, *this), kind, {&copy, 1});
 }
 
 Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame) {
