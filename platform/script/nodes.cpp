@@ -453,6 +453,12 @@ std::unique_ptr<Expr> MemberExpr::Resolve(Resolver& resolver) {
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
   args_pure = AllPure(args);
   if (name_text.IsEmpty()) name_text = CString(name);
+  // A key that is a literal or a variable runs no code that could replace the collection.
+  auto* item = dynamic_cast<IndexExpr*>(object.get());
+  const bool item_value = item && args.empty() && FoldCase(name) == u"value" && item->base->AsVariable() &&
+                          item->args.size() == 1 && item->args[0] &&
+                          (item->args[0]->IsLiteral() || item->args[0]->AsVariable());
+  item_of_variable_ = item_value ? item : nullptr;
   return nullptr;
 }
 
@@ -492,7 +498,27 @@ ScriptObject* AsScriptObject(core::Dispatch& dispatch, const void* key, MemberEx
   return script_object;
 }
 
+ItemValueReader MemberExpr::ItemReader(const Variant& collection) {
+  if (!collection.IsObject() || !collection.GetObject()) return nullptr;
+  const void* key = collection.GetObject()->MemberTableKey();
+  if (!key) return nullptr;
+  if (key != item_class_) {
+    item_class_ = key;
+    item_reader_ = FindItemValueReader(key);
+  }
+  return item_reader_;
+}
+
 Variant MemberExpr::Eval(Frame& frame) {
+  if (item_of_variable_) {
+    // Reading the variable runs nothing: when its collection has no reader, the call below
+    // reads it again.
+    const Variant& collection = *VariableSlot(*item_of_variable_->base->AsVariable(), frame);
+    if (ItemValueReader reader = ItemReader(collection)) {
+      ArgValues key(item_of_variable_->args, frame);
+      return reader(*collection.GetObject(), key.Span());
+    }
+  }
   Variant scratch;
   const Variant& target = ValueRef(*object, frame, scratch);
   core::Dispatch& dispatch = RequireObject(target);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/script/ast.h"
+#include "platform/script/object_registry.h"
 #include "platform/script/value_ops.h"
 
 namespace pelmaris::script {
@@ -206,6 +207,12 @@ class MemberExpr : public Expr {
   bool args_pure = false;
 
  private:
+  // var(key).Value: the collection's own reader of its item's value (see
+  // RegisterItemValueReader), known once per call site and class.
+  IndexExpr* item_of_variable_ = nullptr;
+  const void* item_class_ = nullptr;
+  ItemValueReader item_reader_ = nullptr;
+  ItemValueReader ItemReader(const Variant& collection);
   Variant CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame);
   Variant CallWrite(const Variant& target, core::Dispatch& stream, core::InvokeKind kind, const Variant& scratch, Frame& frame);
 };
