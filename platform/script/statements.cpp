@@ -157,6 +157,14 @@ Flow AssignStmt::Exec(Frame& frame) {
       return Flow::Normal;
     }
   }
+  if (const VarExpr* variable = target->AsVariable(); variable && !is_set) {
+    // A variable's Let, the commonest statement, without the target's virtual call. The slot
+    // is found once the value is known: evaluating it may give a global its first value.
+    Variant result = value->Eval(frame);
+    if (result.IsObject()) result = DefaultValue(result);
+    *VariableSlot(*variable, frame) = std::move(result);
+    return Flow::Normal;
+  }
   target->Assign(frame, value->Eval(frame), is_set);
   return Flow::Normal;
 }
