@@ -179,9 +179,9 @@ class ScriptRecordset : public AdoObject<ScriptRecordset> {
   void Open(Args args);
   // rs(i).Value: the field's value as rs(i) and its Value give it, errors included, without
   // the field object.
-  static Variant ItemValue(Dispatch& self, Args key) {
+  static Variant ItemValue(Dispatch& self, const Variant& key) {
     const Recordset& recordset = *static_cast<ScriptRecordset&>(self).recordset_;
-    return ScriptField::ReadValue(recordset, ScriptFields::Ordinal(recordset, key[0]));
+    return ScriptField::ReadValue(recordset, ScriptFields::Ordinal(recordset, key));
   }
 
   std::shared_ptr<Recordset> recordset_;

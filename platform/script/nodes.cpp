@@ -515,8 +515,11 @@ Variant MemberExpr::Eval(Frame& frame) {
     // reads it again.
     const Variant& collection = *VariableSlot(*item_of_variable_->base->AsVariable(), frame);
     if (ItemValueReader reader = ItemReader(collection)) {
-      ArgValues key(item_of_variable_->args, frame);
-      return reader(*collection.GetObject(), key.Span());
+      Variant scratch;
+      const Variant& key = ValueRef(*item_of_variable_->args[0], frame, scratch);
+      if (!key.IsObject()) return reader(*collection.GetObject(), key);
+      scratch = key;  // the object's default value could run code that replaces the variable
+      return reader(*collection.GetObject(), scratch);
     }
   }
   Variant scratch;

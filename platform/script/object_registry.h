@@ -5,7 +5,6 @@
 // script objects module's entry (layer_module.h) or an in-process caller.
 #include <functional>
 #include <memory>
-#include <span>
 
 #include "platform/core/cstring.h"
 #include "platform/core/dispatch.h"
@@ -28,9 +27,9 @@ void SetProgIdLoader(std::function<void()> loader);
 
 // rs(0).Value runs once per column and row: a collection's class may answer item(key).Value
 // itself, with the errors those two calls raise, so that no item object is made or called.
-// The reader gets the collection and the one key; classes are told apart by their member
-// table key (core::Dispatch::MemberTableKey). Thread-safe.
-using ItemValueReader = core::Variant (*)(core::Dispatch& collection, std::span<core::Variant> key);
+// The reader gets the collection and the key, which it only reads; classes are told apart by
+// their member table key (core::Dispatch::MemberTableKey). Thread-safe.
+using ItemValueReader = core::Variant (*)(core::Dispatch& collection, const core::Variant& key);
 void RegisterItemValueReader(const void* member_table_key, ItemValueReader reader);
 // The reader of that class, or nullptr when it offers none.
 ItemValueReader FindItemValueReader(const void* member_table_key);

@@ -211,9 +211,9 @@ class MatchCollection : public core::DispatchObject<MatchCollection> {
             .Default(u"Item");
     return table;
   }
-  static Variant ItemValue(core::Dispatch& self, Args key) {
+  static Variant ItemValue(core::Dispatch& self, const Variant& key) {
     const MatchList& list = *static_cast<MatchCollection&>(self).list_;
-    const std::int32_t* at = list.At(Index(list, key[0]));
+    const std::int32_t* at = list.At(Index(list, key));
     return Variant(Slice(list.subject->Str(), at[0], at[1]));
   }
   CString TypeName() const override { return u"IMatchCollection2"; }
