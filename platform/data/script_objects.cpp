@@ -56,7 +56,11 @@ class ScriptField : public AdoObject<ScriptField> {
   Variant Invoke(core::DispId id, core::InvokeKind kind, Args args) override {
     static const core::DispId value = Members().Find(u"Value");
     if (!Reads(id, kind, value)) return AdoObject::Invoke(id, kind, args);
-    return Reported([&] { return recordset_->FieldValue(index_); });
+    return ReadValue(*recordset_, index_);
+  }
+  // The Value of a recordset's field, with a field's errors.
+  static Variant ReadValue(const Recordset& recordset, int index) {
+    return Reported([&] { return recordset.FieldValue(index); });
   }
   static const MemberTable<ScriptField>& Members() {
     static const auto table =
@@ -113,6 +117,15 @@ class ScriptFields : public AdoObject<ScriptFields> {
     if (items_[index].IsEmpty()) items_[index] = Wrap<ScriptField>(recordset_, static_cast<int>(index));
     return items_[index];
   }
+  // The ordinal of the field a key names, with the collection's errors.
+  static int Ordinal(const Recordset& recordset, const Variant& key) {
+    int index = 0;
+    Reported([&] {
+      index = FieldIndex(recordset, key);
+      return Variant();
+    });
+    return index;
+  }
   // The item as the collection's own call gives it, errors included, without going through
   // its member table: rs(i) runs once per column and row.
   Variant ItemAsFields(Args args) {
@@ -164,6 +177,12 @@ class ScriptRecordset : public AdoObject<ScriptRecordset> {
     return Variant(std::static_pointer_cast<Dispatch>(fields_));
   }
   void Open(Args args);
+  // rs(i).Value: the field's value as rs(i) and its Value give it, errors included, without
+  // the field object.
+  static Variant ItemValue(Dispatch& self, const Variant& key) {
+    const Recordset& recordset = *static_cast<ScriptRecordset&>(self).recordset_;
+    return ScriptField::ReadValue(recordset, ScriptFields::Ordinal(recordset, key));
+  }
 
   std::shared_ptr<Recordset> recordset_;
   std::shared_ptr<Connection> own_connection_;  // opened from a connection string
@@ -492,6 +511,7 @@ std::shared_ptr<Dispatch> Make() {
 void RegisterScriptObjects() {
   script::RegisterProgId(u"ADODB.Connection", Make<ScriptConnection>);
   script::RegisterProgId(u"ADODB.Recordset", Make<ScriptRecordset>);
+  script::RegisterItemValueReader(&ScriptRecordset::Members(), ScriptRecordset::ItemValue);
   script::RegisterProgId(u"ADODB.Command", Make<ScriptCommand>);
   script::RegisterProgId(u"ADODB.Parameter", Make<ScriptParameter>);
   script::RegisterProgId(u"ADODB.Stream", NewScriptStream);

@@ -261,6 +261,15 @@ Variant FnReplace(Frame&, BuiltinArgs args) {
   return Variant(CString(result.Take()));
 }
 
+// Replace(text, find, with) of texts where find does not occur: the text itself.
+const Variant* ReplaceAsIs(BuiltinArgs args) {
+  if (args.size() != 3 || !args[0]->IsString() || !args[1]->IsString() || !args[2]->IsString()) return nullptr;
+  const std::u16string& text = args[0]->GetString().Str();
+  const std::u16string& find = args[1]->GetString().Str();
+  if (!find.empty() && FindFrom(text, find, 0) != std::u16string::npos) return nullptr;
+  return args[0];
+}
+
 // Split(text[, delimiter[, count[, compare]]])
 Variant FnSplit(Frame&, BuiltinArgs args) {
   if (args[0]->IsNull()) Throw(errors::kInvalidNull);
@@ -558,7 +567,7 @@ void AddTextFunctions(std::vector<BuiltinFunction>& table) {
       {u"lcase", FnLCase, 1, 1}, {u"ucase", FnUCase, 1, 1}, {u"trim", FnTrim, 1, 1}, {u"ltrim", FnLTrim, 1, 1},
       {u"rtrim", FnRTrim, 1, 1}, {u"space", FnSpace, 1, 1}, {u"string", FnString, 2, 2},
       {u"strreverse", FnStrReverse, 1, 1}, {u"instr", FnInStr, 2, 4}, {u"instrrev", FnInStrRev, 2, 4},
-      {u"replace", FnReplace, 3, 6}, {u"split", FnSplit, 1, 4}, {u"join", FnJoin, 1, 2},
+      {u"replace", FnReplace, 3, 6, false, ReplaceAsIs}, {u"split", FnSplit, 1, 4}, {u"join", FnJoin, 1, 2},
       {u"strcomp", FnStrComp, 2, 3}, {u"asc", FnAsc, 1, 1}, {u"ascb", FnAsc, 1, 1}, {u"ascw", FnAscW, 1, 1},
       {u"chr", FnChr, 1, 1}, {u"chrb", FnChr, 1, 1}, {u"chrw", FnChrW, 1, 1}, {u"filter", FnFilter, 2, 4},
       {u"formatnumber", FnFormatNumber, 1, 5}, {u"formatcurrency", FnFormatCurrency, 1, 5},

@@ -31,6 +31,7 @@ Variant FnCSng(Frame&, BuiltinArgs args) {
   return Variant(static_cast<float>(value));
 }
 Variant FnCStr(Frame&, BuiltinArgs args) { return Variant(ToStr(*args[0])); }
+const Variant* CStrAsIs(BuiltinArgs args) { return args[0]->IsString() ? args[0] : nullptr; }
 
 // ---- type tests ----
 Variant FnIsArray(Frame&, BuiltinArgs args) { return Variant(args[0]->IsArray()); }
@@ -257,7 +258,7 @@ std::vector<BuiltinFunction> BuildTable() {
   std::vector<BuiltinFunction> table = {
       {u"cbool", FnCBool, 1, 1}, {u"cbyte", FnCByte, 1, 1}, {u"ccur", FnCCur, 1, 1},
       {u"cdate", FnCDate, 1, 1}, {u"cdbl", FnCDbl, 1, 1}, {u"cint", FnCInt, 1, 1},
-      {u"clng", FnCLng, 1, 1}, {u"csng", FnCSng, 1, 1}, {u"cstr", FnCStr, 1, 1, false, true},
+      {u"clng", FnCLng, 1, 1}, {u"csng", FnCSng, 1, 1}, {u"cstr", FnCStr, 1, 1, false, CStrAsIs},
       {u"isarray", FnIsArray, 1, 1}, {u"isempty", FnIsEmpty, 1, 1}, {u"isnull", FnIsNull, 1, 1},
       {u"isobject", FnIsObject, 1, 1, true}, {u"isnumeric", FnIsNumeric, 1, 1}, {u"isdate", FnIsDate, 1, 1},
       {u"typename", FnTypeName, 1, 1, true}, {u"vartype", FnVarType, 1, 1},

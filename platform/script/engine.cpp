@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <optional>
+
 #include "platform/script/host.h"
 #include "platform/script/lexer.h"
 #include "platform/script/variant_slots.h"
@@ -115,7 +117,7 @@ Variant Engine::Invoke(const Procedure& procedure, Frame& frame) {
 
 Variant Engine::CallProcedure(const Procedure& procedure, ScriptObject* me, ArgList& args, Frame& caller) {
   if (args.size() != procedure.params.size()) Throw(errors::kWrongArgCount);
-  ArrayLocks locks;
+  std::optional<ArrayLocks> locks;  // made only for a call that binds an array's element or a fixed array
   SlotStorage storage(procedure.slot_count);
   Variant** refs = storage.Refs();
   for (std::size_t idx = 0; idx < args.size(); ++idx) {
@@ -123,10 +125,14 @@ Variant Engine::CallProcedure(const Procedure& procedure, ScriptObject* me, ArgL
     if (!arg) continue;
     if (procedure.params[idx].by_ref) {
       const VarExpr* variable = arg->AsVariable();
-      if (Variant* address = variable ? VariableSlot(*variable, caller) : arg->ByRefAddress(caller, locks)) {
+      if (!variable && !locks) locks.emplace();
+      if (Variant* address = variable ? VariableSlot(*variable, caller) : arg->ByRefAddress(caller, *locks)) {
         // A fixed-size array keeps its size in the callee too: ReDim there raises "This array
         // is fixed or temporarily locked".
-        if (variable && variable->fixed_array && address->IsArray()) locks.Lock(address->GetArray());
+        if (variable && variable->fixed_array && address->IsArray()) {
+          if (!locks) locks.emplace();
+          locks->Lock(address->GetArray());
+        }
         refs[idx + 1] = address;
         continue;
       }

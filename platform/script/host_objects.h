@@ -11,4 +11,7 @@ namespace pelmaris::script {
 // SQLDMO.Application without a server search (the data layer replaces it with one that searches).
 std::vector<std::pair<const char16_t*, ObjectFactory>> HostObjectFactories();
 
+// The readers of item values the host's own collections offer (a match collection's).
+std::vector<std::pair<const void*, ItemValueReader>> HostItemValueReaders();
+
 }  // namespace pelmaris::script

@@ -4,6 +4,7 @@
 #include "platform/script/lexer.h"
 #include "platform/script/regexp_object.h"
 #include "platform/script/resolver.h"
+#include "platform/script/text_stream.h"
 #include "platform/script/variant_slots.h"
 
 namespace pelmaris::script {
@@ -390,13 +391,13 @@ const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant&
   return &slot;
 }
 
-Variant BuiltinCallExpr::Eval(Frame& frame) {
+template <class Done>
+decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
   if (count_ == 1) {  // most built-ins take one argument: no lists to build
     Variant slot;
     const Variant* value = PlainArg(0, frame, slot);
-    if (function->text_as_is && value == &slot && slot.IsString()) return slot;
-    return function->fn(frame, BuiltinArgs(&value, 1));
+    return done(BuiltinArgs(&value, 1), std::span<Variant>(&slot, 1));
   }
   // Scratch values are built only for the arguments there are.
   constexpr std::size_t kInlineBuiltinArgs = 8;
@@ -410,7 +411,39 @@ Variant BuiltinCallExpr::Eval(Frame& frame) {
     Variant& slot = scratch.Build([] { return Variant(); });
     pointers[idx] = PlainArg(idx, frame, slot);
   }
-  return function->fn(frame, BuiltinArgs(pointers, size));
+  return done(BuiltinArgs(pointers, size), std::span<Variant>(scratch.Data(), size));
+}
+
+namespace {
+
+// The argument that is the built-in's result as it stands, if any; temporary tells whether it
+// is one of the call's own temporaries, which may be handed on.
+const Variant* AsIs(const BuiltinFunction& function, BuiltinArgs values, std::span<Variant> temporaries, bool& temporary) {
+  const Variant* same = function.as_is ? function.as_is(values) : nullptr;
+  temporary = same && same >= temporaries.data() && same < temporaries.data() + temporaries.size();
+  return same;
+}
+
+}  // namespace
+
+Variant BuiltinCallExpr::Eval(Frame& frame) {
+  return WithArgs(frame, [&](BuiltinArgs values, std::span<Variant> temporaries) -> Variant {
+    bool temporary = false;
+    const Variant* same = AsIs(*function, values, temporaries, temporary);
+    if (!same) return function->fn(frame, values);
+    if (temporary) return std::move(*const_cast<Variant*>(same));
+    return *same;
+  });
+}
+
+const Variant& BuiltinCallExpr::EvalRef(Frame& frame, Variant& scratch) {
+  return WithArgs(frame, [&](BuiltinArgs values, std::span<Variant> temporaries) -> const Variant& {
+    bool temporary = false;
+    const Variant* same = AsIs(*function, values, temporaries, temporary);
+    if (same && !temporary) return *same;
+    scratch = same ? std::move(*const_cast<Variant*>(same)) : function->fn(frame, values);
+    return scratch;
+  });
 }
 
 // ---- members ----
@@ -420,6 +453,12 @@ std::unique_ptr<Expr> MemberExpr::Resolve(Resolver& resolver) {
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
   args_pure = AllPure(args);
   if (name_text.IsEmpty()) name_text = CString(name);
+  // A key that is a literal or a variable runs no code that could replace the collection.
+  auto* item = dynamic_cast<IndexExpr*>(object.get());
+  const bool item_value = item && args.empty() && FoldCase(name) == u"value" && item->base->AsVariable() &&
+                          item->args.size() == 1 && item->args[0] &&
+                          (item->args[0]->IsLiteral() || item->args[0]->AsVariable());
+  item_of_variable_ = item_value ? item : nullptr;
   return nullptr;
 }
 
@@ -433,6 +472,8 @@ core::DispId LookupMember(core::Dispatch& object, MemberExpr& member) {
   if (key) {
     member.cached_key = key;
     member.cached_id = id;
+    const auto kind = member.has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
+    member.cached_write = member.args.size() == 1 && member.args[0] && TextStreamObject::IsWrite(object, id, kind, 1);
   }
   return id;
 }
@@ -457,7 +498,30 @@ ScriptObject* AsScriptObject(core::Dispatch& dispatch, const void* key, MemberEx
   return script_object;
 }
 
+ItemValueReader MemberExpr::ItemReader(const Variant& collection) {
+  if (!collection.IsObject() || !collection.GetObject()) return nullptr;
+  const void* key = collection.GetObject()->MemberTableKey();
+  if (!key) return nullptr;
+  if (key != item_class_) {
+    item_class_ = key;
+    item_reader_ = FindItemValueReader(key);
+  }
+  return item_reader_;
+}
+
 Variant MemberExpr::Eval(Frame& frame) {
+  if (item_of_variable_) {
+    // Reading the variable runs nothing: when its collection has no reader, the call below
+    // reads it again.
+    const Variant& collection = *VariableSlot(*item_of_variable_->base->AsVariable(), frame);
+    if (ItemValueReader reader = ItemReader(collection)) {
+      Variant scratch;
+      const Variant& key = ValueRef(*item_of_variable_->args[0], frame, scratch);
+      if (!key.IsObject()) return reader(*collection.GetObject(), key);
+      scratch = key;  // the object's default value could run code that replaces the variable
+      return reader(*collection.GetObject(), scratch);
+    }
+  }
   Variant scratch;
   const Variant& target = ValueRef(*object, frame, scratch);
   core::Dispatch& dispatch = RequireObject(target);
@@ -468,6 +532,9 @@ Variant MemberExpr::Eval(Frame& frame) {
   }
   core::DispId id = cached ? cached_id : LookupMember(dispatch, *this);
   core::InvokeKind kind = has_parens ? core::InvokeKind::Method : core::InvokeKind::PropertyGet;
+  if (cached && cached_write) {
+    return CallWrite(target, dispatch, kind, scratch, frame);
+  }
   if (&target == &scratch || args_pure) {
     return CallWithArgs(args, frame, [&](std::span<Variant> values) {
       core::Dispatch& current = CurrentObject(target, dispatch, scratch);
@@ -478,6 +545,23 @@ Variant MemberExpr::Eval(Frame& frame) {
   // object as it was before them.
   std::shared_ptr<core::Dispatch> keep = target.GetObject();
   return CallWithArgs(args, frame, [&](std::span<Variant> values) { return keep->Invoke(id, kind, values); });
+}
+
+// stream.Write value, a few times per field of the cube script's rows: the value is written
+// where it stands instead of being copied into an argument list. Write never stores into its
+// argument, so nothing goes back to a variable passed.
+Variant MemberExpr::CallWrite(const Variant& target, core::Dispatch& stream, core::InvokeKind kind, const Variant& scratch, Frame& frame) {
+  std::shared_ptr<core::Dispatch> keep;
+  if (&target != &scratch && !args_pure) keep = target.GetObject();  // the argument may replace the variable
+  Variant value_scratch;
+  const Variant& value = ValueRef(*args[0], frame, value_scratch);
+  core::Dispatch& current = keep ? *keep : CurrentObject(target, stream, scratch);
+  if (&current == &stream) {
+    static_cast<TextStreamObject&>(stream).WriteValue(value);
+    return Variant();
+  }
+  Variant copy = value;
+  return current.Invoke(LookupMember(current, *this), kind, {&copy, 1});
 }
 
 Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame) {

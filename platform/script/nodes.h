@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/script/ast.h"
+#include "platform/script/object_registry.h"
 #include "platform/script/value_ops.h"
 
 namespace pelmaris::script {
@@ -156,8 +157,10 @@ struct BuiltinFunction {
   int max_args;
   // Most built-ins see an object argument's default value; these see the object itself.
   bool raw_objects = false;
-  // A text given is the result as it stands (CStr): a temporary one is handed on, not copied.
-  bool text_as_is = false;
+  // The argument that is the call's result as it stands (CStr of a text, Replace with nothing
+  // to replace), or nullptr when fn must make it: a temporary one is handed on, a stored one
+  // read where it is, instead of copying the text.
+  const Variant* (*as_is)(BuiltinArgs args) = nullptr;
 };
 
 class BuiltinCallExpr : public Expr {
@@ -165,12 +168,17 @@ class BuiltinCallExpr : public Expr {
   BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args);
   std::unique_ptr<Expr> Resolve(Resolver& resolver) override;
   Variant Eval(Frame& frame) override;
+  const Variant& EvalRef(Frame& frame, Variant& scratch) override;
   bool IsPure() const override { return AllPure(args); }
   const BuiltinFunction* function;
   ArgList args;
 
  private:
   const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot);
+  // Evaluates the arguments and hands done the values as the built-in sees them, and the
+  // temporaries among which some of them live.
+  template <class Done>
+  decltype(auto) WithArgs(Frame& frame, Done&& done);
   // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
   int count_ = 0;
   bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
@@ -194,11 +202,19 @@ class MemberExpr : public Expr {
   const void* cached_class = nullptr;  // member table key of a script class seen here
   const void* cached_member_class = nullptr;  // script class whose member cached_member is
   const ClassMember* cached_member = nullptr;
+  bool cached_write = false;  // the cached member is a text stream's Write of one value
   // Pure arguments run no procedure that could drop the object while they are evaluated.
   bool args_pure = false;
 
  private:
+  // var(key).Value: the collection's own reader of its item's value (see
+  // RegisterItemValueReader), known once per call site and class.
+  IndexExpr* item_of_variable_ = nullptr;
+  const void* item_class_ = nullptr;
+  ItemValueReader item_reader_ = nullptr;
+  ItemValueReader ItemReader(const Variant& collection);
   Variant CallScriptMember(ScriptObject& script_object, const Variant& target, Frame& frame);
+  Variant CallWrite(const Variant& target, core::Dispatch& stream, core::InvokeKind kind, const Variant& scratch, Frame& frame);
 };
 
 class MeExpr : public Expr {

@@ -15,11 +15,13 @@ struct Registry {
     for (auto& [prog_id, factory] : HostObjectFactories()) {
       factories[core::FoldMemberName(prog_id)] = std::move(factory);
     }
+    for (auto [key, reader] : HostItemValueReaders()) item_value_readers[key] = reader;
   }
   std::mutex mutex;
   std::unordered_map<std::u16string, ObjectFactory> factories;
   std::function<void()> loader;
   std::once_flag loaded;
+  std::unordered_map<const void*, ItemValueReader> item_value_readers;
 };
 
 Registry& TheRegistry() {
@@ -65,6 +67,19 @@ void SetProgIdLoader(std::function<void()> loader) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   registry.loader = std::move(loader);
+}
+
+void RegisterItemValueReader(const void* member_table_key, ItemValueReader reader) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.item_value_readers[member_table_key] = reader;
+}
+
+ItemValueReader FindItemValueReader(const void* member_table_key) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto found = registry.item_value_readers.find(member_table_key);
+  return found == registry.item_value_readers.end() ? nullptr : found->second;
 }
 
 }  // namespace pelmaris::script

@@ -25,4 +25,13 @@ std::shared_ptr<core::Dispatch> CreateRegisteredObject(const CString& prog_id);
 // core::DispatchError; it is then tried again the next time.
 void SetProgIdLoader(std::function<void()> loader);
 
+// rs(0).Value runs once per column and row: a collection's class may answer item(key).Value
+// itself, with the errors those two calls raise, so that no item object is made or called.
+// The reader gets the collection and the key, which it only reads; classes are told apart by
+// their member table key (core::Dispatch::MemberTableKey). Thread-safe.
+using ItemValueReader = core::Variant (*)(core::Dispatch& collection, const core::Variant& key);
+void RegisterItemValueReader(const void* member_table_key, ItemValueReader reader);
+// The reader of that class, or nullptr when it offers none.
+ItemValueReader FindItemValueReader(const void* member_table_key);
+
 }  // namespace pelmaris::script

@@ -206,19 +206,34 @@ class MatchCollection : public core::DispatchObject<MatchCollection> {
             .Property(u"Count", [](MatchCollection& c, Args) { return Variant(static_cast<std::int32_t>(c.list_->Count())); })
             .Property(u"Item", [](MatchCollection& c, Args args) {
               core::RequireArgs(args, 1, 1);
-              std::int32_t index = ToLong(args[0]);
-              if (index < 0 || static_cast<std::size_t>(index) >= c.list_->Count()) Throw(errors::kInvalidCall);
-              return MakeMatch(*c.list_, static_cast<std::size_t>(index));
+              return MakeMatch(*c.list_, Index(*c.list_, args[0]));
             })
             .Default(u"Item");
     return table;
+  }
+  static Variant ItemValue(core::Dispatch& self, const Variant& key) {
+    const MatchList& list = *static_cast<MatchCollection&>(self).list_;
+    const std::int32_t* at = list.At(Index(list, key));
+    return Variant(Slice(list.subject->Str(), at[0], at[1]));
   }
   CString TypeName() const override { return u"IMatchCollection2"; }
   std::unique_ptr<core::Enumerator> NewEnum() override { return std::make_unique<MatchEnumerator>(list_); }
 
  private:
+  static std::size_t Index(const MatchList& list, const Variant& key) {
+    const std::int32_t index = ToLong(key);
+    if (index < 0 || static_cast<std::size_t>(index) >= list.Count()) Throw(errors::kInvalidCall);
+    return static_cast<std::size_t>(index);
+  }
+
   std::shared_ptr<const MatchList> list_;
 };
+
+}  // namespace
+
+std::pair<const void*, ItemValueReader> MatchesItemValueReader() { return {&MatchCollection::Members(), MatchCollection::ItemValue}; }
+
+namespace {
 
 Variant Execute(RegExpObject& regexp, const CString& input) {
   const CompiledPattern& compiled = regexp.Compiled();

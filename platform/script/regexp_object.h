@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/dispatch.h"
+#include "platform/script/object_registry.h"
 
 namespace pelmaris::script {
 
@@ -28,5 +29,8 @@ class RegExpObject : public core::DispatchObject<RegExpObject> {
  private:
   std::shared_ptr<CompiledPattern> compiled_;
 };
+
+// Matches(i).Value: the match's text without the match object.
+std::pair<const void*, ItemValueReader> MatchesItemValueReader();
 
 }  // namespace pelmaris::script

@@ -17,4 +17,6 @@ std::vector<std::pair<const char16_t*, ObjectFactory>> HostObjectFactories() {
   };
 }
 
+std::vector<std::pair<const void*, ItemValueReader>> HostItemValueReaders() { return {MatchesItemValueReader()}; }
+
 }  // namespace pelmaris::script

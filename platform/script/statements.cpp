@@ -4,6 +4,7 @@
 #include "platform/script/engine.h"
 #include "platform/script/nodes.h"
 #include "platform/script/resolver.h"
+#include "platform/script/variant_slots.h"
 
 namespace pelmaris::script {
 namespace {
@@ -111,24 +112,39 @@ void AssignStmt::FindAppendedPieces() {
   appended_.assign(pieces.rbegin(), pieces.rend());
 }
 
-// Growing a text in a loop stays linear. A failing piece leaves the text as it was.
+// Growing a text in a loop stays linear. Every piece is read before the text grows, as the
+// language joins values it has read (s & Len(s), s & s). A failing piece leaves the text as it
+// was.
 void AssignStmt::AppendInPlace(Variant& text, Frame& frame) {
-  const int original_length = text.GetString().GetLength();
+  constexpr std::size_t kInlinePieces = 8;
+  const std::size_t count = appended_.size();
+  VariantSlots<kInlinePieces> scratch(count);
+  const Variant* inline_parts[kInlinePieces];
+  std::unique_ptr<const Variant*[]> heap_parts;
+  if (count > kInlinePieces) heap_parts = std::make_unique<const Variant*[]>(count);
+  const Variant** parts = heap_parts ? heap_parts.get() : inline_parts;
+  for (std::size_t idx = 0; idx < count; ++idx) {
+    Variant& slot = scratch.Build([] { return Variant(); });
+    parts[idx] = &appended_[idx]->EvalRef(frame, slot);
+  }
+  // The text stays a text that begins with its old value: a piece that is the text itself is
+  // that beginning.
+  const std::size_t original_length = text.GetString().Str().size();
   try {
-    for (Expr* piece : appended_) {
-      Variant scratch;
-      const Variant& part = piece->EvalRef(frame, scratch);
-      if (!text.IsString() || !part.IsString() || &part == &text) {
+    for (std::size_t idx = 0; idx < count; ++idx) {
+      const Variant& part = *parts[idx];
+      if (!part.IsString()) {
         text = Concatenate(text, part);
         continue;
       }
-      if (static_cast<std::size_t>(text.GetString().GetLength()) + static_cast<std::size_t>(part.GetString().GetLength()) > kMaxStringLength) {
-        Throw(14);  // Out of string space
-      }
-      text.GetString() += part.GetString();
+      std::u16string& grown = text.GetString().Str();
+      const std::size_t added = &part == &text ? original_length : part.GetString().Str().size();
+      if (grown.size() + added > kMaxStringLength) Throw(14);  // Out of string space
+      if (&part == &text) grown.append(grown, 0, original_length);
+      else grown += part.GetString().Str();
     }
   } catch (...) {
-    if (text.IsString() && text.GetString().GetLength() > original_length) text.GetString() = text.GetString().Left(original_length);
+    if (text.IsString() && text.GetString().Str().size() > original_length) text.GetString().Str().resize(original_length);
     throw;
   }
 }
@@ -140,6 +156,14 @@ Flow AssignStmt::Exec(Frame& frame) {
       AppendInPlace(*text, frame);
       return Flow::Normal;
     }
+  }
+  if (const VarExpr* variable = target->AsVariable(); variable && !is_set) {
+    // A variable's Let, the commonest statement, without the target's virtual call. The slot
+    // is found once the value is known: evaluating it may give a global its first value.
+    Variant result = value->Eval(frame);
+    if (result.IsObject()) result = DefaultValue(result);
+    *VariableSlot(*variable, frame) = std::move(result);
+    return Flow::Normal;
   }
   target->Assign(frame, value->Eval(frame), is_set);
   return Flow::Normal;

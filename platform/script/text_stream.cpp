@@ -105,10 +105,14 @@ void TextStreamObject::RequireWrite() const {
   if (mode_ == Mode::Read || !file_) Throw(errors::kBadFileMode);
 }
 
-core::Variant TextStreamObject::Invoke(core::DispId id, core::InvokeKind kind, std::span<core::Variant> args) {
+bool TextStreamObject::IsWrite(const core::Dispatch& object, core::DispId id, core::InvokeKind kind, std::size_t arg_count) {
   static const core::DispId write = Members().Find(u"Write");
   const bool call = kind == core::InvokeKind::Method || kind == core::InvokeKind::PropertyGet;
-  if (id != write || !call || args.size() != 1) return DispatchObject::Invoke(id, kind, args);
+  return id == write && call && arg_count == 1 && object.MemberTableKey() == &Members();
+}
+
+core::Variant TextStreamObject::Invoke(core::DispId id, core::InvokeKind kind, std::span<core::Variant> args) {
+  if (!IsWrite(*this, id, kind, args.size())) return DispatchObject::Invoke(id, kind, args);
   WriteValue(args[0]);
   return core::Variant();
 }

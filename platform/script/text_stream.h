@@ -23,13 +23,16 @@ class TextStreamObject : public core::DispatchObject<TextStreamObject> {
   // The cube script's rows call Write a few times per field: it goes to the stream without
   // the member table's call.
   core::Variant Invoke(core::DispId id, core::InvokeKind kind, std::span<core::Variant> args) override;
+  // Whether that call of the object is a text stream's Write of one value, which WriteValue
+  // takes where it stands.
+  static bool IsWrite(const core::Dispatch& object, core::DispId id, core::InvokeKind kind, std::size_t arg_count);
+  void WriteValue(const core::Variant& value);
   void Write(const std::u16string& text);
   void Close();
 
  private:
   void RequireRead() const;
   void RequireWrite() const;
-  void WriteValue(const core::Variant& value);
   // Writes what is buffered and waits for any write behind; false when not every byte
   // reached the file.
   bool WriteBuffer();

@@ -225,9 +225,13 @@ char* ShortestGeneral(double value, int significant_digits, char* out) {
   const double limit = significant_digits == 15 ? 1e15 : std::pow(10.0, significant_digits);
   if (std::fabs(value) >= 1e-4 && std::fabs(value) < limit) {
     for (int decimals = 0; decimals < static_cast<int>(std::size(kScales)); ++decimals) {
-      const double scaled = std::nearbyint(value * kScales[decimals]);
-      if (std::fabs(scaled) >= limit) break;
-      if (scaled / kScales[decimals] == value) return FixedText(static_cast<std::int64_t>(scaled), decimals, out);
+      const double exact = value * kScales[decimals];
+      if (std::fabs(exact) >= limit) break;
+      // The nearest whole number without nearbyint, whose call saves and restores the
+      // floating-point state: where the two differ (halves) no whole number reads back.
+      const auto scaled = static_cast<std::int64_t>(exact + (exact < 0 ? -0.5 : 0.5));
+      if (std::fabs(static_cast<double>(scaled)) >= limit) break;
+      if (static_cast<double>(scaled) / kScales[decimals] == value) return FixedText(scaled, decimals, out);
     }
   }
   char scientific[32];

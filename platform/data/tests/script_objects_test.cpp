@@ -95,6 +95,38 @@ TEST_F(ScriptObjectsTest, FieldObjectsFollowTheCurrentRow) {
   EXPECT_EQ(out, u"Ann 1 Ann\r\nBob 2 Bob\r\nname Bob 1\r\n800A0CC1\r\n");
 }
 
+// rs(key).Value is read without the field object: it answers as the field object does, its
+// errors included, for every kind of key and past the last row.
+TEST_F(ScriptObjectsTest, FieldValuesReadAsTheFieldObjectsGiveThem) {
+  folder_.WriteBytes("t.csv", "id,name\r\n1,Ann\r\n");
+  const auto out = Run(
+      u"Dim c, rs, keys, k\r\n"
+      u"Set c = CreateObject(\"ADODB.Connection\")\r\n"
+      u"c.Open \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & FOLDER & \";Extended Properties=text\"\r\n"
+      u"Set rs = c.Execute(\"SELECT id, name FROM [t.csv]\")\r\n"
+      u"Function Direct(k)\r\n"
+      u"  On Error Resume Next\r\n"
+      u"  Direct = rs(k).Value\r\n"
+      u"  If Err.Number <> 0 Then Direct = Hex(Err.Number) & \" \" & Err.Description & \" \" & Err.Source\r\n"
+      u"End Function\r\n"
+      u"Function ThroughField(k)\r\n"
+      u"  On Error Resume Next\r\n"
+      u"  ThroughField = rs.Fields.Item(k).Value\r\n"
+      u"  If Err.Number <> 0 Then ThroughField = Hex(Err.Number) & \" \" & Err.Description & \" \" & Err.Source\r\n"
+      u"End Function\r\n"
+      u"keys = Array(0, \"NAME\", 1.4, 5, \"nope\")\r\n"
+      u"For Each k In keys : WScript.Echo Direct(k) & \" | \" & ThroughField(k) : Next\r\n"
+      u"WScript.Echo TypeName(rs(0).Value) & \" \" & rs(\"name\").Value\r\n"
+      u"rs.MoveNext\r\n"
+      u"WScript.Echo Direct(0) & \" | \" & ThroughField(0)\r\n");
+  const std::u16string no_item = u"800A0CC1 Item cannot be found in the collection corresponding to the requested name or ordinal. ADODB.Fields";
+  const std::u16string no_row =
+      u"800A0BCD Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current "
+      u"record. ADODB.Field";
+  EXPECT_EQ(out, u"1 | 1\r\nAnn | Ann\r\nAnn | Ann\r\n" + no_item + u" | " + no_item + u"\r\n" + no_item + u" | " + no_item +
+                     u"\r\nLong Ann\r\n" + no_row + u" | " + no_row + u"\r\n");
+}
+
 TEST_F(ScriptObjectsTest, StreamAndCatalog) {
   folder_.WriteBytes("a.csv", "x,y\r\n1,2\r\n");  // page.txt, written below, is the second table
   const auto out = Run(

@@ -237,6 +237,24 @@ TEST_F(CscriptTest, TextFilesAreWrittenByteExact) {
   EXPECT_EQ(out, "a\"q|b|True\r\ncaf\xC3\xA9\r\nmore\r\n");
 }
 
+// Write takes its value where it stands; an argument that sets the stream's variable to
+// another stream still writes to the stream the call began with.
+TEST_F(CscriptTest, WriteGoesToTheStreamTheCallBeganWith) {
+  Write("w.vbs",
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+        "Set f = fso.CreateTextFile(\"f.txt\", True)\r\n"
+        "Set g = fso.CreateTextFile(\"g.txt\", True)\r\n"
+        "Function Swap() : Set f = g : Swap = \"1\" : End Function\r\n"
+        "s = \"a\"\"b\"\r\n"
+        "f.Write s : f.Write Replace(s, \"x\", \"y\") : f.Write Replace(s, \"\"\"\", \"\"\"\"\"\") : f.Write 2.5 : f.Write Swap()\r\n"
+        "f.Write \"2\" : g.Close\r\n"
+        "WScript.Echo s\r\n");
+  ASSERT_EQ(Cscript("//nologo w.vbs"), 0) << err;
+  EXPECT_EQ(Read(folder_ / "f.txt"), "a\"ba\"ba\"\"b2.51");
+  EXPECT_EQ(Read(folder_ / "g.txt"), "2");
+  EXPECT_EQ(out, "a\"b\r\n");
+}
+
 // Files larger than the stream's buffer are written by a second thread while the script goes
 // on: the bytes stay in order, and a write that fails still raises "Disk full".
 TEST_F(CscriptTest, LargeTextFilesAreWrittenInOrderAndTheirFailuresRaised) {

@@ -54,6 +54,8 @@ TEST(EngineTest, GrowingATextKeepsConcatenationRules) {
       {"s = \"a\" : For i = 1 To 3 : s = s & i & \",\" : Next : WScript.Echo s", "a1,2,3,"},
       {"s = \"ab\" : s = s & s & Null & Empty & #1/2/2024# : WScript.Echo s", "abab1/2/2024"},
       {"Dim a(1) : a(0) = \"x\" : s = \"\" : s = s & a(0) & UCase(a(0)) : WScript.Echo s, TypeName(s)", "xX String"},
+      // Pieces that read the text read it as it was before the statement.
+      {"s = \"ab\" : s = s & s & \"-\" & s & Len(s) & (s) & CStr(s) : WScript.Echo s", "abab-ab2abab"},
       // A failing piece leaves the text as it was.
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Mid(\"a\", 0) : WScript.Echo s, Err.Number", "ab 5"},
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Array(1) : WScript.Echo s, Err.Number", "ab 13"},
@@ -159,6 +161,17 @@ TEST(EngineTest, StringFunctionsAndCompareModes) {
       {"WScript.Echo FormatNumber(1000000000000000, 0), FormatNumber(1e17, 0, , , 0), FormatNumber(2 ^ 64, 0, , , 0), FormatPercent(12345678901234.56, 0, , , 0), FormatNumber(2.675, 2)",
        "1,000,000,000,000,000 100000000000000000 18446744073709551616 1234567890123456% 2.68"},
       {"WScript.Echo Join(Filter(Array(\"ab\", \"cd\", \"AB\"), \"a\", True, 1), \",\"), Escape(\"a b&\"), Unescape(\"%41%u00e9\")", "ab,AB a%20b%26 Aé"},
+  });
+}
+
+// CStr of a text and Replace with nothing to replace give the text without copying it: the
+// result is still a value of its own, and the errors of the call stay.
+TEST(EngineTest, TextsGivenBackAsTheyStandAreValuesOfTheirOwn) {
+  RunTable({
+      {"s = \"abc\" : t = Replace(s, \"x\", \"y\") : t = t & \"!\" : u = CStr(s) : u = u & \"?\" : WScript.Echo s, t, u", "abc abc! abc?"},
+      {"s = \"abc\" : s = s & Replace(s, \"x\", \"y\") & CStr(s) : WScript.Echo s, Len(Replace(s, \"\", \"y\"))", "abcabcabc 9"},
+      {"WScript.Echo Replace(12, \"x\", \"y\") & TypeName(Replace(12, \"x\", \"y\")), TypeName(CStr(1.5)), Replace(\"\", \"a\", \"b\") & \"|\"", "12String String |"},
+      {"On Error Resume Next : x = Replace(\"abc\", \"x\", Null) : a = Err.Number : Err.Clear : x = Replace(\"abc\", \"x\", \"y\", 0) : WScript.Echo a, Err.Number", "94 5"},
   });
 }
 

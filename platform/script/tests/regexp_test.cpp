@@ -33,6 +33,11 @@ TEST(RegExpTest, KeepsTheLanguagesMatchingAndReplacing) {
        "r.Pattern = \"\\u0041\\x42[^]\" : d = r.Test(\"AB\" & vbLf)\n"
        "WScript.Echo a, b, c, d",
        "False True False True"},
+      // matches(i).Value, read without the match object, as the match gives it.
+      {"Set r = New RegExp : r.Pattern = \"\\d+\" : r.Global = True : Set m = r.Execute(\"a1b22\") : i = 1\n"
+       "WScript.Echo m(0).Value & m(i).Value, m(0).Value = m.Item(0).Value\n"
+       "On Error Resume Next : x = m(2).Value : WScript.Echo Err.Number",
+       "122 True|5"},
       // Text outside the Basic Multilingual Plane keeps UTF-16 positions.
       {"Set r = New RegExp : r.Pattern = \"b\"\n"
        "WScript.Echo r.Execute(\"a\" & ChrW(&HD83D) & ChrW(&HDE00) & \"b\")(0).FirstIndex",
