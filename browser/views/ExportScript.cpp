@@ -21,7 +21,7 @@ void ExportScript::CaptionLine(std::u16string_view where, const CString& caption
   text_ += u"objXL.Cells(";
   text_ += where;
   text_ += u")=\"";
-  text_ += ScriptText(caption).Str();
+  AppendScriptText(text_, caption);
   Line(u"\"");
 }
 
@@ -30,7 +30,10 @@ void ExportScript::ValueLine(std::u16string_view where, double value) {
   text_ += u"objXL.Cells(";
   text_ += where;
   text_ += u")=";
-  Line(ExportNumberText(value).Str());
+  AppendExportNumberText(text_, value);
+  Line({});
 }
+
+void ExportScript::Reserve(std::size_t lines) { text_.reserve(text_.size() + lines * kLineLength); }
 
 void ExportScript::WriteTo(CPelmarisReaderDoc& document) const { document.WriteExportScriptText(text_); }

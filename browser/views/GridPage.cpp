@@ -66,7 +66,7 @@ class GridLayout {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     html_.append(buffer, end);
   }
-  void AddHtml(const CString& text) { html_ += HtmlText(text).Str(); }
+  void AddHtml(const CString& text) { AppendHtmlText(html_, text); }
   // href="<page>#<command>=<encoded value>"
   void AddLink(std::u16string_view page, std::u16string_view command, const CString& value) {
     Add(u"href=\"");
@@ -74,11 +74,7 @@ class GridLayout {
     Add(u"#");
     Add(command);
     Add(u"=");
-    if (std::optional<CString> encoded = CPelmarisReaderDoc::TryEncodeLinkValue(value)) {
-      Add(*encoded);
-    } else {
-      unencodable_.push_back(value);
-    }
+    if (!CPelmarisReaderDoc::AppendEncodedLinkValue(html_, value)) unencodable_.push_back(value);
     Add(u"\"");
   }
 
@@ -186,6 +182,7 @@ class GridLayout {
     const int count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const bool vertical = !IsEmptyAxis(rows_axis_);
     html_.reserve(static_cast<std::size_t>(count) * kRowLength);
+    script_.Reserve(static_cast<std::size_t>(count) * 3);
     Add(u"<table cellspacing=0 cellpadding=3 style=\"");
     Add(font_style_);
     Add(u"\">");
@@ -262,6 +259,7 @@ class GridLayout {
     const int column_count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const int row_count = static_cast<int>(cellset_.Axes()[1].positions.size());
     html_.reserve(static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
+    script_.Reserve(static_cast<std::size_t>(row_count + 1) * (3 + 2 * static_cast<std::size_t>(column_count)));
     Add(u"<table cellspacing=0 cellpadding=2 style=\"");
     Add(font_style_);
     Add(u"\" bgcolor=darkgray>");
