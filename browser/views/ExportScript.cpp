@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "browser/views/HtmlText.h"
+#include "browser/views/LongText.h"
 
 void ExportScript::Line(std::u16string_view line) {
   text_ += line;
@@ -34,6 +35,6 @@ void ExportScript::ValueLine(std::u16string_view where, double value) {
   Line({});
 }
 
-void ExportScript::Reserve(std::size_t lines) { text_.reserve(text_.size() + lines * kLineLength); }
+void ExportScript::Reserve(std::size_t lines) { ReserveLongText(text_, text_.size() + lines * kLineLength); }
 
 void ExportScript::WriteTo(CPelmarisReaderDoc& document) const { document.WriteExportScriptText(text_); }
