@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -175,6 +176,8 @@ class CPelmarisReaderDoc : public CDocument {
   static CString EncodeLinkValue(const CString& text);
   // The same without the message, for work off the window's thread: nothing when not valid.
   static std::optional<CString> TryEncodeLinkValue(const CString& text);
+  // The same added to the end of a link; false, and nothing added, when not valid.
+  static bool AppendEncodedLinkValue(std::u16string& link, const CString& text);
 
   // Chart palette and axis step.
   static unsigned GetFirstColorIndex() { return 0; }

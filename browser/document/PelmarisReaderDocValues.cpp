@@ -1,9 +1,11 @@
 // Cell values, number formatting, link values, and the charts' palette and axis step.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "browser/document/PelmarisReaderDoc.h"
 #include "platform/core/text_codec.h"
@@ -30,9 +32,9 @@ constexpr std::array<COLORREF, 55> kPalette{
     Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF), Rgb(0x00FFFF), Rgb(0x800000),
     Rgb(0x008000), Rgb(0x000000), Rgb(0x808000), Rgb(0x800080), Rgb(0x008080), Rgb(0xC0C0C0)};
 
-bool IsValidUtf16(const CString& text) {
-  const int length = text.GetLength();
-  for (int index = 0; index < length; ++index) {
+bool IsValidUtf16(std::u16string_view text) {
+  const std::size_t length = text.size();
+  for (std::size_t index = 0; index < length; ++index) {
     const char16_t unit = text[index];
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       if (index + 1 >= length || text[index + 1] < 0xDC00 || text[index + 1] > 0xDFFF) return false;
@@ -47,6 +49,26 @@ bool IsValidUtf16(const CString& text) {
 bool IsKeptInLink(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
          byte == '_' || byte == '.';
+}
+
+// Bytes, or ASCII units taken as their bytes; encoded in one piece, as a long page's links add up.
+template <class Bytes>
+void AppendPercentEncoded(std::u16string& link, const Bytes& bytes) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  const std::size_t start = link.size();
+  link.resize(start + 3 * bytes.size());
+  char16_t* out = link.data() + start;
+  for (const auto unit : bytes) {
+    const auto byte = static_cast<unsigned char>(unit);
+    if (IsKeptInLink(byte)) {
+      *out++ = static_cast<char16_t>(byte);
+    } else {
+      *out++ = u'%';
+      *out++ = kHex[byte >> 4];
+      *out++ = kHex[byte & 15];
+    }
+  }
+  link.resize(static_cast<std::size_t>(out - link.data()));
 }
 
 }  // namespace
@@ -104,19 +126,22 @@ CString CPelmarisReaderDoc::FormatNumber(double value, int decimals, bool remove
 }
 
 std::optional<CString> CPelmarisReaderDoc::TryEncodeLinkValue(const CString& text) {
-  const int nul = text.Find(u'\0');
-  const CString value = nul >= 0 ? text.Left(nul) : text;
-  if (!IsValidUtf16(value)) return std::nullopt;
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
   std::u16string encoded;
-  for (const unsigned char byte : pelmaris::core::Utf16ToUtf8(value.Str())) {
-    if (IsKeptInLink(byte)) {
-      encoded += static_cast<char16_t>(byte);
-    } else {
-      encoded += {u'%', kHex[byte >> 4], kHex[byte & 15]};
-    }
-  }
+  if (!AppendEncodedLinkValue(encoded, text)) return std::nullopt;
   return CString(std::move(encoded));
+}
+
+bool CPelmarisReaderDoc::AppendEncodedLinkValue(std::u16string& link, const CString& text) {
+  std::u16string_view value = text.Str();
+  value = value.substr(0, value.find(u'\0'));
+  if (!IsValidUtf16(value)) return false;
+  // A name of ASCII alone is its UTF-8 bytes already: a long page's links skip the conversion.
+  if (std::all_of(value.begin(), value.end(), [](char16_t unit) { return unit < 0x80; })) {
+    AppendPercentEncoded(link, value);
+  } else {
+    AppendPercentEncoded(link, pelmaris::core::Utf16ToUtf8(value));
+  }
+  return true;
 }
 
 CString CPelmarisReaderDoc::EncodeLinkValue(const CString& text) {

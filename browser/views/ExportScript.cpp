@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "browser/views/HtmlText.h"
+#include "browser/views/LongText.h"
 
 void ExportScript::Line(std::u16string_view line) {
   text_ += line;
@@ -21,7 +22,7 @@ void ExportScript::CaptionLine(std::u16string_view where, const CString& caption
   text_ += u"objXL.Cells(";
   text_ += where;
   text_ += u")=\"";
-  text_ += ScriptText(caption).Str();
+  AppendScriptText(text_, caption);
   Line(u"\"");
 }
 
@@ -30,7 +31,10 @@ void ExportScript::ValueLine(std::u16string_view where, double value) {
   text_ += u"objXL.Cells(";
   text_ += where;
   text_ += u")=";
-  Line(ExportNumberText(value).Str());
+  AppendExportNumberText(text_, value);
+  Line({});
 }
+
+void ExportScript::Reserve(std::size_t lines) { ReserveLongText(text_, text_.size() + lines * kLineLength); }
 
 void ExportScript::WriteTo(CPelmarisReaderDoc& document) const { document.WriteExportScriptText(text_); }

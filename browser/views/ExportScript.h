@@ -15,10 +15,13 @@ class ExportScript {
   void CaptionLine(std::u16string_view where, const CString& caption);
   // `objXL.Cells(<where>)=<value>`; no line for a value that is not finite, so the cell stays empty.
   void ValueLine(std::u16string_view where, double value);
+  // Room for about as many more lines: a long table's script grows without copies.
+  void Reserve(std::size_t lines);
   // Writes the lines to the document's open export script.
   void WriteTo(CPelmarisReaderDoc& document) const;
   std::size_t Length() const { return text_.size(); }
 
  private:
+  static constexpr std::size_t kLineLength = 32;
   std::u16string text_;
 };

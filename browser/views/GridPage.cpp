@@ -8,6 +8,7 @@
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/views/HtmlText.h"
+#include "browser/views/LongText.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/percent_encoding.h"
 
@@ -66,7 +67,7 @@ class GridLayout {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     html_.append(buffer, end);
   }
-  void AddHtml(const CString& text) { html_ += HtmlText(text).Str(); }
+  void AddHtml(const CString& text) { AppendHtmlText(html_, text); }
   // href="<page>#<command>=<encoded value>"
   void AddLink(std::u16string_view page, std::u16string_view command, const CString& value) {
     Add(u"href=\"");
@@ -74,11 +75,7 @@ class GridLayout {
     Add(u"#");
     Add(command);
     Add(u"=");
-    if (std::optional<CString> encoded = CPelmarisReaderDoc::TryEncodeLinkValue(value)) {
-      Add(*encoded);
-    } else {
-      unencodable_.push_back(value);
-    }
+    if (!CPelmarisReaderDoc::AppendEncodedLinkValue(html_, value)) unencodable_.push_back(value);
     Add(u"\"");
   }
 
@@ -185,7 +182,8 @@ class GridLayout {
     script_.Line(u"line=1");
     const int count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const bool vertical = !IsEmptyAxis(rows_axis_);
-    html_.reserve(static_cast<std::size_t>(count) * kRowLength);
+    ReserveLongText(html_, static_cast<std::size_t>(count) * kRowLength);
+    script_.Reserve(static_cast<std::size_t>(count) * 3);
     Add(u"<table cellspacing=0 cellpadding=3 style=\"");
     Add(font_style_);
     Add(u"\">");
@@ -261,7 +259,8 @@ class GridLayout {
     script_.Line(u"line=2");
     const int column_count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const int row_count = static_cast<int>(cellset_.Axes()[1].positions.size());
-    html_.reserve(static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
+    ReserveLongText(html_, static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
+    script_.Reserve(static_cast<std::size_t>(row_count + 1) * (3 + 2 * static_cast<std::size_t>(column_count)));
     Add(u"<table cellspacing=0 cellpadding=2 style=\"");
     Add(font_style_);
     Add(u"\" bgcolor=darkgray>");
@@ -376,7 +375,7 @@ CString MakeGridDocument(const CString& body, int page_number) {
           u"}.r{color:#505050}"
           u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
           u"</style></head><body bgcolor=white>";
-  head.Str().reserve(head.GetLength() + body.GetLength() + 14);
+  ReserveLongText(head.Str(), static_cast<std::size_t>(head.GetLength() + body.GetLength() + 14));
   head += body;
   head += u"</body></html>";
   return head;

@@ -95,6 +95,26 @@ TEST_F(ValuesTest, LinkValues) {
   EXPECT_EQ(MessageTexts()[0].Find(u"Could not convert the following string to UTF8:\r\n"), 0);
 }
 
+// Added to a link in place: encoded as the whole value, up to a NUL; an invalid value adds nothing.
+TEST_F(ValuesTest, LinkValuesAddedToALink) {
+  const char16_t nul_inside[] = {u'[', u'x', 0, u'y', u']'};
+  const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+  const struct {
+    CString value;
+    bool valid;
+    const char16_t* link;
+  } cases[] = {{u"[Customer].[C 1]", true, u"#rows=%5bCustomer%5d.%5bC%201%5d"},
+               {u"[Caf\u00e9 \U0001F600]", true, u"#rows=%5bCaf%c3%a9%20%f0%9f%98%80%5d"},
+               {CString(nul_inside, 5), true, u"#rows=%5bx"},
+               {lone, false, u"#rows="}};
+  for (const auto& each : cases) {
+    std::u16string link = u"#rows=";
+    EXPECT_EQ(CPelmarisReaderDoc::AppendEncodedLinkValue(link, each.value), each.valid) << each.value.ToUtf8();
+    EXPECT_EQ(CString(link), CString(each.link)) << each.value.ToUtf8();
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(ValuesTest, PaletteAndAxisStep) {
   unsigned first = CPelmarisReaderDoc::GetFirstColorIndex();
   unsigned second = CPelmarisReaderDoc::GetFirstColorIndex();

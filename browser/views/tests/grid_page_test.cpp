@@ -185,4 +185,22 @@ TEST(HtmlTextTest, EscapesMarkupAndQuotes) {
   EXPECT_EQ(ScriptText(u"say \"hi\"\r\nthere"), CString(u"say \"\"hi\"\"\" & vbCrLf & \"there"));
 }
 
+// Texts added to a page or script in place come out as the whole-text forms, after what was there.
+TEST(HtmlTextTest, AddedTextsMatchTheWholeTextForms) {
+  const char16_t nul_inside[] = {u'a', 0, u'b'};
+  for (const CString& text : {CString(u"Customer 12"), CString(u"O'Brien & <Sons>"), CString(u"say \"hi\""),
+                              CString(u"line\r\nbreak\ttab"), CString(u"\u00c9cole \u0142\u00f3d\u017a"),
+                              CString(nul_inside, 3), CString(u"bell\u0007\u0085"), CString()}) {
+    std::u16string page = u"<td>";
+    AppendHtmlText(page, text);
+    EXPECT_EQ(CString(page), u"<td>" + HtmlText(text)) << text.ToUtf8();
+    std::u16string script = u"x=\"";
+    AppendScriptText(script, text);
+    EXPECT_EQ(CString(script), u"x=\"" + ScriptText(text)) << text.ToUtf8();
+  }
+  std::u16string script = u"=";
+  AppendExportNumberText(script, -1234.5e-7);
+  EXPECT_EQ(CString(script), u"=" + ExportNumberText(-1234.5e-7));
+}
+
 }  // namespace
