@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "browser/views/HtmlText.h"
-#include "browser/views/LongText.h"
+#include "platform/core/long_text.h"
 
 void ExportScript::Line(std::u16string_view line) {
   text_ += line;
@@ -35,6 +35,6 @@ void ExportScript::ValueLine(std::u16string_view where, double value) {
   Line({});
 }
 
-void ExportScript::Reserve(std::size_t lines) { ReserveLongText(text_, text_.size() + lines * kLineLength); }
+void ExportScript::Reserve(std::size_t lines) { pelmaris::core::ReserveLongText(text_, text_.size() + lines * kLineLength); }
 
 void ExportScript::WriteTo(CPelmarisReaderDoc& document) const { document.WriteExportScriptText(text_); }

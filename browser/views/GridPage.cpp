@@ -8,8 +8,8 @@
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/document/QueryWorker.h"
 #include "browser/views/HtmlText.h"
-#include "browser/views/LongText.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/long_text.h"
 #include "platform/core/percent_encoding.h"
 
 
@@ -182,7 +182,7 @@ class GridLayout {
     script_.Line(u"line=1");
     const int count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const bool vertical = !IsEmptyAxis(rows_axis_);
-    ReserveLongText(html_, static_cast<std::size_t>(count) * kRowLength);
+    pelmaris::core::ReserveLongText(html_, static_cast<std::size_t>(count) * kRowLength);
     script_.Reserve(static_cast<std::size_t>(count) * 3);
     Add(u"<table cellspacing=0 cellpadding=3 style=\"");
     Add(font_style_);
@@ -259,7 +259,7 @@ class GridLayout {
     script_.Line(u"line=2");
     const int column_count = static_cast<int>(cellset_.Axes()[0].positions.size());
     const int row_count = static_cast<int>(cellset_.Axes()[1].positions.size());
-    ReserveLongText(html_, static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
+    pelmaris::core::ReserveLongText(html_, static_cast<std::size_t>(row_count) * (kRowLength + static_cast<std::size_t>(column_count) * kCellLength));
     script_.Reserve(static_cast<std::size_t>(row_count + 1) * (3 + 2 * static_cast<std::size_t>(column_count)));
     Add(u"<table cellspacing=0 cellpadding=2 style=\"");
     Add(font_style_);
@@ -375,7 +375,7 @@ CString MakeGridDocument(const CString& body, int page_number) {
           u"}.r{color:#505050}"
           u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
           u"</style></head><body bgcolor=white>";
-  ReserveLongText(head.Str(), static_cast<std::size_t>(head.GetLength() + body.GetLength() + 14));
+  pelmaris::core::ReserveLongText(head.Str(), static_cast<std::size_t>(head.GetLength() + body.GetLength() + 14));
   head += body;
   head += u"</body></html>";
   return head;

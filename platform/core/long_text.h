@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 
+namespace pelmaris::core {
+
 // Reserves room for length characters; a long text's room is laid in huge pages where the
 // system allows it, since faulting it in a small page at a time costs more than writing it.
 void ReserveLongText(std::u16string& text, std::size_t length);
+
+}  // namespace pelmaris::core

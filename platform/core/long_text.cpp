@@ -1,8 +1,10 @@
-#include "browser/views/LongText.h"
+#include "platform/core/long_text.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
+
+namespace pelmaris::core {
 
 namespace {
 
@@ -18,3 +20,5 @@ void ReserveLongText(std::u16string& text, std::size_t length) {
   // Only whole huge pages inside the text's own room; a refusal leaves the small pages.
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
+
+}  // namespace pelmaris::core
