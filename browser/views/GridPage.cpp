@@ -335,7 +335,7 @@ GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const Cellset& cellset, co
   return GridLayout(doc, cellset, font_style).Build();
 }
 
-std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
+std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc, std::string* body_utf8) {
   if (doc.GetViewType() != 1) return std::nullopt;
   doc.PromoteSubrows();
   // After a failed open no cube is left: the previous cube's numbers must not stay on show.
@@ -346,7 +346,10 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   GridPage page;
   CellsetQueryResult query;
   try {
-    query = RunCellsetQuery(doc, mdx, [&](const Cellset& cellset) { page = BuildGridPage(doc, cellset, font_style); });
+    query = RunCellsetQuery(doc, mdx, [&](const Cellset& cellset) {
+      page = BuildGridPage(doc, cellset, font_style);
+      if (body_utf8) *body_utf8 = page.body.ToUtf8();
+    });
   } catch (const pelmaris::core::DispatchError&) {
     return std::nullopt;  // the pane keeps its page and the previous export script stays
   }
@@ -364,7 +367,9 @@ std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc) {
   return std::move(page.body);
 }
 
-CString MakeGridDocument(const CString& body, int page_number) {
+namespace {
+
+CString GridDocumentHead(int page_number) {
   const CString cell = u"{border:1px solid #A5A5A5;background:#";
   CString head;
   head.Format(u"<html><head><meta charset=\"utf-8\"><title>%d</title><style>", page_number);
@@ -375,10 +380,27 @@ CString MakeGridDocument(const CString& body, int page_number) {
           u"}.r{color:#505050}"
           u"a.f{display:inline-block;width:13px;height:10px;background:url(smallfilter.gif)}"
           u"</style></head><body bgcolor=white>";
-  pelmaris::core::ReserveLongText(head.Str(), static_cast<std::size_t>(head.GetLength() + body.GetLength() + 14));
-  head += body;
-  head += u"</body></html>";
   return head;
+}
+
+constexpr const char16_t* kGridDocumentTail = u"</body></html>";
+
+}  // namespace
+
+CString MakeGridDocument(const CString& body, int page_number) {
+  CString document = GridDocumentHead(page_number);
+  pelmaris::core::ReserveLongText(document.Str(), static_cast<std::size_t>(document.GetLength() + body.GetLength() + 14));
+  document += body;
+  document += kGridDocumentTail;
+  return document;
+}
+
+std::string MakeGridDocument(const std::string& body_utf8, int page_number) {
+  const std::string head = GridDocumentHead(page_number).ToUtf8();
+  const std::string tail = CString(kGridDocumentTail).ToUtf8();
+  std::string document;
+  pelmaris::core::ReserveLongText(document, head.size() + body_utf8.size() + tail.size());
+  return document.append(head).append(body_utf8).append(tail);
 }
 
 std::optional<CString> LinkCommandOf(const CString& raw_url) {

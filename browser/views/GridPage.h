@@ -2,6 +2,7 @@
 // The pivot grid's page: the current state's cellset as one HTML table, and the export
 // script lines that put the same table on a worksheet. No window: the pane only shows it.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "browser/document/PelmarisReaderDoc.h"
@@ -20,8 +21,9 @@ inline constexpr const char16_t* kNamedSetTotalCaption = u"__TOTSD323SF243AL__";
 // One refresh of the grid: normalises the axes, runs the query (its wait step and failure
 // message included), writes the export script and returns the page body. Nothing when the
 // pane must keep what it shows: another view type, fewer than two dimensions, a failed
-// query, a query of a cube no longer open, or a cellset that could not be read.
-std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc);
+// query, a query of a cube no longer open, or a cellset that could not be read. With
+// body_utf8, the body is also given there in UTF-8, converted on the query's worker.
+std::optional<CString> RefreshGridPage(CPelmarisReaderDoc& doc, std::string* body_utf8 = nullptr);
 
 // The style of the grid's table: the font settings, no borders.
 CString GridFontStyle();
@@ -33,6 +35,8 @@ GridPage BuildGridPage(const CPelmarisReaderDoc& doc, const pelmaris::olap::mdx:
 // The page as the pane loads it: the grid page's head and style sheet, then the body; the
 // page_number is the page's title, so that a pane can tell which page it shows.
 CString MakeGridDocument(const CString& body, int page_number = 0);
+// The same of a body in UTF-8, as the pane hands it to WebKit.
+std::string MakeGridDocument(const std::string& body_utf8, int page_number);
 
 // The text after the first '#' of a link the page followed, decoded; nothing without one.
 std::optional<CString> LinkCommandOf(const CString& raw_url);

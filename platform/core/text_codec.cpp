@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/code_page.h"
+#include "platform/core/long_text.h"
 
 namespace pelmaris::core {
 namespace {
@@ -103,24 +104,37 @@ std::string Utf16ToBytes(std::u16string_view text, bool big_endian) {
   return out;
 }
 
+
+std::size_t Utf8Length(char32_t code_point) {
+  if (code_point < 0x80) return 1;
+  if (code_point < 0x800) return 2;
+  return code_point < 0x10000 ? 3 : 4;
+}
+
+char* WriteUtf8(char* next, char32_t code_point) {
+  if (code_point < 0x80) {
+    *next++ = static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    *next++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *next++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    *next++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *next++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    *next++ = static_cast<char>(0xF0 | (code_point >> 18));
+    *next++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    *next++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return next;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, static_cast<std::size_t>(WriteUtf8(bytes, code_point) - bytes));
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -150,9 +164,14 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
+  // Sized first and written by pointer: a page of many megabytes converts without a check per byte.
+  std::size_t length = 0;
+  ForEachCodePoint(text, [&length](char32_t code_point) { length += Utf8Length(code_point); });
   std::string out;
-  out.reserve(text.size());
-  ForEachCodePoint(text, [&out](char32_t code_point) { AppendUtf8(out, code_point); });
+  ReserveLongText(out, length);
+  out.resize(length);
+  char* next = out.data();
+  ForEachCodePoint(text, [&next](char32_t code_point) { next = WriteUtf8(next, code_point); });
   return out;
 }
 

@@ -93,7 +93,8 @@ void HtmlPane::Send(const PageRequest& request) {
   loading_ = true;
   sent_ = request.url;
   if (request.html) {
-    web_view_->SetPage(*request.html, request.url);
+    auto* view = static_cast<WebKitWebView*>(web_view_->GetNativeBackend());
+    webkit_web_view_load_html(view, request.html->c_str(), request.url.utf8_str());
   } else {
     web_view_->LoadURL(request.url);
   }
@@ -108,7 +109,9 @@ void HtmlPane::SendWaiting() {
 
 void HtmlPane::LoadUrl(const wxString& url) { Request({url, std::nullopt}); }
 
-void HtmlPane::SetPage(const wxString& html) { Request({ResUrl(""), html}); }
+void HtmlPane::SetPage(const wxString& html) { SetPageUtf8(html.utf8_string()); }
+
+void HtmlPane::SetPageUtf8(std::string html) { Request({ResUrl(""), std::move(html)}); }
 
 wxString HtmlPane::GetCurrentUrl() const { return web_view_->GetCurrentURL(); }
 

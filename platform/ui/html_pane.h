@@ -38,6 +38,9 @@ class HtmlPane : public wxPanel {
   void LoadUrl(const wxString& url);
   // The whole page at once; relative links resolve against res://<program>/.
   void SetPage(const wxString& html);
+  // The same for a page already in UTF-8, as WebKit takes it: a page of many megabytes is not
+  // converted again on the window's thread.
+  void SetPageUtf8(std::string html);
 
   bool IsLoading() const { return loading_; }
   wxString GetCurrentUrl() const;
@@ -56,7 +59,7 @@ class HtmlPane : public wxPanel {
 
   struct PageRequest {
     wxString url;
-    std::optional<wxString> html;  // set: the page itself, url its base
+    std::optional<std::string> html;  // set: the page itself in UTF-8, url its base
   };
   void Request(PageRequest request);
   void Send(const PageRequest& request);

@@ -19,10 +19,13 @@ class GridPageTest : public BrowserTest {
     doc_->SetViewType(1, false);
   }
   // One refresh; the page body, failing the test when the pane would keep its old page.
+  // The body in UTF-8 as the pane gets it, made on the query's worker.
   std::string Refresh() {
-    const std::optional<CString> body = RefreshGridPage(*doc_);
+    std::string body_utf8;
+    const std::optional<CString> body = RefreshGridPage(*doc_, &body_utf8);
     EXPECT_TRUE(body.has_value()) << (MessageTexts().empty() ? "" : MessageTexts().back().ToUtf8());
-    return body ? body->ToUtf8() : std::string();
+    EXPECT_EQ(body_utf8, body ? body->ToUtf8() : std::string());
+    return body_utf8;
   }
   std::string ExportScript() {
     // UTF-16LE with a byte-order mark: keep the ASCII bytes.
@@ -85,7 +88,9 @@ TEST_F(GridPageTest, ANulInACaptionKeepsThePageWhole) {
   doc_ = OpenDocument(CString((folder_.Path() / "cities.cub").string()));
   doc_->SetViewType(1, false);
   doc_->m_State.m_strRows = u"[City].[All Cities]";
-  const std::string page = MakeGridDocument(CString(Refresh())).ToUtf8();
+  const std::string body = Refresh();
+  const std::string page = MakeGridDocument(body, 1);
+  EXPECT_EQ(page, MakeGridDocument(CString(body), 1).ToUtf8());
   EXPECT_EQ(page.find('\0'), std::string::npos);
   for (const char* text : {"Ko\uFFFD\u0161ice", "Praha", ">5<", ">7<", ">12<", "</table>", "</html>"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;

@@ -5,7 +5,6 @@
 #include "browser/views/GridPage.h"
 #include "browser/views/ui/WaitDlg.h"
 #include "platform/ui/guarded_call.h"
-#include "platform/ui/wx_text.h"
 
 CTableView::CTableView(wxWindow* parent, CPelmarisReaderDoc* doc) : CPageView(parent, doc, "CTableView") {
   m_pPane->SetLoadedHandler([this] { CallAfter(&CTableView::CheckShownPage); });
@@ -20,24 +19,24 @@ void CTableView::OnUpdate(CCmdTarget*, LPARAM, void*) {
   // before must not stand under them while the new one's table is worked out and loads.
   if (m_nPageOpenCount != m_doc.GetOpenCount()) {
     m_nPageOpenCount = m_doc.GetOpenCount();
-    if (m_nPageNumber > 0) SetNewestPage(CString());
+    if (m_nPageNumber > 0) SetNewestPage(std::string());
   }
   pelmaris::ui::RunGuarded([this] {
-    std::optional<CString> body = RefreshGridPage(m_doc);
-    if (!body) return;
-    SetNewestPage(std::move(*body));
+    std::string body;
+    if (!RefreshGridPage(m_doc, &body)) return;
+    SetNewestPage(std::move(body));
     if (IsShownOnScreen()) m_pPane->GetWebView()->SetFocus();
   });
 }
 
-void CTableView::SetNewestPage(CString body) {
+void CTableView::SetNewestPage(std::string body) {
   ++m_nPageNumber;
   m_nUntitledChecks = 0;
   m_strNewestBody = std::move(body);
   ShowPage(m_strNewestBody);
 }
 
-void CTableView::ShowPage(const CString& body) { m_pPane->SetPage(pelmaris::ui::ToWx(MakeGridDocument(body, m_nPageNumber))); }
+void CTableView::ShowPage(const std::string& body) { m_pPane->SetPageUtf8(MakeGridDocument(body, m_nPageNumber)); }
 
 // WebKit may report the end of a page it was given before a newer one as the newer page's, or
 // keep the older page once the newer one was set while it still loaded: once the pane has
