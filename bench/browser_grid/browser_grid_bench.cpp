@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
   pelmaris::bench::PrintAgainstDuckDb("  ", " GROUPING SETS", "query", query, duck_ms, "browser_grid_bench", 0.7);
 
-  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body), 5, 30000);
+  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(page.body).ToUtf8(), 5, 30000);
   if (load >= 0) {
     std::printf("  setting the page until it has loaded (apart): %.2f ms\n", load);
   } else {

@@ -78,12 +78,13 @@ int main(int argc, char** argv) {
     if (!doc.OnOpenDocument(cube_path)) std::exit(1);
   });
   std::optional<CString> body;
+  std::string body_utf8;
   CString mdx;
   const Times first_table = TimesOf(kRuns, [&] {
     CPelmarisReaderDoc doc(services);
     if (!doc.OnOpenDocument(cube_path)) std::exit(1);
     doc.SetViewType(1, false);
-    body = RefreshGridPage(doc);
+    body = RefreshGridPage(doc, &body_utf8);
     mdx = doc.m_strLastMdx;
   });
   if (!body) {
@@ -97,13 +98,15 @@ int main(int argc, char** argv) {
   });
   std::printf("  open (catalog, first layout): min %.2f ms, median %.2f ms (target < 100 ms)\n", catalog.min,
               catalog.median);
-  std::printf("  first table (open, query, %d KB of page text, export lines): min %.2f ms, median %.2f ms (target < 3000 ms)\n",
+  std::printf("  first table (open, query, %d KB of page text and its UTF-8, export lines): min %.2f ms, median %.2f ms (target < 3000 ms)\n",
               body->GetLength() * 2 / 1024, first_table.min, first_table.median);
   std::printf("  peer, the engine's query alone: min %.2f ms, median %.2f ms; first table %.2fx of it (target < 3x)\n",
               engine.min, engine.median, first_table.min / engine.min);
-  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(*body), 1, 120000);
+  double set = -1;
+  const double load = pelmaris::bench::PageLoadMilliseconds(argc, argv, MakeGridDocument(body_utf8, 1), 1, 120000, &set);
   if (load >= 0) {
     std::printf("  setting the page until it has loaded (apart): %.2f ms (target < 10000 ms)\n", load);
+    std::printf("  the window's thread setting the page: %.2f ms\n", set);
   } else {
     std::printf("  page load not measured (no display, or not loaded in two minutes)\n");
   }

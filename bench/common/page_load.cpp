@@ -10,11 +10,10 @@
 #include "bench/common/bench_support.h"
 #include "browser/views/ui/BrowserPages.h"
 #include "platform/ui/html_pane.h"
-#include "platform/ui/wx_text.h"
 
 namespace pelmaris::bench {
 
-double PageLoadMilliseconds(int argc, char** argv, const CString& page, int runs, int give_up_ms) {
+double PageLoadMilliseconds(int argc, char** argv, const std::string& page, int runs, int give_up_ms, double* set_ms) {
   if (!std::getenv("DISPLAY")) return -1;
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) return -1;
@@ -31,16 +30,21 @@ double PageLoadMilliseconds(int argc, char** argv, const CString& page, int runs
   });
   wxTimer give_up;
   give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-  auto load = [&](const wxString& html) {
+  double best_set = -1;
+  auto load = [&](const std::string& html) {
     loaded = false;
     give_up.StartOnce(give_up_ms);
-    pane->SetPage(html);
+    const auto start = Clock::now();
+    pane->SetPageUtf8(html);
+    const double set = MillisecondsSince(start);
+    if (best_set < 0 || set < best_set) best_set = set;
     loop.Run();
     give_up.Stop();
   };
   load("<html><body>start</body></html>");
-  const wxString html = pelmaris::ui::ToWx(page);
-  const double best = BestOf(runs, [&] { load(html); });
+  best_set = -1;
+  const double best = BestOf(runs, [&] { load(page); });
+  if (set_ms) *set_ms = best_set;
   frame->Destroy();
   return loaded ? best : -1;
 }
