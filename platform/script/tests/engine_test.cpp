@@ -60,6 +60,19 @@ TEST(EngineTest, GrowingATextKeepsConcatenationRules) {
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Mid(\"a\", 0) : WScript.Echo s, Err.Number", "ab 5"},
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Array(1) : WScript.Echo s, Err.Number", "ab 13"},
   });
+  // Default members that change the text, or what a later piece reads, while the pieces are read:
+  // each piece joins the value as it was when it was reached.
+  RunTable({
+      {"Class Lets : Public Default Function F(v) : s = v : F = \"q\" : End Function : End Class\n"
+       "Class Gets : Public Default Property Get V : s = \"yy\" : V = \"w\" : End Property : End Class\n"
+       "Set o = New Lets : Set d = New Gets : x = \"1\"\n"
+       "s = \"ab\" : s = s & \"-\" & o(\"zz\") : WScript.Echo s\n"
+       "s = \"ab\" : s = s & x & o(\"zz\") & x & s : WScript.Echo s\n"
+       "s = \"ab\" : s = s & \"-\" & o(5) : WScript.Echo s, TypeName(s)\n"
+       "s = \"ab\" : s = s & d & s : WScript.Echo s\n"
+       "s = \"ab\" : s = s & \"-\" & UCase(d) & s : WScript.Echo s",
+       "ab-q|ab1q1zz|ab-q String|abwyy|ab-Wyy"},
+  });
 }
 
 TEST(EngineTest, NullPropagatesThroughOperatorsButNotConcatenation) {
