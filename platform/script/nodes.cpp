@@ -1,5 +1,7 @@
 #include "platform/script/nodes.h"
 
+#include <algorithm>
+
 #include "platform/script/engine.h"
 #include "platform/script/lexer.h"
 #include "platform/script/regexp_object.h"
@@ -133,6 +135,13 @@ core::Dispatch& RequireObject(const Variant& value) {
 core::Dispatch& CurrentObject(const Variant& target, core::Dispatch& evaluated, const Variant& scratch) {
   if (&target == &scratch || (target.IsObject() && target.GetObject().get() == &evaluated)) return evaluated;
   return RequireObject(target);
+}
+
+// An object argument's default value, read inside the call, could run code that drops the
+// variable holding the called object: the call then holds the object itself.
+std::shared_ptr<core::Dispatch> HoldForObjectArgs(const Variant& target, const Variant& scratch, std::span<const Variant> values) {
+  const bool objects = std::any_of(values.begin(), values.end(), [](const Variant& value) { return value.IsObject(); });
+  return objects && &target != &scratch ? target.GetObject() : nullptr;
 }
 
 void StoreValue(Variant& target, Variant&& value, bool is_set) {
@@ -292,7 +301,9 @@ Variant IndexExpr::Eval(Frame& frame) {
     core::Dispatch& object = RequireObject(holder);
     if (&holder == &holder_scratch || args_pure) {
       return CallWithArgs(args, frame, [&](std::span<Variant> values) {
-        return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
+        core::Dispatch& current = CurrentObject(holder, object, holder_scratch);
+        const std::shared_ptr<core::Dispatch> hold = HoldForObjectArgs(holder, holder_scratch, values);
+        return current.Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
       });
     }
     std::shared_ptr<core::Dispatch> keep = holder.GetObject();  // the arguments may replace the variable
@@ -511,15 +522,14 @@ ItemValueReader MemberExpr::ItemReader(const Variant& collection) {
 
 Variant MemberExpr::Eval(Frame& frame) {
   if (item_of_variable_) {
-    // Reading the variable runs nothing: when its collection has no reader, the call below
-    // reads it again.
+    // Reading the variable and the key runs nothing: when the collection has no reader, or the
+    // key is an object whose default value could run code that replaces the collection, the
+    // call below reads them again.
     const Variant& collection = *VariableSlot(*item_of_variable_->base->AsVariable(), frame);
     if (ItemValueReader reader = ItemReader(collection)) {
       Variant scratch;
       const Variant& key = ValueRef(*item_of_variable_->args[0], frame, scratch);
       if (!key.IsObject()) return reader(*collection.GetObject(), key);
-      scratch = key;  // the object's default value could run code that replaces the variable
-      return reader(*collection.GetObject(), scratch);
     }
   }
   Variant scratch;
@@ -538,6 +548,7 @@ Variant MemberExpr::Eval(Frame& frame) {
   if (&target == &scratch || args_pure) {
     return CallWithArgs(args, frame, [&](std::span<Variant> values) {
       core::Dispatch& current = CurrentObject(target, dispatch, scratch);
+      const std::shared_ptr<core::Dispatch> hold = HoldForObjectArgs(target, scratch, values);
       return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values);
     });
   }
@@ -555,8 +566,9 @@ Variant MemberExpr::CallWrite(const Variant& target, core::Dispatch& stream, cor
   if (&target != &scratch && !args_pure) keep = target.GetObject();  // the argument may replace the variable
   Variant value_scratch;
   const Variant& value = ValueRef(*args[0], frame, value_scratch);
+  if (!keep) keep = HoldForObjectArgs(target, scratch, {&value, 1});
   core::Dispatch& current = keep ? *keep : CurrentObject(target, stream, scratch);
-  if (&current == &stream) {
+  if (&current == &stream && !value.IsObject()) {  // an object's default value could drop its variable
     static_cast<TextStreamObject&>(stream).WriteValue(value);
     return Variant();
   }
