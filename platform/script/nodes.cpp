@@ -380,6 +380,7 @@ void ProcCallExpr::Assign(Frame& frame, Variant value, bool is_set) {
 
 std::unique_ptr<Expr> BuiltinCallExpr::Resolve(Resolver& resolver) {
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  args_pure_ = AllPure(args);
   return nullptr;
 }
 
@@ -391,13 +392,27 @@ BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* funct
   for (int idx = 0; idx < function->min_args && count_fits_; ++idx) count_fits_ = this->args[idx] != nullptr;
 }
 
+namespace {
+
+// Code about to run (a call among a built-in's arguments, an object's default value) may change
+// the variables the earlier arguments were read from: they are taken into their slots first.
+void KeepValues(std::span<const Variant*> earlier, Variant* slots) {
+  for (std::size_t idx = 0; idx < earlier.size(); ++idx) {
+    if (earlier[idx] && earlier[idx] != &slots[idx]) earlier[idx] = &(slots[idx] = *earlier[idx]);
+  }
+}
+
+}  // namespace
+
 // An argument as the built-in sees it (an object as its default value, unless the built-in
 // takes objects); nullptr for an omitted one.
-const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot) {
+const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot, std::span<const Variant*> earlier, Variant* earlier_slots) {
   Expr* arg = args[idx].get();
   if (!arg) return nullptr;
+  if (!args_pure_) KeepValues(earlier, earlier_slots);
   const Variant* value = &ValueRef(*arg, frame, slot);
   if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
+  KeepValues(earlier, earlier_slots);
   slot = DefaultValue(*value);
   return &slot;
 }
@@ -407,7 +422,7 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
   if (count_ == 1) {  // most built-ins take one argument: no lists to build
     Variant slot;
-    const Variant* value = PlainArg(0, frame, slot);
+    const Variant* value = PlainArg(0, frame, slot, {}, nullptr);
     return done(BuiltinArgs(&value, 1), std::span<Variant>(&slot, 1));
   }
   // Scratch values are built only for the arguments there are.
@@ -420,7 +435,7 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   const Variant** pointers = heap_pointers ? heap_pointers.get() : inline_pointers;
   for (std::size_t idx = 0; idx < size; ++idx) {
     Variant& slot = scratch.Build([] { return Variant(); });
-    pointers[idx] = PlainArg(idx, frame, slot);
+    pointers[idx] = PlainArg(idx, frame, slot, std::span<const Variant*>(pointers, idx), scratch.Data());
   }
   return done(BuiltinArgs(pointers, size), std::span<Variant>(scratch.Data(), size));
 }
@@ -657,6 +672,7 @@ Variant NewExpr::Eval(Frame& frame) {
 std::unique_ptr<Expr> BinaryExpr::Resolve(Resolver& resolver) {
   ResolveExpr(left, resolver);
   ResolveExpr(right, resolver);
+  right_pure_ = right->IsPure();
   return nullptr;
 }
 
@@ -673,10 +689,18 @@ Variant BinaryExpr::Eval(Frame& frame) {
     a.GetString() += b.GetString();
     return a;
   }
+  // An operand is read where it stands only while nothing can change it: a right operand that
+  // runs code (a call), or an object operand whose default value is read by the operator, may
+  // change the variable the other operand names.
   Variant left_scratch;
   Variant right_scratch;
-  const Variant& a = ValueRef(*left, frame, left_scratch);
-  const Variant& b = ValueRef(*right, frame, right_scratch);
+  const Variant* left_value = &ValueRef(*left, frame, left_scratch);
+  if (!right_pure_ && left_value != &left_scratch) left_value = &(left_scratch = *left_value);
+  const Variant* right_value = &ValueRef(*right, frame, right_scratch);
+  if (right_value->IsObject() && left_value != &left_scratch) left_value = &(left_scratch = *left_value);
+  if (left_value->IsObject() && right_value != &right_scratch) right_value = &(right_scratch = *right_value);
+  const Variant& a = *left_value;
+  const Variant& b = *right_value;
   switch (op) {
     case BinaryOp::Concat: return Concatenate(a, b);
     case BinaryOp::Add: case BinaryOp::Sub: case BinaryOp::Mul: case BinaryOp::Div:

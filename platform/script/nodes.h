@@ -1,6 +1,7 @@
 #pragma once
 // Expression and statement nodes. Names start as NameExpr and are replaced during
 // resolution; the other nodes run as they are.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,8 @@ class BuiltinCallExpr : public Expr {
   ArgList args;
 
  private:
-  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot);
+  // earlier: the arguments before this one, and the slots they may be copied into.
+  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot, std::span<const Variant*> earlier, Variant* earlier_slots);
   // Evaluates the arguments and hands done the values as the built-in sees them, and the
   // temporaries among which some of them live.
   template <class Done>
@@ -182,6 +184,7 @@ class BuiltinCallExpr : public Expr {
   // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
   int count_ = 0;
   bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
+  bool args_pure_ = false;
 };
 
 // object.name or object.name(args).
@@ -244,6 +247,9 @@ class BinaryExpr : public Expr {
   BinaryOp op;
   ExprPtr left;
   ExprPtr right;
+
+ private:
+  bool right_pure_ = false;
 };
 
 enum class UnaryOp { Negate, Not, Plus };

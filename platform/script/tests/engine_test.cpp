@@ -46,6 +46,14 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       // The left operand is taken before the right object's default value changes its variable.
       {"Class C : Public Default Property Get V : x = \"zz\" : V = \"b\" : End Property : End Class\n"
        "Set o = New C : x = \"a\" : WScript.Echo x < o, x & o", "True zzb"},
+      // An operand or built-in argument is read before a later one's call or default value
+      // changes its variable.
+      {"Function Change() : a = \"zz\" : Change = 1 : End Function\n"
+       "Class D : Public Default Property Get V : a = \"zz\" : x = 9 : V = 1 : End Property : End Class\n"
+       "Set d = New D : a = \"5\" : r = a + Change() : a = \"5\" : r = r & \" \" & (CStr(a) * Change())\n"
+       "a = \"5\" : r = r & \" \" & (a + d) : x = 2 : r = r & \" \" & (d + x) : a = \"b1\" : r = r & \" \" & Replace(a, d, \"!\")\n"
+       "a = \"ab\" : b = Array(CStr(a), a, Change()) : a = \"ab\" : WScript.Echo r, b(0), b(1), Replace(a, \"b\", Change()), a",
+       "6 5 6 3 b! ab ab a1 zz"},
   });
 }
 
