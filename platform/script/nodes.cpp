@@ -1,7 +1,5 @@
 #include "platform/script/nodes.h"
 
-#include <algorithm>
-
 #include "platform/script/engine.h"
 #include "platform/script/lexer.h"
 #include "platform/script/regexp_object.h"
@@ -139,9 +137,12 @@ core::Dispatch& CurrentObject(const Variant& target, core::Dispatch& evaluated, 
 
 // An object argument's default value, read inside the call, could run code that drops the
 // variable holding the called object: the call then holds the object itself.
-std::shared_ptr<core::Dispatch> HoldForObjectArgs(const Variant& target, const Variant& scratch, std::span<const Variant> values) {
-  const bool objects = std::any_of(values.begin(), values.end(), [](const Variant& value) { return value.IsObject(); });
-  return objects && &target != &scratch ? target.GetObject() : nullptr;
+inline std::shared_ptr<core::Dispatch> HoldForObjectArgs(const Variant& target, const Variant& scratch, std::span<const Variant> values) {
+  if (&target == &scratch) return nullptr;
+  for (const Variant& value : values) {
+    if (value.IsObject()) return target.GetObject();
+  }
+  return nullptr;
 }
 
 void StoreValue(Variant& target, Variant&& value, bool is_set) {
@@ -385,7 +386,7 @@ std::unique_ptr<Expr> BuiltinCallExpr::Resolve(Resolver& resolver) {
 }
 
 BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args)
-    : Expr(position), function(function), args(std::move(args)) {
+    : Expr(position), function(function), args(std::move(args)), args_pure_(AllPure(this->args)) {
   count_ = static_cast<int>(this->args.size());
   while (count_ > 0 && !this->args[count_ - 1]) --count_;
   count_fits_ = count_ >= function->min_args && count_ <= function->max_args;
@@ -405,14 +406,15 @@ void KeepValues(std::span<const Variant*> earlier, Variant* slots) {
 }  // namespace
 
 // An argument as the built-in sees it (an object as its default value, unless the built-in
-// takes objects); nullptr for an omitted one.
-const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot, std::span<const Variant*> earlier, Variant* earlier_slots) {
+// takes objects); nullptr for an omitted one. before_default runs before an object's default
+// value is read.
+template <class BeforeDefault>
+const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot, BeforeDefault&& before_default) {
   Expr* arg = args[idx].get();
   if (!arg) return nullptr;
-  if (!args_pure_) KeepValues(earlier, earlier_slots);
   const Variant* value = &ValueRef(*arg, frame, slot);
   if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
-  KeepValues(earlier, earlier_slots);
+  before_default();
   slot = DefaultValue(*value);
   return &slot;
 }
@@ -422,7 +424,7 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
   if (count_ == 1) {  // most built-ins take one argument: no lists to build
     Variant slot;
-    const Variant* value = PlainArg(0, frame, slot, {}, nullptr);
+    const Variant* value = PlainArg(0, frame, slot, [] {});
     return done(BuiltinArgs(&value, 1), std::span<Variant>(&slot, 1));
   }
   // Scratch values are built only for the arguments there are.
@@ -435,7 +437,9 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   const Variant** pointers = heap_pointers ? heap_pointers.get() : inline_pointers;
   for (std::size_t idx = 0; idx < size; ++idx) {
     Variant& slot = scratch.Build([] { return Variant(); });
-    pointers[idx] = PlainArg(idx, frame, slot, std::span<const Variant*>(pointers, idx), scratch.Data());
+    const auto keep_earlier = [&] { KeepValues(std::span<const Variant*>(pointers, idx), scratch.Data()); };
+    if (!args_pure_) keep_earlier();
+    pointers[idx] = PlainArg(idx, frame, slot, keep_earlier);
   }
   return done(BuiltinArgs(pointers, size), std::span<Variant>(scratch.Data(), size));
 }
@@ -581,7 +585,7 @@ Variant MemberExpr::CallWrite(const Variant& target, core::Dispatch& stream, cor
   if (&target != &scratch && !args_pure) keep = target.GetObject();  // the argument may replace the variable
   Variant value_scratch;
   const Variant& value = ValueRef(*args[0], frame, value_scratch);
-  if (!keep) keep = HoldForObjectArgs(target, scratch, {&value, 1});
+  if (!keep && value.IsObject()) keep = HoldForObjectArgs(target, scratch, {&value, 1});
   core::Dispatch& current = keep ? *keep : CurrentObject(target, stream, scratch);
   if (&current == &stream && !value.IsObject()) {  // an object's default value could drop its variable
     static_cast<TextStreamObject&>(stream).WriteValue(value);

@@ -1,7 +1,6 @@
 #pragma once
 // Expression and statement nodes. Names start as NameExpr and are replaced during
 // resolution; the other nodes run as they are.
-#include <span>
 #include <string>
 #include <vector>
 
@@ -175,8 +174,8 @@ class BuiltinCallExpr : public Expr {
   ArgList args;
 
  private:
-  // earlier: the arguments before this one, and the slots they may be copied into.
-  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot, std::span<const Variant*> earlier, Variant* earlier_slots);
+  template <class BeforeDefault>
+  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot, BeforeDefault&& before_default);
   // Evaluates the arguments and hands done the values as the built-in sees them, and the
   // temporaries among which some of them live.
   template <class Done>
