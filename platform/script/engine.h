@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/script/ast.h"
@@ -20,6 +21,16 @@ struct QuitRequest {
 
 class ErrObject;
 class ScriptHost;
+
+// Work that reads variables where they stand while script code may run and change them: it
+// takes the values it holds before that code runs.
+class HeldValues {
+ public:
+  virtual void TakeValues() = 0;
+
+ protected:
+  ~HeldValues() = default;
+};
 
 class Engine {
  public:
@@ -58,6 +69,9 @@ class Engine {
   ScriptHost* Host() const { return host_; }
   void SetHost(ScriptHost* host) { host_ = host; }
 
+  // held takes its values once, before the next script code runs; returns the one it replaces.
+  HeldValues* HoldValues(HeldValues* held) { return std::exchange(held_, held); }
+
   // State of Rnd's 24-bit generator.
   std::uint32_t& RandomSeed() { return random_seed_; }
 
@@ -79,6 +93,7 @@ class Engine {
   std::uintptr_t stack_budget_ = 0;
   std::uint32_t random_seed_ = 0x50000;
   ScriptHost* host_ = nullptr;
+  HeldValues* held_ = nullptr;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 

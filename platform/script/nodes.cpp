@@ -135,6 +135,16 @@ core::Dispatch& CurrentObject(const Variant& target, core::Dispatch& evaluated, 
   return RequireObject(target);
 }
 
+// An object argument's default value, read inside the call, could run code that drops the
+// variable holding the called object: the call then holds the object itself.
+inline std::shared_ptr<core::Dispatch> HoldForObjectArgs(const Variant& target, const Variant& scratch, std::span<const Variant> values) {
+  if (&target == &scratch) return nullptr;
+  for (const Variant& value : values) {
+    if (value.IsObject()) return target.GetObject();
+  }
+  return nullptr;
+}
+
 void StoreValue(Variant& target, Variant&& value, bool is_set) {
   if (is_set) {
     if (!value.IsObject()) Throw(errors::kObjectRequired);
@@ -292,7 +302,9 @@ Variant IndexExpr::Eval(Frame& frame) {
     core::Dispatch& object = RequireObject(holder);
     if (&holder == &holder_scratch || args_pure) {
       return CallWithArgs(args, frame, [&](std::span<Variant> values) {
-        return CurrentObject(holder, object, holder_scratch).Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
+        core::Dispatch& current = CurrentObject(holder, object, holder_scratch);
+        const std::shared_ptr<core::Dispatch> hold = HoldForObjectArgs(holder, holder_scratch, values);
+        return current.Invoke(core::kDispIdValue, core::InvokeKind::PropertyGet, values);
       });
     }
     std::shared_ptr<core::Dispatch> keep = holder.GetObject();  // the arguments may replace the variable
@@ -369,24 +381,40 @@ void ProcCallExpr::Assign(Frame& frame, Variant value, bool is_set) {
 
 std::unique_ptr<Expr> BuiltinCallExpr::Resolve(Resolver& resolver) {
   for (ExprPtr& arg : args) ResolveExpr(arg, resolver);
+  args_pure_ = AllPure(args);
   return nullptr;
 }
 
 BuiltinCallExpr::BuiltinCallExpr(Position position, const BuiltinFunction* function, ArgList args)
-    : Expr(position), function(function), args(std::move(args)) {
+    : Expr(position), function(function), args(std::move(args)), args_pure_(AllPure(this->args)) {
   count_ = static_cast<int>(this->args.size());
   while (count_ > 0 && !this->args[count_ - 1]) --count_;
   count_fits_ = count_ >= function->min_args && count_ <= function->max_args;
   for (int idx = 0; idx < function->min_args && count_fits_; ++idx) count_fits_ = this->args[idx] != nullptr;
 }
 
+namespace {
+
+// Code about to run (a call among a built-in's arguments, an object's default value) may change
+// the variables the earlier arguments were read from: they are taken into their slots first.
+void KeepValues(std::span<const Variant*> earlier, Variant* slots) {
+  for (std::size_t idx = 0; idx < earlier.size(); ++idx) {
+    if (earlier[idx] && earlier[idx] != &slots[idx]) earlier[idx] = &(slots[idx] = *earlier[idx]);
+  }
+}
+
+}  // namespace
+
 // An argument as the built-in sees it (an object as its default value, unless the built-in
-// takes objects); nullptr for an omitted one.
-const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot) {
+// takes objects); nullptr for an omitted one. before_default runs before an object's default
+// value is read.
+template <class BeforeDefault>
+const Variant* BuiltinCallExpr::PlainArg(std::size_t idx, Frame& frame, Variant& slot, BeforeDefault&& before_default) {
   Expr* arg = args[idx].get();
   if (!arg) return nullptr;
   const Variant* value = &ValueRef(*arg, frame, slot);
   if (function->raw_objects || !value->IsObject() || !value->GetObject()) return value;
+  before_default();
   slot = DefaultValue(*value);
   return &slot;
 }
@@ -396,7 +424,7 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   if (!count_fits_) Throw(errors::kWrongArgCount);
   if (count_ == 1) {  // most built-ins take one argument: no lists to build
     Variant slot;
-    const Variant* value = PlainArg(0, frame, slot);
+    const Variant* value = PlainArg(0, frame, slot, [] {});
     return done(BuiltinArgs(&value, 1), std::span<Variant>(&slot, 1));
   }
   // Scratch values are built only for the arguments there are.
@@ -409,7 +437,9 @@ decltype(auto) BuiltinCallExpr::WithArgs(Frame& frame, Done&& done) {
   const Variant** pointers = heap_pointers ? heap_pointers.get() : inline_pointers;
   for (std::size_t idx = 0; idx < size; ++idx) {
     Variant& slot = scratch.Build([] { return Variant(); });
-    pointers[idx] = PlainArg(idx, frame, slot);
+    const auto keep_earlier = [&] { KeepValues(std::span<const Variant*>(pointers, idx), scratch.Data()); };
+    if (!args_pure_) keep_earlier();
+    pointers[idx] = PlainArg(idx, frame, slot, keep_earlier);
   }
   return done(BuiltinArgs(pointers, size), std::span<Variant>(scratch.Data(), size));
 }
@@ -511,15 +541,14 @@ ItemValueReader MemberExpr::ItemReader(const Variant& collection) {
 
 Variant MemberExpr::Eval(Frame& frame) {
   if (item_of_variable_) {
-    // Reading the variable runs nothing: when its collection has no reader, the call below
-    // reads it again.
+    // Reading the variable and the key runs nothing: when the collection has no reader, or the
+    // key is an object whose default value could run code that replaces the collection, the
+    // call below reads them again.
     const Variant& collection = *VariableSlot(*item_of_variable_->base->AsVariable(), frame);
     if (ItemValueReader reader = ItemReader(collection)) {
       Variant scratch;
       const Variant& key = ValueRef(*item_of_variable_->args[0], frame, scratch);
       if (!key.IsObject()) return reader(*collection.GetObject(), key);
-      scratch = key;  // the object's default value could run code that replaces the variable
-      return reader(*collection.GetObject(), scratch);
     }
   }
   Variant scratch;
@@ -538,6 +567,7 @@ Variant MemberExpr::Eval(Frame& frame) {
   if (&target == &scratch || args_pure) {
     return CallWithArgs(args, frame, [&](std::span<Variant> values) {
       core::Dispatch& current = CurrentObject(target, dispatch, scratch);
+      const std::shared_ptr<core::Dispatch> hold = HoldForObjectArgs(target, scratch, values);
       return current.Invoke(&current == &dispatch ? id : LookupMember(current, *this), kind, values);
     });
   }
@@ -555,8 +585,9 @@ Variant MemberExpr::CallWrite(const Variant& target, core::Dispatch& stream, cor
   if (&target != &scratch && !args_pure) keep = target.GetObject();  // the argument may replace the variable
   Variant value_scratch;
   const Variant& value = ValueRef(*args[0], frame, value_scratch);
+  if (!keep && value.IsObject()) keep = HoldForObjectArgs(target, scratch, {&value, 1});
   core::Dispatch& current = keep ? *keep : CurrentObject(target, stream, scratch);
-  if (&current == &stream) {
+  if (&current == &stream && !value.IsObject()) {  // an object's default value could drop its variable
     static_cast<TextStreamObject&>(stream).WriteValue(value);
     return Variant();
   }
@@ -645,6 +676,7 @@ Variant NewExpr::Eval(Frame& frame) {
 std::unique_ptr<Expr> BinaryExpr::Resolve(Resolver& resolver) {
   ResolveExpr(left, resolver);
   ResolveExpr(right, resolver);
+  right_pure_ = right->IsPure();
   return nullptr;
 }
 
@@ -661,10 +693,18 @@ Variant BinaryExpr::Eval(Frame& frame) {
     a.GetString() += b.GetString();
     return a;
   }
+  // An operand is read where it stands only while nothing can change it: a right operand that
+  // runs code (a call), or an object operand whose default value is read by the operator, may
+  // change the variable the other operand names.
   Variant left_scratch;
   Variant right_scratch;
-  const Variant& a = ValueRef(*left, frame, left_scratch);
-  const Variant& b = ValueRef(*right, frame, right_scratch);
+  const Variant* left_value = &ValueRef(*left, frame, left_scratch);
+  if (!right_pure_ && left_value != &left_scratch) left_value = &(left_scratch = *left_value);
+  const Variant* right_value = &ValueRef(*right, frame, right_scratch);
+  if (right_value->IsObject() && left_value != &left_scratch) left_value = &(left_scratch = *left_value);
+  if (left_value->IsObject() && right_value != &right_scratch) right_value = &(right_scratch = *right_value);
+  const Variant& a = *left_value;
+  const Variant& b = *right_value;
   switch (op) {
     case BinaryOp::Concat: return Concatenate(a, b);
     case BinaryOp::Add: case BinaryOp::Sub: case BinaryOp::Mul: case BinaryOp::Div:

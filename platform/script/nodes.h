@@ -174,7 +174,8 @@ class BuiltinCallExpr : public Expr {
   ArgList args;
 
  private:
-  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot);
+  template <class BeforeDefault>
+  const Variant* PlainArg(std::size_t idx, Frame& frame, Variant& slot, BeforeDefault&& before_default);
   // Evaluates the arguments and hands done the values as the built-in sees them, and the
   // temporaries among which some of them live.
   template <class Done>
@@ -182,6 +183,7 @@ class BuiltinCallExpr : public Expr {
   // Known once the call is written: a trailing omitted argument (Foo a,) counts as absent.
   int count_ = 0;
   bool count_fits_ = false;  // else the call raises "Wrong number of arguments" when run
+  bool args_pure_ = false;
 };
 
 // object.name or object.name(args).
@@ -244,6 +246,9 @@ class BinaryExpr : public Expr {
   BinaryOp op;
   ExprPtr left;
   ExprPtr right;
+
+ private:
+  bool right_pure_ = false;
 };
 
 enum class UnaryOp { Negate, Not, Plus };

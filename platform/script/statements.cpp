@@ -112,27 +112,86 @@ void AssignStmt::FindAppendedPieces() {
   appended_.assign(pieces.rbegin(), pieces.rend());
 }
 
+namespace {
+
+// The pieces of "s = s & a & b", read where they stand. Script code run while they are read (an
+// object's default member) may change the text or what earlier pieces read, so before it runs
+// the text and those pieces are copied, and later pieces are kept as values.
+class AppendedPieces final : public HeldValues {
+ public:
+  AppendedPieces(const Variant& text, std::size_t count, Engine& engine)
+      : text_(text), engine_(engine), previous_(engine.HoldValues(this)), scratch_(count) {
+    if (count > kInlinePieces) heap_parts_ = std::make_unique<const Variant*[]>(count);
+    parts_ = heap_parts_ ? heap_parts_.get() : inline_parts_;
+  }
+  ~AppendedPieces() { Release(); }
+  AppendedPieces(const AppendedPieces&) = delete;
+  AppendedPieces& operator=(const AppendedPieces&) = delete;
+
+  void Read(Expr& piece, Frame& frame) {
+    Variant& slot = scratch_.Build([] { return Variant(); });
+    const Variant* value = &piece.EvalRef(frame, slot);
+    if (taken_ && value != &slot) value = &(slot = *value);
+    parts_[read_++] = value;
+  }
+  // Stops holding: script code run from here on sees no pieces held.
+  void Release() {
+    if (!released_) engine_.HoldValues(previous_);
+    released_ = true;
+  }
+  void TakeValues() override {
+    taken_ = true;
+    text_before_ = text_;
+    for (std::size_t idx = 0; idx < read_; ++idx) {
+      Variant& slot = scratch_.Data()[idx];
+      if (parts_[idx] != &slot) parts_[idx] = &(slot = *parts_[idx]);
+    }
+  }
+  bool Taken() const { return taken_; }
+  Variant& TextBefore() { return text_before_; }
+  std::span<const Variant* const> Parts() const { return {parts_, read_}; }
+
+ private:
+  static constexpr std::size_t kInlinePieces = 8;
+  const Variant& text_;
+  Engine& engine_;
+  HeldValues* previous_;
+  VariantSlots<kInlinePieces> scratch_;
+  const Variant* inline_parts_[kInlinePieces];
+  std::unique_ptr<const Variant*[]> heap_parts_;
+  const Variant** parts_;
+  std::size_t read_ = 0;
+  bool taken_ = false;
+  bool released_ = false;
+  Variant text_before_;
+};
+
+}  // namespace
+
 // Growing a text in a loop stays linear. Every piece is read before the text grows, as the
 // language joins values it has read (s & Len(s), s & s). A failing piece leaves the text as it
 // was.
 void AssignStmt::AppendInPlace(Variant& text, Frame& frame) {
-  constexpr std::size_t kInlinePieces = 8;
-  const std::size_t count = appended_.size();
-  VariantSlots<kInlinePieces> scratch(count);
-  const Variant* inline_parts[kInlinePieces];
-  std::unique_ptr<const Variant*[]> heap_parts;
-  if (count > kInlinePieces) heap_parts = std::make_unique<const Variant*[]>(count);
-  const Variant** parts = heap_parts ? heap_parts.get() : inline_parts;
-  for (std::size_t idx = 0; idx < count; ++idx) {
-    Variant& slot = scratch.Build([] { return Variant(); });
-    parts[idx] = &appended_[idx]->EvalRef(frame, slot);
+  AppendedPieces pieces(text, appended_.size(), *frame.engine);
+  bool objects = false;
+  for (Expr* piece : appended_) {
+    pieces.Read(*piece, frame);
+    objects = objects || pieces.Parts().back()->IsObject();
+  }
+  pieces.Release();
+  // Script code ran or will run (default members): the pieces join one by one, as written.
+  if (pieces.Taken() || objects) {
+    Variant joined = pieces.Taken() ? std::move(pieces.TextBefore()) : text;
+    for (const Variant* part : pieces.Parts()) joined = Concatenate(joined, *part);
+    text = std::move(joined);
+    return;
   }
   // The text stays a text that begins with its old value: a piece that is the text itself is
   // that beginning.
   const std::size_t original_length = text.GetString().Str().size();
   try {
-    for (std::size_t idx = 0; idx < count; ++idx) {
-      const Variant& part = *parts[idx];
+    for (const Variant* piece : pieces.Parts()) {
+      const Variant& part = *piece;
       if (!part.IsString()) {
         text = Concatenate(text, part);
         continue;

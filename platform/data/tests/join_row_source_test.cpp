@@ -253,5 +253,24 @@ TEST(JoinRowSourceTest, ConditionsOnHeldTablesDropTheirRowsFirst) {
   EXPECT_EQ(SortedRowTexts(got), SortedRowTexts(engine));
 }
 
+// The rows a condition keeps line up with the held table's rows past a blank line, a short
+// line, a quoted delimiter and empty keys.
+TEST(JoinRowSourceTest, RowsKeptByAConditionLineUpWithTheHeldTable) {
+  TempFolder folder;
+  folder.WriteBytes("f.csv", "k,v\r\n1,10\r\n2,20\r\n3,30\r\n4,40\r\n,50\r\n3,31\r\n");
+  folder.WriteBytes("d.csv", "k,name\r\n1,A\r\n\r\n2,B\r\n3,\"C,x\"\r\n,N\r\n4\r\n4,D\r\n");
+  Connection connection;
+  connection.Open(CString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.text() + u";Extended Properties=text"));
+  for (const char16_t* where : {u"[d.csv].name <> 'B'", u"[d.csv].name IS NULL OR [d.csv].name > 'B'",
+                                u"[d.csv].k BETWEEN 3 AND 4 AND ([d.csv].name <> 'D')"}) {
+    const std::u16string sql = u"SELECT [f.csv].v, [d.csv].name FROM [f.csv] INNER JOIN [d.csv] ON [f.csv].k = [d.csv].k WHERE " + std::u16string(where);
+    SCOPED_TRACE(CString(sql).ToUtf8());
+    const Rows got = ReadAll(*connection.Execute(CString(sql)));
+    const Rows engine = ReadAll(*connection.Execute(CString(sql) + u" AND 1=1"));
+    EXPECT_FALSE(got.values.empty());
+    EXPECT_EQ(SortedRowTexts(got), SortedRowTexts(engine));
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::data

@@ -117,14 +117,33 @@ TEST_F(ScriptObjectsTest, FieldValuesReadAsTheFieldObjectsGiveThem) {
       u"keys = Array(0, \"NAME\", 1.4, 5, \"nope\")\r\n"
       u"For Each k In keys : WScript.Echo Direct(k) & \" | \" & ThroughField(k) : Next\r\n"
       u"WScript.Echo TypeName(rs(0).Value) & \" \" & rs(\"name\").Value\r\n"
+      // A key whose default value drops the recordset's variable while the item is looked up:
+      // the call keeps the recordset it was made on, also when that variable held its last
+      // reference.
+      u"Class DropsRecordset : Public Default Property Get V : Set rs = Nothing : V = 1 : End Property : End Class\r\n"
+      u"Function ApartValue(k)\r\n"
+      u"  On Error Resume Next\r\n"
+      u"  ApartValue = (rs(k)).Value\r\n"
+      u"  If Err.Number <> 0 Then ApartValue = Hex(Err.Number) & \" \" & Err.Description & \" \" & Err.Source\r\n"
+      u"End Function\r\n"
+      u"Dim held, text : Set held = rs\r\n"
+      u"text = Direct(New DropsRecordset) & \" \" & TypeName(rs) : Set rs = held\r\n"
+      u"WScript.Echo text & \" | \" & ThroughField(New DropsRecordset) & \" \" & TypeName(rs) : Set rs = held : Set held = Nothing\r\n"
+      u"text = Direct(New DropsRecordset) & \" \" & TypeName(rs)\r\n"
+      u"Set rs = c.Execute(\"SELECT id, name FROM [t.csv]\")\r\n"
+      u"WScript.Echo text & \" | \" & ApartValue(New DropsRecordset) & \" \" & TypeName(rs)\r\n"
+      u"Set rs = c.Execute(\"SELECT id, name FROM [t.csv]\")\r\n"
       u"rs.MoveNext\r\n"
+      u"WScript.Echo Direct(0) & \" | \" & ThroughField(0)\r\n"
+      u"rs.Close\r\n"
       u"WScript.Echo Direct(0) & \" | \" & ThroughField(0)\r\n");
   const std::u16string no_item = u"800A0CC1 Item cannot be found in the collection corresponding to the requested name or ordinal. ADODB.Fields";
   const std::u16string no_row =
       u"800A0BCD Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current "
       u"record. ADODB.Field";
+  const std::u16string closed = u"800A0E78 Operation is not allowed when the object is closed. ADODB.Fields";
   EXPECT_EQ(out, u"1 | 1\r\nAnn | Ann\r\nAnn | Ann\r\n" + no_item + u" | " + no_item + u"\r\n" + no_item + u" | " + no_item +
-                     u"\r\nLong Ann\r\n" + no_row + u" | " + no_row + u"\r\n");
+                     u"\r\nLong Ann\r\nAnn Nothing | Ann Nothing\r\nAnn Nothing | Ann Nothing\r\n" + no_row + u" | " + no_row + u"\r\n" + closed + u" | " + closed + u"\r\n");
 }
 
 TEST_F(ScriptObjectsTest, StreamAndCatalog) {

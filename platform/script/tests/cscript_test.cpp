@@ -238,7 +238,8 @@ TEST_F(CscriptTest, TextFilesAreWrittenByteExact) {
 }
 
 // Write takes its value where it stands; an argument that sets the stream's variable to
-// another stream still writes to the stream the call began with.
+// another stream, or an object whose default value drops it, still writes to the stream the
+// call began with.
 TEST_F(CscriptTest, WriteGoesToTheStreamTheCallBeganWith) {
   Write("w.vbs",
         "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
@@ -248,11 +249,14 @@ TEST_F(CscriptTest, WriteGoesToTheStreamTheCallBeganWith) {
         "s = \"a\"\"b\"\r\n"
         "f.Write s : f.Write Replace(s, \"x\", \"y\") : f.Write Replace(s, \"\"\"\", \"\"\"\"\"\") : f.Write 2.5 : f.Write Swap()\r\n"
         "f.Write \"2\" : g.Close\r\n"
-        "WScript.Echo s\r\n");
+        "Class Drops : Public Default Property Get V : Set f = Nothing : V = \"o\" : End Property : End Class\r\n"
+        "Set f = fso.CreateTextFile(\"h.txt\", True) : Set o = New Drops : f.Write o\r\n"
+        "WScript.Echo s, TypeName(f)\r\n");
   ASSERT_EQ(Cscript("//nologo w.vbs"), 0) << err;
   EXPECT_EQ(Read(folder_ / "f.txt"), "a\"ba\"ba\"\"b2.51");
   EXPECT_EQ(Read(folder_ / "g.txt"), "2");
-  EXPECT_EQ(out, "a\"b\r\n");
+  EXPECT_EQ(Read(folder_ / "h.txt"), "o");
+  EXPECT_EQ(out, "a\"b Nothing\r\n");
 }
 
 // Files larger than the stream's buffer are written by a second thread while the script goes

@@ -46,6 +46,14 @@ TEST(EngineTest, CoercionAndComparisonOfMixedSubtypes) {
       // The left operand is taken before the right object's default value changes its variable.
       {"Class C : Public Default Property Get V : x = \"zz\" : V = \"b\" : End Property : End Class\n"
        "Set o = New C : x = \"a\" : WScript.Echo x < o, x & o", "True zzb"},
+      // An operand or built-in argument is read before a later one's call or default value
+      // changes its variable.
+      {"Function Change() : a = \"zz\" : Change = 1 : End Function\n"
+       "Class D : Public Default Property Get V : a = \"zz\" : x = 9 : V = 1 : End Property : End Class\n"
+       "Set d = New D : a = \"5\" : r = a + Change() : a = \"5\" : r = r & \" \" & (CStr(a) * Change())\n"
+       "a = \"5\" : r = r & \" \" & (a + d) : x = 2 : r = r & \" \" & (d + x) : a = \"b1\" : r = r & \" \" & Replace(a, d, \"!\")\n"
+       "a = \"ab\" : b = Array(CStr(a), a, Change()) : a = \"ab\" : WScript.Echo r, b(0), b(1), Replace(a, \"b\", Change()), a",
+       "6 5 6 3 b! ab ab a1 zz"},
   });
 }
 
@@ -59,6 +67,19 @@ TEST(EngineTest, GrowingATextKeepsConcatenationRules) {
       // A failing piece leaves the text as it was.
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Mid(\"a\", 0) : WScript.Echo s, Err.Number", "ab 5"},
       {"On Error Resume Next : s = \"ab\" : s = s & \"x\" & Array(1) : WScript.Echo s, Err.Number", "ab 13"},
+  });
+  // Default members that change the text, or what a later piece reads, while the pieces are read:
+  // each piece joins the value as it was when it was reached.
+  RunTable({
+      {"Class Lets : Public Default Function F(v) : s = v : F = \"q\" : End Function : End Class\n"
+       "Class Gets : Public Default Property Get V : s = \"yy\" : V = \"w\" : End Property : End Class\n"
+       "Set o = New Lets : Set d = New Gets : x = \"1\"\n"
+       "s = \"ab\" : s = s & \"-\" & o(\"zz\") : WScript.Echo s\n"
+       "s = \"ab\" : s = s & x & o(\"zz\") & x & s : WScript.Echo s\n"
+       "s = \"ab\" : s = s & \"-\" & o(5) : WScript.Echo s, TypeName(s)\n"
+       "s = \"ab\" : s = s & d & s : WScript.Echo s\n"
+       "s = \"ab\" : s = s & \"-\" & UCase(d) & s : WScript.Echo s",
+       "ab-q|ab1q1zz|ab-q String|abwyy|ab-Wyy"},
   });
 }
 
