@@ -25,6 +25,10 @@
 
 namespace {
 
+// The wait dialog's captions while files go in place, and while replaced ones are put back.
+constexpr const char16_t* kPlacingCaption = u"Uploading dashboard...";
+constexpr const char16_t* kPuttingBackCaption = u"Putting back the files replaced...";
+
 // What one run of curl came to: its exit code, the transfers it began, the bytes the last of
 // them sent and its own words on a failure.
 struct CurlOutcome {
@@ -170,7 +174,7 @@ CString ListFile(CDashboardDoc* document) { return document->m_strTempFolder + u
 bool ListFtpFolder(const CString& curl, const TaskMap& task, const CString& folder, CDashboardDoc* document, bool unattended,
                    FtpListing& listing, CurlOutcome& outcome) {
   ::unlink(ListFile(document).ToUtf8().c_str());
-  outcome = RunCurl(BuildCurlListing(curl, task, folder, ListFile(document)), u"Uploading dashboard...", document, unattended);
+  outcome = RunCurl(BuildCurlListing(curl, task, folder, ListFile(document)), kPlacingCaption, document, unattended);
   if (outcome.code != 0) return false;
   listing = ParseListing(ReadBytes(ListFile(document)), false);
   return true;
@@ -214,7 +218,7 @@ class FtpCommit final : public BackedUpCommit {
   CString To(const Step& step) const { return step.keep ? Backup(step.index) : Destination(step.index); }
 
   bool Check(const CString& path, bool& there, CurlOutcome& outcome) const {
-    return FileOnFtp(m_curl, m_task, path, u"Uploading dashboard...", m_document, m_unattended, there, outcome);
+    return FileOnFtp(m_curl, m_task, path, kPlacingCaption, m_document, m_unattended, there, outcome);
   }
 
   // Nothing was renamed: the first step fails with what stopped the run.
@@ -261,7 +265,7 @@ class FtpCommit final : public BackedUpCommit {
     for (std::size_t index = 0; index < count; ++index) {
       if (m_had[index]) commands.push_back(u"-*DELE " + BareName(Backup(index)));
     }
-    m_outcome = RunCurl(BuildCurlCommands(m_curl, m_task, commands, m_folder), u"Uploading dashboard...", m_document, m_unattended);
+    m_outcome = RunCurl(BuildCurlCommands(m_curl, m_task, commands, m_folder), kPlacingCaption, m_document, m_unattended);
     if (m_outcome.code == 0) {
       m_backupsRemoved = true;
       return true;
@@ -333,11 +337,11 @@ class FtpCommit final : public BackedUpCommit {
     return false;
   }
   bool PutOldBack(std::size_t index) override {
-    return RenameOnFtp(m_curl, m_task, Backup(index), Destination(index), u"Putting back the files replaced...", m_document, m_unattended)
+    return RenameOnFtp(m_curl, m_task, Backup(index), Destination(index), kPuttingBackCaption, m_document, m_unattended)
                .code == 0;
   }
   bool RemoveNew(std::size_t index) override {
-    return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, u"Putting back the files replaced...").code == 0;
+    return OnFile(Destination(index), {u"DELE " + BareName(Destination(index))}, kPuttingBackCaption).code == 0;
   }
   bool BackupLeavesFileInPlace() const override { return false; }
   CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
@@ -401,16 +405,15 @@ bool FtpTurnFolder(std::string& folder, CString& error) {
 // it goes only once it is back under its own name.
 bool ClearDeadFtpRun(const CString& curl, const TaskMap& task, const CString& folder, const std::vector<PublishingTurn::File>& files,
                      CDashboardDoc* document, bool unattended, CString& text) {
-  const CString caption = u"Putting back the files replaced...";
   const auto find = [&](const CString& path, CString& why) {
     bool there = false;
     CurlOutcome outcome;
-    if (FileOnFtp(curl, task, path, caption, document, unattended, there, outcome)) return there ? DeadRunFile::present : DeadRunFile::absent;
+    if (FileOnFtp(curl, task, path, kPuttingBackCaption, document, unattended, there, outcome)) return there ? DeadRunFile::present : DeadRunFile::absent;
     why = CurlExitText(outcome.code) + (outcome.said.IsEmpty() ? CString() : u" (" + pelmaris::core::LogValue(outcome.said) + u")");
     return DeadRunFile::unknown;
   };
   const auto move = [&](const CString& from, const CString& to) {
-    return RenameOnFtp(curl, task, from, to, caption, document, unattended).code == 0;
+    return RenameOnFtp(curl, task, from, to, kPuttingBackCaption, document, unattended).code == 0;
   };
   const auto remove = [&](const std::vector<CString>& paths) { return RemoveTemporaries(curl, task, paths, document, unattended); };
   return ClearDeadRun(folder, files, {find, move, remove}, text);
@@ -463,7 +466,7 @@ bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<
   // it is asked for the names alone before the renames.
   ::unlink(ListFile(document).ToUtf8().c_str());
   const CurlOutcome outcome =
-      RunCurl(BuildCurlUploads(curl, task, uploads, folder, ListFile(document)), u"Uploading dashboard...", document, unattended);
+      RunCurl(BuildCurlUploads(curl, task, uploads, folder, ListFile(document)), kPlacingCaption, document, unattended);
   std::optional<FtpListing> listing;
   if (outcome.code == 0) listing = ParseListing(ReadBytes(ListFile(document)), true);
   if (outcome.code != 0 && outcome.transfers <= files.size()) {
