@@ -47,16 +47,21 @@ int CompareWholeNumbers(std::u16string_view a, std::u16string_view b) {
   return a.front() == u'-' ? -order : order;
 }
 
-// Numbers before texts, numbers by value, texts without regard to case.
+// Numbers before texts, numbers by value, texts without regard to case; values that tie so
+// (abc, ABC, 1.0, 1) by their exact text, so that the order never hangs on the source's.
 int CompareValues(std::u16string_view a, std::u16string_view b) {
   auto number_a = data::ParseTextReal(a);
   auto number_b = data::ParseTextReal(b);
+  int order = 0;
   if (number_a && number_b) {
-    if (*number_a != *number_b) return *number_a < *number_b ? -1 : 1;
-    return CompareWholeNumbers(a, b);
+    order = *number_a != *number_b ? (*number_a < *number_b ? -1 : 1) : CompareWholeNumbers(a, b);
+  } else if (number_a || number_b) {
+    order = number_a ? -1 : 1;
+  } else {
+    order = CompareNoCase(a, b);
   }
-  if (number_a || number_b) return number_a ? -1 : 1;
-  return CompareNoCase(a, b);
+  if (order != 0) return order;
+  return a == b ? 0 : (a < b ? -1 : 1);
 }
 
 std::u16string_view Field(const std::vector<std::u16string_view>& fields, int column) {

@@ -136,18 +136,19 @@ void Dimension::BuildNameIndex() const {
   });
 }
 
-MemberId Dimension::LookUpName(MemberId parent, std::u16string_view name) const {
+std::vector<MemberId> Dimension::ChildrenNamed(MemberId parent, std::u16string_view name) const {
   BuildNameIndex();
   const std::u16string key = IndexKey(parent, name);
   const auto found = name_index_.find(key);
-  if (found == name_index_.end()) return kNoMember;
+  if (found == name_index_.end()) return {};
   const auto spelt = name_spellings_.find(key);
-  if (spelt == name_spellings_.end()) return found->second;
-  const std::vector<MemberId>& ids = spelt->second;
-  const std::size_t picked = PickByName(
-      ids.size(), name, [&](std::size_t i) { return name_of_[ids[i]]; },
-      [&](std::size_t i) { return MemberUniqueName(ids[i]); });
-  return ids[picked];
+  return spelt == name_spellings_.end() ? std::vector<MemberId>{found->second} : spelt->second;
+}
+
+MemberId Dimension::PickMember(const std::vector<MemberId>& spellings, std::u16string_view name) const {
+  NameChoice<MemberId> choice(name);
+  for (MemberId id : spellings) choice.Offer(name_of_[id], id, [&] { return MemberUniqueName(id); });
+  return choice.Pick().value_or(kNoMember);
 }
 
 int Dimension::FindLevel(std::u16string_view name) const {
@@ -165,9 +166,13 @@ MemberId Dimension::FindAmong(std::span<const MemberId> candidates, std::u16stri
   return found == SIZE_MAX ? kNoMember : candidates[found];
 }
 
-MemberId Dimension::FindChild(MemberId parent, std::u16string_view name) const { return LookUpName(parent, name); }
+std::vector<MemberId> Dimension::MembersNamed(std::u16string_view name) const { return ChildrenNamed(kAnywhere, name); }
 
-MemberId Dimension::FindMemberByName(std::u16string_view name) const { return LookUpName(kAnywhere, name); }
+MemberId Dimension::FindChild(MemberId parent, std::u16string_view name) const {
+  return PickMember(ChildrenNamed(parent, name), name);
+}
+
+MemberId Dimension::FindMemberByName(std::u16string_view name) const { return PickMember(MembersNamed(name), name); }
 
 MemberId Dimension::FindMemberByUniqueName(std::u16string_view unique_name) const {
   std::vector<std::u16string> parts;

@@ -146,9 +146,16 @@ class Dimension {
   // when out of range.
   std::u16string_view PropertyValue(MemberId id, int index) const;
 
-  // The child of `parent` (kNoMember: among the top members) that `name` names: the first
-  // named so exactly, else the first matching it without regard to case; kNoMember when there
-  // is none. Throws CubeError, naming them, when case-only matches are spelt differently.
+  // The members under `parent` (kNoMember: the top members) whose names match `name` without
+  // regard to case: the first member of each spelling, in member order. What NameChoice picks
+  // from.
+  std::vector<MemberId> ChildrenNamed(MemberId parent, std::u16string_view name) const;
+  // The same among all members of the dimension.
+  std::vector<MemberId> MembersNamed(std::u16string_view name) const;
+  // The child of `parent` (kNoMember: among the top members) that `name` names, by NameChoice:
+  // the first named so exactly, else the first matching it without regard to case; kNoMember
+  // when there is none. Throws CubeError, naming them, when case-only matches are spelt
+  // differently.
   MemberId FindChild(MemberId parent, std::u16string_view name) const;
   // The same among all members of the dimension, first in member order.
   MemberId FindMemberByName(std::u16string_view name) const;
@@ -178,7 +185,7 @@ class Dimension {
   std::vector<std::uint32_t> subtree_end_;
   std::vector<std::uint32_t> property_start_;  // into property_values_, MemberCount()+1 entries
   std::vector<std::u16string_view> property_values_;
-  MemberId LookUpName(MemberId parent, std::u16string_view name) const;
+  MemberId PickMember(const std::vector<MemberId>& spellings, std::u16string_view name) const;
 
   // Built on first lookup: (parent, case-folded name) -> first such child; for a key whose
   // members are spelt in two or more ways, also the first member of each spelling.

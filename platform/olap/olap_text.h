@@ -1,8 +1,8 @@
 #pragma once
 // Small UTF-16 text helpers of the cube engine (names, messages).
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,29 +27,64 @@ void AppendBracketed(std::u16string_view name, std::u16string& out);
 // throws CubeError naming `name` and each of them (`matches`, as the user knows them).
 [[noreturn]] void ThrowAmbiguousName(std::u16string_view name, const std::vector<std::u16string>& matches);
 
-// Which of `count` candidates `name` means: the first whose name (`name_of(i)`) is `name`
-// exactly; where none is, the first that matches it without regard to case, when every such
-// match is spelt alike; SIZE_MAX when none matches. Matches spelt differently fail through
-// ThrowAmbiguousName, each spelling once by `describe(i)`.
+// What a name means among candidates of every kind, offered in order of precedence: the first
+// candidate named so exactly, wherever it stands; where none is, the first that matches without
+// regard to case when every such match is spelt alike; nothing when none matches. Case-only
+// matches spelt in two or more ways fail through ThrowAmbiguousName, each spelling once. Every
+// name the cube engine resolves goes through here.
+template <class T>
+class NameChoice {
+ public:
+  explicit NameChoice(std::u16string_view name) : name_(name) {}
+
+  const std::u16string& Name() const { return name_; }
+  // True once an exact match is at hand: nothing offered later can win, so callers may stop.
+  bool Settled() const { return exact_.has_value(); }
+  // describe() names the candidate as the user knows it; asked only for a case-only match.
+  template <class Describe>
+  void Offer(std::u16string_view candidate, const T& what, Describe describe) {
+    if (Settled()) return;
+    if (candidate == name_) {
+      exact_ = what;
+      return;
+    }
+    if (!EqualsNoCase(candidate, name_)) return;
+    for (const Spelling& known : spellings_) {
+      if (known.text == candidate) return;
+    }
+    spellings_.push_back({std::u16string(candidate), what, std::u16string(describe())});
+  }
+  // The candidate chosen; nullopt when none matches.
+  std::optional<T> Pick() const {
+    if (exact_) return exact_;
+    if (spellings_.empty()) return std::nullopt;
+    if (spellings_.size() > 1) {
+      std::vector<std::u16string> matches;
+      for (const Spelling& spelling : spellings_) matches.push_back(spelling.description);
+      ThrowAmbiguousName(name_, matches);
+    }
+    return spellings_.front().what;
+  }
+
+ private:
+  struct Spelling {
+    std::u16string text;
+    T what;
+    std::u16string description;
+  };
+  std::u16string name_;
+  std::optional<T> exact_;
+  std::vector<Spelling> spellings_;
+};
+
+// Which of `count` candidates `name` means, by NameChoice; SIZE_MAX when none.
 template <class NameOf, class Describe>
 std::size_t PickByName(std::size_t count, std::u16string_view name, NameOf name_of, Describe describe) {
-  std::vector<std::size_t> folded;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto& candidate = name_of(i);  // a view, or a text kept alive here
-    if (std::u16string_view(candidate) == name) return i;
-    if (EqualsNoCase(candidate, name)) folded.push_back(i);
+  NameChoice<std::size_t> choice(name);
+  for (std::size_t i = 0; i < count && !choice.Settled(); ++i) {
+    choice.Offer(name_of(i), i, [&] { return describe(i); });
   }
-  if (folded.empty()) return SIZE_MAX;
-  std::vector<std::u16string> spellings;
-  std::vector<std::u16string> matches;
-  for (std::size_t i : folded) {
-    std::u16string spelling(name_of(i));
-    if (std::find(spellings.begin(), spellings.end(), spelling) != spellings.end()) continue;
-    spellings.push_back(std::move(spelling));
-    matches.push_back(describe(i));
-  }
-  if (spellings.size() > 1) ThrowAmbiguousName(name, matches);
-  return folded.front();
+  return choice.Pick().value_or(SIZE_MAX);
 }
 
 }  // namespace pelmaris::olap

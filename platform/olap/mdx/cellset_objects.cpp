@@ -6,6 +6,7 @@
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/mdx/flat_rowset.h"
 #include "platform/olap/mdx/open_cubes.h"
+#include "platform/olap/olap_text.h"
 #include "platform/script/object_registry.h"
 #include "platform/script/value_ops.h"
 
@@ -70,9 +71,14 @@ class ListObject : public core::DispatchObject<ListObject> {
   Variant Item(Args args) const {
     core::RequireArgs(args, 1, 1);
     if (!name_of_ || !args[0].IsString()) return Item(script::ToLong(args[0]));
-    for (int index = 0; index < count_; ++index) {
-      if (name_of_(index).CompareNoCase(args[0].GetString()) == 0) return make_item_(index);
+    std::size_t found = SIZE_MAX;
+    auto name = [&](std::size_t i) { return std::u16string(name_of_(static_cast<int>(i)).Str()); };
+    try {
+      found = PickByName(static_cast<std::size_t>(count_), args[0].GetString().Str(), name, name);
+    } catch (const CubeError& error) {
+      throw DispatchError(core::dispatch_errors::kInvalidCall, CString(error.what()));
     }
+    if (found != SIZE_MAX) return make_item_(static_cast<int>(found));
     throw DispatchError(core::dispatch_errors::kInvalidCall, u"The collection has no property " + args[0].GetString() + u".");
   }
 

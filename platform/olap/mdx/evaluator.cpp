@@ -37,7 +37,8 @@ bool IsTrue(const Scalar& scalar) {
 
 // ---- construction: calculated members of the query, then of the cube ----
 
-Evaluator::Evaluator(const Cube& cube, const Query& query) : cube_(cube), query_(query), cache_(cube) {
+Evaluator::Evaluator(const Cube& cube, const Query& query)
+    : cube_(cube), query_(query), cache_(cube), named_sets_(query.sets.size()) {
   for (const Measure& measure : cube.Measures()) measure_formats_.push_back(ToUtf8(measure.format_string));
   for (const CalculatedMemberDef& def : query.members) {
     std::vector<NameSegment> name = def.name;
@@ -74,7 +75,10 @@ Evaluator::Evaluator(const Cube& cube, const Query& query) : cube_(cube), query_
     }
     if (dimension < 0) dimension = MeasuresDimension();
     const std::string name = ToUtf8(member.name);
-    if (FindCalculated(dimension, name) >= 0) continue;  // the query's own definition wins
+    const bool redefined = std::any_of(calculated_.begin(), calculated_.end(), [&](const CalculatedDef& calc) {
+      return calc.dimension == dimension && calc.name == name;
+    });
+    if (redefined) continue;  // the query's own definition of the very name wins
     CalculatedDef calc;
     calc.dimension = dimension;
     calc.name = name;
@@ -248,39 +252,86 @@ bool Evaluator::LevelsHaveProperty(int dimension, std::string_view name) const {
 }
 
 // ---- names ----
+//
+// Every name goes through one NameChoice over all it may mean where it stands, offered in
+// order of precedence; see NameChoice for the rule.
 
 int Evaluator::FindDimensionNamed(std::string_view name) const {
-  const std::u16string wide = FromUtf8(name);
-  if (EqualsNoCase(wide, kMeasuresName)) return MeasuresDimension();
-  return cube_.FindDimension(wide);
+  NameChoice<NameTarget> choice(FromUtf8(name));
+  OfferDimensions(choice);
+  const std::optional<NameTarget> found = choice.Pick();
+  return found ? found->value.dimension : -1;
 }
 
-int Evaluator::FindCalculated(int dimension, std::string_view name) const {
-  for (std::size_t i = 0; i < calculated_.size(); ++i) {
-    if ((dimension < 0 || calculated_[i].dimension == dimension) && EqualsNoCase(calculated_[i].name, name)) {
-      return static_cast<int>(i);
-    }
+void Evaluator::OfferDimensions(NameChoice<NameTarget>& choice) const {
+  for (int d = 0; d < DimensionCountWithMeasures() && !choice.Settled(); ++d) {
+    choice.Offer(DimensionName(d), {Value::OfDimension(d)}, [&] { return Bracket(DimensionName(d)); });
   }
-  return -1;
 }
 
-std::shared_ptr<const Set> Evaluator::FindNamedSet(std::string_view name) {
-  const std::string key = LowerAscii(name);
-  if (auto found = named_sets_.find(key); found != named_sets_.end()) return found->second;
-  for (const NamedSetDef& def : query_.sets) {
-    if (!EqualsNoCase(def.name, name)) continue;
-    // A named set is evaluated once, for real, in the slicer's context.
-    const bool was_recording = recording_;
-    const std::size_t misses = misses_;
-    recording_ = false;
-    named_sets_[key] = std::make_shared<const Set>();  // a set that names itself sees an empty set, not endless recursion
-    auto set = std::make_shared<const Set>(EvaluateSet(def.formula, SlicerCoordinate()));
-    recording_ = was_recording;
-    misses_ = misses;
-    named_sets_[key] = set;
-    return set;
+void Evaluator::OfferNamedSets(NameChoice<NameTarget>& choice) const {
+  for (std::size_t i = 0; i < query_.sets.size() && !choice.Settled(); ++i) {
+    const std::u16string name = FromUtf8(query_.sets[i].name);
+    choice.Offer(name, {{}, static_cast<int>(i)}, [&] { return Bracket(name); });
   }
-  return nullptr;
+}
+
+// The calculated members of `dimension` (-1: of any), under `parent` when it is given.
+void Evaluator::OfferCalculated(NameChoice<NameTarget>& choice, int dimension, const Member* parent) const {
+  for (std::size_t i = 0; i < calculated_.size() && !choice.Settled(); ++i) {
+    const CalculatedDef& calc = calculated_[i];
+    if (dimension >= 0 && calc.dimension != dimension) continue;
+    if (parent && !(calc.parent == *parent)) continue;
+    choice.Offer(FromUtf8(calc.name), {Value::OfMember({calc.dimension, kNoMember, static_cast<int>(i)})},
+                 [&] { return calc.unique_name; });
+  }
+}
+
+void Evaluator::OfferMeasures(NameChoice<NameTarget>& choice) const {
+  const auto& measures = cube_.Measures();
+  for (std::size_t i = 0; i < measures.size() && !choice.Settled(); ++i) {
+    const Member member{MeasuresDimension(), static_cast<MemberId>(i), -1};
+    choice.Offer(measures[i].name, {Value::OfMember(member)}, [&] { return MemberUniqueName(member); });
+  }
+}
+
+// Stored members of `dimension` by their ids.
+void Evaluator::OfferMembers(NameChoice<NameTarget>& choice, int dimension, std::span<const MemberId> ids) const {
+  const Dimension& dim = cube_.GetDimension(dimension);
+  for (std::size_t i = 0; i < ids.size() && !choice.Settled(); ++i) {
+    const Member member{dimension, ids[i], -1};
+    choice.Offer(dim.MemberName(ids[i]), {Value::OfMember(member)}, [&] { return MemberUniqueName(member); });
+  }
+}
+
+void Evaluator::OfferLevels(NameChoice<NameTarget>& choice, int dimension) const {
+  const Dimension& dim = cube_.GetDimension(dimension);
+  for (int depth = 0; depth < dim.LevelCount() && !choice.Settled(); ++depth) {
+    choice.Offer(dim.GetLevel(depth).name, {Value::OfLevel(dimension, depth)},
+                 [&] { return dim.GetLevel(depth).unique_name; });
+  }
+}
+
+Value Evaluator::Chosen(const NameChoice<NameTarget>& choice) {
+  const std::optional<NameTarget> found = choice.Pick();
+  if (!found) return {};
+  if (found->named_set >= 0) return Value::OfSharedSet(NamedSet(static_cast<std::size_t>(found->named_set)));
+  return found->value;
+}
+
+std::shared_ptr<const Set> Evaluator::NamedSet(std::size_t index) {
+  std::shared_ptr<const Set>& cached = named_sets_[index];
+  if (cached) return cached;
+  // A named set is evaluated once, for real, in the slicer's context.
+  const bool was_recording = recording_;
+  const std::size_t misses = misses_;
+  recording_ = false;
+  cached = std::make_shared<const Set>();  // a set that names itself sees an empty set, not endless recursion
+  auto set = std::make_shared<const Set>(EvaluateSet(query_.sets[index].formula, SlicerCoordinate()));
+  recording_ = was_recording;
+  misses_ = misses;
+  named_sets_[index] = set;
+  return set;
 }
 
 std::vector<MemberId> Evaluator::ChildIds(int dimension, MemberId parent) const {
@@ -328,39 +379,40 @@ Value Evaluator::ResolveSegments(const Expr& expr) {
   return current;
 }
 
-// The first name: a dimension, else (after an optional cube name) a set, calculated member,
-// measure or member found by name alone. A scalar result means "not found".
+// The first name. Before further parts it is what can have parts below it: a dimension or a
+// member, or the cube's name before a dimension's. A scalar result means "not found".
 Value Evaluator::ResolveFirst(const std::vector<NameSegment>& segments, std::size_t& next) {
   const NameSegment& first = segments[0];
   next = 1;
   if (segments.size() == 1) return ResolveSingle(first);
-  const int dimension = FindDimensionNamed(first.text);
-  if (dimension >= 0) return Value::OfDimension(dimension);
-  if (EqualsNoCase(FromUtf8(first.text), cube_.Name())) {
+  if (FindDimensionNamed(first.text) < 0 && EqualsNoCase(FromUtf8(first.text), cube_.Name())) {
     const int inner = FindDimensionNamed(segments[1].text);
     if (inner >= 0) {
       next = 2;
       return Value::OfDimension(inner);
     }
   }
-  return ResolveSingle(first);
+  NameChoice<NameTarget> choice(FromUtf8(first.text));
+  OfferDimensions(choice);
+  OfferMembersAnywhere(choice);
+  return Chosen(choice);
 }
 
+// A name on its own: a set, calculated member, dimension, measure or member anywhere in the cube.
 Value Evaluator::ResolveSingle(const NameSegment& segment) {
-  if (auto set = FindNamedSet(segment.text)) return Value::OfSharedSet(std::move(set));
-  if (const int calc = FindCalculated(-1, segment.text); calc >= 0) {
-    return Value::OfMember({calculated_[calc].dimension, kNoMember, calc});
+  NameChoice<NameTarget> choice(FromUtf8(segment.text));
+  OfferNamedSets(choice);
+  OfferCalculated(choice, -1, nullptr);
+  OfferDimensions(choice);
+  OfferMeasures(choice);
+  OfferMembersAnywhere(choice);
+  return Chosen(choice);
+}
+
+void Evaluator::OfferMembersAnywhere(NameChoice<NameTarget>& choice) const {
+  for (int d = 0; d < cube_.DimensionCount() && !choice.Settled(); ++d) {
+    OfferMembers(choice, d, cube_.GetDimension(d).MembersNamed(choice.Name()));
   }
-  if (const int dimension = FindDimensionNamed(segment.text); dimension >= 0) return Value::OfDimension(dimension);
-  const std::u16string wide = FromUtf8(segment.text);
-  if (const int measure = cube_.FindMeasure(wide); measure >= 0) {
-    return Value::OfMember({MeasuresDimension(), static_cast<MemberId>(measure), -1});
-  }
-  for (int d = 0; d < cube_.DimensionCount(); ++d) {
-    const MemberId id = cube_.GetDimension(d).FindMemberByName(wide);
-    if (id != kNoMember) return Value::OfMember({d, id, -1});
-  }
-  return {};
 }
 
 // One more name part below a dimension, level or member; a scalar result means "not found".
@@ -368,7 +420,6 @@ Value Evaluator::Step(const Value& current, const NameSegment& segment) {
   const int dimension = current.dimension >= 0 ? current.dimension
                         : current.tuple.empty() ? -1 : current.tuple[0].dimension;
   if (dimension < 0) return {};
-  const std::u16string wide = FromUtf8(segment.text);
   const bool measures = dimension == MeasuresDimension();
   Member parent{dimension, kNoMember, -1};
   if (current.kind == Value::Kind::kMember && current.tuple.size() == 1) {
@@ -377,43 +428,40 @@ Value Evaluator::Step(const Value& current, const NameSegment& segment) {
   } else if (current.kind != Value::Kind::kDimension && current.kind != Value::Kind::kLevel) {
     return {};
   }
-  for (std::size_t i = 0; i < calculated_.size(); ++i) {
-    const CalculatedDef& calc = calculated_[i];
-    if (calc.dimension == dimension && EqualsNoCase(calc.name, segment.text) &&
-        (current.kind != Value::Kind::kMember || calc.parent == parent)) {
-      return Value::OfMember({dimension, kNoMember, static_cast<int>(i)});
-    }
-  }
+  if (segment.key && !measures) return StepByKey(current, parent, segment);
+  NameChoice<NameTarget> choice(FromUtf8(segment.text));
+  // Below a dimension or level the calculated members of the whole dimension count.
+  OfferCalculated(choice, dimension, current.kind == Value::Kind::kMember ? &parent : nullptr);
   if (measures) {
-    const int measure = cube_.FindMeasure(wide);
-    return measure < 0 ? Value{} : Value::OfMember({dimension, static_cast<MemberId>(measure), -1});
+    OfferMeasures(choice);
+    return Chosen(choice);
   }
   const Dimension& dim = cube_.GetDimension(dimension);
-  auto found = [&](MemberId id) { return Value::OfMember({dimension, id, -1}); };
   if (current.kind == Value::Kind::kLevel) {
-    const auto& level_members = dim.GetLevel(current.level).members;
-    if (segment.key) {
-      const MemberId id = FindByKey(dimension, level_members, segment.text);
-      return id == kNoMember ? Value{} : found(id);
-    }
-    const MemberId id = dim.FindAmong(level_members, wide, false);
-    return id == kNoMember ? Value{} : found(id);
+    OfferMembers(choice, dimension, dim.GetLevel(current.level).members);
+    return Chosen(choice);
   }
-  if (segment.key) {
-    std::vector<MemberId> candidates = ChildIds(dimension, parent.id);
-    if (parent.IsRoot() && dim.HasAllLevel()) candidates = ChildIds(dimension, dim.AllMember());
-    const MemberId id = FindByKey(dimension, candidates, segment.text);
-    return id == kNoMember ? Value{} : found(id);
+  OfferMembers(choice, dimension, dim.ChildrenNamed(parent.id, choice.Name()));
+  if (parent.IsRoot()) {
+    // Below a bare dimension: a path that skips the All member, a level, or a unique name.
+    if (dim.HasAllLevel()) OfferMembers(choice, dimension, dim.ChildrenNamed(dim.AllMember(), choice.Name()));
+    OfferLevels(choice, dimension);
+    OfferMembers(choice, dimension, dim.MembersNamed(choice.Name()));
   }
-  if (const MemberId id = dim.FindChild(parent.id, wide); id != kNoMember) return found(id);
-  if (!parent.IsRoot()) return {};
-  // Below a bare dimension: a path that skips the All member, a level, or a unique name.
-  if (dim.HasAllLevel()) {
-    if (const MemberId id = dim.FindChild(dim.AllMember(), wide); id != kNoMember) return found(id);
+  return Chosen(choice);
+}
+
+Value Evaluator::StepByKey(const Value& current, const Member& parent, const NameSegment& segment) const {
+  const int dimension = parent.dimension;
+  const Dimension& dim = cube_.GetDimension(dimension);
+  MemberId id = kNoMember;
+  if (current.kind == Value::Kind::kLevel) {
+    id = FindByKey(dimension, dim.GetLevel(current.level).members, segment.text);
+  } else {
+    const MemberId below = parent.IsRoot() && dim.HasAllLevel() ? dim.AllMember() : parent.id;
+    id = FindByKey(dimension, ChildIds(dimension, below), segment.text);
   }
-  if (const int depth = dim.FindLevel(wide); depth >= 0) return Value::OfLevel(dimension, depth);
-  const MemberId id = dim.FindMemberByName(wide);
-  return id == kNoMember ? Value{} : found(id);
+  return id == kNoMember ? Value{} : Value::OfMember({dimension, id, -1});
 }
 
 // ---- conversions ----

@@ -16,6 +16,7 @@
 #include "platform/olap/mdx/cell_cache.h"
 #include "platform/olap/mdx/syntax.h"
 #include "platform/olap/mdx/values.h"
+#include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::mdx {
 
@@ -106,8 +107,23 @@ class Evaluator {
   Value ResolveFirst(const std::vector<NameSegment>& segments, std::size_t& next);
   Value Step(const Value& current, const NameSegment& segment);
   Value ResolveSingle(const NameSegment& segment);
-  int FindCalculated(int dimension, std::string_view name) const;
-  std::shared_ptr<const Set> FindNamedSet(std::string_view name);  // null when no set has the name
+  Value StepByKey(const Value& current, const Member& parent, const NameSegment& segment) const;
+  // What a name may stand for while it is looked up: a value, or a named set (its index in the
+  // query) evaluated only once chosen.
+  struct NameTarget {
+    Value value;
+    int named_set = -1;
+  };
+  void OfferNamedSets(NameChoice<NameTarget>& choice) const;
+  void OfferCalculated(NameChoice<NameTarget>& choice, int dimension, const Member* parent) const;
+  void OfferDimensions(NameChoice<NameTarget>& choice) const;
+  void OfferMeasures(NameChoice<NameTarget>& choice) const;
+  void OfferLevels(NameChoice<NameTarget>& choice, int dimension) const;
+  void OfferMembers(NameChoice<NameTarget>& choice, int dimension, std::span<const MemberId> ids) const;
+  void OfferMembersAnywhere(NameChoice<NameTarget>& choice) const;
+  // The value chosen, a scalar when nothing matched; throws when the name is ambiguous.
+  Value Chosen(const NameChoice<NameTarget>& choice);
+  std::shared_ptr<const Set> NamedSet(std::size_t index);
   MemberId FindByKey(int dimension, std::span<const MemberId> candidates, std::string_view key) const;
   std::vector<MemberId> ChildIds(int dimension, MemberId parent) const;
   [[noreturn]] void NotFound(const Expr& expr) const;
@@ -183,7 +199,7 @@ class Evaluator {
   CellKey cell_key_;  // the stored cell being looked up, kept to spare an allocation per cell
   std::vector<CalculatedDef> calculated_;
   std::vector<std::string> measure_formats_;  // UTF-8 copies of the stored measures' formats
-  std::map<std::string, std::shared_ptr<const Set>> named_sets_;  // by lower-cased name, filled on first use
+  std::vector<std::shared_ptr<const Set>> named_sets_;  // by index in the query, filled on first use
   std::vector<std::shared_ptr<const RankIndex>> rank_indexes_;
   std::map<std::pair<int, int>, std::shared_ptr<const Set>> level_sets_;  // Level.Members by dimension and depth
   std::map<std::string, ExprPtr> parsed_texts_;  // StrToMember & co., by text; they outlive the query's cells

@@ -3,6 +3,8 @@
 // it: Czech, Slovak, Russian and Greek capitals, Deseret, the long s, the dotted capital I.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
 #include "platform/olap/tests/olap_test_support.h"
@@ -132,6 +134,141 @@ TEST_F(CaseDifferentNames, ACaseOnlyMatchIsTakenOnlyWhenItIsTheOnlyOne) {
   EXPECT_EQ(Error(*cube_, "SELECT {[City].[mÜller]} ON 0 FROM [Sales]"),
             "The name [mÜller] matches [City].[All City].[Müller], [City].[All City].[MÜLLER] and "
             "[City].[All City].[müller] only without regard to case; write it as one of them.");
+}
+
+// Every kind of name by one rule, on a cube whose names meet across kinds and dimensions:
+//
+//   Product: All Products > MUELLER, Abc, ABC, Plain       (first dimension)
+//   Store:   All Stores > C > S > ABC, Other ; Mueller > M > m ; abc > A > a
+//   Measures: Store Sales (SUM), Profit = Store Sales (calculated in the cube)
+//
+//   product  country state city   sales
+//   MUELLER  C       S     ABC    1
+//   Abc      Mueller M     m      2
+//   ABC      abc     A     a      4
+//   Plain    C       S     Other  8
+class NamesOfEveryKind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    olap::testing::VectorSource rows({u"p", u"c", u"s", u"t", u"v"}, {{u"MUELLER", u"C", u"S", u"ABC", u"1"},
+                                                                     {u"Abc", u"Mueller", u"M", u"m", u"2"},
+                                                                     {u"ABC", u"abc", u"A", u"a", u"4"},
+                                                                     {u"Plain", u"C", u"S", u"Other", u"8"}});
+    cube_ = olap::testing::BuildAndOpen(
+        folder_,
+        u"CREATE CUBE [Shop] ( DIMENSION [Product],LEVEL [All Products] TYPE ALL ,LEVEL [Name] "
+        u",DIMENSION [Store],LEVEL [All Stores] TYPE ALL ,LEVEL [Country] ,LEVEL [State] ,LEVEL [City] "
+        u",MEASURE [Store Sales] FUNCTION SUM FORMAT '0' TYPE DBTYPE_R8"
+        u",COMMAND (CREATE MEMBER [Shop].Measures.[Profit] AS '[Measures].[Store Sales]', FORMAT_STRING = '0'));",
+        u"INSERT INTO [Shop]([Product].[Name],[Store].[Country],[Store].[State],[Store].[City],Measures.[Store Sales]) "
+        u"SELECT Cube.[p],Cube.[c],Cube.[s],Cube.[t],Cube.[v] FROM [cube.txt] as Cube",
+        rows, "shop.cub");
+  }
+
+  olap::testing::TempFolder folder_;
+  std::shared_ptr<const Cube> cube_;
+};
+
+TEST_F(NamesOfEveryKind, AnExactNameWinsAnywhereAndCaseOnlyMatchesSpeltTwoWaysFail) {
+  const std::string same_name = "WITH MEMBER [Measures].[store sales] AS '1' ";
+  const std::string profit = "WITH MEMBER [Measures].[PROFIT] AS '2', FORMAT_STRING = '0' ";
+  const std::string twins = "WITH MEMBER [Measures].[x] AS '1' MEMBER [Measures].[X] AS '2' ";
+  const std::string triplets = "WITH MEMBER [Measures].[abc] AS '1' MEMBER [Measures].[ABC] AS '2' ";
+  const std::string below = "WITH MEMBER [Store].[C].[S].[abc] AS '7' ";
+  const std::string sets = "WITH SET [s] AS '{[Product].[Abc]}' SET [S] AS '{[Product].[ABC]}' ";
+  const std::string greek = "WITH SET [σίσυφος] AS '{[Product].[Abc]}' SET [ΣΊΣΥΦΟΣ] AS '{[Product].[ABC]}' ";
+  const struct {
+    std::string with;
+    const char* set;
+    const char* expected;  // the one cell's text, or the error
+  } cases[] = {
+      // stored and calculated measures
+      {same_name, "[Measures].[Store Sales]", "15"},
+      {same_name, "[Measures].[store sales]", "1"},
+      {same_name, "[Measures].[STORE SALES]",
+       "The name [STORE SALES] matches [Measures].[store sales] and [Measures].[Store Sales] only without regard to "
+       "case; write it as one of them."},
+      {same_name, "[Store Sales]", "15"},
+      {profit, "[Measures].[Profit]", "15"},  // the cube's own calculated member
+      {profit, "[Measures].[PROFIT]", "2"},
+      {profit, "[Profit]", "15"},
+      {profit, "[Measures].[profit]",
+       "The name [profit] matches [Measures].[PROFIT] and [Measures].[Profit] only without regard to case; write it "
+       "as one of them."},
+      {twins, "[Measures].[X]", "2"},
+      {twins, "[Measures].[x]", "1"},
+      {twins, "[X]", "2"},
+      {triplets, "[Measures].[Abc]",
+       "The name [Abc] matches [Measures].[abc] and [Measures].[ABC] only without regard to case; write it as one of "
+       "them."},
+      {triplets, "[Abc]", "2"},  // the stored Product member is named so exactly
+      // calculated members beside stored ones under one parent
+      {below, "[Store].[C].[S].[ABC]", "1"},
+      {below, "[Store].[C].[S].[abc]", "7"},
+      {below, "[Store].[C].[S].[Abc]",
+       "The name [Abc] matches [Store].[All Stores].[C].[S].[abc] and [Store].[All Stores].[C].[S].[ABC] only "
+       "without regard to case; write it as one of them."},
+      // named sets
+      {sets, "[S]", "4"},
+      {sets, "[s]", "2"},
+      {greek, "[ΣΊΣΥΦΟΣ]", "4"},
+      {greek, "[σίσυφος]", "2"},
+      {greek, "[Σίσυφος]",
+       "The name [Σίσυφος] matches [σίσυφος] and [ΣΊΣΥΦΟΣ] only without regard to case; write it as one of them."},
+      // bare member names across the dimensions
+      {"", "[Mueller]", "2"},
+      {"", "[MUELLER]", "1"},
+      {"", "[mueller]",
+       "The name [mueller] matches [Product].[All Products].[MUELLER] and [Store].[All Stores].[Mueller] only without "
+       "regard to case; write it as one of them."},
+      {"", "[abc]", "4"},
+      {"", "[aBc]",
+       "The name [aBc] matches [Product].[All Products].[Abc], [Product].[All Products].[ABC] and "
+       "[Store].[All Stores].[abc] only without regard to case; write it as one of them."},
+      {"", "[plain]", "8"},
+      {"", "[store]", "15"},  // the dimension
+      {"", "[m].Parent", "2"},
+      // dimensions, levels and members below them
+      {"", "[store].[c]", "9"},
+      {"", "[Store].[City].[ABC]", "1"},
+      {"", "[Store].[CITY].[other]", "8"},
+      {"", "[Product].[Name].[aBC]",
+       "The name [aBC] matches [Product].[All Products].[Abc] and [Product].[All Products].[ABC] only without regard "
+       "to case; write it as one of them."},
+      {"", "[Store].[abc]", "4"},
+      {"", "[Store].[ABC]", "1"},  // a city: no country is named so
+  };
+  for (const auto& test : cases) {
+    const std::string mdx = test.with + "SELECT {" + test.set + "} ON 0 FROM [Shop]";
+    SCOPED_TRACE(mdx);
+    EXPECT_EQ(Error(*cube_, mdx), test.expected[0] == 'T' ? std::string(test.expected)
+                                                           : "no error: " + std::string(test.expected));
+  }
+}
+
+// Names that differ only by case sort in one order, whichever order the source gave them.
+TEST(MdxNames, CaseTwinsSortInOneOrderWhateverTheSourceOrder) {
+  const std::vector<std::vector<std::u16string>> forward = {
+      {u"abc", u"1"}, {u"ABC", u"2"}, {u"Abc", u"4"}, {u"b", u"8"}, {u"İstanbul", u"16"}, {u"istanbul", u"32"}};
+  std::vector<std::string> orders;
+  for (const bool reversed : {false, true}) {
+    olap::testing::TempFolder folder;
+    std::vector<std::vector<std::u16string>> rows = forward;
+    if (reversed) std::reverse(rows.begin(), rows.end());
+    olap::testing::VectorSource source({u"c", u"v"}, rows);
+    const auto cube = olap::testing::BuildAndOpen(
+        folder,
+        u"CREATE CUBE [Sales] ( DIMENSION [City],LEVEL [All City] TYPE ALL ,LEVEL [City] OPTIONS(SORTBYNAME) "
+        u",MEASURE [Amount] FUNCTION SUM FORMAT '0' TYPE DBTYPE_R8);",
+        u"INSERT INTO [Sales]([City].[City],Measures.[Amount]) SELECT Cube.[c],Cube.[v] FROM [cube.txt] as Cube", source,
+        "cities.cub");
+    const Cellset result = ExecuteQuery(*cube, "SELECT {[City].[City].Members} ON 0 FROM [Sales]", NumberSymbols{});
+    std::string order;
+    for (std::size_t i = 0; i < result.CellCount(); ++i) order += result.Item(static_cast<int>(i))->formatted_value.ToUtf8() + " ";
+    orders.push_back(order);
+  }
+  EXPECT_EQ(orders[0], "2 4 1 8 32 16 ");  // ABC Abc abc b istanbul İstanbul
+  EXPECT_EQ(orders[1], orders[0]);
 }
 
 }  // namespace
