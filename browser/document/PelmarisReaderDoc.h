@@ -171,8 +171,8 @@ class CPelmarisReaderDoc : public CDocument {
   static double VariantToDouble(const pelmaris::core::Variant& value);
   static bool IsNumericVariant(const pelmaris::core::Variant& value);
   CString FormatNumber(double value, int decimals, bool remove_trailing_zeros, bool group_thousands) const;
-  // UTF-8 bytes, letters, digits and "-_." kept, the rest as %xx; half a surrogate pair as
-  // U+FFFD.
+  // UTF-8 bytes, letters, digits and "-_." kept, the rest as %xx; half a surrogate pair as its
+  // WTF-8 bytes, so that core::PercentDecode gives back exactly the text.
   static CString EncodeLinkValue(const CString& text);
   // The same added to the end of a link; true, as every text now encodes.
   static bool AppendEncodedLinkValue(std::u16string& link, const CString& text);

@@ -115,11 +115,12 @@ bool CPelmarisReaderDoc::AppendEncodedLinkValue(std::u16string& link, const CStr
   std::u16string_view value = text.Str();
   value = value.substr(0, value.find(u'\0'));
   // A name of ASCII alone is its UTF-8 bytes already: a long page's links skip the conversion.
-  // Half a surrogate pair, which a UTF-16 source may hold, goes as U+FFFD.
+  // Half a surrogate pair, which a UTF-16 source may hold, goes as its WTF-8 bytes, which the
+  // link handlers' decoder turns back into that very unit.
   if (std::all_of(value.begin(), value.end(), [](char16_t unit) { return unit < 0x80; })) {
     AppendPercentEncoded(link, value);
   } else {
-    AppendPercentEncoded(link, pelmaris::core::Utf16ToUtf8(value));
+    AppendPercentEncoded(link, pelmaris::core::Utf16ToWtf8(value));
   }
   return true;
 }

@@ -104,7 +104,7 @@ std::optional<std::vector<SCubeTreeItem>> CMdxDlg::ExpandTreeItem(const CString&
   std::optional<pelmaris::olap::mdx::Cellset> result;
   try {
     if (!m_cube) throw std::runtime_error("no cube");
-    result = pelmaris::olap::mdx::ExecuteQuery(*m_cube, query.ToUtf8());
+    result = pelmaris::olap::mdx::ExecuteQuery(*m_cube, query.Str());
   } catch (const std::exception&) {
     AfxMessageBox(query + u" failed");
     return std::nullopt;

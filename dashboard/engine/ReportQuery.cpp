@@ -13,7 +13,7 @@ std::optional<Cellset> OpenReportQuery(CMyReport& report, const VariableMap& var
   const CString mdx = WithVariables(report.GetValue(IDS_MDX_QUERY), variables);
   try {
     const auto cube = pelmaris::olap::mdx::OpenCubeOfConnection(pelmaris::olap::mdx::CubeConnectionString(report.GetValue(IDS_CUBE_PATH)));
-    return pelmaris::olap::mdx::ExecuteQuery(*cube, mdx.ToUtf8());
+    return pelmaris::olap::mdx::ExecuteQuery(*cube, mdx.Str());
   } catch (const std::exception& error) {
     report.m_strError = error.what();
     return std::nullopt;

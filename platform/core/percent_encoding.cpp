@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/core/text_codec.h"
+
 namespace pelmaris::core {
 namespace {
 
@@ -56,7 +58,7 @@ CString PercentDecode(const CString& text) {
     }
     decoded += raw[pos];
   }
-  return CString(decoded);
+  return CString(Wtf8ToUtf16(decoded));
 }
 
 CString FileUrlFromPath(const CString& path) {

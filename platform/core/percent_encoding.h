@@ -9,8 +9,8 @@ namespace pelmaris::core {
 CString PercentEncode(const CString& text);
 // Only the bytes outside ASCII as "%XX": a URL written as WebKit writes it.
 CString PercentEncodeNonAscii(const CString& text);
-// "%XX" sequences back to bytes, read as UTF-8; a malformed escape stays as it is, and "+"
-// stays a plus.
+// "%XX" sequences back to bytes, read as UTF-8 (WTF-8: half a surrogate pair comes back as
+// itself); a malformed escape stays as it is, and "+" stays a plus.
 CString PercentDecode(const CString& text);
 // "file://" and the path with each name between "/" percent-encoded.
 CString FileUrlFromPath(const CString& path);

@@ -24,8 +24,9 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Decodes one UTF-8 sequence at bytes[pos]; returns its length, 0 when invalid.
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t pos, char32_t& code_point) {
+// Decodes one UTF-8 sequence at bytes[pos]; returns its length, 0 when invalid. With
+// `surrogates` (WTF-8), half a surrogate pair in three bytes is valid too.
+std::size_t DecodeUtf8(std::string_view bytes, std::size_t pos, char32_t& code_point, bool surrogates = false) {
   const auto lead = static_cast<unsigned char>(bytes[pos]);
   std::size_t length = 0;
   char32_t min_value = 0;
@@ -49,7 +50,7 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t pos, char32_t& code_p
     code_point = (code_point << 6) | (next & 0x3F);
   }
   if (code_point < min_value || code_point > 0x10FFFF) return 0;
-  if (IsHighSurrogate(code_point) || IsLowSurrogate(code_point)) return 0;
+  if (!surrogates && (IsHighSurrogate(code_point) || IsLowSurrogate(code_point))) return 0;
   return length;
 }
 
@@ -84,15 +85,15 @@ void AppendUtf16(std::u16string& out, char32_t code_point) {
 
 
 // Calls visit(code_point) for each code point of UTF-16 text; unpaired surrogates
-// arrive as U+FFFD.
+// arrive as U+FFFD, or with `surrogates` (WTF-8) as themselves.
 template <class Visit>
-void ForEachCodePoint(std::u16string_view text, Visit visit) {
+void ForEachCodePoint(std::u16string_view text, Visit visit, bool surrogates = false) {
   for (std::size_t idx = 0; idx < text.size(); ++idx) {
     const char32_t unit = text[idx];
     if (IsHighSurrogate(unit) && idx + 1 < text.size() && IsLowSurrogate(text[idx + 1])) {
       visit(0x10000 + ((unit - 0xD800) << 10) + (text[idx + 1] - 0xDC00));
       ++idx;
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+    } else if (!surrogates && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) {
       visit(kReplacement);
     } else {
       visit(unit);
@@ -156,31 +157,53 @@ void AppendUtf8(std::string& out, char32_t code_point) {
   out.append(bytes, static_cast<std::size_t>(WriteUtf8(bytes, code_point) - bytes));
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+namespace {
+
+bool IsWellFormed(std::string_view bytes, bool surrogates) {
   char32_t code_point = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t length = DecodeUtf8(bytes, pos, code_point);
+    const std::size_t length = DecodeUtf8(bytes, pos, code_point, surrogates);
     if (length == 0) return false;
     pos += length;
   }
   return true;
 }
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
+std::u16string DecodeUtf8Text(std::string_view bytes, bool surrogates) {
   // Most narrow text (numbers, names, SQL) is plain ASCII, which needs no decoding.
   if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
     return std::u16string(bytes.begin(), bytes.end());
   }
-  if (!IsValidUtf8(bytes)) return Windows1252ToUtf16(bytes);
+  if (!IsWellFormed(bytes, surrogates)) return Windows1252ToUtf16(bytes);
   std::u16string out;
   out.reserve(bytes.size());
   char32_t code_point = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    pos += DecodeUtf8(bytes, pos, code_point);
+    pos += DecodeUtf8(bytes, pos, code_point, surrogates);
     AppendUtf16(out, code_point);
   }
   return out;
 }
+
+std::string EncodeUtf8Text(std::u16string_view text, bool surrogates) {
+  // Sized first and written by pointer: a page of many megabytes converts without a check per byte.
+  std::size_t length = 0;
+  ForEachCodePoint(text, [&length](char32_t code_point) { length += Utf8Length(code_point); }, surrogates);
+  std::string out;
+  ReserveLongText(out, length);
+  out.resize(length);
+  char* next = out.data();
+  ForEachCodePoint(text, [&next](char32_t code_point) { next = WriteUtf8(next, code_point); }, surrogates);
+  return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) { return IsWellFormed(bytes, false); }
+
+std::u16string Utf8ToUtf16(std::string_view bytes) { return DecodeUtf8Text(bytes, false); }
+
+std::u16string Wtf8ToUtf16(std::string_view bytes) { return DecodeUtf8Text(bytes, true); }
 
 namespace {
 
@@ -206,17 +229,9 @@ std::size_t AppendUtf8Prefix(std::string_view bytes, std::size_t max_units, std:
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  // Sized first and written by pointer: a page of many megabytes converts without a check per byte.
-  std::size_t length = 0;
-  ForEachCodePoint(text, [&length](char32_t code_point) { length += Utf8Length(code_point); });
-  std::string out;
-  ReserveLongText(out, length);
-  out.resize(length);
-  char* next = out.data();
-  ForEachCodePoint(text, [&next](char32_t code_point) { next = WriteUtf8(next, code_point); });
-  return out;
-}
+std::string Utf16ToUtf8(std::u16string_view text) { return EncodeUtf8Text(text, false); }
+
+std::string Utf16ToWtf8(std::u16string_view text) { return EncodeUtf8Text(text, true); }
 
 std::wstring Utf16ToWide(std::u16string_view text) {
   std::wstring out;

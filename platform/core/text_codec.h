@@ -18,6 +18,12 @@ void AppendUtf8(std::string& out, char32_t code_point);
 std::u16string Utf8ToUtf16(std::string_view bytes);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// WTF-8: UTF-8 that also carries an unpaired surrogate, in the three bytes its code point would
+// take, so that any UTF-16 text (a name read from a UTF-16 source) comes back unit for unit.
+// Text without unpaired surrogates is its UTF-8. The decoder takes what Utf8ToUtf16 takes, and
+// those surrogates too.
+std::string Utf16ToWtf8(std::u16string_view text);
+std::u16string Wtf8ToUtf16(std::string_view bytes);
 
 // wchar_t is UTF-32 here; surrogate pairs join into one wchar_t and split on the way back.
 std::wstring Utf16ToWide(std::u16string_view text);

@@ -24,37 +24,6 @@ std::u16string IndexKey(MemberId parent, std::u16string_view name) {
 // Parent kNoMember - 1 never occurs: it keys "anywhere in the dimension".
 constexpr MemberId kAnywhere = kNoMember - 1;
 
-// Splits "[a].[b]]c].d" into its name parts ("a", "b]c", "d"); false when malformed.
-bool SplitUniqueName(std::u16string_view text, std::vector<std::u16string>& parts) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::u16string part;
-    if (text[pos] == u'[') {
-      ++pos;
-      for (;;) {
-        if (pos >= text.size()) return false;
-        if (text[pos] == u']') {
-          if (pos + 1 < text.size() && text[pos + 1] == u']') {
-            part += u']';
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        part += text[pos++];
-      }
-    } else {
-      while (pos < text.size() && text[pos] != u'.') part += text[pos++];
-    }
-    parts.push_back(std::move(part));
-    if (pos == text.size()) return true;
-    if (text[pos] != u'.') return false;
-    ++pos;
-  }
-  return false;  // ends with "."
-}
-
 // The level whose members, in its order, a selection lists; -1 when it lists something else.
 int WholeLevel(const Dimension& dim, const std::vector<MemberId>& members) {
   if (members.empty()) return -1;
@@ -175,14 +144,14 @@ MemberId Dimension::FindChild(MemberId parent, std::u16string_view name) const {
 MemberId Dimension::FindMemberByName(std::u16string_view name) const { return PickMember(MembersNamed(name), name); }
 
 MemberId Dimension::FindMemberByUniqueName(std::u16string_view unique_name) const {
-  std::vector<std::u16string> parts;
-  if (!SplitUniqueName(unique_name, parts) || parts.size() < 2 || !EqualsNoCase(parts[0], name_)) {
-    return kNoMember;
-  }
+  bool whole = false;
+  const std::vector<UniqueNamePart> parts = SplitUniqueName(unique_name, whole);
+  if (!whole || parts.size() < 2 || !EqualsNoCase(parts[0].name, name_)) return kNoMember;
+  if (std::any_of(parts.begin(), parts.end(), [](const UniqueNamePart& part) { return part.key; })) return kNoMember;
   auto walk = [&](MemberId from) {
     MemberId at = from;
     for (std::size_t i = 1; i < parts.size(); ++i) {
-      at = FindChild(at, parts[i]);
+      at = FindChild(at, parts[i].name);
       if (at == kNoMember) return kNoMember;
     }
     return at;

@@ -12,7 +12,8 @@
 namespace pelmaris::olap {
 
 // Short names for core's codec: an unpaired surrogate becomes U+FFFD; bytes that are not
-// UTF-8 as a whole read as Windows-1252.
+// UTF-8 as a whole read as Windows-1252. FromUtf8 also reads WTF-8, the form in which MDX text
+// carries names holding half a surrogate pair (see ExecuteQuery).
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 // Names and texts without regard to case: Unicode's case folding, every plane.
@@ -22,6 +23,21 @@ inline int CompareNoCase(std::u16string_view a, std::u16string_view b) { return 
 // "[" + name with every "]" doubled + "]".
 std::u16string Bracket(std::u16string_view name);
 void AppendBracketed(std::u16string_view name, std::u16string& out);
+
+// One part of a unique name as written.
+struct UniqueNamePart {
+  std::size_t begin = 0;  // its first character: "[" when bracketed
+  std::size_t end = 0;    // one past its last
+  std::u16string name;    // "]]" undoubled
+  bool bracketed = false;
+  bool key = false;       // written after ".&"
+};
+// Reads a unique name ("[Dim].[All Dim].&[12]"; "]" doubled inside a bracketed part, which may
+// also be plain, as in Measures.[x]) from the start, part by part, as far as it is well formed.
+// `whole` tells whether the parts make up the whole text. The inverse of Bracket: every reader
+// of unique names goes through here, so a name ending in "]" ("a]" as "[a]]]") reads back as
+// itself.
+std::vector<UniqueNamePart> SplitUniqueName(std::u16string_view text, bool& whole);
 
 // A name that matches, only without regard to case, things spelt in two or more ways:
 // throws CubeError naming `name` and each of them (`matches`, as the user knows them).

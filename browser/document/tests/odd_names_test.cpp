@@ -84,45 +84,73 @@ TEST_F(OddNamesTest, EveryTextRunsAndNamesComeBackUnchanged) {
   EXPECT_NO_THROW(doc_->LoadLeafFlags(members[3]));
 }
 
-// A UTF-16 text source may hold half a surrogate pair: the member keeps it, and its link (as
-// the table and the field list make them) carries U+FFFD in its place, without a message.
-TEST_F(BrowserTest, AHalfSurrogatePairFromAUtf16SourceMakesNoMessage) {
+// A UTF-16 text source may hold half a surrogate pair: the member keeps it, its link (as the
+// table and the field list make them) carries it, and the decoded link value drills into the
+// member and filters on it, without a message.
+TEST_F(BrowserTest, AMemberHoldingHalfASurrogatePairIsDrilledAndFilteredThroughItsLink) {
   browser_test::TempFolder folder;
   const std::u16string lone = std::u16string(u"Lone") + char16_t{0xD800} + u"x";
   {
     pelmaris::olap::testing::Utf16Writer rows(folder / "rows.txt");
-    rows.Write(u"name;net\r\n" + lone + u";2\r\nWhole;3\r\n");
+    rows.Write(u"name;part;net\r\n" + lone + u";a;2\r\n" + lone + u";b;5\r\nWhole;c;3\r\n");
     std::ofstream(folder / "schema.ini", std::ios::binary)
         << "[rows.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\nCharacterSet=UNICODE\r\n"
-           "Col1=\"name\" Text\r\nCol2=\"net\" Double\r\n";
+           "Col1=\"name\" Text\r\nCol2=\"part\" Text\r\nCol3=\"net\" Double\r\n";
   }
   auto source = pelmaris::olap::OpenTextSource(
       u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + (folder / "").u16string() + u";Extended Properties=text", u"rows.txt");
-  pelmaris::olap::testing::BuildAndOpen(folder,
-                                        u"CREATE CUBE [c] ( DIMENSION [Popis],LEVEL [All Popis] TYPE ALL ,LEVEL [Name] "
-                                        u",MEASURE [Net] FUNCTION SUM TYPE DBTYPE_R8)",
-                                        u"INSERT INTO [c]([Popis].[Name],Measures.[Net]) SELECT name,net FROM [t]", *source, "lone.cub");
+  pelmaris::olap::testing::BuildAndOpen(
+      folder,
+      u"CREATE CUBE [c] ( DIMENSION [Popis],LEVEL [All Popis] TYPE ALL ,LEVEL [Name] ,LEVEL [Part] "
+      u",MEASURE [Net] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [c]([Popis].[Name],[Popis].[Part],Measures.[Net]) SELECT name,part,net FROM [t]", *source, "lone.cub");
   auto doc = OpenDocument(CString((folder / "lone.cub").string()));
-  // The table's query, and the links its rows get.
   const CDimension* popis = doc->m_Dimensions.FindByName(u"Popis");
   ASSERT_NE(popis, nullptr);
-  std::vector<CString> names;
-  const CellsetQueryResult result = RunCellsetQuery(*doc, doc->BuildOneAxisQuery(popis, popis->GetUniqueName(), true),
-                                                    [&names](const pelmaris::olap::mdx::Cellset& cellset) {
-                                                      for (const auto& axis : cellset.Axes()) {
-                                                        for (const auto& position : axis.positions) {
-                                                          for (const auto& each : position.members) names.push_back(each.unique_name);
-                                                        }
-                                                      }
-                                                    });
-  ASSERT_TRUE(result.Succeeded()) << result.error.ToUtf8();
+  // The names and figures of the first axis, as the table shows them.
+  auto axis_of = [&doc](const CString& mdx) {
+    std::vector<std::pair<CString, double>> cells;
+    const CellsetQueryResult result = RunCellsetQuery(*doc, mdx, [&cells](const pelmaris::olap::mdx::Cellset& cellset) {
+      const auto& positions = cellset.Axes()[0].positions;
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        cells.emplace_back(positions[i].members[0].unique_name, cellset.Item(static_cast<int>(i))->value.GetR8());
+      }
+    });
+    EXPECT_TRUE(result.Succeeded()) << result.error.ToUtf8();
+    return cells;
+  };
   const CString member(u"[Popis].[All Popis].[" + lone + u"]");
-  ASSERT_NE(std::find(names.begin(), names.end(), member), names.end()) << "the member keeps the text as read";
-  const std::u16string encoded = u"%5bPopis%5d.%5bAll%20Popis%5d.%5bLone%ef%bf%bdx%5d";
+  const auto top = axis_of(doc->BuildOneAxisQuery(popis, popis->GetUniqueName(), false));
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top.front().first, member) << "the member keeps the text as read";
+
+  const std::u16string encoded = u"%5bPopis%5d.%5bAll%20Popis%5d.%5bLone%ed%a0%80x%5d";
   EXPECT_EQ(CPelmarisReaderDoc::EncodeLinkValue(member), CString(encoded));
   std::u16string link = u"#rows=";
   EXPECT_TRUE(CPelmarisReaderDoc::AppendEncodedLinkValue(link, member));
   EXPECT_EQ(link, u"#rows=" + encoded);
+  // The link handlers decode with the core's decoder.
+  const CString clicked = pelmaris::core::PercentDecode(CString(encoded));
+  ASSERT_EQ(clicked, member);
+
+  doc->SetRowsAxis(clicked, true);
+  const auto drilled = axis_of(doc->BuildOneAxisQuery(popis, clicked, false));
+  ASSERT_EQ(drilled.size(), 2u);
+  EXPECT_EQ(drilled[0], std::make_pair(CString(member + u".[a]"), 2.0));
+  EXPECT_EQ(drilled[1], std::make_pair(CString(member + u".[b]"), 5.0));
+  CStringArray members;
+  members.Add(clicked);
+  CStringArray captions;
+  doc->QueryMemberCaptions(members, captions);
+  ASSERT_EQ(captions.GetSize(), 1);
+  EXPECT_EQ(captions[0], CString(lone));
+
+  doc->SetRowsAxis(kAxisEmpty, true);
+  doc->SetFilter(clicked, false, false);
+  CellsetQueryResult cell = RunCellsetQuery(*doc, doc->BuildSingleCellQuery(), [](const pelmaris::olap::mdx::Cellset& cellset) {
+    EXPECT_EQ(cellset.Item(0)->value.GetR8(), 7.0);
+  });
+  EXPECT_TRUE(cell.Succeeded()) << cell.error.ToUtf8();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front().ToUtf8();
 }
 

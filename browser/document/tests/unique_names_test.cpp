@@ -20,6 +20,11 @@ TEST(UniqueNamesTest, PartsOfUniqueNames) {
       {u"[a]]b].[c]]d]", u"a]]b", u"[a]]b]", u"c]d", 1},
       {u"[Product].&[12]", u"Product", u"[Product]", u"12", 1},
       {u"[x]]]", u"x]]", u"", u"x]", 0},
+      // A name ending in "]": its "]]" and the part's closing "]" read from the start.
+      {u"[Sklep [\u0141]]].[All Sklep [\u0141]]]", u"Sklep [\u0141]]", u"[Sklep [\u0141]]]", u"All Sklep [\u0141]", 1},
+      {u"[x]]].[y]]].[z]", u"x]]", u"[x]]].[y]]]", u"z", 2},
+      {u"[a].[b]]]", u"a", u"[a]", u"b]", 1},
+      {u"[a].&[]]]", u"a", u"[a]", u"]", 1},
       {u"", u"", u"", u"", 0},
       {u"##empty##", u"", u"", u"", -1},
       {u"##measures##", u"", u"", u"", -1},
@@ -47,6 +52,10 @@ TEST(UniqueNamesTest, WellFormedNamesOnly) {
       {u"Store", false},
       {u"", false},
       {u"[a]b]", false},
+      {u"[Sklep [\u0141]]].[All Sklep [\u0141]]]", true},
+      {u"[a]]]", true},
+      {u"[a]]]]", false},
+      {u"[a]]]]]", true},
   };
   for (const auto& [member, valid] : cases) {
     SCOPED_TRACE(CString(member).ToUtf8());

@@ -8,6 +8,7 @@
 #include "browser/document/CommandIds.h"
 #include "browser/document/PelmarisReaderApp.h"
 #include "browser/document/tests/browser_test_support.h"
+#include "platform/core/percent_encoding.h"
 #include "platform/core/registry.h"
 
 namespace {
@@ -88,12 +89,18 @@ TEST_F(ValuesTest, LinkValues) {
   EXPECT_EQ(CPelmarisReaderDoc::EncodeLinkValue(u"[Time].[All Time]"), CString(u"%5bTime%5d.%5bAll%20Time%5d"));
   EXPECT_EQ(CPelmarisReaderDoc::EncodeLinkValue(u"\u00e9"), CString(u"%c3%a9"));
   EXPECT_EQ(CPelmarisReaderDoc::EncodeLinkValue(u"a-b_c.d&#%"), CString(u"a-b_c.d%26%23%25"));
-  const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-  EXPECT_EQ(CPelmarisReaderDoc::EncodeLinkValue(lone), CString(u"a%ef%bf%bdb"));
+  // Half a surrogate pair goes as its WTF-8 bytes and decodes back to itself.
+  for (const char16_t half : {char16_t{0xD800}, char16_t{0xDFFF}}) {
+    const char16_t lone[] = {u'a', half, u'b', 0};
+    const CString encoded = CPelmarisReaderDoc::EncodeLinkValue(lone);
+    EXPECT_EQ(encoded, CString(half == 0xD800 ? u"a%ed%a0%80b" : u"a%ed%bf%bfb"));
+    EXPECT_EQ(pelmaris::core::PercentDecode(encoded), CString(lone));
+  }
   EXPECT_TRUE(MessageTexts().empty());
 }
 
-// Added to a link in place: encoded as the whole value, up to a NUL; half a surrogate pair as U+FFFD.
+// Added to a link in place: encoded as the whole value, up to a NUL; half a surrogate pair as its
+// WTF-8 bytes.
 TEST_F(ValuesTest, LinkValuesAddedToALink) {
   const char16_t nul_inside[] = {u'[', u'x', 0, u'y', u']'};
   const char16_t lone[] = {u'a', 0xD800, u'b', 0};
@@ -104,7 +111,7 @@ TEST_F(ValuesTest, LinkValuesAddedToALink) {
   } cases[] = {{u"[Customer].[C 1]", true, u"#rows=%5bCustomer%5d.%5bC%201%5d"},
                {u"[Caf\u00e9 \U0001F600]", true, u"#rows=%5bCaf%c3%a9%20%f0%9f%98%80%5d"},
                {CString(nul_inside, 5), true, u"#rows=%5bx"},
-               {lone, true, u"#rows=a%ef%bf%bdb"}};
+               {lone, true, u"#rows=a%ed%a0%80b"}};
   for (const auto& each : cases) {
     std::u16string link = u"#rows=";
     EXPECT_EQ(CPelmarisReaderDoc::AppendEncodedLinkValue(link, each.value), each.valid) << each.value.ToUtf8();

@@ -4,6 +4,8 @@
 
 #include "browser/document/tests/browser_test_support.h"
 #include "browser/views/FilterDlg.h"
+#include "browser/views/GridPage.h"
+#include "browser/views/HtmlText.h"
 #include "browser/views/ProjectPage.h"
 #include "browser/views/TopTenDlg.h"
 
@@ -155,6 +157,73 @@ TEST_F(ProjectPageTest, TopTenDialogPresetsAndChecksTheValue) {
   doc_->OnTopMore();
   EXPECT_EQ(doc_->GetTopFunction(), CString(u"BottomPercent"));
   EXPECT_EQ(doc_->GetTopArgument(), CString(u"5"));
+}
+
+// Dimensions whose names hold "]" (doubled in their unique names) or quotes: placed, drilled,
+// filtered and lifted through the links the pane writes, as the pane decodes them.
+class BracketNamesTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    browser_test::VectorSource source({u"a", u"b", u"c", u"v"},
+                                      {{u"CA", u"SF", u"Drink", u"7"}, {u"WA", u"Seattle", u"Food", u"3"}});
+    pelmaris::olap::testing::BuildAndOpen(
+        folder_,
+        u"CREATE CUBE [Sprzeda\u017c] ( DIMENSION [Sklep [\u0141]]],LEVEL [All Sklep [\u0141]]] TYPE ALL ,LEVEL [Stan] "
+        u",DIMENSION [Sklep \"G\u0142\u00f3wny\" [\u0141]]],LEVEL [Wszystkie] TYPE ALL ,LEVEL [Miasto] "
+        u",DIMENSION [Produkt \"P\"],LEVEL [All] TYPE ALL ,LEVEL [Rodzaj] "
+        u",MEASURE [Kwota] FUNCTION SUM TYPE DBTYPE_R8, MEASURE [Ile] FUNCTION COUNT TYPE DBTYPE_I4)",
+        u"INSERT INTO [Sprzeda\u017c]([Sklep [\u0141]]].[Stan],[Sklep \"G\u0142\u00f3wny\" [\u0141]]].[Miasto],"
+        u"[Produkt \"P\"].[Rodzaj],Measures.[Kwota],Measures.[Ile]) SELECT a,b,c,v,v FROM [t]",
+        source, "brackets.cub");
+    doc_ = OpenDocument(CString((folder_ / "brackets.cub").string()));
+    doc_->SetViewType(1, false);
+  }
+  // A command of the pane as a click on a link it wrote brings it back.
+  bool Click(const CString& command, const CString& value) {
+    const std::optional<CString> clicked =
+        LinkCommandOf(u"res://Brisova.exe/HOME.HTM#" + command + CPelmarisReaderDoc::EncodeLinkValue(value));
+    return clicked && RunProjectLink(*doc_, *clicked, false);
+  }
+  bool Has(const CString& page, const CString& text) { return page.Find(text) >= 0; }
+
+  browser_test::TempFolder folder_;
+  std::unique_ptr<CPelmarisReaderDoc> doc_;
+};
+
+TEST_F(BracketNamesTest, TheFieldListPlacesDrillsFiltersAndLiftsEachDimension) {
+  const std::pair<const char16_t*, const char16_t*> dimensions[] = {
+      {u"Sklep [\u0141]", u"CA"}, {u"Sklep \"G\u0142\u00f3wny\" [\u0141]", u"SF"}, {u"Produkt \"P\"", u"Drink"}};
+  for (const auto& [name, first_member] : dimensions) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    CDimension* dimension = doc_->m_Dimensions.FindByName(name);
+    ASSERT_NE(dimension, nullptr);
+    const CString top = dimension->GetUniqueName();
+    const CString member = top + u".[" + first_member + u"]";
+    const CString row_start = u"<tr><td width=100% bgcolor=\"";
+
+    ASSERT_TRUE(Click(u"columns=", member));
+    EXPECT_EQ(doc_->GetColumnsDimension(), dimension);
+    CString page = BuildProjectPage(*doc_);
+    EXPECT_TRUE(Has(page, row_start + u"CEDCE9\">" + HtmlText(name) + u"<BR>&nbsp;" + first_member + u"</td>")) << page.ToUtf8();
+    EXPECT_TRUE(Has(page, u"#removecolumns=" + CPelmarisReaderDoc::EncodeLinkValue(member) + u"\"><img title=\"remove as"));
+
+    ASSERT_TRUE(Click(u"nocolumns", u""));
+    GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+      auto& dialog = dynamic_cast<CFilterDlg&>(logic);
+      dialog.Select(dialog.GetRoot()->children.front().get());
+    });
+    ASSERT_TRUE(Click(u"filter=", top));
+    ASSERT_EQ(doc_->GetFilterCount(), 1);
+    EXPECT_EQ(doc_->GetFilterMember(0), member);
+    page = BuildProjectPage(*doc_);
+    EXPECT_TRUE(Has(page, row_start + u"FCEE9D\">" + HtmlText(name) + u"<BR>&nbsp;" + first_member + u"</td>")) << page.ToUtf8();
+    EXPECT_TRUE(Has(page, u"#deletefilter=" + CPelmarisReaderDoc::EncodeLinkValue(top) + u"\"><img title=\"remove filter"));
+
+    ASSERT_TRUE(Click(u"deletefilter=", top));
+    EXPECT_EQ(doc_->GetFilterCount(), 0);
+    EXPECT_TRUE(Has(BuildProjectPage(*doc_), row_start + u"white\">" + HtmlText(name) + u"</td>"));
+  }
 }
 
 }  // namespace

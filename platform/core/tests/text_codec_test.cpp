@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -75,6 +77,46 @@ TEST(TextCodecTest, Utf16ToOtherForms) {
   std::string all_bytes;
   for (int value = 0; value < 256; ++value) all_bytes += static_cast<char>(value);
   EXPECT_EQ(Utf16ToWindows1252(Windows1252ToUtf16(all_bytes)), all_bytes);
+}
+
+// WTF-8 carries any UTF-16 text unit for unit: an unpaired half in the three bytes its code
+// point takes, a pair as the four bytes of its character; text without unpaired halves is its
+// UTF-8, and bytes that are neither read as Windows-1252 as before.
+TEST(TextCodecTest, Wtf8KeepsUnpairedSurrogates) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } rows[] = {
+      {u"a\xD800" u"b", "a\xED\xA0\x80" "b"},
+      {u"\xDFFF", "\xED\xBF\xBF"},
+      {u"\xDBFF\xDBFF\xDC00", "\xED\xAF\xBF\xF4\x8F\xB0\x80"},  // a lone high half, then a pair
+      {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},             // halves in the wrong order
+      {u"L\u00F3ne\U0001F600", "L\xC3\xB3ne\xF0\x9F\x98\x80"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    EXPECT_EQ(Utf16ToWtf8(row.text), row.bytes);
+    EXPECT_EQ(Wtf8ToUtf16(row.bytes), row.text);
+  }
+  EXPECT_EQ(Wtf8ToUtf16("caf\xE9"), u"caf\u00E9");
+  EXPECT_EQ(Wtf8ToUtf16("\xC0\xAF"), u"\u00C0\u00AF");
+
+  // Generated texts of units where pairs, halves and the rest meet in every order.
+  const char16_t units[] = {u'a', 0x00E9, 0x20AC, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFF};
+  std::uint32_t seed = 1;
+  for (int text_idx = 0; text_idx < 2000; ++text_idx) {
+    std::u16string text;
+    for (int unit_idx = 0; unit_idx < text_idx % 9; ++unit_idx) {
+      seed = seed * 1103515245u + 12345u;
+      text += units[(seed >> 16) % std::size(units)];
+    }
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    const std::string bytes = Utf16ToWtf8(text);
+    EXPECT_EQ(Wtf8ToUtf16(bytes), text);
+    if (IsValidUtf8(bytes)) {
+      EXPECT_EQ(bytes, Utf16ToUtf8(text));
+    }
+  }
 }
 
 TEST(TextCodecTest, Utf16ByteBuffersAndMarks) {

@@ -273,7 +273,7 @@ void CellsetObject::Open(const Variant& source, const Variant& connection) {
   if (!connection.IsMissing()) connection_ = connection;
   try {
     std::shared_ptr<const Cube> cube = OpenCubeOfConnection(ConnectionText(connection_));
-    cellset_ = std::make_shared<const Cellset>(ExecuteQuery(*cube, source_.ToUtf8()));
+    cellset_ = std::make_shared<const Cellset>(ExecuteQuery(*cube, source_.Str()));
   } catch (const DispatchError&) {
     throw;
   } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/core/text_codec.h"
 #include "platform/olap/mdx/evaluator.h"
 #include "platform/olap/mdx/parser.h"
 #include "platform/olap/olap_text.h"
@@ -323,5 +324,7 @@ Cellset ExecuteQuery(const Cube& cube, std::string_view mdx, const NumberSymbols
 Cellset ExecuteQuery(const Cube& cube, std::string_view mdx) {
   return ExecuteQuery(cube, mdx, LocaleNumberSymbols());
 }
+
+Cellset ExecuteQuery(const Cube& cube, std::u16string_view mdx) { return ExecuteQuery(cube, core::Utf16ToWtf8(mdx)); }
 
 }  // namespace pelmaris::olap::mdx

@@ -100,7 +100,7 @@ std::unique_ptr<data::MemoryRowSource> FlattenCellset(const Cellset& cellset) {
 
 void InstallRowsetExecutor() {
   SetMdxRowsetExecutor([](const std::shared_ptr<const Cube>& cube, std::u16string_view mdx) -> std::unique_ptr<data::RowSource> {
-    return FlattenCellset(ExecuteQuery(*cube, ToUtf8(mdx)));
+    return FlattenCellset(ExecuteQuery(*cube, mdx));
   });
   SetCalculatedMemberCheck(CheckCalculatedMember);
 }

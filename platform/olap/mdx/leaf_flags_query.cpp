@@ -1,20 +1,17 @@
 #include "platform/olap/mdx/leaf_flags_query.h"
 
 #include "platform/olap/mdx/bracket_name.h"
+#include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::mdx {
 
 CString DimensionNameOfUniqueName(const CString& unique_name) {
-  const int length = unique_name.GetLength();
-  for (int index = 1; index < length; ++index) {
-    if (unique_name[index] != u']') continue;
-    if (index + 1 < length && unique_name[index + 1] == u']') {
-      ++index;
-      continue;
-    }
-    return unique_name.Mid(1, index - 1);
-  }
-  return {};
+  bool whole = false;
+  const std::vector<UniqueNamePart> parts = SplitUniqueName(unique_name.Str(), whole);
+  if (parts.empty() || !parts.front().bracketed) return {};
+  CString name(parts.front().name);
+  name.Replace(u"]", u"]]");
+  return name;
 }
 
 CString LeafFlagsQuery(const CString& member, const CString& cube_name) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/text_codec.h"
 #include "platform/olap/cube_model.h"
 
 namespace pelmaris::olap::mdx {
@@ -16,9 +17,11 @@ struct SourcePos {
 
 // Raised for every fault in a query, syntax or evaluation; the text is what the user sees.
 // A cube engine error like any other, so callers that report CubeError report these too.
+// Names in a query may hold half a surrogate pair (WTF-8); the text keeps U+FFFD in its place so
+// that it stays UTF-8.
 class MdxError : public CubeError {
  public:
-  explicit MdxError(const std::string& text) : CubeError(text) {}
+  explicit MdxError(const std::string& text) : CubeError(core::Utf16ToUtf8(core::Wtf8ToUtf16(text))) {}
 };
 
 // Syntax errors name where the parser stopped.
