@@ -13,7 +13,7 @@ namespace pelmaris::olap {
 
 // Short names for core's codec: an unpaired surrogate becomes U+FFFD; bytes that are not
 // UTF-8 as a whole read as Windows-1252. FromUtf8 also reads WTF-8, the form in which MDX text
-// carries names holding half a surrogate pair (see ExecuteQuery).
+// carries names holding half a surrogate pair (see mdx::MdxText).
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 // Names and texts without regard to case: Unicode's case folding, every plane.

@@ -84,7 +84,7 @@ Evaluator::Evaluator(const Cube& cube, const Query& query)
     calc.name = name;
     calc.parent = {dimension, kNoMember, -1};
     calc.unique_name = Bracket(DimensionName(dimension)) + u"." + Bracket(member.name);
-    calc.formula_text = ToUtf8(member.expression);
+    calc.formula_text = MdxText(member.expression);
     calc.format_string = ToUtf8(member.format_string);
     calculated_.push_back(std::move(calc));
   }
@@ -442,12 +442,11 @@ Value Evaluator::Step(const Value& current, const NameSegment& segment) {
     return Chosen(choice);
   }
   OfferMembers(choice, dimension, dim.ChildrenNamed(parent.id, choice.Name()));
-  if (parent.IsRoot()) {
-    // Below a bare dimension: a path that skips the All member, a level, or a unique name.
-    if (dim.HasAllLevel()) OfferMembers(choice, dimension, dim.ChildrenNamed(dim.AllMember(), choice.Name()));
-    OfferLevels(choice, dimension);
-    OfferMembers(choice, dimension, dim.MembersNamed(choice.Name()));
-  }
+  if (!parent.IsRoot() || choice.Settled()) return Chosen(choice);
+  // Below a bare dimension: a path that skips the All member, a level, or a unique name.
+  if (dim.HasAllLevel()) OfferMembers(choice, dimension, dim.ChildrenNamed(dim.AllMember(), choice.Name()));
+  OfferLevels(choice, dimension);
+  if (!choice.Settled()) OfferMembers(choice, dimension, dim.MembersNamed(choice.Name()));
   return Chosen(choice);
 }
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/core/text_codec.h"
 #include "platform/olap/mdx/evaluator.h"
 #include "platform/olap/mdx/parser.h"
 #include "platform/olap/olap_text.h"
@@ -325,6 +324,6 @@ Cellset ExecuteQuery(const Cube& cube, std::string_view mdx) {
   return ExecuteQuery(cube, mdx, LocaleNumberSymbols());
 }
 
-Cellset ExecuteQuery(const Cube& cube, std::u16string_view mdx) { return ExecuteQuery(cube, core::Utf16ToWtf8(mdx)); }
+Cellset ExecuteQuery(const Cube& cube, std::u16string_view mdx) { return ExecuteQuery(cube, MdxText(mdx)); }
 
 }  // namespace pelmaris::olap::mdx

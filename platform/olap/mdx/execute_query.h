@@ -15,9 +15,7 @@ namespace pelmaris::olap::mdx {
 // come back on the axis members, CELL PROPERTIES decide what each cell carries.
 Cellset ExecuteQuery(const Cube& cube, std::string_view mdx, const NumberSymbols& symbols);
 Cellset ExecuteQuery(const Cube& cube, std::string_view mdx);  // the locale's symbols
-// UTF-16 text, as programs and scripts hold it, read as WTF-8: a name holding half a surrogate
-// pair (a member read from a UTF-16 source) reaches the lookup unit for unit and finds its
-// member.
+// UTF-16 text, as programs and scripts hold it, through MdxText.
 Cellset ExecuteQuery(const Cube& cube, std::u16string_view mdx);
 
 }  // namespace pelmaris::olap::mdx

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/text_codec.h"
 #include "platform/olap/mdx/lexer.h"
 #include "platform/olap/olap_text.h"
 
@@ -24,6 +25,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+std::string MdxText(std::u16string_view text) { return core::Utf16ToWtf8(text); }
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);

@@ -8,6 +8,10 @@
 
 namespace pelmaris::olap::mdx {
 
+// UTF-16 MDX text as the reader takes it: UTF-8, where half a surrogate pair in a name (a member
+// read from a UTF-16 source) stays itself as WTF-8, so that the name finds its member.
+std::string MdxText(std::u16string_view text);
+
 // Throws MdxError naming the line and column where the text stops making sense.
 Query ParseQuery(std::string_view text);
 

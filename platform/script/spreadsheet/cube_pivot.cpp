@@ -184,7 +184,7 @@ PivotGrid QueryPivot(const PivotDefinition& definition) {
   if (FindNoCase(connection, u"OLEDB;") == 0) connection.erase(0, 6);
   try {
     auto cube = olap::mdx::OpenCubeOfConnection(CString(connection));
-    return LayOut(*cube, olap::mdx::ExecuteQuery(*cube, core::Utf16ToUtf8(definition.mdx)));
+    return LayOut(*cube, olap::mdx::ExecuteQuery(*cube, definition.mdx));
   } catch (const core::DispatchError&) {
     throw;
   } catch (const std::exception& error) {
