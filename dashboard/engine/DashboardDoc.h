@@ -51,6 +51,13 @@ class CDashboardDoc : public CDocument {
   const CDashboardServices& GetServices() const { return *m_pServices; }
 
   CString m_strTempFolder;
+  // Where the embedded files are written for publishing and mail: a folder of their own, so
+  // that no rendered file and no embedded file ever takes the other's place.
+  CString GetEmbeddedFilesFolder() const { return m_strTempFolder + u"/" + kEmbeddedFolderName; }
+  static constexpr const char16_t* kEmbeddedFolderName = u"files";
+  // Where the embedded files dialog shows one of them, apart from both.
+  CString GetFilePreviewFolder() const { return m_strTempFolder + u"/" + kFilePreviewFolderName; }
+  static constexpr const char16_t* kFilePreviewFolderName = u"preview";
   // The variable failure of the last render: its pages hold an empty value in that place.
   CString m_strRenderedVariableFailure;
   CStringArray m_arrPortletPositions;
@@ -64,6 +71,7 @@ class CDashboardDoc : public CDocument {
 
  private:
   void ExtractDependencies(const CString& log_path);
+  bool IsRenderedName(const CString& name) const;
   const pelmaris::graphics::TextMeasurer* m_pMeasurer = &pelmaris::graphics::DefaultTextMeasurer();
   const CDashboardServices* m_pServices = &CDashboardServices::None();
 };

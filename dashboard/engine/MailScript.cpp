@@ -172,7 +172,7 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
     const CFileDependency& file = *document->m_arrFileDependencies[i];
     if (!IsPublishedFile(file)) continue;
     if (!CheckDependencyName(file, error)) return false;
-    AddRelatedPart(k++, document->m_strTempFolder + u"/" + file.m_strName, file.m_strName, lines);
+    AddRelatedPart(k++, document->GetEmbeddedFilesFolder() + u"/" + file.m_strName, file.m_strName, lines);
   }
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
