@@ -50,20 +50,12 @@ class FtpPublishing : public ::testing::Test {
     chart->m_strImagePath = doc_.m_strTempFolder + u"/chart1.png";
     WriteBytes(chart->m_strImagePath, kNew.at("chart1.png"));
     doc_.m_arrReports.Add(std::move(chart));
-    Embed(u"style.css", kNew.at("style.css"));
+    EmbedFile(doc_, u"style.css", kNew.at("style.css"));
     root_ = home_.Path() / "root";
     site_ = root_ / "site";
   }
   void TearDown() override { ::unsetenv("PELMARIS_FTP_LIMITS"); }
 
-  void Embed(const CString& name, const std::string& bytes) {
-    auto file = std::make_unique<CFileDependency>();
-    file->m_strName = name;
-    file->m_data.assign(bytes.begin(), bytes.end());
-    file->m_nSize = static_cast<int>(bytes.size());
-    doc_.m_arrFileDependencies.Add(std::move(file));
-    WriteBytes(doc_.m_strTempFolder + u"/" + name, bytes);
-  }
 
   // The last good run's site, with a folder (holding a file) where folder_at names a file.
   void LayOldSite(const std::string& folder_at = {}) {
@@ -114,8 +106,8 @@ class FtpPublishing : public ::testing::Test {
 // the last good page is back.
 TEST_F(FtpPublishing, AFileNamedLikeThePageNeverTakesTheLastGoodPage) {
   REQUIRE_FTP_PEERS();
-  Embed(u"page.htm", "EMBEDDED");
-  const std::string left_out = "The file \"page.htm\" of the dashboard was not uploaded: the page goes to the same name \"/site/page.htm\".";
+  EmbedFile(doc_, u"page.htm", "EMBEDDED");
+  const std::string left_out = "The embedded file \"page.htm\" was not uploaded: the page goes to the same name \"/site/page.htm\".";
   {
     LayOldSite();
     pelmaris::testing_peers::LoopbackPeer peer;

@@ -59,12 +59,7 @@ class PublishingTransfers : public ::testing::Test {
     auto table = std::make_unique<CMyReport>();
     table->SetValueByName(LoadDashboardString(IDS_REPORT_TYPE), u"390");
     doc_.m_arrReports.Add(std::move(table));
-    auto css = std::make_unique<CFileDependency>();
-    css->m_strName = u"style.css";
-    css->m_data = {'x'};
-    css->m_nSize = 1;
-    doc_.m_arrFileDependencies.Add(std::move(css));
-    WriteBytes(folder + u"/style.css", kNewSite.at("style.css"));
+    EmbedFile(doc_, u"style.css", kNewSite.at("style.css"));
     variables_.SetAt(u"projectname", u"Ørsted Q1");
     site_ = home_.Path() / "site";
   }
@@ -139,7 +134,7 @@ class PublishingTransfers : public ::testing::Test {
     const fs::path sources = home_.Path() / "held";
     if (held) {
       fs::remove_all(sources);
-      fs::copy(doc_.m_strTempFolder.ToUtf8(), sources);
+      fs::copy(doc_.m_strTempFolder.ToUtf8(), sources, fs::copy_options::recursive);
       fs::remove(sources / "chart2.png");
       EXPECT_EQ(::mkfifo((sources / "chart2.png").c_str(), 0644), 0);
     }
@@ -502,13 +497,13 @@ TEST_F(PublishingTransfers, APageNameOfTheLongestLengthPublishesTwice) {
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
 }
 
-// The lock of a destination: a second taker waits its time and fails aloud; a lock file is the
-// user's alone; a link there is never followed.
+// The lock of a destination: a second taker waits its time and fails aloud, naming the holder;
+// a lock file is readable by every user, who takes it too; a link there is never followed.
 TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   TempHome home;
   const std::string folder = home.Path().string();
-  PublishingTurn first(folder, ".t");
-  PublishingTurn second(folder, ".t");
+  PublishingTurn first(folder, ".t", folder);
+  PublishingTurn second(folder, ".t", folder);
   CString error;
   ASSERT_TRUE(first.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   const auto start = std::chrono::steady_clock::now();
@@ -517,20 +512,28 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   EXPECT_NE(error.Find(u"Another publishing run into the same destination did not end within 0 seconds (process " +
                        CString(std::to_string(::getpid())) + u" \""), -1)
       << error.ToUtf8();
-  EXPECT_NE(error.Find(u"\" of this user holds the lock \"" + CString((home.Path() / ".t.lock").string()) + u"\"); nothing was published."), -1)
-      << error.ToUtf8();
+  const std::string lock = (home.Path() / (".t." + std::to_string(::geteuid()) + ".lock")).string();
+  EXPECT_NE(error.Find(u"\" of user "), -1) << error.ToUtf8();
+  EXPECT_NE(error.Find(u" holds the lock \"" + CString(lock) + u"\"); nothing was published."), -1) << error.ToUtf8();
 
-  fs::create_symlink(home.Path() / "elsewhere", home.Path() / ".l.lock");
-  PublishingTurn linked(folder, ".l");
+  fs::create_symlink(home.Path() / "elsewhere", home.Path() / (".l." + std::to_string(::geteuid()) + ".lock"));
+  PublishingTurn linked(folder, ".l", folder);
   EXPECT_FALSE(linked.Take(std::chrono::milliseconds(0), error));
   EXPECT_NE(error.Find(u"cannot be opened: Too many levels of symbolic links"), -1) << error.ToUtf8();
   EXPECT_FALSE(fs::exists(home.Path() / "elsewhere"));
 
   {
-    PublishingTurn made(folder, ".s");
+    PublishingTurn made(folder, ".s", folder);
     ASSERT_TRUE(made.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   }
-  EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(fs::status(home.Path() / (".s." + std::to_string(::geteuid()) + ".lock")).permissions() & fs::perms::all, fs::perms(0644));
+
+  // A folder of locks that another user could empty is no place for them.
+  fs::permissions(home.Path(), fs::perms(0777));
+  PublishingTurn open(folder, ".o", folder);
+  EXPECT_FALSE(open.Take(std::chrono::milliseconds(0), error));
+  EXPECT_NE(error.Find(u"is not a folder of root's where only the owner of a file may remove it (sticky bit); nothing was published."), -1)
+      << error.ToUtf8();
 }
 
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
@@ -777,8 +780,8 @@ TEST_F(PublishingTransfers, TheFtpTurnIsTheUsersOwn) {
     fs::permissions(turns, c.mode);
     ASSERT_EQ(::chown(turns.c_str(), c.owner, c.owner), 0);
     LayOldSite();
-    ExpectFailureLeavesTheSite(task, {"The folder \"" + turns.string() + "\" where publishing runs take turns is not this user's own "
-                                      "folder that no one else may open (0700); nothing was published."});
+    ExpectFailureLeavesTheSite(task, {"The folder \"" + turns.string() + "\" where the records of publishing runs are kept is not this "
+                                      "user's own folder that no one else may open (0700); nothing was published."});
   }
 }
 
