@@ -120,6 +120,33 @@ TEST_F(FtpPublishing, AFileNamedLikeThePageNeverTakesTheLastGoodPage) {
   EXPECT_NE(log_.find("\r\n" + left_out + "\r\n"), std::string::npos) << log_;
 }
 
+// Pictures and embedded files that go to one name upload as a copy has them: the chart's picture
+// wins over a second chart's and an embedded file's, an embedded file named like the rendered
+// page goes up as itself, and each file left out is named once.
+TEST_F(FtpPublishing, EveryNameOfAnUploadedSiteHoldsOneFileTheFirstThatGoesThere) {
+  REQUIRE_FTP_PEERS();
+  auto second = std::make_unique<CMyReport>();
+  second->SetValue(IDS_NAME, u"Chart A");
+  second->m_strImageFileName = u"chart1.png";
+  doc_.m_arrReports.Add(std::move(second));
+  EmbedFile(doc_, u"chart1.png", "EMBEDDED PICTURE");
+  EmbedFile(doc_, u"result.htm", "EMBEDDED RESULT");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  EXPECT_TRUE(Run(Task(peer, {"none"}))) << log_;
+  Tree expected = kNew;
+  expected["result.htm"] = "EMBEDDED RESULT";
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
+  for (const std::string line : {"The picture of the report \"Chart A\" was not uploaded: the picture of the report \"Sales\" goes to the same "
+                                 "name \"/site/chart1.png\".\r\n",
+                                 "The embedded file \"chart1.png\" was not uploaded: the picture of the report \"Sales\" goes to the same name "
+                                 "\"/site/chart1.png\".\r\n",
+                                 "Uploaded \"/site/chart1.png\""}) {
+    EXPECT_EQ(log_.find(line), log_.rfind(line)) << line << "\n---\n" << log_;
+    EXPECT_NE(log_.find(line), std::string::npos) << line << "\n---\n" << log_;
+  }
+}
+
 // Every curl run is bounded: a listing that never sends a byte, one that never ends, and a
 // rename the server never answers each end the run, which leaves the last good site; a
 // listing is never read past its bound. The record of a run whose rename went unanswered is
