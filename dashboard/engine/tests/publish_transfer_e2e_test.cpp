@@ -536,6 +536,50 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
       << error.ToUtf8();
 }
 
+// Another user's lock of a destination is taken too: while that user's process holds it, a run
+// waits its time and fails naming the process and its user. A lock planted under this user's
+// own name stops the run aloud, naming its owner.
+TEST(PublishingTurns, AnotherUsersLockIsTakenAndItsHolderNamed) {
+  REQUIRE_ROOT();
+  TempHome home;
+  const std::string folder = home.Path().string();
+  fs::permissions(home.Path(), fs::perms(01777));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+    PublishingTurn turn(folder, ".h", folder);
+    CString error;
+    (void)!::write(ready[1], turn.Take(std::chrono::milliseconds(0), error) ? "T" : "F", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(got, 'T');
+  PublishingTurn waiting(folder, ".h", folder);
+  CString error;
+  EXPECT_FALSE(waiting.Take(std::chrono::milliseconds(200), error));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(error.Find(u"(process " + CString(std::to_string(holder)) + u" \""), -1) << error.ToUtf8();
+  EXPECT_NE(error.Find(u"\" of user \"nobody\" holds the lock \"" + CString(folder + "/.h." + std::to_string(kNobody) + ".lock")), -1)
+      << error.ToUtf8();
+  PublishingTurn after(folder, ".h", folder);
+  EXPECT_TRUE(after.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
+
+  const fs::path planted = home.Path() / (".p." + std::to_string(::geteuid()) + ".lock");
+  WriteBytes(CString(planted.string()), "");
+  ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+  PublishingTurn refused(folder, ".p", folder);
+  EXPECT_FALSE(refused.Take(std::chrono::milliseconds(0), error));
+  EXPECT_NE(error.Find(u"that lets this user's publishing runs take turns belongs to user \"nobody\"; nothing was published."), -1)
+      << error.ToUtf8();
+}
+
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
 // server are removed by the next run from the record it keeps here.
 TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
