@@ -280,11 +280,8 @@ class CopyCommit final : public BackedUpCommit {
     for (std::size_t index = 0; index < count; ++index) {
       m_kept.push_back(KeepAside(index, text));
       if (m_kept.back() != Kept::failed) continue;
-      std::vector<std::size_t> made;
-      for (std::size_t kept = 0; kept < index; ++kept) {
-        if (m_kept[kept] == Kept::backup) made.push_back(kept);
-      }
-      text += RemoveBackups(made) + RemoveUnplaced(0);
+      // Nothing is replaced: every staged file and every backup goes.
+      text += RemoveUnplaced(0) + (m_kept[0] == Kept::backup ? RemoveBackups({0}) : CString());
       return false;
     }
     return true;
@@ -344,7 +341,14 @@ class CopyCommit final : public BackedUpCommit {
     for (const std::size_t index : indexes) backups.push_back({Folder(index), m_paths[index].backup, m_paths[index].Shown(m_paths[index].backup)});
     return RemoveFiles(backups, u"backup");
   }
-  CString RemoveUnplaced(std::size_t from) override { return RemoveStaged(m_paths, from, m_paths.size()); }
+  // The backups made beyond from go with the staged files: those files were never replaced.
+  CString RemoveUnplaced(std::size_t from) override {
+    std::vector<std::size_t> beyond;
+    for (std::size_t index = from + 1; index < m_kept.size(); ++index) {
+      if (m_kept[index] == Kept::backup) beyond.push_back(index);
+    }
+    return RemoveStaged(m_paths, from, m_paths.size()) + RemoveBackups(beyond);
+  }
   CString Destination(std::size_t index) const override { return m_files[index].destination; }
   CString Backup(std::size_t index) const override { return CString(m_paths[index].Shown(m_paths[index].backup)); }
 

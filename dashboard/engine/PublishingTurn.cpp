@@ -269,6 +269,13 @@ bool PublishingTurn::OpenLocks(CString& error) {
 }
 
 bool PublishingTurn::Take(std::chrono::milliseconds wait, CString& error) {
+  if (TakeLocks(wait, error)) return true;
+  // A turn not had holds none of its locks.
+  m_held.clear();
+  return false;
+}
+
+bool PublishingTurn::TakeLocks(std::chrono::milliseconds wait, CString& error) {
   using pelmaris::core::LogValue;
   if (!OpenLocks(error)) return false;
   const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -77,6 +77,7 @@ class PublishingTurn {
   std::string LockPath(unsigned long long user) const;
   std::string RecordPath(const std::string& run) const;
   bool OpenLocks(CString& error);
+  bool TakeLocks(std::chrono::milliseconds wait, CString& error);
 
   std::string m_folder;
   std::string m_name;

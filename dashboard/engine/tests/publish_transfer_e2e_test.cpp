@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "dashboard/engine/CopyCommit.h"
 #include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
@@ -711,7 +712,8 @@ TEST_F(PublishingTransfers, WhatADeadRunLeftIsTrustedOnlyWhenItIsOursAndInTheFol
   ASSERT_FALSE(run.empty());
   const std::string planted = ".style.css." + run + ".old";
   PlantAsNobody(site_ / planted, "<script>alert(1)</script>");
-  const std::string key = ".pelmaris-copy-" + pelmaris::core::StableHashHex(site_.string());
+  const UniqueFd held(::open(site_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string key = CopyTurnName(held.Get());
   WriteBytes(CString((turns / (key + ".aaaaaaaa.run")).string()), std::string(10 << 20, '\0'));
   const std::string staged = PublishingTurn::BesideName(u"outside.htm", u"bbbbbbbb", "new").ToUtf8();
   const std::string backup = PublishingTurn::BesideName(u"outside.htm", u"bbbbbbbb", "old").ToUtf8();
