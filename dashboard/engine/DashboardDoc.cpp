@@ -211,7 +211,7 @@ bool CDashboardDoc::VariablesWorkedOutOrReport() const {
 void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
   m_strRenderedVariableFailure = GetVariableFailure();
   for (const auto& report : m_arrReports) {
-    if (RenderReport(report.get(), m_strTempFolder, &variables, *m_pMeasurer)) continue;
+    if (RenderReport(report.get(), GetReportFolder(*report, variables), &variables, *m_pMeasurer)) continue;
     // The error may quote names from the file (a picture's name, a member in a query).
     AppendToLog(log_path, u"Report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) + u"\": " +
                               pelmaris::core::LogValue(report->m_strError) + u"\r\n");
@@ -237,8 +237,25 @@ void CDashboardDoc::ExtractDependencies(const CString& log_path) {
   }
 }
 
+CString CDashboardDoc::GetReportFolder(const CMyReport& report, const VariableMap& variables) const {
+  const auto image = [&](const CMyReport& one) { return WithVariables(one.GetValue(IDS_IMAGE_FILENAME), variables); };
+  const CString name = image(report);
+  bool taken = name == u"result";
+  int number = 1;
+  for (const auto& other : m_arrReports) {
+    if (other.get() == &report) break;
+    taken = taken || image(*other) == name;
+    ++number;
+  }
+  if (!taken) return m_strTempFolder;
+  CString folder;
+  folder.Format(u"%s/%s/%d", m_strTempFolder.GetString(), kReportsFolderName, number);
+  pelmaris::core::CreateDirectoryRecursive(folder);
+  return folder;
+}
+
 bool CDashboardDoc::IsRenderedName(const CString& name) const {
-  if (name == u"result.htm" || name == kEmbeddedFolderName || name == kFilePreviewFolderName || name.Right(static_cast<int>(std::strlen(kTaskRequestExtension))) == kTaskRequestExtension) return true;
+  if (name == u"result.htm" || name == kEmbeddedFolderName || name == kFilePreviewFolderName || name == kReportsFolderName || name.Right(static_cast<int>(std::strlen(kTaskRequestExtension))) == kTaskRequestExtension) return true;
   return std::any_of(m_arrReports.begin(), m_arrReports.end(), [&](const auto& report) {
     const CString page = report->m_strPagePath.Mid(report->m_strPagePath.ReverseFind(u'/') + 1);
     return name == report->m_strImageFileName || (!page.IsEmpty() && name == page);

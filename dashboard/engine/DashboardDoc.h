@@ -58,6 +58,11 @@ class CDashboardDoc : public CDocument {
   // Where the embedded files dialog shows one of them, apart from both.
   CString GetFilePreviewFolder() const { return m_strTempFolder + u"/" + kFilePreviewFolderName; }
   static constexpr const char16_t* kFilePreviewFolderName = u"preview";
+  // Where a report's page and picture are rendered: the rendered files' folder, unless the
+  // dashboard's page or a report before it has their names there; then a folder of its own, so
+  // that no report's files take another's place.
+  CString GetReportFolder(const CMyReport& report, const VariableMap& variables) const;
+  static constexpr const char16_t* kReportsFolderName = u"reports";
   // The variable failure of the last render: its pages hold an empty value in that place.
   CString m_strRenderedVariableFailure;
   CStringArray m_arrPortletPositions;

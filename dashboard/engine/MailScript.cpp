@@ -179,7 +179,7 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
     if (!IsChartReport(report)) continue;
     if (!CheckPictureName(report, error)) return false;
     // The page's src holds the encoded name; the part must be found by that same text.
-    AddRelatedPart(k++, PicturePath(*document, report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
+    AddRelatedPart(k++, PicturePath(report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
   }
   if (!AddSendLines(task, lines, sends, error)) return false;
   lines.Add(u"WScript.Quit 1");
@@ -203,7 +203,7 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     lines.Add(u"objCDO.Subject = " + QuotedLiteral(title));
     if (IsChartReport(report)) {
       if (!CheckPictureName(report, error)) return false;
-      lines.Add(u"objCDO.AddAttachment " + QuotedLiteral(PicturePath(*document, report)));
+      lines.Add(u"objCDO.AddAttachment " + QuotedLiteral(PicturePath(report)));
       lines.Add(u"contents = " + QuotedLiteral(description));
     } else {
       lines.Add(u"contents = " + QuotedLiteral(report.m_strTableHtml) + u" & \"<BR>\" & " + QuotedLiteral(description));

@@ -294,9 +294,7 @@ bool CheckPictureName(const CMyReport& report, CString& error) {
   return false;
 }
 
-CString PicturePath(const CDashboardDoc& document, const CMyReport& report) {
-  return document.m_strTempFolder + u"/" + report.m_strImageFileName;
-}
+CString PicturePath(const CMyReport& report) { return report.m_strImagePath; }
 
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
   const CString type = TaskValue(task, u"typetask");

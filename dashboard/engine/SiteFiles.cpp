@@ -18,7 +18,7 @@ SiteFiles::SiteFiles(const CDashboardDoc& document, const CString& folder, bool 
   Add({document.m_strTempFolder + u"/result.htm", pageDestination}, u"the page");
   for (const auto& report : document.m_arrReports) {
     if (!IsChartReport(*report)) continue;
-    Add({PicturePath(document, *report), folder + report->m_strImageFileName}, u"the picture of the report " + Quoted(report->GetValue(IDS_NAME)));
+    Add({PicturePath(*report), folder + report->m_strImageFileName}, u"the picture of the report " + Quoted(report->GetValue(IDS_NAME)));
   }
   if (withDependencies) {
     for (const auto& file : document.m_arrFileDependencies) {

@@ -485,7 +485,7 @@ TEST_F(CopyRaces, TwoUsersPublishingInALoopNeverMixASite) {
     Own(data, uid);
     return StartAs(uid, [&, sources, data] {
       ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-      doc_.m_strTempFolder = CString(sources.string());
+      RenderedIn(doc_, CString(sources.string()));
       int failed = 0;
       for (int run = 0; run < 25; ++run) {
         TaskMap task = CopyTask(site / "page.htm");
@@ -570,12 +570,12 @@ TEST_F(CopyRaces, WhatAKilledRunLeftBesideAPictureLinkIsCleared) {
   fs::remove(held / "chart2.png");
   ASSERT_EQ(::mkfifo((held / "chart2.png").c_str(), 0600), 0);
   const CString sources = doc_.m_strTempFolder;
-  doc_.m_strTempFolder = CString(held.string());
+  RenderedIn(doc_, CString(held.string()));
   const pid_t killed = StartAs(0, [&] {
     TaskMap task = CopyTask(site / "page.htm");
     RunTask(variables_, &doc_, task, CString((home_.Path() / "killed.log").string()), true);
   });
-  doc_.m_strTempFolder = sources;
+  RenderedIn(doc_, sources);
   bool staged = false;
   for (int tries = 0; tries < 1000 && !staged; ++tries) {
     staged = FilesUnder(pictures).size() > 1;

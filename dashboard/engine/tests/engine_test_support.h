@@ -64,6 +64,15 @@ void EmbedFile(Document& document, const CString& name, const std::string& bytes
   WriteBytes(document.GetEmbeddedFilesFolder() + u"/" + name, bytes);
 }
 
+// The document's rendered files taken as those of folder, as a render there leaves them.
+template <typename Document>
+void RenderedIn(Document& document, const CString& folder) {
+  for (const auto& report : document.m_arrReports) {
+    if (!report->m_strImagePath.IsEmpty()) report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
+  }
+  document.m_strTempFolder = folder;
+}
+
 // Every file and folder under a published site's root: its path from root, and its bytes
 // ("<folder>" for a folder).
 using Tree = std::map<std::string, std::string>;

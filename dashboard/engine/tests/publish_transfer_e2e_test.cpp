@@ -147,7 +147,7 @@ class PublishingTransfers : public ::testing::Test {
     }
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    if (held) doc_.m_strTempFolder = CString(sources.string());
+    if (held) RenderedIn(doc_, CString(sources.string()));
     if (!tmpdir.empty()) ::setenv("TMPDIR", tmpdir.c_str(), 1);
     if (uid != 0) ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
@@ -794,10 +794,10 @@ TEST_F(PublishingTransfers, FilesPutBackKeepTheirTimes) {
   }
 }
 
-// The FTP turn is the user's own, in the user's data folder: a lock path another user made
-// first in the system's temporary folder stops nothing, and a turn folder that is not the
+// The FTP records are the user's own, in the user's data folder: a lock path another user made
+// first in the system's temporary folder stops nothing, and a records folder that is not the
 // user's alone stops the run before anything goes up, naming it.
-TEST_F(PublishingTransfers, TheFtpTurnIsTheUsersOwn) {
+TEST_F(PublishingTransfers, TheFtpRecordsAreTheUsersOwn) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
   REQUIRE_ROOT();
   LayOldSite();

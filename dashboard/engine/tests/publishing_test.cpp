@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dashboard/engine/DeadRunFiles.h"
 #include "dashboard/engine/ReportIds.h"
@@ -208,21 +209,36 @@ TEST_F(Publishing, EveryNameOfACopiedSiteHoldsOneFileTheFirstThatGoesThere) {
   EXPECT_EQ(log, expected);
 }
 
-// The render never lets an embedded file take a rendered file's place: an embedded file named
-// like the page is written apart, and the preview beside the page gets only the embedded files
-// whose names no rendered file has.
-TEST(RenderedFiles, AnEmbeddedFileNeverTakesTheRenderedPagesPlace) {
+// The render never lets one of its files take another's place: an embedded file named like the
+// page is written apart, and the preview beside the page gets only the embedded files whose
+// names no rendered file has; a report whose names the page or a report before it has renders
+// in a folder of its own.
+TEST(RenderedFiles, NoRenderedFileTakesAnothersPlace) {
   TempHome home;
   CDashboardDoc doc;
   doc.DeleteContents();
   EmbedFile(doc, u"result.htm", "embedded result");
   EmbedFile(doc, u"logo.png", "logo");
+  EmbedFile(doc, u"chart.png", "embedded chart");
+  for (const char16_t* image : {u"chart", u"chart", u"result"}) {
+    auto chart = std::make_unique<CMyReport>();
+    chart->SetValue(IDS_REPORT_TYPE, u"395");  // renders the picture tag without a cube
+    chart->SetValue(IDS_IMAGE_FILENAME, image);
+    chart->SetValue(IDS_PORTLET_TEMPLATE, u"");
+    doc.m_arrReports.Add(std::move(chart));
+  }
   VariableMap variables;
   doc.BuildVariableMap(variables);
   doc.RenderAll(variables, home.File("render.log"));
   EXPECT_NE(ReadBytes(doc.m_strTempFolder + u"/result.htm"), "embedded result");
   EXPECT_EQ(ReadBytes(doc.GetEmbeddedFilesFolder() + u"/result.htm"), "embedded result");
   EXPECT_EQ(ReadBytes(doc.m_strTempFolder + u"/logo.png"), "logo");
+  EXPECT_FALSE(std::filesystem::exists((doc.m_strTempFolder + u"/chart.png").ToUtf8()) &&
+               ReadBytes(doc.m_strTempFolder + u"/chart.png") == "embedded chart");
+  const std::vector<CString> pictures = {doc.m_arrReports[0]->m_strImagePath, doc.m_arrReports[1]->m_strImagePath,
+                                         doc.m_arrReports[2]->m_strPagePath};
+  EXPECT_EQ(pictures, (std::vector<CString>{doc.m_strTempFolder + u"/chart.png", doc.m_strTempFolder + u"/reports/2/chart.png",
+                                            doc.m_strTempFolder + u"/reports/3/result.htm"}));
 }
 
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
