@@ -31,7 +31,10 @@ CString BackedUpCommit::PutBack(std::size_t failed, const std::vector<Kept>& kep
       if (kept[index] == Kept::backup) left = RemoveBackups({index});
       continue;
     }
-    if (kept[index] == Kept::backup ? PutOldBack(index) : RemoveNew(index)) continue;
+    if (kept[index] == Kept::backup ? PutOldBack(index) : RemoveNew(index)) {
+      if (kept[index] == Kept::backup) left += PutBackNote(index);
+      continue;
+    }
     differing += u"\r\n\"" + LogValue(Destination(index)) + u"\"";
     // The backup that could not go back is all that is left of the last good run's file.
     if (kept[index] == Kept::backup) differing += u", the last good run's file is kept as \"" + LogValue(Backup(index)) + u"\"";

@@ -28,6 +28,8 @@ class BackedUpCommit {
   virtual bool PutNew(std::size_t index, CString& failure) = 0;
   // The backup back under its destination's name, replacing the new file if it is there.
   virtual bool PutOldBack(std::size_t index) = 0;
+  // What the log says of a file put back that is not quite the file it was.
+  virtual CString PutBackNote(std::size_t /*index*/) { return CString(); }
   // The new file of a destination that had none.
   virtual bool RemoveNew(std::size_t index) = 0;
   // Best effort; the text to log when some may be left.

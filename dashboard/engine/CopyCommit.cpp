@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/TrustedLinks.h"
 #include "platform/core/file.h"
-#include "platform/core/stable_hash.h"
 #include "platform/core/text_escape.h"
 
 namespace {
@@ -53,11 +53,12 @@ int PublishedMode(int folder, const std::string& name) {
 
 // Copies the bytes of in into a new file name in folder, never through a link nor over a file,
 // with mode's permission bits when mode is not negative (else the umask's), and with in's times
-// when asked. 0, or the system's error code.
-int CopyIntoNewFile(int in, int folder, const std::string& name, int mode, bool keepTimes = false) {
+// when asked; made gets what the new file is. 0, or the system's error code.
+int CopyIntoNewFile(int in, int folder, const std::string& name, int mode, bool keepTimes, struct stat& made) {
   const int out = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (out < 0) return errno;
   int code = mode >= 0 && ::fchmod(out, static_cast<mode_t>(mode)) != 0 ? errno : 0;
+  if (code == 0 && ::fstat(out, &made) != 0) code = errno;
   std::vector<char> buffer(64 * 1024);
   while (code == 0) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
@@ -78,9 +79,9 @@ int CopyIntoNewFile(int in, int folder, const std::string& name, int mode, bool 
 }
 
 // The run's own rendered file, in the user's private temporary folder.
-int CopySourceIntoNewFile(const CString& source, int folder, const std::string& name, int mode) {
+int CopySourceIntoNewFile(const CString& source, int folder, const std::string& name, int mode, struct stat& made) {
   const UniqueFd in(::open(source.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC));
-  return in.IsOpen() ? CopyIntoNewFile(in.Get(), folder, name, mode) : errno;
+  return in.IsOpen() ? CopyIntoNewFile(in.Get(), folder, name, mode, false, made) : errno;
 }
 
 // In a shared folder (sticky bit) only the owner of a file, the folder's owner or root may
@@ -92,16 +93,17 @@ bool StickyFolderRefuses(const struct stat& folder, const struct stat& file) {
 
 // A file in place that takes no second name is copied aside only when it is a regular file the
 // run may replace, opened without following a link or waiting on a pipe; the copy is never
-// wider open than the file, nor writable by others unless it was ours.
-int CopyAside(int folder, const std::string& name, const std::string& backup) {
+// wider open than the file, nor writable by others unless it was ours. info gets what the file
+// was.
+int CopyAside(int folder, const std::string& name, const std::string& backup, struct stat& info) {
   const UniqueFd in(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
   struct stat owner {};
   if (!in.IsOpen() || ::fstat(in.Get(), &info) != 0 || ::fstat(folder, &owner) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return EINVAL;
   if (StickyFolderRefuses(owner, info)) return EPERM;
   const bool ours = info.st_uid == ::geteuid();
-  return CopyIntoNewFile(in.Get(), folder, backup, static_cast<int>(info.st_mode & (ours ? 0777 : 0755)), true);
+  struct stat made {};
+  return CopyIntoNewFile(in.Get(), folder, backup, static_cast<int>(info.st_mode & (ours ? 0777 : 0755)), true, made);
 }
 
 // Where one published file's bytes go and what the run keeps beside it.
@@ -110,6 +112,8 @@ struct CopyPaths {
   std::string temporary;  // the staged copy, beside it
   std::string backup;     // the file it replaces, beside it
   CString recorded;       // its name in the destination folder, or the path of a target elsewhere
+  CString placed;         // what the staged copy is, once made
+  std::optional<struct stat> copiedFrom;  // the file in place, when its backup is a copy of it
 
   std::string Shown(const std::string& name) const { return FolderOf(place.path) + name; }
 };
@@ -121,9 +125,14 @@ bool StickyFolderRefuses(const TrustedPlace& place) {
          StickyFolderRefuses(folder, file);
 }
 
-CString LinkRefusedText(const std::string& link) {
-  return u"\r\nThe link \"" + LogValue(CString(link)) + u"\" belongs to another user and its folder is shared "
-         u"(sticky bit): only the user's own links and the folder owner's are followed there.";
+CString LinkRefusedText(const RefusedLink& refused) {
+  if (refused.why == RefusedLink::Why::none) return CString();
+  const CString link = u"\r\nThe link \"" + LogValue(CString(refused.link)) + u"\"";
+  if (refused.why == RefusedLink::Why::shared) {
+    return link + u" belongs to another user and its folder is shared (sticky bit): only the user's own links and the folder owner's are followed there.";
+  }
+  return link + u" was not followed: its folder belongs to another user, and a link there is followed only when the link and what it "
+                u"leads to are that user's.";
 }
 
 bool IsFolderAt(const TrustedPlace& place) {
@@ -134,10 +143,10 @@ bool IsFolderAt(const TrustedPlace& place) {
 // Everything that can be known to refuse a file is found before anything is made.
 bool PlanCopy(const PublishedFile& file, const CString& run, const HeldFolder& folder, CopyPaths& paths, CString& failure) {
   const std::string name = BaseName(file.destination.ToUtf8());
-  std::string refused;
+  RefusedLink refused;
   const int code = name.empty() ? ENOENT : ResolveTrustedName(folder.fd.Get(), folder.path, name, paths.place, refused);
   if (code != 0) {
-    failure = CopyFailureText(file.source, file.destination, code) + (refused.empty() ? CString() : LinkRefusedText(refused));
+    failure = CopyFailureText(file.source, file.destination, code) + LinkRefusedText(refused);
     return false;
   }
   // A folder takes no file; one reached through a link is named with it.
@@ -159,7 +168,9 @@ bool PlanCopy(const PublishedFile& file, const CString& run, const HeldFolder& f
   return false;
 }
 
-PublishingTurn::File RecordedFile(const CopyPaths& paths) { return {paths.recorded, CString(paths.temporary), CString(paths.backup)}; }
+PublishingTurn::File RecordedFile(const CopyPaths& paths) {
+  return {paths.recorded, CString(paths.temporary), CString(paths.backup), paths.placed};
+}
 
 // A name of the run that someone else took is left to them: the file takes a fresh one, named
 // in the record before it is made.
@@ -229,16 +240,11 @@ bool PutBackCopy(const CString& from, const CString& to) {
   return ResolveStrictPlace(from.ToUtf8(), place) == 0 && PutBackInFolder(place.folder.Get(), place.name, BaseName(to.ToUtf8()));
 }
 
-// The target holds neither the dead run's own file nor the one it kept: another run's, newer.
-bool ReplacedSince(const CString& target, const CString& backup) {
+bool HoldsPlaced(const PublishingTurn::File& file, const CString& target) {
   TrustedPlace place;
-  if (ResolveStrictPlace(target.ToUtf8(), place) != 0) return false;
   struct stat now {};
-  struct stat kept {};
-  if (::fstatat(place.folder.Get(), place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  const bool same = ::fstatat(place.folder.Get(), BaseName(backup.ToUtf8()).c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    kept.st_dev == now.st_dev && kept.st_ino == now.st_ino;
-  return !same && !(S_ISREG(now.st_mode) && now.st_uid == ::geteuid());
+  return ResolveStrictPlace(target.ToUtf8(), place) == 0 && ::fstatat(place.folder.Get(), place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         PublishingTurn::Identity(now) == file.placed;
 }
 
 CString RemoveDeadRunFiles(const std::vector<CString>& paths) {
@@ -251,7 +257,7 @@ CString RemoveDeadRunFiles(const std::vector<CString>& paths) {
 }
 
 bool ClearDeadCopyRun(const std::string& folder, const std::vector<PublishingTurn::File>& files, CString& text) {
-  return ClearDeadRun(CString(folder), files, {FindOwnFile, PutBackCopy, RemoveDeadRunFiles, ReplacedSince}, text);
+  return ClearDeadRun(CString(folder), files, {FindOwnFile, PutBackCopy, RemoveDeadRunFiles, HoldsPlaced}, text);
 }
 
 // The staged copies go in place by rename. A replaced file is first kept under a second name,
@@ -268,7 +274,21 @@ class CopyCommit final : public BackedUpCommit {
   const char* Target(std::size_t index) const { return m_paths[index].place.name.c_str(); }
   const char* BackupName(std::size_t index) const { return m_paths[index].backup.c_str(); }
 
-  Kept KeepOld(std::size_t index, CString& failure) override {
+  // Every file in place is kept aside before the first is replaced: one that cannot be fails
+  // the run with nothing replaced.
+  bool Prepare(std::size_t count, CString& text) override {
+    for (std::size_t index = 0; index < count; ++index) {
+      m_kept.push_back(KeepAside(index, text));
+      if (m_kept.back() != Kept::failed) continue;
+      // Nothing is replaced: every staged file and every backup goes.
+      text += RemoveUnplaced(0) + (m_kept[0] == Kept::backup ? RemoveBackups({0}) : CString());
+      return false;
+    }
+    return true;
+  }
+  Kept KeepOld(std::size_t index, CString& /*failure*/) override { return m_kept[index]; }
+
+  Kept KeepAside(std::size_t index, CString& failure) {
     struct stat info {};
     if (::fstatat(Folder(index), Target(index), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return Kept::nothing;
     int code = EEXIST;
@@ -276,7 +296,9 @@ class CopyCommit final : public BackedUpCommit {
       if (tries > 0 && !TakeFreshName(m_turn, m_run, m_paths[index], "old", failure)) return Kept::failed;
       code = ::linkat(Folder(index), Target(index), Folder(index), BackupName(index), 0) == 0 ? 0 : errno;
       if (code == ENOENT) return Kept::nothing;
-      if (code != 0 && code != EEXIST) code = CopyAside(Folder(index), Target(index), BackupName(index));
+      if (code == 0 || code == EEXIST) continue;
+      code = CopyAside(Folder(index), Target(index), BackupName(index), info);
+      if (code == 0) m_paths[index].copiedFrom = info;
     }
     if (code == 0) return Kept::backup;
     failure = CopyFailureText(m_files[index].source, m_files[index].destination, code) +
@@ -291,13 +313,42 @@ class CopyCommit final : public BackedUpCommit {
     return false;
   }
   bool PutOldBack(std::size_t index) override { return PutBackInFolder(Folder(index), m_paths[index].backup, m_paths[index].place.name); }
+  // A backup that is a copy gets the owner and mode of the file it was made from, where this
+  // user may give them; else the log says what the file put back lacks.
+  CString PutBackNote(std::size_t index) override {
+    if (!m_paths[index].copiedFrom) return CString();
+    const struct stat& was = *m_paths[index].copiedFrom;
+    struct stat now {};
+    if (::fstatat(Folder(index), Target(index), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_uid == was.st_uid && now.st_gid == was.st_gid &&
+        (now.st_mode & 07777) == (was.st_mode & 07777)) {
+      return CString();
+    }
+    // The owner first: a change of owner clears set-id bits.
+    if (::fchownat(Folder(index), Target(index), was.st_uid, was.st_gid, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fchmodat(Folder(index), Target(index), was.st_mode & 07777, 0) == 0) {
+      return CString();
+    }
+    CString text;
+    text.Format(u"\r\nThe file \"%s\" was put back as a copy with this user as its owner and mode %04o: its owner (user %u) and mode %04o "
+                u"could not be given back.",
+                LogValue(Destination(index)).GetString(), static_cast<unsigned>(now.st_mode & 07777), static_cast<unsigned>(was.st_uid),
+                static_cast<unsigned>(was.st_mode & 07777));
+    return text;
+  }
   bool RemoveNew(std::size_t index) override { return ::unlinkat(Folder(index), Target(index), 0) == 0; }
   CString RemoveBackups(const std::vector<std::size_t>& indexes) override {
     std::vector<Beside> backups;
     for (const std::size_t index : indexes) backups.push_back({Folder(index), m_paths[index].backup, m_paths[index].Shown(m_paths[index].backup)});
     return RemoveFiles(backups, u"backup");
   }
-  CString RemoveUnplaced(std::size_t from) override { return RemoveStaged(m_paths, from, m_paths.size()); }
+  // The backups made beyond from go with the staged files: those files were never replaced.
+  CString RemoveUnplaced(std::size_t from) override {
+    std::vector<std::size_t> beyond;
+    for (std::size_t index = from + 1; index < m_kept.size(); ++index) {
+      if (m_kept[index] == Kept::backup) beyond.push_back(index);
+    }
+    return RemoveStaged(m_paths, from, m_paths.size()) + RemoveBackups(beyond);
+  }
   CString Destination(std::size_t index) const override { return m_files[index].destination; }
   CString Backup(std::size_t index) const override { return CString(m_paths[index].Shown(m_paths[index].backup)); }
 
@@ -305,16 +356,17 @@ class CopyCommit final : public BackedUpCommit {
   std::vector<CopyPaths>& m_paths;
   PublishingTurn& m_turn;
   const CString& m_run;
+  std::vector<Kept> m_kept;
 };
 
 // The folder where the page and its pictures go, held open, with the links on the way to it
 // followed as for the files themselves.
 bool OpenCopyFolder(const std::vector<PublishedFile>& files, const std::string& folder, HeldFolder& held, CString& failure) {
-  std::string refused;
+  RefusedLink refused;
   const int code = OpenTrustedFolder(folder, held.fd, held.path, refused);
   if (code == 0) return true;
   // Said as the copy of the page, the first file copied, would say it.
-  failure = CopyFailureText(files.back().source, files.back().destination, code) + (refused.empty() ? CString() : LinkRefusedText(refused));
+  failure = CopyFailureText(files.back().source, files.back().destination, code) + LinkRefusedText(refused);
   return false;
 }
 
@@ -324,10 +376,16 @@ bool Stage(const PublishedFile& file, CopyPaths& paths, PublishingTurn& turn, co
   for (int tries = 0; tries < kFreshNameTries && code == EEXIST; ++tries) {
     if (tries > 0 && !TakeFreshName(turn, run, paths, "new", failure)) return false;
     const int folder = paths.place.folder.Get();
-    code = CopySourceIntoNewFile(file.source, folder, paths.temporary, PublishedMode(folder, paths.place.name));
+    struct stat made {};
+    code = CopySourceIntoNewFile(file.source, folder, paths.temporary, PublishedMode(folder, paths.place.name), made);
+    if (code == 0) paths.placed = PublishingTurn::Identity(made);
   }
-  if (code != 0) failure = CopyFailureText(file.source, file.destination, code);
-  return code == 0;
+  if (code != 0) {
+    failure = CopyFailureText(file.source, file.destination, code);
+    return false;
+  }
+  // Only this very file is ever put back over, should the run die.
+  return turn.Add(RecordedFile(paths), failure);
 }
 
 // Stages every file beside its destination and puts them in place; the caller holds the
@@ -358,7 +416,11 @@ bool PlaceCopies(const std::vector<PublishedFile>& files, PublishingTurn& turn, 
 
 }  // namespace
 
-std::string CopyTurnName(const std::string& folder) { return ".pelmaris-copy-" + pelmaris::core::StableHashHex(folder); }
+std::string CopyTurnName(int folder) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0) return {};
+  return ".pelmaris-copy-" + std::to_string(static_cast<unsigned long long>(info.st_dev)) + "-" + std::to_string(static_cast<unsigned long long>(info.st_ino));
+}
 
 // Under the destination's turn; neither the wait for it nor the copies hold the window.
 bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& folder, CDashboardDoc* document, bool unattended,
@@ -367,7 +429,7 @@ bool PublishCopies(const std::vector<PublishedFile>& files, const std::string& f
   if (!OpenCopyFolder(files, folder, held, text)) return false;
   std::string turns;
   if (!PublishingTurn::OwnFolder(turns, text)) return false;
-  PublishingTurn turn(turns, CopyTurnName(held.path));
+  PublishingTurn turn(turns, CopyTurnName(held.fd.Get()));
   if (!TakeTurn(turn, document, unattended, text)) return false;
   bool placed = false;
   CString notes;

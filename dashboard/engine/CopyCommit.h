@@ -6,9 +6,9 @@
 
 #include "dashboard/engine/PublishingSteps.h"
 
-// The name of the turn that copy runs into folder (its path with every link resolved) take,
-// among the user's own turns.
-std::string CopyTurnName(const std::string& folder);
+// The name of the turn that copy runs into the folder held open take: what the folder is (its
+// device and inode), however it is reached.
+std::string CopyTurnName(int folder);
 
 // True when every file is in place; text then names what stays beside them (lines that begin
 // with a line break), else it is the failure to report.

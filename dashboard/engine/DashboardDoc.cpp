@@ -1,5 +1,7 @@
 #include "dashboard/engine/DashboardDoc.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "dashboard/engine/HtmlTemplate.h"
@@ -209,7 +211,7 @@ bool CDashboardDoc::VariablesWorkedOutOrReport() const {
 void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
   m_strRenderedVariableFailure = GetVariableFailure();
   for (const auto& report : m_arrReports) {
-    if (RenderReport(report.get(), m_strTempFolder, &variables, *m_pMeasurer)) continue;
+    if (RenderReport(report.get(), GetReportFolder(*report, variables), &variables, *m_pMeasurer)) continue;
     // The error may quote names from the file (a picture's name, a member in a query).
     AppendToLog(log_path, u"Report \"" + pelmaris::core::LogValue(report->GetValue(IDS_NAME)) + u"\": " +
                               pelmaris::core::LogValue(report->m_strError) + u"\r\n");
@@ -220,14 +222,44 @@ void CDashboardDoc::RenderAll(VariableMap& variables, const CString& log_path) {
 }
 
 void CDashboardDoc::ExtractDependencies(const CString& log_path) {
+  pelmaris::core::CreateDirectoryRecursive(GetEmbeddedFilesFolder());
   for (const auto& dependency : m_arrFileDependencies) {
     if (dependency->m_nSize <= 0 || dependency->m_data.empty()) continue;
     if (!IsPlainFileName(dependency->m_strName)) {
       AppendToLog(log_path, u"File dependency \"" + pelmaris::core::LogValue(dependency->m_strName) + u"\": the file name is not a plain file name\r\n");
       continue;
     }
-    dependency->Extract(m_strTempFolder);  // a failed write throws: the page would lack the file
+    // A failed write throws: the page would lack the file.
+    dependency->Extract(GetEmbeddedFilesFolder());
+    // The preview shows the page from the rendered files' folder: there an embedded file goes
+    // only by a name that no rendered file has, as on the published site.
+    if (!IsRenderedName(dependency->m_strName)) dependency->Extract(m_strTempFolder);
   }
+}
+
+CString CDashboardDoc::GetReportFolder(const CMyReport& report, const VariableMap& variables) const {
+  const auto image = [&](const CMyReport& one) { return WithVariables(one.GetValue(IDS_IMAGE_FILENAME), variables); };
+  const CString name = image(report);
+  bool taken = name == u"result";
+  int number = 1;
+  for (const auto& other : m_arrReports) {
+    if (other.get() == &report) break;
+    taken = taken || image(*other) == name;
+    ++number;
+  }
+  if (!taken) return m_strTempFolder;
+  CString folder;
+  folder.Format(u"%s/%s/%d", m_strTempFolder.GetString(), kReportsFolderName, number);
+  pelmaris::core::CreateDirectoryRecursive(folder);
+  return folder;
+}
+
+bool CDashboardDoc::IsRenderedName(const CString& name) const {
+  if (name == u"result.htm" || name == kEmbeddedFolderName || name == kFilePreviewFolderName || name == kReportsFolderName || name.Right(static_cast<int>(std::strlen(kTaskRequestExtension))) == kTaskRequestExtension) return true;
+  return std::any_of(m_arrReports.begin(), m_arrReports.end(), [&](const auto& report) {
+    const CString page = report->m_strPagePath.Mid(report->m_strPagePath.ReverseFind(u'/') + 1);
+    return name == report->m_strImageFileName || (!page.IsEmpty() && name == page);
+  });
 }
 
 void CDashboardDoc::GenerateDashboardPage(VariableMap& variables) {

@@ -51,6 +51,18 @@ class CDashboardDoc : public CDocument {
   const CDashboardServices& GetServices() const { return *m_pServices; }
 
   CString m_strTempFolder;
+  // Where the embedded files are written for publishing and mail: a folder of their own, so
+  // that no rendered file and no embedded file ever takes the other's place.
+  CString GetEmbeddedFilesFolder() const { return m_strTempFolder + u"/" + kEmbeddedFolderName; }
+  static constexpr const char16_t* kEmbeddedFolderName = u"files";
+  // Where the embedded files dialog shows one of them, apart from both.
+  CString GetFilePreviewFolder() const { return m_strTempFolder + u"/" + kFilePreviewFolderName; }
+  static constexpr const char16_t* kFilePreviewFolderName = u"preview";
+  // Where a report's page and picture are rendered: the rendered files' folder, unless the
+  // dashboard's page or a report before it has their names there; then a folder of its own, so
+  // that no report's files take another's place.
+  CString GetReportFolder(const CMyReport& report, const VariableMap& variables) const;
+  static constexpr const char16_t* kReportsFolderName = u"reports";
   // The variable failure of the last render: its pages hold an empty value in that place.
   CString m_strRenderedVariableFailure;
   CStringArray m_arrPortletPositions;
@@ -64,6 +76,7 @@ class CDashboardDoc : public CDocument {
 
  private:
   void ExtractDependencies(const CString& log_path);
+  bool IsRenderedName(const CString& name) const;
   const pelmaris::graphics::TextMeasurer* m_pMeasurer = &pelmaris::graphics::DefaultTextMeasurer();
   const CDashboardServices* m_pServices = &CDashboardServices::None();
 };

@@ -52,9 +52,12 @@ bool ClearDeadRun(const CString& folder, const std::vector<PublishingTurn::File>
     for (std::size_t i = 0; i < count; ++i) {
       const CString target = InFolder(folder, files[i].target);
       if (found[count + i] != DeadRunFile::present) continue;
-      if (io.replacedSince && io.replacedSince(target, paths[count + i])) {
-        text += u"\r\nThe file " + Quoted(target) + u" that a publishing run that died had replaced was not put back from " +
-                Quoted(paths[count + i]) + u": another run has replaced it since.";
+      if (io.holdsPlaced && !io.holdsPlaced(files[i], target)) {
+        // Only a file the dead run did place can have been replaced since.
+        if (!files[i].placed.IsEmpty() && found[i] == DeadRunFile::absent) {
+          text += u"\r\nThe file " + Quoted(target) + u" that a publishing run that died had replaced was not put back from " +
+                  Quoted(paths[count + i]) + u": another run has replaced it since.";
+        }
         continue;
       }
       if (io.move(paths[count + i], target)) {

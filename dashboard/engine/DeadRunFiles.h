@@ -23,15 +23,17 @@ struct DeadRunFiles {
   std::function<bool(const CString& from, const CString& to)> move;
   // Best effort; the text to log when some may be left.
   std::function<CString(const std::vector<CString>& paths)> remove;
-  // Where a destination can tell: whether the target now holds another run's newer file, which
-  // the backup never goes back over. Unset: never.
-  std::function<bool(const CString& target, const CString& backup)> replacedSince = {};
+  // Where a destination can tell: whether the target still holds the very file the dead run
+  // placed there (its identity in the record), the only one a backup goes back over. Unset: it
+  // is taken to.
+  std::function<bool(const PublishingTurn::File& file, const CString& target)> holdsPlaced = {};
 };
 
 // Killed while its files went in place (a staged file of it still waits), the dead run had
 // replaced some targets already: each goes back to the file it replaced, so the site is the
-// last good run's whole, unless another run has replaced it since (that file stays and the log
-// names it); only then do its staged files and backups go. A check that cannot be
+// last good run's whole, unless the target no longer holds the file the dead run placed there
+// (another run's newer file stays, and the log names it); only then do its staged files and
+// backups go. A check that cannot be
 // answered, or a file that cannot be put back, stops the clearing with nothing removed: false,
 // with text naming what is left.
 bool ClearDeadRun(const CString& folder, const std::vector<PublishingTurn::File>& files, const DeadRunFiles& io, CString& text);

@@ -597,22 +597,6 @@ CString ServerText(const TaskMap& task) {
   return pelmaris::core::LogValue(server);
 }
 
-std::vector<PublishedFile> OneFilePerName(const std::vector<PublishedFile>& files, CString& notes) {
-  std::vector<PublishedFile> kept;
-  for (auto file = files.begin(); file != files.end(); ++file) {
-    const auto later = std::find_if(file + 1, files.end(), [&](const PublishedFile& other) { return other.destination == file->destination; });
-    if (later == files.end()) {
-      kept.push_back(*file);
-      continue;
-    }
-    if (later->source == file->source) continue;
-    const CString winner = later + 1 == files.end() ? CString(u"the page") : u"\"" + pelmaris::core::LogValue(BareName(later->source)) + u"\"";
-    notes += u"\r\nThe file \"" + pelmaris::core::LogValue(BareName(file->source)) + u"\" of the dashboard was not uploaded: " + winner +
-             u" goes to the same name \"" + pelmaris::core::LogValue(file->destination) + u"\".";
-  }
-  return kept;
-}
-
 // Every file goes up under a temporary name first, then all are renamed into place, under the
 // destination's turn; a failure before all are up leaves the published files as they were.
 bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const CString& folder,

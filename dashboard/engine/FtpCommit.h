@@ -13,11 +13,6 @@ CString NotAServerPathText(const CString& path);
 // The server and its port as the log names them.
 CString ServerText(const TaskMap& task);
 
-// Two files of a run never share a name on the server: of the files that go to one name only
-// the last goes up (the page, which goes last, wins over an embedded file of its name); notes
-// name each file left out that is not the same local file.
-std::vector<PublishedFile> OneFilePerName(const std::vector<PublishedFile>& files, CString& notes);
-
 // True when every file is in place; text then names what stays beside them (lines that begin
 // with a line break), else it is the failure to report.
 bool PublishUploads(const CString& curl, const TaskMap& task, const std::vector<PublishedFile>& files, const CString& folder,

@@ -172,14 +172,14 @@ bool BuildSendEmail(VariableMap& variables, CDashboardDoc* document, const TaskM
     const CFileDependency& file = *document->m_arrFileDependencies[i];
     if (!IsPublishedFile(file)) continue;
     if (!CheckDependencyName(file, error)) return false;
-    AddRelatedPart(k++, document->m_strTempFolder + u"/" + file.m_strName, file.m_strName, lines);
+    AddRelatedPart(k++, document->GetEmbeddedFilesFolder() + u"/" + file.m_strName, file.m_strName, lines);
   }
   for (int i = 0; i < document->m_arrReports.GetSize(); ++i) {
     const CMyReport& report = *document->m_arrReports[i];
     if (!IsChartReport(report)) continue;
     if (!CheckPictureName(report, error)) return false;
     // The page's src holds the encoded name; the part must be found by that same text.
-    AddRelatedPart(k++, PicturePath(*document, report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
+    AddRelatedPart(k++, PicturePath(report), pelmaris::core::PercentEncode(report.m_strImageFileName), lines);
   }
   if (!AddSendLines(task, lines, sends, error)) return false;
   lines.Add(u"WScript.Quit 1");
@@ -203,7 +203,7 @@ bool BuildBlogger(VariableMap& variables, CDashboardDoc* document, const TaskMap
     lines.Add(u"objCDO.Subject = " + QuotedLiteral(title));
     if (IsChartReport(report)) {
       if (!CheckPictureName(report, error)) return false;
-      lines.Add(u"objCDO.AddAttachment " + QuotedLiteral(PicturePath(*document, report)));
+      lines.Add(u"objCDO.AddAttachment " + QuotedLiteral(PicturePath(report)));
       lines.Add(u"contents = " + QuotedLiteral(description));
     } else {
       lines.Add(u"contents = " + QuotedLiteral(report.m_strTableHtml) + u" & \"<BR>\" & " + QuotedLiteral(description));

@@ -1,6 +1,7 @@
 #include "dashboard/engine/PublishingTurn.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,7 +25,9 @@
 
 namespace {
 
-const char kRecordHeader[] = "pelmaris publishing run 2\n";
+const char kRecordHeader[] = "pelmaris publishing run 3\n";
+// Records of the version before, whose files carry no identity.
+const char kOldRecordHeader[] = "pelmaris publishing run 2\n";
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -44,15 +47,43 @@ int OpenRegularFile(const std::string& path) {
   return -1;
 }
 
-// Its folder is the user's own: a file there is this user's, made readable by this user alone.
+// This user's lock of a destination, in the shared folder: opened, or made readable by every
+// user, who locks it too.
 int OpenLockFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int fd = OpenRegularFile(path);
     if (fd >= 0 || errno != ENOENT) return fd;
-    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0 || errno != EEXIST) return made;
+    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (made >= 0 && ::fchmod(made, 0644) == 0) return made;
+    if (made >= 0) {
+      const int code = errno;
+      ::close(made);
+      errno = code;
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// A folder where a lock file stays as long as its user wants it: root's or this user's, and
+// where others may write, one whose files only their owners may remove.
+bool IsLockFolder(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
+  return (info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
+// "user "name"", or "user 4242" when the user has no name here.
+CString UserText(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return u"user \"" + pelmaris::core::LogValue(CString(std::string(found->pw_name))) + u"\"";
+  }
+  return u"user " + CString(std::to_string(uid));
 }
 
 CString BaseOf(const CString& path) { return path.Mid(path.ReverseFind(u'/') + 1); }
@@ -88,25 +119,48 @@ bool IsBesideName(const CString& name, const CString& path, const CString& run, 
 
 std::string RecordBytes(const std::vector<PublishingTurn::File>& files) {
   std::string bytes;
-  for (const auto& file : files) bytes += file.target.ToUtf8() + '\0' + file.staged.ToUtf8() + '\0' + file.backup.ToUtf8() + '\0';
+  for (const auto& file : files) {
+    for (const CString* field : {&file.target, &file.staged, &file.backup, &file.placed}) bytes += field->ToUtf8() + '\0';
+  }
   return bytes;
 }
 
+// Empty (not made yet), or a device and inode.
+bool IsIdentity(const CString& text) {
+  const std::string bytes = text.ToUtf8();
+  const auto colon = bytes.find(':');
+  const auto digits = [](const std::string& part) {
+    return !part.empty() && part.size() <= 20 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return bytes.empty() || (colon != std::string::npos && digits(bytes.substr(0, colon)) && digits(bytes.substr(colon + 1)));
+}
+
 // The files a record of run names; false when it names anything else. A file added last and
-// cut short by the run's death was never made: it is not named.
+// cut short by the run's death was never made: it is not named. An entry of names given again
+// says what its staged file is.
 bool RecordedFiles(const std::string& bytes, const CString& run, std::vector<PublishingTurn::File>& files) {
-  if (!bytes.starts_with(kRecordHeader)) return false;
+  const bool old = bytes.starts_with(kOldRecordHeader);
+  if (!old && !bytes.starts_with(kRecordHeader)) return false;
+  const std::size_t width = old ? 3 : 4;
   std::vector<CString> fields;
   std::size_t start = sizeof kRecordHeader - 1;
   for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
     fields.emplace_back(bytes.substr(start, end - start));
   }
-  for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
-    const PublishingTurn::File file{fields[i], fields[i + 1], fields[i + 2]};
-    if (!IsRecordedTarget(file.target) || !IsBesideName(file.staged, file.target, run, "new") || !IsBesideName(file.backup, file.target, run, "old")) {
+  for (std::size_t i = 0; i + width <= fields.size(); i += width) {
+    const PublishingTurn::File file{fields[i], fields[i + 1], fields[i + 2], old ? CString() : fields[i + 3]};
+    if (!IsRecordedTarget(file.target) || !IsBesideName(file.staged, file.target, run, "new") || !IsBesideName(file.backup, file.target, run, "old") ||
+        !IsIdentity(file.placed)) {
       return false;
     }
-    files.push_back(file);
+    const auto same = std::find_if(files.begin(), files.end(), [&](const PublishingTurn::File& known) {
+      return known.target == file.target && known.staged == file.staged && known.backup == file.backup;
+    });
+    if (same == files.end()) {
+      files.push_back(file);
+    } else {
+      same->placed = file.placed;
+    }
   }
   return true;
 }
@@ -151,9 +205,11 @@ CString LockHolderText(int fd) {
     std::fclose(comm);
   }
   name[std::strcspn(name, "\n")] = '\0';
+  struct stat process {};
+  const CString user = ::stat(("/proc/" + std::to_string(holder)).c_str(), &process) == 0 ? u" of " + UserText(process.st_uid) : CString();
   CString text;
-  text.Format(u"process %ld \"%s\" of this user holds ", holder, pelmaris::core::LogValue(CString(std::string(name))).GetString());
-  return text;
+  text.Format(u"process %ld \"%s\"", holder, pelmaris::core::LogValue(CString(std::string(name))).GetString());
+  return text + user + u" holds ";
 }
 
 CString LeftRecordText(const std::string& path, const char16_t* why) {
@@ -162,39 +218,82 @@ CString LeftRecordText(const std::string& path, const char16_t* why) {
 
 }  // namespace
 
-PublishingTurn::PublishingTurn(std::string folder, std::string name)
-    : m_folder(std::move(folder)), m_name(std::move(name)) {}
+PublishingTurn::PublishingTurn(std::string folder, std::string name, std::string locks)
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_locks(std::move(locks)) {}
 
 PublishingTurn::~PublishingTurn() {
   if (!m_record.empty()) ::unlink(m_record.c_str());
-  if (m_fd >= 0) ::close(m_fd);
 }
 
-std::string PublishingTurn::LockPath() const { return Joined(m_folder, m_name + ".lock"); }
+std::string PublishingTurn::LockPath(unsigned long long user) const { return Joined(m_locks, m_name + "." + std::to_string(user) + ".lock"); }
 
 std::string PublishingTurn::RecordPath(const std::string& run) const { return Joined(m_folder, m_name + "." + run + ".run"); }
 
-bool PublishingTurn::Take(std::chrono::milliseconds wait, CString& error) {
+bool PublishingTurn::OpenLocks(CString& error) {
   using pelmaris::core::LogValue;
-  m_fd = OpenLockFile(LockPath());
-  if (m_fd < 0) {
-    error = u"The lock \"" + LogValue(CString(LockPath())) + u"\" that lets publishing runs take turns cannot be opened: " + ErrorText(errno);
+  if (!IsLockFolder(m_locks)) {
+    error = u"The folder \"" + LogValue(CString(m_locks)) + u"\" where the publishing runs of all users take turns is not a folder of root's "
+            u"where only the owner of a file may remove it (sticky bit); nothing was published.";
     return false;
   }
+  const unsigned long long me = ::geteuid();
+  UniqueFd own(OpenLockFile(LockPath(me)));
+  struct stat info {};
+  if (!own.IsOpen() || ::fstat(own.Get(), &info) != 0) {
+    error = u"The lock \"" + LogValue(CString(LockPath(me))) + u"\" that lets publishing runs take turns cannot be opened: " + ErrorText(errno);
+    return false;
+  }
+  if (info.st_uid != me) {
+    error = u"The lock \"" + LogValue(CString(LockPath(me))) + u"\" that lets this user's publishing runs take turns belongs to " +
+            UserText(info.st_uid) + u"; nothing was published.";
+    return false;
+  }
+  m_held.emplace_back(me, std::move(own));
+  // Every other user's lock of the destination that is there now. A lock that is not its
+  // user's own, or that no one else may open, is no one's turn.
+  DIR* folder = ::opendir(m_locks.c_str());
+  if (folder == nullptr) return true;
+  const std::string begin = m_name + ".";
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= begin.size() + 5 || !name.starts_with(begin) || !name.ends_with(".lock")) continue;
+    const std::string user = name.substr(begin.size(), name.size() - begin.size() - 5);
+    if (user.size() > 10 || !std::all_of(user.begin(), user.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const unsigned long long uid = std::stoull(user);
+    UniqueFd lock(uid == me ? -1 : OpenRegularFile(Joined(m_locks, name)));
+    if (lock.IsOpen() && ::fstat(lock.Get(), &info) == 0 && info.st_uid == uid) m_held.emplace_back(uid, std::move(lock));
+  }
+  ::closedir(folder);
+  std::sort(m_held.begin(), m_held.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
+  return true;
+}
+
+bool PublishingTurn::Take(std::chrono::milliseconds wait, CString& error) {
+  if (TakeLocks(wait, error)) return true;
+  // A turn not had holds none of its locks.
+  m_held.clear();
+  return false;
+}
+
+bool PublishingTurn::TakeLocks(std::chrono::milliseconds wait, CString& error) {
+  using pelmaris::core::LogValue;
+  if (!OpenLocks(error)) return false;
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      error = u"The lock \"" + LogValue(CString(LockPath())) + u"\" that lets publishing runs take turns cannot be taken: " + ErrorText(errno);
-      return false;
+  for (const auto& [user, lock] : m_held) {
+    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error = u"The lock \"" + LogValue(CString(LockPath(user))) + u"\" that lets publishing runs take turns cannot be taken: " + ErrorText(errno);
+        return false;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        CString seconds;
+        seconds.Format(u"%lld", static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+        error = u"Another publishing run into the same destination did not end within " + seconds + u" seconds (" + LockHolderText(lock.Get()) +
+                u"the lock \"" + LogValue(CString(LockPath(user))) + u"\"); nothing was published.";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      CString seconds;
-      seconds.Format(u"%lld", static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
-      error = u"Another publishing run into the same destination did not end within " + seconds + u" seconds (" + LockHolderText(m_fd) +
-              u"the lock \"" + LogValue(CString(LockPath())) + u"\"); nothing was published.";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
 }
@@ -255,13 +354,22 @@ bool PublishingTurn::IsPublishableName(const CString& name) {
   return name.Find(u'/') < 0 && !pelmaris::core::HasControlCharacter(name);
 }
 
+std::string PublishingTurn::SharedLockFolder() {
+  struct stat info {};
+  return ::lstat("/run/lock", &info) == 0 && S_ISDIR(info.st_mode) ? "/run/lock" : "/var/tmp";
+}
+
+CString PublishingTurn::Identity(const struct stat& info) {
+  return CString(std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" + std::to_string(static_cast<unsigned long long>(info.st_ino)));
+}
+
 bool PublishingTurn::OwnFolder(std::string& folder, CString& error) {
   folder = (pelmaris::core::GetProductFolder() + u"/Publishing").ToUtf8();
   ::mkdir(folder.c_str(), 0700);
   struct stat info {};
   if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) return true;
   error = u"The folder \"" + pelmaris::core::LogValue(CString(folder)) +
-          u"\" where publishing runs take turns is not this user's own folder that no one else may open (0700); nothing was published.";
+          u"\" where the records of publishing runs are kept is not this user's own folder that no one else may open (0700); nothing was published.";
   return false;
 }
 

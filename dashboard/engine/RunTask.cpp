@@ -17,6 +17,7 @@
 #include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/SharedHelpers.h"
+#include "dashboard/engine/SiteFiles.h"
 #include "dashboard/engine/TaskRequest.h"
 #include "dashboard/engine/Variable.h"
 #include "platform/core/file.h"
@@ -78,25 +79,6 @@ bool EveryNameOrReport(const CDashboardDoc& document, bool withDependencies, con
   return true;
 }
 
-// In the order the files go into place: the pictures, the embedded files when asked, the page
-// last, so that the page never shows before the pictures it names.
-std::vector<PublishedFile> FilesToPublish(const CDashboardDoc& document, const CString& folder, bool withDependencies,
-                                          const CString& pageDestination) {
-  std::vector<PublishedFile> files;
-  for (const auto& report : document.m_arrReports) {
-    if (!IsChartReport(*report)) continue;
-    files.push_back({PicturePath(document, *report), folder + report->m_strImageFileName});
-  }
-  if (withDependencies) {
-    for (const auto& file : document.m_arrFileDependencies) {
-      if (!IsPublishedFile(*file)) continue;
-      files.push_back({document.m_strTempFolder + u"/" + file->m_strName, folder + file->m_strName});
-    }
-  }
-  files.push_back({document.m_strTempFolder + u"/result.htm", pageDestination});
-  return files;
-}
-
 // A control character would become part of a file name (a script variable's value ends in a
 // line break): refused before anything is placed, naming the variable that brought it.
 bool CopyDestinationOrReport(const CString& setting, const CString& destination, const VariableMap& variables, const CString& logPath,
@@ -121,19 +103,22 @@ bool CopyBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& 
   const bool withDependencies = IsOn(task, u"copyDependenciesToo");
   if (!EveryNameOrReport(*document, withDependencies, logPath, unattended)) return false;
   const CString folder = FolderPart(destination, u'/');
-  const std::vector<PublishedFile> files = FilesToPublish(*document, folder, withDependencies, destination);
+  const SiteFiles site(*document, folder, withDependencies, destination);
+  const std::vector<PublishedFile>& files = site.Files();
+  const CString leftOut = site.LeftOut(u"published");
   // Every file is written beside its destination first; a failure removes them and leaves the
   // published page and pictures as they were. The report comes once nothing of the run is left:
   // a message left open, or a run ended there, keeps no file of the run in the folder.
   CString text;
   if (!PublishCopies(files, folder.ToUtf8(), document, unattended, text)) {
-    Report(text, logPath, unattended);
+    Report(text + leftOut, logPath, unattended);
     return false;
   }
   // The log names the page first, as it always has.
   Note(u"Copied to \"" + pelmaris::core::LogValue(destination) + u"\"", logPath, unattended);
   for (size_t i = 0; i + 1 < files.size(); ++i) Note(u"Copied to \"" + pelmaris::core::LogValue(files[i].destination) + u"\"", logPath, unattended);
-  // The published files are whole; what stays beside them is named.
+  // The published files are whole; what stays beside them, or out, is named.
+  text = leftOut + text;
   if (!text.IsEmpty()) Report(text.Mid(2), logPath, unattended);
   return true;
 }
@@ -185,8 +170,9 @@ bool FtpBranch(VariableMap& variables, CDashboardDoc* document, const TaskMap& t
     if (!unattended) return false;
   }
   const CString folder = FolderPart(slashed, u'/');
-  CString leftOut;
-  const std::vector<PublishedFile> files = OneFilePerName(FilesToPublish(*document, folder, withDependencies, slashed), leftOut);
+  const SiteFiles site(*document, folder, withDependencies, slashed);
+  const std::vector<PublishedFile>& files = site.Files();
+  const CString leftOut = site.LeftOut(u"uploaded");
   CString text;
   if (!PublishUploads(curl, task, files, folder, document, unattended, text)) {
     Report(text + leftOut, logPath, unattended);
@@ -308,9 +294,7 @@ bool CheckPictureName(const CMyReport& report, CString& error) {
   return false;
 }
 
-CString PicturePath(const CDashboardDoc& document, const CMyReport& report) {
-  return document.m_strTempFolder + u"/" + report.m_strImageFileName;
-}
+CString PicturePath(const CMyReport& report) { return report.m_strImagePath; }
 
 bool RunTask(VariableMap& variables, CDashboardDoc* document, TaskMap& task, const CString& logPath, bool unattended) {
   const CString type = TaskValue(task, u"typetask");

@@ -60,8 +60,8 @@ bool CheckDependencyName(const CFileDependency& file, CString& error);
 // Publishing takes a chart's picture only by a name that is a plain file name; error names the
 // report otherwise.
 bool CheckPictureName(const CMyReport& report, CString& error);
-// The picture in the document's folder, by its checked name.
-CString PicturePath(const CDashboardDoc& document, const CMyReport& report);
+// The picture as the render wrote it, once its name is checked.
+CString PicturePath(const CMyReport& report);
 
 // The mail script's lines ("sendemail" or "blogger") and, when asked, its mails; an error text
 // when it cannot be made.

@@ -37,37 +37,54 @@ int OpenFolder(int at, const char* name) {
   return ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// A link in a sticky folder is followed only when it is ours or the folder owner's.
-bool MayFollow(int folder, const struct stat& link) {
-  struct stat info {};
-  if (::fstat(folder, &info) != 0 || (info.st_mode & S_ISVTX) == 0) return true;
-  return link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
-}
-
 enum class Links { trusted, none };
 
-// Reads the link named part in folder from the link itself, once it is known to be followed.
-int ReadTrustedLink(int folder, const std::string& part, Links links, std::string& target, bool& refusedHere) {
+// What a walk carries through the links it follows.
+struct WalkState {
+  Links links;
+  RefusedLink& refused;
+  int followed = 0;
+};
+
+// The step from folder through link to what it leads to (reached).
+RefusedLink::Why Refusal(const struct stat& folder, const struct stat& link, const struct stat& reached) {
+  const uid_t me = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && link.st_uid != me && link.st_uid != folder.st_uid) return RefusedLink::Why::shared;
+  if (folder.st_uid == 0 || folder.st_uid == me) return RefusedLink::Why::none;
+  return link.st_uid == folder.st_uid && reached.st_uid == folder.st_uid ? RefusedLink::Why::none : RefusedLink::Why::otherOwner;
+}
+
+int Walk(UniqueFd current, std::string at, std::deque<std::string> parts, WalkState& state, TrustedPlace& place);
+
+// Follows the link named part in folder, read from the link itself, to the place it leads to,
+// which must be there. EAGAIN when it is no longer a link, or what it led to changed while it
+// was checked: it is looked at again.
+int FollowLink(int folder, const std::string& at, const std::string& part, WalkState& state, TrustedPlace& reached, struct stat& end) {
   const UniqueFd link(::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!link.IsOpen() || ::fstat(link.Get(), &info) != 0) return errno;
-  if (!S_ISLNK(info.st_mode)) return EAGAIN;  // changed since it was looked at: looked at again
-  if (links == Links::none) return ELOOP;
-  if (!MayFollow(folder, info)) {
-    refusedHere = true;
-    return EACCES;
-  }
+  if (!S_ISLNK(info.st_mode)) return EAGAIN;
+  if (state.links == Links::none) return ELOOP;
   std::vector<char> buffer(PATH_MAX);
   const ssize_t got = ::readlinkat(link.Get(), "", buffer.data(), buffer.size());
   if (got <= 0) return got == 0 ? ENOENT : errno;
-  target.assign(buffer.data(), static_cast<std::size_t>(got));
-  return 0;
+  const std::string target(buffer.data(), static_cast<std::size_t>(got));
+  std::deque<std::string> parts;
+  PushParts(target, parts);
+  const bool absolute = target[0] == '/';
+  UniqueFd start(absolute ? OpenFolder(AT_FDCWD, "/") : ::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!start.IsOpen()) return errno;
+  const int code = Walk(std::move(start), absolute ? "/" : at, std::move(parts), state, reached);
+  if (code != 0) return code;
+  struct stat here {};
+  if (::fstatat(reached.folder.Get(), reached.name.c_str(), &end, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &here) != 0) return errno;
+  const RefusedLink::Why why = Refusal(here, info, end);
+  if (why == RefusedLink::Why::none) return 0;
+  state.refused = {Joined(at, part), why};
+  return EACCES;
 }
 
-int Walk(UniqueFd current, std::string at, std::deque<std::string> parts, Links links, TrustedPlace& place, std::string& refused) {
-  int followed = 0;
-  bool lastFromLink = false;
-  std::string lastLink;
+int Walk(UniqueFd current, std::string at, std::deque<std::string> parts, WalkState& state, TrustedPlace& place) {
   while (!parts.empty()) {
     const std::string part = parts.front();
     parts.pop_front();
@@ -80,13 +97,13 @@ int Walk(UniqueFd current, std::string at, std::deque<std::string> parts, Links 
     }
     struct stat info {};
     if (::fstatat(current.Get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT || !parts.empty() || lastFromLink) return errno;
-      place = {std::move(current), part, Joined(at, part), lastLink};
+      if (errno != ENOENT || !parts.empty()) return errno;
+      place = {std::move(current), part, Joined(at, part), {}};
       return 0;
     }
     if (!S_ISLNK(info.st_mode)) {
       if (parts.empty()) {
-        place = {std::move(current), part, Joined(at, part), lastLink};
+        place = {std::move(current), part, Joined(at, part), {}};
         return 0;
       }
       if (!S_ISDIR(info.st_mode)) return ENOTDIR;
@@ -94,47 +111,51 @@ int Walk(UniqueFd current, std::string at, std::deque<std::string> parts, Links 
       if (!next.IsOpen()) {
         if (errno != ENOTDIR) return errno;
         parts.push_front(part);  // became a link since it was looked at
-        if (++followed > kMaxLinks) return ELOOP;
+        if (++state.followed > kMaxLinks) return ELOOP;
         continue;
       }
       current = std::move(next);
       at = Joined(at, part);
       continue;
     }
-    if (++followed > kMaxLinks) return ELOOP;
-    std::string target;
-    bool refusedHere = false;
-    const int code = ReadTrustedLink(current.Get(), part, links, target, refusedHere);
+    if (++state.followed > kMaxLinks) return ELOOP;
+    TrustedPlace reached;
+    struct stat end {};
+    const int code = FollowLink(current.Get(), at, part, state, reached, end);
     if (code == EAGAIN) {
       parts.push_front(part);
       continue;
     }
-    if (refusedHere) refused = Joined(at, part);
     if (code != 0) return code;
     if (parts.empty()) {
-      lastFromLink = true;
-      lastLink = Joined(at, part);
+      place = std::move(reached);
+      place.link = Joined(at, part);
+      return 0;
     }
-    if (target[0] == '/') {
-      current = UniqueFd(OpenFolder(AT_FDCWD, "/"));
-      if (!current.IsOpen()) return errno;
-      at = "/";
+    if (!S_ISDIR(end.st_mode)) return ENOTDIR;
+    // The folder checked is the one held, or the link is looked at again.
+    UniqueFd next(reached.name == "." ? ::fcntl(reached.folder.Get(), F_DUPFD_CLOEXEC, 0) : OpenFolder(reached.folder.Get(), reached.name.c_str()));
+    struct stat opened {};
+    if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || opened.st_dev != end.st_dev || opened.st_ino != end.st_ino) {
+      parts.push_front(part);
+      continue;
     }
-    PushParts(target, parts);
+    current = std::move(next);
+    at = reached.path;
   }
   // The path names a folder itself ("/", or ending in ".."): its parent holds it.
   if (at == "/") {
-    place = {std::move(current), ".", "/", lastLink};
+    place = {std::move(current), ".", "/", {}};
     return 0;
   }
   const std::string name = at.substr(at.rfind('/') + 1);
   UniqueFd parent(OpenFolder(current.Get(), ".."));
   if (!parent.IsOpen()) return errno;
-  place = {std::move(parent), name, at, lastLink};
+  place = {std::move(parent), name, at, {}};
   return 0;
 }
 
-int Resolve(const std::string& path, Links links, TrustedPlace& place, std::string& refused) {
+int Resolve(const std::string& path, Links links, TrustedPlace& place, RefusedLink& refused) {
   std::deque<std::string> parts;
   PushParts(path, parts);
   std::string at = "/";
@@ -146,27 +167,29 @@ int Resolve(const std::string& path, Links links, TrustedPlace& place, std::stri
   }
   UniqueFd start(OpenFolder(AT_FDCWD, at == "/" ? "/" : "."));
   if (!start.IsOpen()) return errno;
-  return Walk(std::move(start), at, parts, links, place, refused);
+  WalkState state{links, refused};
+  return Walk(std::move(start), at, parts, state, place);
 }
 
 }  // namespace
 
-int ResolveTrustedPlace(const std::string& path, TrustedPlace& place, std::string& refused) {
+int ResolveTrustedPlace(const std::string& path, TrustedPlace& place, RefusedLink& refused) {
   return Resolve(path, Links::trusted, place, refused);
 }
 
 int ResolveStrictPlace(const std::string& path, TrustedPlace& place) {
-  std::string refused;
+  RefusedLink refused;
   return Resolve(path, Links::none, place, refused);
 }
 
-int ResolveTrustedName(int folder, const std::string& folderPath, const std::string& name, TrustedPlace& place, std::string& refused) {
+int ResolveTrustedName(int folder, const std::string& folderPath, const std::string& name, TrustedPlace& place, RefusedLink& refused) {
   UniqueFd start(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (!start.IsOpen()) return errno;
-  return Walk(std::move(start), folderPath, {name}, Links::trusted, place, refused);
+  WalkState state{Links::trusted, refused};
+  return Walk(std::move(start), folderPath, {name}, state, place);
 }
 
-int OpenTrustedFolder(const std::string& path, UniqueFd& folder, std::string& resolved, std::string& refused) {
+int OpenTrustedFolder(const std::string& path, UniqueFd& folder, std::string& resolved, RefusedLink& refused) {
   for (int followed = 0;; ++followed) {
     TrustedPlace place;
     const int code = ResolveTrustedPlace(path.empty() ? "." : path, place, refused);

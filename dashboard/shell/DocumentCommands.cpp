@@ -33,7 +33,7 @@ void OnApplyStyle(CDashboardDoc& document, UINT id) {
   if (item == &document.m_dashboard) {
     document.GenerateDashboardPage(variables);
   } else if (CMyReport* report = ShownReport(document)) {
-    RenderReport(report, document.m_strTempFolder, &variables);
+    RenderReport(report, document.GetReportFolder(*report, variables), &variables);
   }
   document.UpdateAllViews(nullptr);
 }

@@ -9,10 +9,12 @@
 #include "dashboard/shell/SaveStyleDlg.h"
 #include "dashboard/shell/TemplateScan.h"
 #include "dashboard/shell/VariablesDlg.h"
+#include "platform/core/folders.h"
 
 void OnDependencies(CDashboardDoc& document) {
   CDependsDlg dialog(document);
-  dialog.m_strPreviewFolder = document.m_strTempFolder;
+  dialog.m_strPreviewFolder = document.GetFilePreviewFolder();
+  pelmaris::core::CreateDirectoryRecursive(dialog.m_strPreviewFolder);
   RunModal(dialog);
   if (dialog.m_bChanged) document.SetModifiedFlag();
 }

@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "dashboard/engine/CopyCommit.h"
 #include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "dashboard/engine/tests/engine_test_support.h"
+#include "dashboard/engine/tests/immutable_file.h"
 #include "platform/core/stable_hash.h"
 #include "platform/core/tests/missing_peer.h"
 #include "platform/core/ui_services.h"
@@ -117,14 +121,21 @@ class CopyRaces : public ::testing::Test {
   // Runs the task as uid in a child with a data folder of that user's own; its exit code (0
   // published, 1 failed), or -1 when it did not end within the deadline: a run that waits on
   // another user.
-  int RunAs(uid_t uid, const TaskMap& task, const std::string& log) {
-    const fs::path data = home_.Path() / ("data-" + std::to_string(uid));
+  // A data folder of another name may be given, and a folder bound at another (bind = {folder,
+  // where}) in a mount namespace of the run's own: 125 when it cannot be.
+  int RunAs(uid_t uid, const TaskMap& task, const std::string& log, const std::string& data_name = {},
+            const std::pair<fs::path, fs::path>& bind = {}) {
+    const fs::path data = home_.Path() / (data_name.empty() ? "data-" + std::to_string(uid) : data_name);
     fs::create_directories(data);
     Own(data, uid);
     fs::create_directories(home_.Path() / "logs");
     Chmod(home_.Path() / "logs", 0777);
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (!bind.first.empty() && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                  ::mount(bind.first.c_str(), bind.second.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+        ::_exit(125);
+      }
       ::setenv("XDG_DATA_HOME", data.c_str(), 1);
       if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
       TaskMap copy = task;
@@ -316,33 +327,46 @@ TEST_F(CopyRaces, PublishedFilesHaveModesOfOurOwn) {
   }
 }
 
-// User 4242's run died between its renames (its first picture in place, the rest staged);
-// root then published to that folder. The user's next run puts nothing back over root's newer
-// files, says so, clears its own leftovers and publishes.
+// A run of uid that died between its renames, as its record in the data folder data_name says:
+// its first picture in place, the rest staged. Returns the record's path.
+fs::path LayDeadRun(const fs::path& home, const fs::path& site, uid_t uid, const std::string& data_name) {
+  const std::string run = "0a1b2c3d";
+  std::string record = "pelmaris publishing run 3\n";
+  const std::map<std::string, std::string> dead = {{"chart1.png", "old"}, {"chart2.png", "new"}, {"page.htm", "new"}};
+  for (const auto& [name, kept] : dead) {
+    const CString staged = PublishingTurn::BesideName(CString(name), CString(run), "new");
+    const CString backup = PublishingTurn::BesideName(CString(name), CString(run), "old");
+    const fs::path left = site / (kept == "old" ? backup : staged).ToUtf8();
+    WriteBytes(CString(left.string()), "dead run's " + kept);
+    WriteBytes(CString((site / name).string()), kept == "old" ? "dead run's new" : "last good");
+    Own(left, uid);
+    Own(site / name, uid);
+    struct stat placed {};
+    EXPECT_EQ(::stat((kept == "old" ? site / name : left).c_str(), &placed), 0);
+    record += name + '\0' + staged.ToUtf8() + '\0' + backup.ToUtf8() + '\0' + PublishingTurn::Identity(placed).ToUtf8() + '\0';
+  }
+  const fs::path turns = home / data_name / "Pelmaris" / "Publishing";
+  fs::create_directories(turns);
+  const UniqueFd held(::open(site.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const fs::path record_path = turns / (CopyTurnName(held.Get()) + "." + run + ".run");
+  WriteBytes(CString(record_path.string()), record);
+  for (const fs::path& made : {record_path, turns, turns.parent_path(), turns.parent_path().parent_path()}) Own(made, uid);
+  Chmod(turns, 0700);
+  return record_path;
+}
+
+const std::map<std::string, std::string> kPublished = {
+    {"chart1.png", "new chart1.png"}, {"chart2.png", "new chart2.png"}, {"page.htm", "<html>new page</html>"}};
+
+// User 4242's run died between its renames; root then published to that folder. The user's
+// next run puts nothing back over root's newer files, says so, clears its own leftovers and
+// publishes.
 TEST_F(CopyRaces, AKilledRunsRecordGivesWayToANewerRunsFiles) {
   REQUIRE_ROOT_FOR_USERS();
   const fs::path site = home_.Path() / "site";
   fs::create_directories(site);
   Own(site, kUserUid);
-  const std::string run = "0a1b2c3d";
-  std::string record = "pelmaris publishing run 2\n";
-  const std::map<std::string, std::string> dead = {{"chart1.png", "old"}, {"chart2.png", "new"}, {"page.htm", "new"}};
-  for (const auto& [name, kept] : dead) {
-    const CString staged = PublishingTurn::BesideName(CString(name), CString(run), "new");
-    const CString backup = PublishingTurn::BesideName(CString(name), CString(run), "old");
-    record += name + '\0' + staged.ToUtf8() + '\0' + backup.ToUtf8() + '\0';
-    const fs::path left = site / (kept == "old" ? backup : staged).ToUtf8();
-    WriteBytes(CString(left.string()), "dead run's " + kept);
-    WriteBytes(CString((site / name).string()), kept == "old" ? "dead run's new" : "last good");
-    Own(left, kUserUid);
-    Own(site / name, kUserUid);
-  }
-  const fs::path turns = home_.Path() / ("data-" + std::to_string(kUserUid)) / "Pelmaris" / "Publishing";
-  fs::create_directories(turns);
-  const fs::path record_path = turns / (".pelmaris-copy-" + pelmaris::core::StableHashHex(site.string()) + "." + run + ".run");
-  WriteBytes(CString(record_path.string()), record);
-  for (const fs::path& made : {record_path, turns, turns.parent_path(), turns.parent_path().parent_path()}) Own(made, kUserUid);
-  Chmod(turns, 0700);
+  const fs::path record_path = LayDeadRun(home_.Path(), site, kUserUid, "data-" + std::to_string(kUserUid));
 
   EXPECT_EQ(RunAs(0, CopyTask(site / "page.htm"), "root.log"), 0) << Log("root.log");
   EXPECT_EQ(RunAs(kUserUid, CopyTask(site / "page.htm"), "user.log"), 0) << Log("user.log");
@@ -351,10 +375,184 @@ TEST_F(CopyRaces, AKilledRunsRecordGivesWayToANewerRunsFiles) {
                      (site / ".chart1.png.0a1b2c3d.old").string() + "\": another run has replaced it since.\r\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(FilesUnder(site), (std::map<std::string, std::string>{
-                                  {"chart1.png", "new chart1.png"}, {"chart2.png", "new chart2.png"}, {"page.htm", "<html>new page</html>"}}));
+  EXPECT_EQ(FilesUnder(site), kPublished);
   EXPECT_FALSE(fs::exists(record_path));
   for (const auto& name : {"chart1.png", "page.htm"}) EXPECT_EQ(OwnerOf(site / name), kUserUid);
+}
+
+// One user's run died between its renames. The same user publishes with another data folder,
+// then with the first: the dead run's backup never goes back over the newer picture. And a run
+// that reaches the folder through a bind mount finds the dead run's record as the folder's
+// own, puts its site back and publishes; a run by the folder's own path after it puts nothing
+// back.
+TEST_F(CopyRaces, ADeadRunsRecordIsTheFoldersWhateverDataFolderOrPathReachesIt) {
+  REQUIRE_ROOT_FOR_USERS();
+  const fs::path site = home_.Path() / "site";
+  fs::create_directories(site);
+  const fs::path record_path = LayDeadRun(home_.Path(), site, 0, "data-a");
+  EXPECT_EQ(RunAs(0, CopyTask(site / "page.htm"), "b.log", "data-b"), 0) << Log("b.log");
+  EXPECT_EQ(RunAs(0, CopyTask(site / "page.htm"), "a.log", "data-a"), 0) << Log("a.log");
+  EXPECT_NE(Log("a.log").find("another run has replaced it since."), std::string::npos) << Log("a.log");
+  EXPECT_EQ(FilesUnder(site), kPublished);
+  EXPECT_FALSE(fs::exists(record_path));
+
+  fs::remove_all(site);
+  fs::create_directories(site);
+  const fs::path bound = home_.Path() / "bound";
+  fs::create_directories(bound);
+  LayDeadRun(home_.Path(), site, 0, "data-a");
+  const int code = RunAs(0, CopyTask(bound / "page.htm"), "bound.log", "data-a", {site, bound});
+  if (code == 125) PELMARIS_MISSING_PEER("a mount namespace of its own, to bind a folder");
+  EXPECT_EQ(code, 0) << Log("bound.log");
+  EXPECT_EQ(FilesUnder(site), kPublished);
+  EXPECT_FALSE(fs::exists(record_path));
+  EXPECT_EQ(RunAs(0, CopyTask(site / "page.htm"), "after.log", "data-a"), 0) << Log("after.log");
+  EXPECT_EQ(FilesUnder(site), kPublished);
+}
+
+// In a shared folder (1777) nobody's own folder (0777, no sticky bit) holds links nobody made:
+// to a private file of the publisher's, to a folder of root's on the way to the page. Runs of
+// root and of user 4242 refuse each, naming the link, and leave the private files as they were;
+// a link of nobody's to nobody's own file is followed.
+TEST_F(CopyRaces, ALinkIsFollowedOnlyWhereTheStepIsSafe) {
+  REQUIRE_ROOT_FOR_USERS();
+  const fs::path victim = LayVictim();
+  const fs::path user_private = home_.Path() / "user-private";
+  fs::create_directories(user_private);
+  WriteBytes(CString((user_private / "secret.txt").string()), "SECRET of user 4242");
+  Chmod(user_private / "secret.txt", 0600);
+  Own(user_private / "secret.txt", kUserUid);
+  Own(user_private, kUserUid);
+  const fs::path share = home_.Path() / "share";
+  const fs::path nb = share / "nb";
+  const fs::path nobodys = share / "nobodys";
+  const struct {
+    uid_t publisher;
+    fs::path link;
+    fs::path target;
+    fs::path page;
+    bool followed;
+  } cases[] = {
+      {0, nb / "chart1.png", victim / "chart1.png", nb / "page.htm", false},
+      {kUserUid, nb / "chart1.png", user_private / "secret.txt", nb / "page.htm", false},
+      {0, nb / "in", victim, nb / "in" / "page.htm", false},
+      {0, nb / "chart1.png", nobodys / "one.png", nb / "page.htm", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link.string() + " -> " + c.target.string() + " as " + std::to_string(c.publisher));
+    fs::remove_all(share);
+    fs::create_directories(nb);
+    fs::create_directories(nobodys);
+    WriteBytes(CString((nobodys / "one.png").string()), "nobody's picture");
+    for (const fs::path& made : {nb, nobodys, nobodys / "one.png"}) Own(made, kNobodyUid);
+    Chmod(share, 01777);
+    Chmod(nb, 0777);
+    fs::create_symlink(c.target, c.link);
+    Own(c.link, kNobodyUid);
+    const auto victims = std::make_pair(FilesUnder(victim), FilesUnder(user_private));
+    const int code = RunAs(c.publisher, CopyTask(c.page), "link.log");
+    if (c.followed) {
+      EXPECT_EQ(code, 0) << Log("link.log");
+      EXPECT_EQ(ReadBytes(CString(c.target.string())), "new chart1.png");
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(Log("link.log").find("\r\nThe link \"" + c.link.string() + "\" was not followed: its folder belongs to another user, and a link "
+                                   "there is followed only when the link and what it leads to are that user's.\r\n"),
+              std::string::npos)
+        << Log("link.log");
+    EXPECT_EQ(std::make_pair(FilesUnder(victim), FilesUnder(user_private)), victims);
+    EXPECT_EQ(FilesUnder(nb).size(), 1u) << "nothing placed beside the link";
+  }
+}
+
+// Root and user 4242 publish sites of their own into one folder both may write to (0777), each
+// in a loop, while a third party takes the folder's turn again and again and looks: every
+// site it sees is one run's whole, and every run publishes.
+TEST_F(CopyRaces, TwoUsersPublishingInALoopNeverMixASite) {
+  REQUIRE_ROOT_FOR_USERS();
+  const fs::path site = home_.Path() / "site";
+  fs::create_directories(site);
+  Chmod(site, 0777);
+  const auto publish = [&](uid_t uid) {
+    const fs::path sources = home_.Path() / ("sources-" + std::to_string(uid));
+    fs::copy(doc_.m_strTempFolder.ToUtf8(), sources, fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(sources)) WriteBytes(CString(entry.path().string()), "user " + std::to_string(uid));
+    for (const auto& entry : fs::directory_iterator(sources)) Chmod(entry.path(), 0644);
+    Chmod(sources, 0755);
+    const fs::path data = home_.Path() / ("data-" + std::to_string(uid));
+    fs::create_directories(data);
+    Own(data, uid);
+    return StartAs(uid, [&, sources, data] {
+      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+      RenderedIn(doc_, CString(sources.string()));
+      int failed = 0;
+      for (int run = 0; run < 25; ++run) {
+        TaskMap task = CopyTask(site / "page.htm");
+        failed += RunTask(variables_, &doc_, task, CString((home_.Path() / "logs" / ("loop-" + std::to_string(uid) + ".log")).string()), true) ? 0 : 1;
+      }
+      ::_exit(failed);
+    });
+  };
+  fs::create_directories(home_.Path() / "logs");
+  Chmod(home_.Path() / "logs", 0777);
+  const pid_t runs[] = {publish(0), publish(kUserUid)};
+  const UniqueFd held(::open(site.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  int looked = 0;
+  int statuses[2] = {0, 0};
+  bool ended[2] = {false, false};
+  while (!ended[0] || !ended[1]) {
+    {
+      PublishingTurn turn(home_.Path().string(), CopyTurnName(held.Get()));
+      CString error;
+      ASSERT_TRUE(turn.Take(std::chrono::seconds(30), error)) << error.ToUtf8();
+      const auto files = FilesUnder(site);
+      if (!files.empty()) {
+        ++looked;
+        EXPECT_EQ(files.size(), 3u) << Listed(files);
+        for (const auto& [name, bytes] : files) EXPECT_EQ(bytes, files.begin()->second) << Listed(files);
+      }
+    }
+    for (int i = 0; i < 2; ++i) ended[i] = ended[i] || ::waitpid(runs[i], &statuses[i], WNOHANG) == runs[i];
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (const int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Log("loop-0.log") << Log("loop-4242.log");
+  RecordProperty("looked", looked);
+}
+
+// User 4242 publishes into a folder of the user's own where root left a page only root may read
+// and a set-id picture: the page cannot be kept aside, and the run says so before it replaces
+// anything. With the page immutable instead, the picture, replaced and put back as the user's
+// copy, is named as lacking root's owner and mode.
+TEST_F(CopyRaces, EveryFileIsKeptAsideBeforeTheFirstIsReplaced) {
+  REQUIRE_ROOT_FOR_USERS();
+  const fs::path site = home_.Path() / "site";
+  fs::create_directories(site);
+  Own(site, kUserUid);
+  Chmod(site, 0755);
+  const auto lay = [&](mode_t page_mode) {
+    for (const auto& [name, mode] : {std::pair<std::string, mode_t>{"page.htm", page_mode}, {"chart1.png", 06777}}) {
+      fs::remove(site / name);
+      WriteBytes(CString((site / name).string()), "root's " + name);
+      Chmod(site / name, mode);
+    }
+  };
+  lay(0600);
+  const auto before = FilesUnder(site);
+  EXPECT_EQ(RunAs(kUserUid, CopyTask(site / "page.htm"), "aside.log"), 1);
+  EXPECT_NE(Log("aside.log").find("The file in place could not be kept under the backup name"), std::string::npos) << Log("aside.log");
+  EXPECT_EQ(FilesUnder(site), before);
+  EXPECT_EQ(ModeOf(site / "chart1.png"), 06777u);
+
+  lay(0644);
+  const ImmutableFile immutable(site / "page.htm");
+  if (!immutable.Made()) PELMARIS_MISSING_PEER("a file system that makes a file immutable (chattr +i)");
+  EXPECT_EQ(RunAs(kUserUid, CopyTask(site / "page.htm"), "back.log"), 1);
+  EXPECT_NE(Log("back.log").find("The file \"" + (site / "chart1.png").string() + "\" was put back as a copy with this user as its owner and "
+                                 "mode 0755: its owner (user 0) and mode 6777 could not be given back."),
+            std::string::npos)
+      << Log("back.log");
+  EXPECT_EQ(ReadBytes(CString((site / "chart1.png").string())), "root's chart1.png");
 }
 
 // A run that dies while its picture goes through the user's own link to another folder leaves
@@ -372,12 +570,12 @@ TEST_F(CopyRaces, WhatAKilledRunLeftBesideAPictureLinkIsCleared) {
   fs::remove(held / "chart2.png");
   ASSERT_EQ(::mkfifo((held / "chart2.png").c_str(), 0600), 0);
   const CString sources = doc_.m_strTempFolder;
-  doc_.m_strTempFolder = CString(held.string());
+  RenderedIn(doc_, CString(held.string()));
   const pid_t killed = StartAs(0, [&] {
     TaskMap task = CopyTask(site / "page.htm");
     RunTask(variables_, &doc_, task, CString((home_.Path() / "killed.log").string()), true);
   });
-  doc_.m_strTempFolder = sources;
+  RenderedIn(doc_, sources);
   bool staged = false;
   for (int tries = 0; tries < 1000 && !staged; ++tries) {
     staged = FilesUnder(pictures).size() > 1;
@@ -456,7 +654,7 @@ TEST(CopyRecords, ARecordWithATooLongRunTagIsLeftAndNamed) {
   const fs::path record = home.Path() / (".t." + tag + ".run");
   WriteBytes(CString(record.string()), std::string("pelmaris publishing run 2\n") + "page.htm" + '\0' + ".page.htm.x.new" + '\0' +
                                            ".page.htm.x.old" + '\0');
-  PublishingTurn turn(home.Path().string(), ".t");
+  PublishingTurn turn(home.Path().string(), ".t", home.Path().string());
   CString error;
   ASSERT_TRUE(turn.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   CString text;

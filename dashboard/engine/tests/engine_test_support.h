@@ -10,8 +10,10 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "dashboard/engine/FileDependency.h"
 #include "dashboard/engine/tests/test_printers.h"
 #include "platform/core/cstring.h"
 
@@ -48,6 +50,27 @@ inline std::string ReadBytes(const CString& path) {
 
 inline void WriteBytes(const CString& path, const std::string& bytes) {
   std::ofstream(path.ToUtf8(), std::ios::binary) << bytes;
+}
+
+// An embedded file of the document as the render leaves it, in the embedded files' folder.
+template <typename Document>
+void EmbedFile(Document& document, const CString& name, const std::string& bytes) {
+  auto file = std::make_unique<CFileDependency>();
+  file->m_strName = name;
+  file->m_data.assign(bytes.begin(), bytes.end());
+  file->m_nSize = static_cast<int>(bytes.size());
+  document.m_arrFileDependencies.Add(std::move(file));
+  std::filesystem::create_directories(document.GetEmbeddedFilesFolder().ToUtf8());
+  WriteBytes(document.GetEmbeddedFilesFolder() + u"/" + name, bytes);
+}
+
+// The document's rendered files taken as those of folder, as a render there leaves them.
+template <typename Document>
+void RenderedIn(Document& document, const CString& folder) {
+  for (const auto& report : document.m_arrReports) {
+    if (!report->m_strImagePath.IsEmpty()) report->m_strImagePath = folder + u"/" + report->m_strImageFileName;
+  }
+  document.m_strTempFolder = folder;
 }
 
 // Every file and folder under a published site's root: its path from root, and its bytes

@@ -50,20 +50,12 @@ class FtpPublishing : public ::testing::Test {
     chart->m_strImagePath = doc_.m_strTempFolder + u"/chart1.png";
     WriteBytes(chart->m_strImagePath, kNew.at("chart1.png"));
     doc_.m_arrReports.Add(std::move(chart));
-    Embed(u"style.css", kNew.at("style.css"));
+    EmbedFile(doc_, u"style.css", kNew.at("style.css"));
     root_ = home_.Path() / "root";
     site_ = root_ / "site";
   }
   void TearDown() override { ::unsetenv("PELMARIS_FTP_LIMITS"); }
 
-  void Embed(const CString& name, const std::string& bytes) {
-    auto file = std::make_unique<CFileDependency>();
-    file->m_strName = name;
-    file->m_data.assign(bytes.begin(), bytes.end());
-    file->m_nSize = static_cast<int>(bytes.size());
-    doc_.m_arrFileDependencies.Add(std::move(file));
-    WriteBytes(doc_.m_strTempFolder + u"/" + name, bytes);
-  }
 
   // The last good run's site, with a folder (holding a file) where folder_at names a file.
   void LayOldSite(const std::string& folder_at = {}) {
@@ -114,8 +106,8 @@ class FtpPublishing : public ::testing::Test {
 // the last good page is back.
 TEST_F(FtpPublishing, AFileNamedLikeThePageNeverTakesTheLastGoodPage) {
   REQUIRE_FTP_PEERS();
-  Embed(u"page.htm", "EMBEDDED");
-  const std::string left_out = "The file \"page.htm\" of the dashboard was not uploaded: the page goes to the same name \"/site/page.htm\".";
+  EmbedFile(doc_, u"page.htm", "EMBEDDED");
+  const std::string left_out = "The embedded file \"page.htm\" was not uploaded: the page goes to the same name \"/site/page.htm\".";
   {
     LayOldSite();
     pelmaris::testing_peers::LoopbackPeer peer;
@@ -126,6 +118,33 @@ TEST_F(FtpPublishing, AFileNamedLikeThePageNeverTakesTheLastGoodPage) {
   EXPECT_TRUE(Run(Task(peer, {"none"}))) << log_;
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(kNew));
   EXPECT_NE(log_.find("\r\n" + left_out + "\r\n"), std::string::npos) << log_;
+}
+
+// Pictures and embedded files that go to one name upload as a copy has them: the chart's picture
+// wins over a second chart's and an embedded file's, an embedded file named like the rendered
+// page goes up as itself, and each file left out is named once.
+TEST_F(FtpPublishing, EveryNameOfAnUploadedSiteHoldsOneFileTheFirstThatGoesThere) {
+  REQUIRE_FTP_PEERS();
+  auto second = std::make_unique<CMyReport>();
+  second->SetValue(IDS_NAME, u"Chart A");
+  second->m_strImageFileName = u"chart1.png";
+  doc_.m_arrReports.Add(std::move(second));
+  EmbedFile(doc_, u"chart1.png", "EMBEDDED PICTURE");
+  EmbedFile(doc_, u"result.htm", "EMBEDDED RESULT");
+  LayOldSite();
+  pelmaris::testing_peers::LoopbackPeer peer;
+  EXPECT_TRUE(Run(Task(peer, {"none"}))) << log_;
+  Tree expected = kNew;
+  expected["result.htm"] = "EMBEDDED RESULT";
+  EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
+  for (const std::string line : {"The picture of the report \"Chart A\" was not uploaded: the picture of the report \"Sales\" goes to the same "
+                                 "name \"/site/chart1.png\".\r\n",
+                                 "The embedded file \"chart1.png\" was not uploaded: the picture of the report \"Sales\" goes to the same name "
+                                 "\"/site/chart1.png\".\r\n",
+                                 "Uploaded \"/site/chart1.png\""}) {
+    EXPECT_EQ(log_.find(line), log_.rfind(line)) << line << "\n---\n" << log_;
+    EXPECT_NE(log_.find(line), std::string::npos) << line << "\n---\n" << log_;
+  }
 }
 
 // Every curl run is bounded: a listing that never sends a byte, one that never ends, and a

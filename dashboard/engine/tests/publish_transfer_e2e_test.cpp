@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "dashboard/engine/CopyCommit.h"
 #include "dashboard/engine/PublishingTurn.h"
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
@@ -59,12 +60,7 @@ class PublishingTransfers : public ::testing::Test {
     auto table = std::make_unique<CMyReport>();
     table->SetValueByName(LoadDashboardString(IDS_REPORT_TYPE), u"390");
     doc_.m_arrReports.Add(std::move(table));
-    auto css = std::make_unique<CFileDependency>();
-    css->m_strName = u"style.css";
-    css->m_data = {'x'};
-    css->m_nSize = 1;
-    doc_.m_arrFileDependencies.Add(std::move(css));
-    WriteBytes(folder + u"/style.css", kNewSite.at("style.css"));
+    EmbedFile(doc_, u"style.css", kNewSite.at("style.css"));
     variables_.SetAt(u"projectname", u"Ørsted Q1");
     site_ = home_.Path() / "site";
   }
@@ -139,7 +135,7 @@ class PublishingTransfers : public ::testing::Test {
     const fs::path sources = home_.Path() / "held";
     if (held) {
       fs::remove_all(sources);
-      fs::copy(doc_.m_strTempFolder.ToUtf8(), sources);
+      fs::copy(doc_.m_strTempFolder.ToUtf8(), sources, fs::copy_options::recursive);
       fs::remove(sources / "chart2.png");
       EXPECT_EQ(::mkfifo((sources / "chart2.png").c_str(), 0644), 0);
     }
@@ -151,7 +147,7 @@ class PublishingTransfers : public ::testing::Test {
     }
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    if (held) doc_.m_strTempFolder = CString(sources.string());
+    if (held) RenderedIn(doc_, CString(sources.string()));
     if (!tmpdir.empty()) ::setenv("TMPDIR", tmpdir.c_str(), 1);
     if (uid != 0) ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
@@ -502,13 +498,13 @@ TEST_F(PublishingTransfers, APageNameOfTheLongestLengthPublishesTwice) {
   EXPECT_EQ(Listed(Snapshot(site_)), Listed(expected));
 }
 
-// The lock of a destination: a second taker waits its time and fails aloud; a lock file is the
-// user's alone; a link there is never followed.
+// The lock of a destination: a second taker waits its time and fails aloud, naming the holder;
+// a lock file is readable by every user, who takes it too; a link there is never followed.
 TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   TempHome home;
   const std::string folder = home.Path().string();
-  PublishingTurn first(folder, ".t");
-  PublishingTurn second(folder, ".t");
+  PublishingTurn first(folder, ".t", folder);
+  PublishingTurn second(folder, ".t", folder);
   CString error;
   ASSERT_TRUE(first.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   const auto start = std::chrono::steady_clock::now();
@@ -517,20 +513,72 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   EXPECT_NE(error.Find(u"Another publishing run into the same destination did not end within 0 seconds (process " +
                        CString(std::to_string(::getpid())) + u" \""), -1)
       << error.ToUtf8();
-  EXPECT_NE(error.Find(u"\" of this user holds the lock \"" + CString((home.Path() / ".t.lock").string()) + u"\"); nothing was published."), -1)
-      << error.ToUtf8();
+  const std::string lock = (home.Path() / (".t." + std::to_string(::geteuid()) + ".lock")).string();
+  EXPECT_NE(error.Find(u"\" of user "), -1) << error.ToUtf8();
+  EXPECT_NE(error.Find(u" holds the lock \"" + CString(lock) + u"\"); nothing was published."), -1) << error.ToUtf8();
 
-  fs::create_symlink(home.Path() / "elsewhere", home.Path() / ".l.lock");
-  PublishingTurn linked(folder, ".l");
+  fs::create_symlink(home.Path() / "elsewhere", home.Path() / (".l." + std::to_string(::geteuid()) + ".lock"));
+  PublishingTurn linked(folder, ".l", folder);
   EXPECT_FALSE(linked.Take(std::chrono::milliseconds(0), error));
   EXPECT_NE(error.Find(u"cannot be opened: Too many levels of symbolic links"), -1) << error.ToUtf8();
   EXPECT_FALSE(fs::exists(home.Path() / "elsewhere"));
 
   {
-    PublishingTurn made(folder, ".s");
+    PublishingTurn made(folder, ".s", folder);
     ASSERT_TRUE(made.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   }
-  EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(fs::status(home.Path() / (".s." + std::to_string(::geteuid()) + ".lock")).permissions() & fs::perms::all, fs::perms(0644));
+
+  // A folder of locks that another user could empty is no place for them.
+  fs::permissions(home.Path(), fs::perms(0777));
+  PublishingTurn open(folder, ".o", folder);
+  EXPECT_FALSE(open.Take(std::chrono::milliseconds(0), error));
+  EXPECT_NE(error.Find(u"is not a folder of root's where only the owner of a file may remove it (sticky bit); nothing was published."), -1)
+      << error.ToUtf8();
+}
+
+// Another user's lock of a destination is taken too: while that user's process holds it, a run
+// waits its time and fails naming the process and its user. A lock planted under this user's
+// own name stops the run aloud, naming its owner.
+TEST(PublishingTurns, AnotherUsersLockIsTakenAndItsHolderNamed) {
+  REQUIRE_ROOT();
+  TempHome home;
+  const std::string folder = home.Path().string();
+  fs::permissions(home.Path(), fs::perms(01777));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+    PublishingTurn turn(folder, ".h", folder);
+    CString error;
+    (void)!::write(ready[1], turn.Take(std::chrono::milliseconds(0), error) ? "T" : "F", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(got, 'T');
+  PublishingTurn waiting(folder, ".h", folder);
+  CString error;
+  EXPECT_FALSE(waiting.Take(std::chrono::milliseconds(200), error));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(error.Find(u"(process " + CString(std::to_string(holder)) + u" \""), -1) << error.ToUtf8();
+  EXPECT_NE(error.Find(u"\" of user \"nobody\" holds the lock \"" + CString(folder + "/.h." + std::to_string(kNobody) + ".lock")), -1)
+      << error.ToUtf8();
+  PublishingTurn after(folder, ".h", folder);
+  EXPECT_TRUE(after.Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
+
+  const fs::path planted = home.Path() / (".p." + std::to_string(::geteuid()) + ".lock");
+  WriteBytes(CString(planted.string()), "");
+  ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+  PublishingTurn refused(folder, ".p", folder);
+  EXPECT_FALSE(refused.Take(std::chrono::milliseconds(0), error));
+  EXPECT_NE(error.Find(u"that lets this user's publishing runs take turns belongs to user \"nobody\"; nothing was published."), -1)
+      << error.ToUtf8();
 }
 
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
@@ -664,7 +712,8 @@ TEST_F(PublishingTransfers, WhatADeadRunLeftIsTrustedOnlyWhenItIsOursAndInTheFol
   ASSERT_FALSE(run.empty());
   const std::string planted = ".style.css." + run + ".old";
   PlantAsNobody(site_ / planted, "<script>alert(1)</script>");
-  const std::string key = ".pelmaris-copy-" + pelmaris::core::StableHashHex(site_.string());
+  const UniqueFd held(::open(site_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string key = CopyTurnName(held.Get());
   WriteBytes(CString((turns / (key + ".aaaaaaaa.run")).string()), std::string(10 << 20, '\0'));
   const std::string staged = PublishingTurn::BesideName(u"outside.htm", u"bbbbbbbb", "new").ToUtf8();
   const std::string backup = PublishingTurn::BesideName(u"outside.htm", u"bbbbbbbb", "old").ToUtf8();
@@ -745,10 +794,10 @@ TEST_F(PublishingTransfers, FilesPutBackKeepTheirTimes) {
   }
 }
 
-// The FTP turn is the user's own, in the user's data folder: a lock path another user made
-// first in the system's temporary folder stops nothing, and a turn folder that is not the
+// The FTP records are the user's own, in the user's data folder: a lock path another user made
+// first in the system's temporary folder stops nothing, and a records folder that is not the
 // user's alone stops the run before anything goes up, naming it.
-TEST_F(PublishingTransfers, TheFtpTurnIsTheUsersOwn) {
+TEST_F(PublishingTransfers, TheFtpRecordsAreTheUsersOwn) {
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/curl")) PELMARIS_MISSING_PEER("python3 with pyftpdlib and curl, for the FTP server");
   REQUIRE_ROOT();
   LayOldSite();
@@ -777,8 +826,8 @@ TEST_F(PublishingTransfers, TheFtpTurnIsTheUsersOwn) {
     fs::permissions(turns, c.mode);
     ASSERT_EQ(::chown(turns.c_str(), c.owner, c.owner), 0);
     LayOldSite();
-    ExpectFailureLeavesTheSite(task, {"The folder \"" + turns.string() + "\" where publishing runs take turns is not this user's own "
-                                      "folder that no one else may open (0700); nothing was published."});
+    ExpectFailureLeavesTheSite(task, {"The folder \"" + turns.string() + "\" where the records of publishing runs are kept is not this "
+                                      "user's own folder that no one else may open (0700); nothing was published."});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dashboard/engine/DeadRunFiles.h"
 #include "dashboard/engine/ReportIds.h"
@@ -100,12 +101,7 @@ class Publishing : public ::testing::Test {
     table->SetValue(IDS_NAME, u"Table");
     table->m_strTableHtml = u"<table class=\"t\"><tr><td>1</td></tr></table>";
     doc_.m_arrReports.Add(std::move(table));
-    auto css = std::make_unique<CFileDependency>();
-    css->m_strName = u"style.css";
-    css->m_data = {'b', 'o', 'd', 'y'};
-    css->m_nSize = 4;
-    doc_.m_arrFileDependencies.Add(std::move(css));
-    WriteBytes(folder_ + u"/style.css", "body");
+    EmbedFile(doc_, u"style.css", "body");
     variables_.SetAt(u"projectname", u"Sales");
   }
 
@@ -182,6 +178,67 @@ TEST_F(Publishing, CopyWritesThroughALinkAtTheDestinationOrRefusesABrokenOne) {
   EXPECT_FALSE(RunTask(variables_, &doc_, task, home_.File("window.log"), false));
   ui.SetLogSink({});
   EXPECT_EQ(at_message, std::vector<std::string>{"page.htm"});
+}
+
+// Page, pictures and embedded files that go to one name: the page takes its name first, then
+// the first chart's picture; every file left out is named once, and each published file is
+// logged once. An embedded file named like the rendered page stays the embedded file.
+TEST_F(Publishing, EveryNameOfACopiedSiteHoldsOneFileTheFirstThatGoesThere) {
+  auto second = std::make_unique<CMyReport>();
+  second->SetValue(IDS_NAME, u"Second");
+  second->m_strImageFileName = u"chart1.png";
+  doc_.m_arrReports.Add(std::move(second));
+  EmbedFile(doc_, u"chart1.png", "embedded picture");
+  EmbedFile(doc_, u"page.htm", "embedded page");
+  EmbedFile(doc_, u"result.htm", "embedded result");
+  TaskMap task = Task({{u"typetask", u"copy"}, {u"copyDependenciesToo", u"1"}});
+  const std::string out = home_.Path().string() + "/out/";
+  std::filesystem::create_directories(out);
+  task.SetAt(u"destFile", CString(out + "page.htm"));
+  EXPECT_TRUE(RunTask(variables_, &doc_, task, home_.File("run.log"), true)) << ReadBytes(home_.File("run.log"));
+  EXPECT_EQ(Snapshot(home_.Path() / "out"), (Tree{{"chart1.png", "PNG1"}, {"page.htm", "<html>page</html>"}, {"result.htm", "embedded result"},
+                                                  {"style.css", "body"}}));
+  const std::string log = ReadBytes(home_.File("run.log"));
+  const std::string expected = "Copied to \"" + out + "page.htm\"\r\nCopied to \"" + out + "chart1.png\"\r\nCopied to \"" + out +
+                               "style.css\"\r\nCopied to \"" + out + "result.htm\"\r\n"
+                               "The picture of the report \"Second\" was not published: the picture of the report \"Sales \"by\" store\" goes to "
+                               "the same name \"" + out + "chart1.png\".\r\n"
+                               "The embedded file \"chart1.png\" was not published: the picture of the report \"Sales \"by\" store\" goes to the "
+                               "same name \"" + out + "chart1.png\".\r\n"
+                               "The embedded file \"page.htm\" was not published: the page goes to the same name \"" + out + "page.htm\".\r\n";
+  EXPECT_EQ(log, expected);
+}
+
+// The render never lets one of its files take another's place: an embedded file named like the
+// page is written apart, and the preview beside the page gets only the embedded files whose
+// names no rendered file has; a report whose names the page or a report before it has renders
+// in a folder of its own.
+TEST(RenderedFiles, NoRenderedFileTakesAnothersPlace) {
+  TempHome home;
+  CDashboardDoc doc;
+  doc.DeleteContents();
+  EmbedFile(doc, u"result.htm", "embedded result");
+  EmbedFile(doc, u"logo.png", "logo");
+  EmbedFile(doc, u"chart.png", "embedded chart");
+  for (const char16_t* image : {u"chart", u"chart", u"result"}) {
+    auto chart = std::make_unique<CMyReport>();
+    chart->SetValue(IDS_REPORT_TYPE, u"395");  // renders the picture tag without a cube
+    chart->SetValue(IDS_IMAGE_FILENAME, image);
+    chart->SetValue(IDS_PORTLET_TEMPLATE, u"");
+    doc.m_arrReports.Add(std::move(chart));
+  }
+  VariableMap variables;
+  doc.BuildVariableMap(variables);
+  doc.RenderAll(variables, home.File("render.log"));
+  EXPECT_NE(ReadBytes(doc.m_strTempFolder + u"/result.htm"), "embedded result");
+  EXPECT_EQ(ReadBytes(doc.GetEmbeddedFilesFolder() + u"/result.htm"), "embedded result");
+  EXPECT_EQ(ReadBytes(doc.m_strTempFolder + u"/logo.png"), "logo");
+  EXPECT_FALSE(std::filesystem::exists((doc.m_strTempFolder + u"/chart.png").ToUtf8()) &&
+               ReadBytes(doc.m_strTempFolder + u"/chart.png") == "embedded chart");
+  const std::vector<CString> pictures = {doc.m_arrReports[0]->m_strImagePath, doc.m_arrReports[1]->m_strImagePath,
+                                         doc.m_arrReports[2]->m_strPagePath};
+  EXPECT_EQ(pictures, (std::vector<CString>{doc.m_strTempFolder + u"/chart.png", doc.m_strTempFolder + u"/reports/2/chart.png",
+                                            doc.m_strTempFolder + u"/reports/3/result.htm"}));
 }
 
 TEST_F(Publishing, CopyToAMissingFolderLogsTheSystemErrorAndFails) {
@@ -370,7 +427,7 @@ TEST_F(Publishing, SendEmailScriptRelatedPartsAndEscapedValues) {
            "objMailConfig.Fields.Item(" + ns + "smtpusessl\") = 1\n",
            std::string("objCDO.From = \"\"\"Desk \\\"\"A\\\"\"\"\" <d@x.test>\"\n"),
            std::string("objCDO.Subject = \"Sales \"\"Q1\"\"\" & vbCrLf & \"X\"\n"),
-           "Set objBP_0 = objCDO.AddRelatedBodyPart(\"file://" + folder_.ToUtf8() + "/style.css\",\"style.css\", CdoReferenceTypeName)\n",
+           "Set objBP_0 = objCDO.AddRelatedBodyPart(\"file://" + folder_.ToUtf8() + "/files/style.css\",\"style.css\", CdoReferenceTypeName)\n",
            std::string("objBP_1.Fields.Item(\"urn:schemas:mailheader:CONTENT-ID\") = \"<logo.gif>\"\n"),
            std::string("Set objBP_2 = objCDO.AddRelatedBodyPart(\"file://") + folder_.ToUtf8() + "/chart1.png\",\"chart1.png\", CdoReferenceTypeName)\n",
            std::string("objCDO.To = \"a@y.test\"\nobjCDO.Send\nWScript.Quit 1\n")}) {

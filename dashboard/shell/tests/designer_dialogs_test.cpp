@@ -243,7 +243,7 @@ TEST_F(DesignerDialogs, DependenciesDialogAddsPreviewsAndRemoves) {
     auto& dialog = static_cast<CDependsDlg&>(logic);
     dialog.m_fnNavigate = [&](const CString& target) { last_shown = target; };
     dialog.OnAdd(png);
-    EXPECT_EQ(last_shown, doc.m_strTempFolder + u"/temp.htm");  // the new entry is previewed
+    EXPECT_EQ(last_shown, doc.GetFilePreviewFolder() + u"/temp.htm");  // the new entry is previewed
     EXPECT_NE(Read(last_shown).find("src=\"b.png\""), std::string::npos);
     dialog.OnAdd(js);
     EXPECT_EQ(dialog.GetSelection(), 0);  // a.js sorts first

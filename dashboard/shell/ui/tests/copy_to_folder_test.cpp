@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,7 +173,8 @@ TEST_F(CopyToFolderTest, ARunWaitingForTheFoldersTurnKeepsTheWindowAnswering) {
   std::string turns;
   CString error;
   ASSERT_TRUE(PublishingTurn::OwnFolder(turns, error)) << error.ToUtf8();
-  auto held = std::make_unique<PublishingTurn>(turns, CopyTurnName(fs::canonical(site).string()));
+  const UniqueFd folder(::open(site.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  auto held = std::make_unique<PublishingTurn>(turns, CopyTurnName(folder.Get()));
   ASSERT_TRUE(held->Take(std::chrono::milliseconds(0), error)) << error.ToUtf8();
   std::atomic<bool> released = false;
   int ticks_while_held = 0;
