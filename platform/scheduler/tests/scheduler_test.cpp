@@ -503,6 +503,43 @@ TEST_F(StandInCrontabTest, EveryCronsWordsForNoTableReadAsAnEmptyTable) {
   }
 }
 
+// A task named as a marker is saved, loaded, saved again and deleted like any other, and the
+// store's other items keep working: no name leaves a block that reads as damaged. A name with a
+// line break is refused before anything is written.
+TEST_F(StandInCrontabTest, TaskNamedAsAMarkerRoundTrips) {
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  std::ofstream(folder_ + "/table") << "MAILTO=\"\"\n";
+  const CString names[] = {CString(std::string(kSharedCronBlockEnd).substr(2)), CString(std::string(kSharedCronBlockBegin).substr(2)),
+                           u"x END Pelmaris work items", u"END"};
+  int hour = 0;
+  for (const CString& name : names) SaveDaily(scheduler, name, ++hour);
+  SaveDaily(scheduler, u"Nightly", 9);
+  const std::string table = Table();
+  EXPECT_NE(table.find("\n# item: END Pelmaris work items\n0 1 * * *"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n# x END Pelmaris work items\n0 3 * * *"), std::string::npos) << table;
+  for (const CString& name : names) {
+    SCOPED_TRACE(name.ToUtf8());
+    WorkItem item;
+    ASSERT_TRUE(scheduler.Activate(name, item).Succeeded());
+    EXPECT_EQ(item.GetName(), name);
+    const Result saved = item.Save();
+    EXPECT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
+  }
+  EXPECT_EQ(Table(), table);
+  for (const CString& bad : {CString(u"x\nEND Pelmaris work items"), CString(u"x\r"), CString(u"END Pelmaris work items\r\n")}) {
+    WorkItem item;
+    EXPECT_EQ(scheduler.NewWorkItem(bad, item).code, E_INVALID_NAME);
+  }
+  for (const CString& name : names) {
+    SCOPED_TRACE(name.ToUtf8());
+    const Result deleted = scheduler.Delete(name);
+    EXPECT_TRUE(deleted.Succeeded()) << deleted.text.ToUtf8();
+  }
+  EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Nightly"});
+  EXPECT_TRUE(scheduler.Delete(u"Nightly").Succeeded());
+  EXPECT_EQ(Table(), "MAILTO=\"\"\n");
+}
+
 TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
   TwoStoresSideBySide(folder_, {}, [this] { return Table(); },
                       [this](const std::string& text) { std::ofstream(folder_ + "/table", std::ios::binary) << text; });
