@@ -540,6 +540,107 @@ TEST_F(StandInCrontabTest, TaskNamedAsAMarkerRoundTrips) {
   EXPECT_EQ(Table(), "MAILTO=\"\"\n");
 }
 
+std::vector<std::string> ScriptsIn(const std::string& store) {
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(store)) {
+    if (entry.path().extension() == ".sh") scripts.push_back(entry.path().filename().string());
+  }
+  return scripts;
+}
+
+// cron runs the store's scripts as the user: a store that is a link, another user's folder or
+// open to others is refused, saying why, and left as it is; nothing is written through it.
+TEST_F(StandInCrontabTest, StoreNotTheUsersAloneIsRefused) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to hand a folder to another user");
+  const std::string target = folder_ + "/elsewhere";
+  const std::string store = folder_ + "/Scheduler";
+  struct Case {
+    const char* what;
+    std::string setup;
+    const char16_t* told;
+    mode_t mode_after;  // of what the store path names
+  };
+  const Case cases[] = {
+      {"a link to an open folder", "mkdir -m 777 '" + target + "' && ln -s '" + target + "' '" + store + "'", u"is a link or not a folder", 0777},
+      {"another user's folder", "mkdir -m 700 '" + store + "' && chown nobody '" + store + "'", u"belongs to another user", 0700},
+      {"open to others", "mkdir -m 755 '" + store + "'", u"is open to other users (mode 0755)", 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell("rm -rf '" + target + "' '" + store + "' '" + folder_ + "/table'");
+    ASSERT_EQ(Shell(c.setup), 0);
+    const Scheduler scheduler{CString(store)};
+    WorkItem item;
+    ASSERT_TRUE(scheduler.NewWorkItem(u"Nightly", item).Succeeded());
+    item.application = u"/bin/true";
+    item.triggers = {Daily(3, 0)};
+    const Result saved = item.Save();
+    EXPECT_EQ(saved.code, E_ACCESS_DENIED);
+    EXPECT_NE(saved.text.Find(CString(c.told)), -1) << saved.text.ToUtf8();
+    EXPECT_NE(saved.text.Find(CString(store)), -1) << saved.text.ToUtf8();
+    EXPECT_EQ(scheduler.Project().code, E_ACCESS_DENIED);
+    EXPECT_EQ(scheduler.Activate(u"Nightly", item).code, E_ACCESS_DENIED);
+    struct stat status{};
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode_after);
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::canonical(store)));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/table"));
+  }
+}
+
+// A script in the store is used only when it is the user's own, 0600, has no other name and
+// holds the right bytes; any other is written anew, and what another name of it holds is left.
+// A save that crontab refuses leaves no new script behind.
+TEST_F(StandInCrontabTest, PlantedScriptsAreReplacedAndFailedSavesLeaveNone) {
+  const std::string store = folder_ + "/Scheduler";
+  const Scheduler scheduler{CString(store)};
+  SaveDaily(scheduler, u"Nightly", 3);
+  const std::vector<std::string> scripts = ScriptsIn(store);
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string script = store + "/" + scripts[0];
+  const std::string content = Slurp(script);
+  const std::string planted = folder_ + "/planted.sh";
+  struct Case {
+    const char* what;
+    std::string setup;
+  };
+  const Case cases[] = {
+      {"hard-linked elsewhere", "cp '" + script + "' '" + planted + "' && chmod 600 '" + planted + "' && ln -f '" + planted + "' '" + script + "'"},
+      {"another user's, open to all", "cp '" + script + "' '" + planted + "' && chown nobody '" + planted + "' && chmod 666 '" + planted +
+                                          "' && ln -f '" + planted + "' '" + script + "'"},
+      {"readable by others", "rm -f '" + planted + "' && chmod 644 '" + script + "'"},
+      {"a link", "cp '" + script + "' '" + planted + "' && ln -sf '" + planted + "' '" + script + "'"},
+      {"other bytes", "rm -f '" + planted + "' && echo 'touch /tmp/PWNED' >>'" + script + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (::geteuid() != 0 && c.setup.find("chown") != std::string::npos) continue;
+    ASSERT_EQ(Shell(c.setup), 0);
+    ASSERT_TRUE(scheduler.Project().Succeeded());
+    struct stat status{};
+    ASSERT_EQ(::lstat(script.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(Slurp(script), content);
+    if (std::filesystem::exists(planted)) {
+      EXPECT_EQ(Slurp(planted), content);  // never written through
+    }
+  }
+  // crontab refuses the new table: the new item's script goes with it, the old line's stays.
+  std::ofstream(folder_ + "/bin/crontab") << "#!/bin/sh\n"
+                                             "[ \"$1\" = -l ] && exec cat '" + folder_ + "/table'\n"
+                                             "echo 'no space left' >&2; exit 1\n";
+  WorkItem item;
+  ASSERT_TRUE(scheduler.NewWorkItem(u"Refused", item).Succeeded());
+  item.application = u"/bin/true";
+  item.triggers = {Daily(4, 0)};
+  EXPECT_FALSE(item.Save().Succeeded());
+  EXPECT_EQ(ScriptsIn(store), scripts);
+  EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Nightly"});
+}
+
 TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
   TwoStoresSideBySide(folder_, {}, [this] { return Table(); },
                       [this](const std::string& text) { std::ofstream(folder_ + "/table", std::ios::binary) << text; });
@@ -1016,11 +1117,12 @@ TEST_F(CrontabTest, CronRunsTheItemWithTheDesktopsSettings) {
     const DesktopSettings scheduled_on(desktop);
     SaveEnvironmentDump(scheduler, folder_, Daily(local.tm_hour, local.tm_min));
   }
+  // Read before the store is handed over: another user's store is not used.
+  WorkItem item;
+  ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
   Shell("chown -R " + crontab_->Name() + " '" + folder_ + "'; chmod 755 '" + folder_ + "'");
   pelmaris::testing::CronDaemon cron;
   cron.Start();
-  WorkItem item;
-  ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
   for (int poll = 0; poll < 150 && !item.GetExitCode(); ++poll) std::this_thread::sleep_for(std::chrono::seconds(1));
   cron.Stop();
   ASSERT_EQ(item.GetExitCode(), std::optional<int>(0)) << CrontabText();
