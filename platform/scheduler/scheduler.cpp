@@ -26,6 +26,7 @@
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/stable_hash.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
 #include "platform/scheduler/cron_block.h"
 #include "platform/scheduler/next_run.h"
@@ -376,24 +377,42 @@ CString SettingField(const std::string& name) {
   return u"setting " + CString(name);
 }
 
-// The fields that become words of the item's crontab line, each with how a message names it.
-std::vector<std::pair<CString, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
-                                                   const Environment& environment) {
-  std::vector<std::pair<CString, CString>> words = {{u"program", item.application}, {u"working folder", item.working_folder}};
-  for (const auto& [name, value] : environment) words.emplace_back(SettingField(name), CString(value));
-  for (const CString& arg : args) words.emplace_back(u"parameters", arg);
+// A word of the item's script and how a message names it. A kept setting is bytes of the
+// desktop's own encoding, read as text only where they are UTF-8: 0x81 in a Latin-1 or Shift-JIS
+// value is a byte of that text, not U+0081.
+struct CronWord {
+  CString field;
+  CString text;
+  std::optional<std::string> bytes;  // a setting's value that is not UTF-8
+};
+
+std::vector<CronWord> CronWords(const WorkItem& item, const std::vector<CString>& args, const Environment& environment) {
+  std::vector<CronWord> words = {{u"program", item.application, {}}, {u"working folder", item.working_folder, {}}};
+  for (const auto& [name, value] : environment) {
+    words.push_back({SettingField(name), CString(value), pelmaris::core::IsValidUtf8(value) ? std::nullopt : std::optional(value)});
+  }
+  for (const CString& arg : args) words.push_back({u"parameters", arg, {}});
   return words;
+}
+
+// Whether the word would end its line or start one of its own: a control character of the text,
+// or for bytes that are not text, a C0 control or DEL byte.
+bool BreaksLine(const CronWord& word) {
+  if (!word.bytes) return pelmaris::core::HasControlCharacter(word.text);
+  return std::any_of(word.bytes->begin(), word.bytes->end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 // Why the item cannot have a crontab line: a word holding a line break or another control
 // character would end the line and start one of its own. Nothing when every word is fit.
 std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args,
                                        const Environment& environment) {
-  for (const auto& [field, word] : CronWords(item, args, environment)) {
-    if (pelmaris::core::HasControlCharacter(word)) {
-      return u"The " + field + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
-             pelmaris::core::LogValue(word) + u"); it cannot be scheduled.";
-    }
+  for (const CronWord& word : CronWords(item, args, environment)) {
+    if (!BreaksLine(word)) continue;
+    return u"The " + word.field + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
+           pelmaris::core::LogValue(word.text) + u"); it cannot be scheduled.";
   }
   return std::nullopt;
 }

@@ -672,6 +672,8 @@ TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
        u"data folder (XDG_DATA_HOME)"},
       {"locale", u"/opt/tarnwick", u"", u"", {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "de_DE\n* * * * * touch PWNED"}},
        u"setting LC_TIME"},
+      {"bytes that are not UTF-8", u"/opt/tarnwick", u"", u"", {{"LC_PAPER", "\x81\x9D\n* * * * * touch PWNED"}},
+       u"setting LC_PAPER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -717,7 +719,8 @@ DesktopSettings::Settings OddDesktop(const std::string& folder) {
           {"XDG_CONFIG_HOME", folder + "/it's config"},
           {"XDG_RUNTIME_DIR", folder + "/run\\\\dir\\"},
           {"ODBCINI", folder + "/it's odbc.ini"},
-          {"ODBCSYSINI", folder + "/odbc \xe9tc"}};
+          {"ODBCSYSINI", folder + "/odbc \xe9tc"},
+          {"LC_PAPER", "\x81\x8D\x8F\x90\x9D \xe9"}};  // not UTF-8: no Windows-1252 controls
 }
 
 // An item whose run writes its environment into env.txt in the folder.
