@@ -581,7 +581,9 @@ TEST_F(CscriptTest, MidnightWithoutADayPrintsAsATime) {
     if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + row.language);
     ASSERT_EQ(Cscript("//nologo m.vbs", locale->environment), 0) << err;
     const std::string time = out.substr(0, out.find("\r\n"));
-    if (*row.midnight != '\0') EXPECT_EQ(time, row.midnight);
+    if (*row.midnight != '\0') {
+      EXPECT_EQ(time, row.midnight);
+    }
     EXPECT_EQ(out, time + "\r\n" + time + "|" + time + "|" + time + "|" + time + "|" + time + "\r\n" + time + "\r\n" +
                        "False True True\r\n");
   }
