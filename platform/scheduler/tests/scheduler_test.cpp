@@ -182,6 +182,15 @@ WorkItem SaveDaily(const Scheduler& scheduler, const CString& name, int hour) {
   return item;
 }
 
+// What saving a new daily item that runs /bin/true gives.
+Result SaveTrueDaily(const Scheduler& scheduler, const CString& name, int hour) {
+  WorkItem item;
+  EXPECT_TRUE(scheduler.NewWorkItem(name, item).Succeeded());
+  item.application = u"/bin/true";
+  item.triggers = {Daily(hour, 0)};
+  return item.Save();
+}
+
 std::string OldSharedLine(const std::string& store, const std::string& name) {
   return "0 4 * * * flock '-n' '" + store + "/" + name + ".lock' '/bin/sh' '-c' 'x' '" + store + "/" + name + ".run' 'task'\n";
 }
@@ -570,15 +579,12 @@ TEST_F(StandInCrontabTest, StoreNotTheUsersAloneIsRefused) {
     Shell("rm -rf '" + target + "' '" + store + "' '" + folder_ + "/table'");
     ASSERT_EQ(Shell(c.setup), 0);
     const Scheduler scheduler{CString(store)};
-    WorkItem item;
-    ASSERT_TRUE(scheduler.NewWorkItem(u"Nightly", item).Succeeded());
-    item.application = u"/bin/true";
-    item.triggers = {Daily(3, 0)};
-    const Result saved = item.Save();
+    const Result saved = SaveTrueDaily(scheduler, u"Nightly", 3);
     EXPECT_EQ(saved.code, E_ACCESS_DENIED);
     EXPECT_NE(saved.text.Find(CString(c.told)), -1) << saved.text.ToUtf8();
     EXPECT_NE(saved.text.Find(CString(store)), -1) << saved.text.ToUtf8();
     EXPECT_EQ(scheduler.Project().code, E_ACCESS_DENIED);
+    WorkItem item;
     EXPECT_EQ(scheduler.Activate(u"Nightly", item).code, E_ACCESS_DENIED);
     struct stat status{};
     ASSERT_EQ(::stat(store.c_str(), &status), 0);
@@ -632,11 +638,7 @@ TEST_F(StandInCrontabTest, PlantedScriptsAreReplacedAndFailedSavesLeaveNone) {
   std::ofstream(folder_ + "/bin/crontab") << "#!/bin/sh\n"
                                              "[ \"$1\" = -l ] && exec cat '" + folder_ + "/table'\n"
                                              "echo 'no space left' >&2; exit 1\n";
-  WorkItem item;
-  ASSERT_TRUE(scheduler.NewWorkItem(u"Refused", item).Succeeded());
-  item.application = u"/bin/true";
-  item.triggers = {Daily(4, 0)};
-  EXPECT_FALSE(item.Save().Succeeded());
+  EXPECT_FALSE(SaveTrueDaily(scheduler, u"Refused", 4).Succeeded());
   EXPECT_EQ(ScriptsIn(store), scripts);
   EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Nightly"});
 }
@@ -1068,17 +1070,12 @@ TEST_F(StandInCrontabTest, StoreFolderTooLongForALineIsRefusedWithNothingChanged
   const std::string before = Table();
   const std::string store = folder_ + "/" + std::string(250, 's') + "/" + std::string(250, 't') + "/" +
                             std::string(250, 'u') + "/" + std::string(250, 'v');
-  const Scheduler deep{CString(store)};
-  WorkItem item;
-  ASSERT_TRUE(deep.NewWorkItem(u"Nightly", item).Succeeded());
-  item.application = u"/bin/true";
-  item.triggers = {Daily(4, 0)};
-  const Result saved = item.Save();
+  const Result saved = SaveTrueDaily(Scheduler(CString(store)), u"Nightly", 4);
   EXPECT_EQ(saved.code, E_TOO_LONG);
   EXPECT_NE(saved.text.Find(u"The crontab line of 'Nightly' would be"), -1) << saved.text.ToUtf8();
   EXPECT_NE(saved.text.Find(CString(store)), -1) << saved.text.ToUtf8();
   EXPECT_EQ(Table(), before);
-  EXPECT_TRUE(deep.Enum().empty());
+  EXPECT_TRUE(Scheduler(CString(store)).Enum().empty());
 }
 
 
