@@ -10,6 +10,7 @@
 #include "dashboard/shell/ImportTextDependencyDlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/file.h"
+#include "platform/core/file_system_path.h"
 #include "platform/core/percent_encoding.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/ui_services.h"
@@ -88,8 +89,9 @@ CStringArray CheckFolderReferences(const CString& text, const CString& source_fo
   for (const CString& reference : refs) {
     if (HasFolderPart(reference)) dialog.AddSearchString(reference);
     if (source_folder.IsEmpty()) continue;
-    CString candidate = source_folder + u"/" + reference;
-    candidate.Replace(u'\\', u'/');
+    // The folder is the file system's own, so a "\" in its names stays; the page's reference
+    // may be written with Windows' separators.
+    const CString candidate(pelmaris::core::FileSystemPath((source_folder + u"/" + reference).Str()).string());
     if (pelmaris::core::FileExists(candidate)) known_files.Add(candidate);
   }
   if (dialog.m_arrSearch.IsEmpty() || RunDialog(runner, dialog) != IDOK) return {};

@@ -17,7 +17,7 @@ int RunDialog(const DialogRunner& runner, CDialogLogic& dialog);
 CString FileNamePart(const CString& path);
 
 // Collects the references of text; every reference r found as a file in source_folder
-// (source_folder + "/" + r, "\" read as "/") joins known_files. When some references hold a
+// (source_folder + "/" + r, its "\" read as core::FileSystemPath reads them) joins known_files. When some references hold a
 // folder part, asks which to reduce (the find-and-replace dialog) and returns the accepted
 // ones, each to be replaced by its FileNamePart; the caller makes the replacements.
 CStringArray CheckFolderReferences(const CString& text, const CString& source_folder, CStringArray& known_files,

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +69,22 @@ std::size_t CharacterLength(std::string_view bytes, int code_page) {
 }
 
 std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
+
+struct ByteCharacter {
+  unsigned char byte;
+  char16_t character;
+};
+
+// Single bytes of code page 932 that the C library's converter leaves out and Windows' table
+// gives a character: 0x80 itself, the rest to the private use area. Read and written both ways.
+constexpr ByteCharacter kWindowsOnly932[] = {
+    {0x80, u'\u0080'}, {0xA0, u'\uF8F0'}, {0xFD, u'\uF8F1'}, {0xFE, u'\uF8F2'}, {0xFF, u'\uF8F3'},
+};
+
+std::span<const ByteCharacter> WindowsOnlySingles(int code_page) {
+  if (code_page == 932) return kWindowsOnly932;
+  return {};
+}
 
 // One conversion descriptor, closed on scope exit.
 class Converter {
@@ -169,6 +187,7 @@ DoubleByteTable BuildDoubleByteTable(int code_page) {
       table.pairs[static_cast<std::size_t>(lead << 8 | trail)] = ConvertOne(converter, std::string_view(pair, 2));
     }
   }
+  for (const ByteCharacter& single : WindowsOnlySingles(code_page)) table.singles[single.byte] = single.character;
   return table;
 }
 
@@ -195,6 +214,13 @@ std::size_t AppendMultibyte(std::string_view bytes, int code_page, const DoubleB
   return pos;
 }
 
+std::optional<char> WindowsOnlyByte(char16_t unit, int code_page) {
+  for (const ByteCharacter& single : WindowsOnlySingles(code_page)) {
+    if (single.character == unit) return static_cast<char>(single.byte);
+  }
+  return std::nullopt;
+}
+
 std::string EncodeMultibyte(std::u16string_view text, int code_page, char replacement) {
   Converter converter(IconvName(code_page), "UTF-16LE");
   if (!converter.ok()) return Utf16ToWindows1252(text, replacement);
@@ -209,8 +235,8 @@ std::string EncodeMultibyte(std::u16string_view text, int code_page, char replac
     const bool stopped = converter.Convert(in, in_left, out_end, out_left) == static_cast<std::size_t>(-1);
     result.append(buffer.data(), static_cast<std::size_t>(out_end - buffer.data()));
     if (!stopped || errno == E2BIG) continue;
-    result.push_back(replacement);
     const auto unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
+    result.push_back(WindowsOnlyByte(unit, code_page).value_or(replacement));
     const std::size_t skip = unit >= 0xD800 && unit <= 0xDBFF && in_left >= 4 ? 4 : 2;  // a pair is one character
     in += std::min(skip, in_left);
     in_left -= std::min(skip, in_left);

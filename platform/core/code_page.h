@@ -15,7 +15,8 @@ int AnsiCodePage();
 
 // Text in a code page (1250 to 1258, 874, 932, 936, 949, 950; any other number is 1252). A byte
 // that a single-byte page leaves unassigned keeps its value as a character, as Windows does; a
-// two-byte sequence that means nothing becomes U+FFFD.
+// two-byte sequence that means nothing becomes U+FFFD. Code page 932 is Windows' table, which
+// gives a few single bytes the C library leaves out a character.
 std::u16string CodePageToUtf16(std::string_view bytes, int code_page);
 void AppendCodePageToUtf16(std::string_view bytes, int code_page, std::u16string& out);
 // The characters at the start of bytes, at most max_units UTF-16 units of them, appended to out;

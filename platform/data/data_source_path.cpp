@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "platform/core/file_system_path.h"
 #include "platform/data/connection_string.h"
 
 namespace pelmaris::data {
 
 std::filesystem::path DataSourcePath(std::u16string_view data_source) {
-  std::u16string text(TrimBlanks(data_source));
-  for (auto& ch : text) {
-    if (ch == u'\\') ch = u'/';
-  }
-  return std::filesystem::path(text);
+  return core::FileSystemPath(TrimBlanks(data_source));
 }
 
 }  // namespace pelmaris::data

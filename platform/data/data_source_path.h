@@ -5,7 +5,7 @@
 
 namespace pelmaris::data {
 
-// The folder or file a Data Source names, "\" turned into "/".
+// The folder or file a Data Source names, its "\" read as core::FileSystemPath reads them.
 std::filesystem::path DataSourcePath(std::u16string_view data_source);
 
 }  // namespace pelmaris::data

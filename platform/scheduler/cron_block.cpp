@@ -157,11 +157,20 @@ std::string CronBlockBegin(const std::string& store) {
 
 std::string CronBlockEnd(const std::string& store) { return "# END Pelmaris work items of " + store; }
 
+std::string CronItemComment(const std::string& name) {
+  std::string text = name;
+  for (char& ch : text) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  }
+  const bool marker_like = text.starts_with("BEGIN") || text.starts_with("END");
+  return (marker_like ? "# item: " : "# ") + text;
+}
+
 std::string CronBlockText(const std::string& store, const std::vector<CronItem>& items) {
   if (items.empty()) return {};
   std::string block = CronBlockBegin(store) + "\n";
   for (const CronItem& item : items) {
-    block += "# " + item.name + "\n";
+    block += CronItemComment(item.name) + "\n";
     for (const std::string& line : item.lines) block += line + "\n";
   }
   return block + CronBlockEnd(store) + "\n";

@@ -34,6 +34,11 @@ std::string ShellWord(const std::string& word);
 // here.
 std::string CronShellWord(const std::string& word);
 
+// The comment line naming an item in the block: "# " and the name. Markers are found by their
+// whole line, so a name that begins as one does ("BEGIN", "END") is written after "# item: ",
+// and a control character as "?": no name ends the line or reads as any store's marker.
+std::string CronItemComment(const std::string& name);
+
 struct CronItem {
   std::string name;
   std::vector<std::string> lines;  // one per projectable trigger, without line ends

@@ -1,6 +1,5 @@
 #include "platform/scheduler/scheduler.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
@@ -26,20 +26,14 @@
 #include "platform/core/process.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/stable_hash.h"
+#include "platform/core/text_codec.h"
 #include "platform/core/text_escape.h"
 #include "platform/scheduler/cron_block.h"
 #include "platform/scheduler/next_run.h"
+#include "platform/scheduler/store_folder.h"
 
 namespace pelmaris::scheduler {
 namespace {
-
-using pelmaris::core::AtomicFile;
-
-// The store holds the crontab lock and the items' files: private to the user.
-void MakeStoreFolder(const CString& store) {
-  pelmaris::core::CreateDirectoryRecursive(store);
-  ::chmod(store.ToUtf8().c_str(), 0700);
-}
 
 constexpr std::uint32_t kItemMagic = 0x4A424D50;  // "PMBJ"
 // 2 added the flags, 3 the desktop's settings beyond the two data folders, 4 keeps every setting
@@ -72,8 +66,8 @@ constexpr char kDamagedBlock[] = "The crontab holds a damaged Pelmaris block; no
 
 class FdLock {
  public:
-  explicit FdLock(const CString& path) {
-    fd_ = ::open(path.ToUtf8().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  explicit FdLock(const StoreFolder& store) {
+    fd_ = ::openat(store.Descriptor(), "crontab.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
   ~FdLock() {
@@ -137,12 +131,6 @@ std::optional<std::string> ReadBytes(const CString& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-void WriteBytes(const CString& path, const std::string& bytes) {
-  AtomicFile file(path, 0600);
-  file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  file.Commit();
 }
 
 CString TrimmedText(const CString& path) {
@@ -364,11 +352,10 @@ std::optional<std::string> ReadCrontab(const CString& store, const CString& user
   return std::nullopt;
 }
 
-std::optional<CString> WriteCrontab(const CString& store, const CString& user, const std::string& text) {
-  CString path = store + u"/crontab.new";
-  WriteBytes(path, text);
-  CrontabRun run = RunCrontab(store, user, {u"crontab.new"});
-  ::unlink(path.ToUtf8().c_str());
+std::optional<CString> WriteCrontab(const StoreFolder& store, const CString& user, const std::string& text) {
+  store.Write("crontab.new", text);
+  CrontabRun run = RunCrontab(store.Path(), user, {u"crontab.new"});
+  store.Remove("crontab.new");
   ::unlink(run.output_path.ToUtf8().c_str());
   if (run.started && !run.timed_out && run.exit_code == 0) return std::nullopt;
   if (!run.started) return run.error_text;
@@ -390,24 +377,42 @@ CString SettingField(const std::string& name) {
   return u"setting " + CString(name);
 }
 
-// The fields that become words of the item's crontab line, each with how a message names it.
-std::vector<std::pair<CString, CString>> CronWords(const WorkItem& item, const std::vector<CString>& args,
-                                                   const Environment& environment) {
-  std::vector<std::pair<CString, CString>> words = {{u"program", item.application}, {u"working folder", item.working_folder}};
-  for (const auto& [name, value] : environment) words.emplace_back(SettingField(name), CString(value));
-  for (const CString& arg : args) words.emplace_back(u"parameters", arg);
+// A word of the item's script and how a message names it. A kept setting is bytes of the
+// desktop's own encoding, read as text only where they are UTF-8: 0x81 in a Latin-1 or Shift-JIS
+// value is a byte of that text, not U+0081.
+struct CronWord {
+  CString field;
+  CString text;
+  std::optional<std::string> bytes;  // a setting's value that is not UTF-8
+};
+
+std::vector<CronWord> CronWords(const WorkItem& item, const std::vector<CString>& args, const Environment& environment) {
+  std::vector<CronWord> words = {{u"program", item.application, {}}, {u"working folder", item.working_folder, {}}};
+  for (const auto& [name, value] : environment) {
+    words.push_back({SettingField(name), CString(value), pelmaris::core::IsValidUtf8(value) ? std::nullopt : std::optional(value)});
+  }
+  for (const CString& arg : args) words.push_back({u"parameters", arg, {}});
   return words;
+}
+
+// Whether the word would end its line or start one of its own: a control character of the text,
+// or for bytes that are not text, a C0 control or DEL byte.
+bool BreaksLine(const CronWord& word) {
+  if (!word.bytes) return pelmaris::core::HasControlCharacter(word.text);
+  return std::any_of(word.bytes->begin(), word.bytes->end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 // Why the item cannot have a crontab line: a word holding a line break or another control
 // character would end the line and start one of its own. Nothing when every word is fit.
 std::optional<CString> UnfitForCrontab(const WorkItem& item, const std::vector<CString>& args,
                                        const Environment& environment) {
-  for (const auto& [field, word] : CronWords(item, args, environment)) {
-    if (pelmaris::core::HasControlCharacter(word)) {
-      return u"The " + field + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
-             pelmaris::core::LogValue(word) + u"); it cannot be scheduled.";
-    }
+  for (const CronWord& word : CronWords(item, args, environment)) {
+    if (!BreaksLine(word)) continue;
+    return u"The " + word.field + u" of '" + item.GetName() + u"' holds a line break or another control character (" +
+           pelmaris::core::LogValue(word.text) + u"); it cannot be scheduled.";
   }
   return std::nullopt;
 }
@@ -467,16 +472,29 @@ std::optional<CString> OverlongLine(const CString& store, const CString& name, c
 }
 
 // Removes the store's scripts that no line names any more.
-void RemoveScriptsExcept(const CString& store, const std::vector<std::string>& kept) {
-  DIR* dir = ::opendir(store.ToUtf8().c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> stale;
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string file = entry->d_name;
-    if (IsScriptName(file) && std::find(kept.begin(), kept.end(), file) == kept.end()) stale.push_back(file);
+void RemoveScriptsExcept(const StoreFolder& store, const std::vector<std::string>& kept) {
+  for (const std::string& file : store.Names()) {
+    if (IsScriptName(file) && std::find(kept.begin(), kept.end(), file) == kept.end()) store.Remove(file);
   }
-  ::closedir(dir);
-  for (const std::string& file : stale) ::unlink((store.ToUtf8() + "/" + file).c_str());
+}
+
+// The store folder as it may be used, or the failure that names why not.
+std::variant<StoreFolder, Result> OpenStore(const CString& path, bool create) {
+  std::variant<StoreFolder, CString> opened = StoreFolder::Open(path, create);
+  if (CString* refused = std::get_if<CString>(&opened)) return Failure(E_ACCESS_DENIED, *refused);
+  return std::move(std::get<StoreFolder>(opened));
+}
+
+std::string JobFileName(const CString& name) { return (name + u".job").ToUtf8(); }
+
+Result NoSuchItem(const CString& bare) { return Failure(E_FILE_NOT_FOUND, u"There is no work item named '" + bare + u"'."); }
+
+// What asking a store that could not be opened for an item gives: no such item where there is no
+// store yet, else the refusal.
+Result NoStore(const CString& store, const Result& refused, const CString& bare) {
+  struct stat status{};
+  if (::lstat(store.ToUtf8().c_str(), &status) != 0 && errno == ENOENT) return NoSuchItem(bare);
+  return refused;
 }
 
 // The run record's lines: the start time, then the exit code when the run has ended.
@@ -650,10 +668,19 @@ Result Scheduler::NewWorkItem(const CString& name, WorkItem& item) const {
 Result Scheduler::Activate(const CString& name, WorkItem& item) const {
   CString bare = StripJobSuffix(name);
   if (!IsValidWorkItemName(bare)) return Failure(E_INVALID_NAME, u"The name '" + bare + u"' cannot name a work item.");
-  CString path = ItemPath(bare);
+  std::variant<StoreFolder, Result> store = OpenStore(store_folder_, false);
+  if (Result* refused = std::get_if<Result>(&store)) return NoStore(store_folder_, *refused, bare);
+  return ActivateIn(std::get<StoreFolder>(store), bare, item);
+}
+
+// The item file read from the held store folder; the name is checked.
+Result Scheduler::ActivateIn(const StoreFolder& store, const CString& bare, WorkItem& item) const {
+  const CString path = ItemPath(bare);
+  const std::optional<std::string> bytes = store.Read(JobFileName(bare));
+  if (!bytes) return NoSuchItem(bare);
   WorkItem loaded;
   try {
-    CFile file(path, CFile::modeRead);
+    CMemFile file(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     CArchive ar(&file, CArchive::load);
     std::uint32_t magic = 0;
     std::uint32_t version = 0;
@@ -675,8 +702,6 @@ Result Scheduler::Activate(const CString& name, WorkItem& item) const {
     if (!config_home.IsEmpty()) loaded.environment_.emplace_back(kConfigHome, config_home.ToUtf8());
     loaded.environment_kept_ = version >= 3;
     if (loaded.environment_kept_) LoadSettings(ar, path, version, loaded.environment_);
-  } catch (const CFileException& e) {
-    return Failure(E_FILE_NOT_FOUND, e.GetErrorMessage());
   } catch (const CException& e) {
     return Failure(E_BAD_FORMAT, u"The work item file " + path + u" is damaged: " + e.GetErrorMessage());
   }
@@ -694,76 +719,89 @@ Result Scheduler::Delete(const CString& name) const {
 Result Scheduler::DeleteHere(const CString& name) const {
   CString bare = StripJobSuffix(name);
   if (!IsValidWorkItemName(bare)) return Failure(E_INVALID_NAME, u"The name '" + bare + u"' cannot name a work item.");
-  CString path = ItemPath(bare);
-  FdLock lock(store_folder_ + u"/crontab.lock");
-  std::optional<std::string> old_bytes = ReadBytes(path);
-  if (!old_bytes) return Failure(E_FILE_NOT_FOUND, u"There is no work item named '" + bare + u"'.");
-  ::unlink(path.ToUtf8().c_str());
-  Result projected = ProjectLocked();
+  std::variant<StoreFolder, Result> opened = OpenStore(store_folder_, false);
+  if (Result* refused = std::get_if<Result>(&opened)) return NoStore(store_folder_, *refused, bare);
+  const StoreFolder& store = std::get<StoreFolder>(opened);
+  FdLock lock(store);
+  const std::string file = JobFileName(bare);
+  std::optional<std::string> old_bytes = store.Read(file);
+  if (!old_bytes) return NoSuchItem(bare);
+  store.Remove(file);
+  Result projected = ProjectLocked(store);
   if (!projected.Succeeded()) {
-    WriteBytes(path, *old_bytes);
+    store.Write(file, *old_bytes);
     return projected;
   }
-  const CString base = store_folder_ + u"/" + bare;
-  ::unlink((base + u".lock").ToUtf8().c_str());
-  ::unlink((base + u".run").ToUtf8().c_str());
-  ::unlink((base + u".out").ToUtf8().c_str());
+  const std::string base = bare.ToUtf8();
+  for (const char* kept : {".lock", ".run", ".out"}) store.Remove(base + kept);
   return projected;
 }
 
 std::vector<CString> Scheduler::Enum() const {
+  std::variant<StoreFolder, Result> store = OpenStore(store_folder_, false);
+  if (std::holds_alternative<Result>(store)) return {};
+  return EnumIn(std::get<StoreFolder>(store));
+}
+
+std::vector<CString> Scheduler::EnumIn(const StoreFolder& store) const {
   std::vector<CString> names;
-  DIR* dir = ::opendir(store_folder_.ToUtf8().c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string file = entry->d_name;
-    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".job") == 0) names.emplace_back(file.substr(0, file.size() - 4));
+  for (const std::string& file : store.Names()) {
+    if (file.size() > 4 && file.ends_with(".job")) names.emplace_back(file.substr(0, file.size() - 4));
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 Result Scheduler::Project() const {
   return Waited([this] {
-    MakeStoreFolder(store_folder_);
-    FdLock lock(store_folder_ + u"/crontab.lock");
-    return ProjectLocked();
+    std::variant<StoreFolder, Result> store = OpenStore(store_folder_, true);
+    if (Result* refused = std::get_if<Result>(&store)) return *refused;
+    FdLock lock(std::get<StoreFolder>(store));
+    return ProjectLocked(std::get<StoreFolder>(store));
   });
 }
 
-// Called with the crontab lock held.
-Result Scheduler::ProjectLocked() const {
+// Called with the crontab lock held. A script is kept only as this user's private file of the
+// right bytes; any other is written anew. When the crontab is not changed, the scripts written
+// here go again: the lines that stay name the old ones.
+Result Scheduler::ProjectLocked(const StoreFolder& store) const {
   if (pelmaris::core::HasControlCharacter(store_folder_)) {
     return Failure(E_INVALID_NAME, u"The scheduler folder " + pelmaris::core::LogValue(store_folder_) +
                                        u" holds a line break or another control character; nothing can be scheduled from it.");
   }
   std::vector<CronItem> items;
   std::vector<std::string> scripts;
-  for (const CString& name : Enum()) {
+  std::vector<std::string> written;
+  const auto failed = [&](const Result& failure) {
+    for (const std::string& script : written) store.Remove(script);
+    return failure;
+  };
+  for (const CString& name : EnumIn(store)) {
     WorkItem item;
-    if (!Activate(name, item).Succeeded()) continue;  // a damaged item loses its lines, the others keep theirs
+    if (!ActivateIn(store, name, item).Succeeded()) continue;  // a damaged item loses its lines, the others keep theirs
     std::optional<std::vector<CString>> args = SplitParameters(item.parameters);
     if (!args || UnfitForCrontab(item, *args, item.environment_)) continue;
     ItemProjection projection = ProjectItem(store_folder_, name, item, *args, item.environment_, item.environment_kept_);
     if (OverlongLine(store_folder_, name, projection)) continue;
     if (!projection.script_name.empty()) {
-      const CString script = store_folder_ + u"/" + CString(projection.script_name);
-      if (ReadBytes(script) != projection.script_text) WriteBytes(script, projection.script_text);
+      if (!store.Holds(projection.script_name, projection.script_text)) {
+        store.Write(projection.script_name, projection.script_text);
+        written.push_back(projection.script_name);
+      }
       scripts.push_back(projection.script_name);
     }
     items.push_back(std::move(projection.cron));
   }
   CString error;
   std::optional<std::string> current = ReadCrontab(store_folder_, crontab_user_, error);
-  if (!current) return Failure(E_FAIL, error);
-  const std::string store = store_folder_.ToUtf8();
-  std::optional<std::string> merged = MergeCronBlock(*current, store, CronBlockText(store, items));
-  if (!merged) return Failure(E_BAD_FORMAT, kDamagedBlock);
+  if (!current) return failed(Failure(E_FAIL, error));
+  const std::string store_text = store_folder_.ToUtf8();
+  std::optional<std::string> merged = MergeCronBlock(*current, store_text, CronBlockText(store_text, items));
+  if (!merged) return failed(Failure(E_BAD_FORMAT, kDamagedBlock));
   if (*merged != *current) {
-    if (std::optional<CString> refused = WriteCrontab(store_folder_, crontab_user_, *merged)) return Failure(E_FAIL, *refused);
+    if (std::optional<CString> refused = WriteCrontab(store, crontab_user_, *merged)) return failed(Failure(E_FAIL, *refused));
   }
-  RemoveScriptsExcept(store_folder_, scripts);
+  RemoveScriptsExcept(store, scripts);
   return {};
 }
 
@@ -834,27 +872,30 @@ Result WorkItem::SaveHere() {
   if (std::optional<CString> unfit = UnfitForCrontab(*this, *args, environment)) return Failure(E_INVALID_NAME, *unfit);
   const ItemProjection projection = ProjectItem(store_folder_, name_, *this, *args, environment, true);
   if (std::optional<CString> overlong = OverlongLine(store_folder_, name_, projection)) return Failure(E_TOO_LONG, *overlong);
-  MakeStoreFolder(store_folder_);
+  std::variant<StoreFolder, Result> opened = OpenStore(store_folder_, true);
+  if (Result* refused = std::get_if<Result>(&opened)) return *refused;
+  const StoreFolder& store = std::get<StoreFolder>(opened);
   environment_ = environment;
   environment_kept_ = true;
-  CString path = store_folder_ + u"/" + name_ + u".job";
-  FdLock lock(store_folder_ + u"/crontab.lock");
-  std::optional<std::string> old_bytes = ReadBytes(path);
+  const std::string file = JobFileName(name_);
+  FdLock lock(store);
+  std::optional<std::string> old_bytes = store.Read(file);
   try {
-    AtomicFile file(path, 0600);
-    CArchive ar(&file, CArchive::store);
+    CMemFile memory;
+    CArchive ar(&memory, CArchive::store);
     StoreItem(ar, *this, environment_);
     ar.Close();
-    file.Commit();
+    const std::vector<std::uint8_t> bytes = memory.Detach();
+    store.Write(file, std::string(bytes.begin(), bytes.end()));
   } catch (const CException& e) {
     return Failure(E_FAIL, e.GetErrorMessage());
   }
-  Result projected = Scheduler(store_folder_, crontab_user_).ProjectLocked();
+  Result projected = Scheduler(store_folder_, crontab_user_).ProjectLocked(store);
   if (projected.Succeeded()) return projected;
   if (old_bytes) {
-    WriteBytes(path, *old_bytes);
+    store.Write(file, *old_bytes);
   } else {
-    ::unlink(path.ToUtf8().c_str());
+    store.Remove(file);
   }
   return projected;
 }

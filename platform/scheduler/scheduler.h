@@ -26,6 +26,7 @@ constexpr HRESULT E_INVALID_NAME = static_cast<HRESULT>(0x8007007B);
 constexpr HRESULT E_BAD_FORMAT = static_cast<HRESULT>(0x8007000B);
 constexpr HRESULT E_TOO_LONG = static_cast<HRESULT>(0x800700CE);  // a crontab line would be cut
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+constexpr HRESULT E_ACCESS_DENIED = static_cast<HRESULT>(0x80070005);  // the store is not the user's alone
 
 // The outcome of a scheduler call: a failure carries its code and a text a user can act on
 // (crontab's own message when crontab refused).
@@ -76,6 +77,7 @@ using CrontabWait = std::function<void(const std::function<bool()>& ended)>;
 void SetCrontabWait(CrontabWait wait);
 
 class Scheduler;
+class StoreFolder;
 
 class WorkItem {
  public:
@@ -110,7 +112,8 @@ class WorkItem {
   // desktop's locale settings, data folders and ODBC settings with it, byte for byte; later saves
   // leave them as they are. An
   // item whose program, working folder, parameters or kept settings hold a control character
-  // is refused before anything is written.
+  // is refused before anything is written; so is a store folder that is not the user's alone
+  // (E_ACCESS_DENIED, saying why: see StoreFolder).
   Result Save();
 
  private:
@@ -149,8 +152,10 @@ class Scheduler {
  private:
   friend class WorkItem;
   CString ItemPath(const CString& name) const;
+  Result ActivateIn(const StoreFolder& store, const CString& bare, WorkItem& item) const;
+  std::vector<CString> EnumIn(const StoreFolder& store) const;
   Result DeleteHere(const CString& name) const;
-  Result ProjectLocked() const;
+  Result ProjectLocked(const StoreFolder& store) const;
   CString store_folder_;
   CString crontab_user_;
 };

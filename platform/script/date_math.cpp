@@ -238,6 +238,10 @@ CString FormatDatePicture(double serial, const CString& picture) {
   return core::Locale::Current().FormatDateTime(date, picture);
 }
 
-CString FormatDateGeneral(double serial) { return COleDateTime(serial).Format(); }
+// Day 0 is no date: the language prints its midnight as a time, as it prints its noon.
+CString FormatDateGeneral(double serial) {
+  const bool day_zero = IsValidDateSerial(serial) && core::OleDateBreakDown(serial).serial_day == 0;
+  return COleDateTime(serial).Format(day_zero ? VAR_TIMEVALUEONLY : 0);
+}
 
 }  // namespace pelmaris::script

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fnmatch.h>
 
+#include "platform/core/file_system_path.h"
 #include "platform/core/ole_date_time.h"
 #include "platform/script/builtin_impl.h"
 #include "platform/script/text_stream.h"
@@ -162,11 +163,7 @@ CString TempName() {
 
 }  // namespace
 
-fs::path ScriptPath(const CString& text) {
-  std::string path = text.ToUtf8();
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return fs::path(path);
-}
+fs::path ScriptPath(const CString& text) { return core::FileSystemPath(text.ToUtf8()); }
 
 const core::MemberTable<FileSystemObject>& FileSystemObject::Members() {
   static const auto table =

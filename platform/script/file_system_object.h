@@ -8,7 +8,7 @@
 
 namespace pelmaris::script {
 
-// The path a script names, with "\" turned into "/".
+// The path a script names, its "\" read as core::FileSystemPath reads them.
 std::filesystem::path ScriptPath(const CString& text);
 
 class FileSystemObject : public core::DispatchObject<FileSystemObject> {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/file_system_path.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/whole_path.h"
@@ -144,13 +145,7 @@ std::optional<std::string> ReadScriptFile(const std::string& path) {
     if (file.bad()) return std::nullopt;
     return bytes.str();
   };
-  if (auto bytes = read(path)) return bytes;
-  if (path.find('\\') == std::string::npos) return std::nullopt;
-  std::string unix_path = path;
-  for (char& ch : unix_path) {
-    if (ch == '\\') ch = '/';
-  }
-  return read(unix_path);
+  return read(core::FileSystemPath(path).string());
 }
 
 }  // namespace

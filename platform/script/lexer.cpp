@@ -61,7 +61,7 @@ class Lexer {
         ReadRadixNumber(token);
       } else if (ch == u'"') {
         ReadString(token);
-      } else if (ch == u'#' && !AfterOperand()) {
+      } else if (ch == u'#' && (space_ || !AfterOperand())) {  // "Show #1/2/2000#": '#' is no operator
         ReadDate(token);
       } else if (ch == u':') {
         Advance();
@@ -98,8 +98,8 @@ class Lexer {
 
   bool AtStatementStart() const { return tokens_.empty() || tokens_.back().kind == TokenKind::EndOfStatement; }
 
-  // True when the previous token ends an operand, so '.' is a member dot and '#' cannot
-  // start a date literal.
+  // True when the previous token ends an operand, so '.' is a member dot and '#' right after it
+  // cannot start a date literal.
   bool AfterOperand() const {
     if (tokens_.empty()) return false;
     const Token& last = tokens_.back();

@@ -144,6 +144,14 @@ TEST_F(DesignerDialogs, FolderReferencesAreOfferedOnceAndOnlyTickedOnesReplaced)
   Answer(IDCANCEL, CFindAndReplaceDlg::IDD);  // "Skip"
   EXPECT_EQ(CheckFolderReferences(text, CString(), known).GetSize(), 0);
   EXPECT_EQ(known.GetSize(), 1);
+
+  // A source folder whose Linux name holds "\" keeps it; the reference's "\" still separates.
+  Write("bs\\dir/a/b.png", "x");
+  CStringArray in_backslash_folder;
+  Answer(IDCANCEL, CFindAndReplaceDlg::IDD);
+  CheckFolderReferences(u"<img src=\"a\\b.png\">", CString((dir_ / "bs\\dir").string()), in_backslash_folder);
+  ASSERT_EQ(in_backslash_folder.GetSize(), 1);
+  EXPECT_EQ(in_backslash_folder[0], CString((dir_ / "bs\\dir/a/b.png").string()));
 }
 
 TEST_F(DesignerDialogs, PreviewPageByExtensionWithTheNameEncoded) {

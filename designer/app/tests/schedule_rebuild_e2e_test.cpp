@@ -45,13 +45,13 @@ bool CompileLocale(const std::filesystem::path& folder, const std::string& local
 
 // Sales of one month each in a text file, and the designer's time levels "Month name" and
 // "Year-Month" over the first day of the month.
-std::unique_ptr<CTarnwickDoc> MakeMonthProject(const TempFolder& folder) {
+std::unique_ptr<CTarnwickDoc> MakeMonthProject(const CString& csv) {
   std::string rows = "Month;Amount\r\n";
   for (int month = 1; month <= 12; ++month) rows += std::to_string(month) + ";" + std::to_string(month * 10) + "\r\n";
-  WriteBytes(folder.File("sales.csv"), rows);
+  WriteBytes(csv, rows);
   auto doc = std::make_unique<CTarnwickDoc>();
   CQuery* query = AddQuery(*doc, u"Sales");
-  CTable* table = AddTextTable(*query, u"sales.csv", {folder.File("sales.csv")}, u";");
+  CTable* table = AddTextTable(*query, u"sales.csv", {csv}, u";");
   table->m_strCharacterSet = u"UTF-8";
   AddField(*table, u"Month", kAdDouble);
   AddField(*table, u"Amount", kAdDouble);
@@ -94,7 +94,7 @@ TEST_P(ScheduledRebuildInTheDesktopsLocale, BuildsTheMembersOfTheDesignersOwnBui
   std::filesystem::create_directory(home.Path() / "project");
   const CString project = home.File("project/sales.cubproj");
   const CString cube = home.File("project/sales.cub");
-  auto doc = MakeMonthProject(home);
+  auto doc = MakeMonthProject(home.File("sales.csv"));
   SaveProjectFile(*doc, project);
 
   // The desktop names its date locale beside its language, as a Polish desktop does.
@@ -181,6 +181,35 @@ int DesignersOwnBuild(const TempFolder& home, const CString& project) {
   options.stderr_file = home.File("own.err");
   pelmaris::core::Process designer;
   return designer.Start(options) ? designer.Wait() : -1;
+}
+
+// A project, its text data and its cube in a folder whose Linux name holds "\": the designer's
+// own build and the scheduled rebuild's line both use the folder as named, never a "bs/dir" of
+// their own making.
+TEST(ScheduledRebuildInABackslashFolder, BuildsInTheFolderAsNamed) {
+  TempFolder home;
+  const pelmaris::testing::CrontabUser crontab("pmbslash", home.Str().ToUtf8());
+  ASSERT_TRUE(crontab.Ready());
+  const std::filesystem::path folder = home.Path() / "work/bs\\dir";
+  std::filesystem::create_directories(folder);
+  const CString project = CString((folder / "sales.cubproj").string());
+  const CString cube = CString((folder / "sales.cub").string());
+  SaveProjectFile(*MakeMonthProject(CString((folder / "sales.csv").string())), project);
+  const DesktopSettings desktop({{"LANG", "C.UTF-8"}, {"XDG_DATA_HOME", (home.Path() / "data").string()}});
+
+  ASSERT_EQ(DesignersOwnBuild(home, project), 102) << ReadBytes(home.File("own.err"));
+  const std::string own = Members(home, cube);
+  ASSERT_GE(std::count(own.begin(), own.end(), '\n'), 24) << own;
+  std::filesystem::remove(cube.ToUtf8());
+
+  sched::WorkItem item;
+  std::string line;
+  ASSERT_NO_FATAL_FAILURE(ScheduleRebuild(home, crontab, project, u"sales", item, line));
+  ASSERT_NE(pelmaris::testing::CronScriptOf(line).find("bs\\dir/sales.cubproj"), std::string::npos) << line;
+  ASSERT_EQ(pelmaris::testing::RunAsCron(line, home.Str().ToUtf8()), 0) << line;
+  ASSERT_EQ(item.GetExitCode(), std::optional<int>(102)) << item.GetLastRunOutput().ToUtf8();
+  EXPECT_EQ(Members(home, cube), own);
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "work/bs"));
 }
 
 // A desktop that finds its data sources through ODBCINI, in a folder whose name is not UTF-8,

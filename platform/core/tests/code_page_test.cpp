@@ -5,10 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/locale.h"
+#include "platform/core/process.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/tests/missing_peer.h"
 
 namespace {
 
@@ -96,6 +106,90 @@ TEST(CodePageTest, APairWithoutMeaningIsOneReplacement) {
     EXPECT_EQ(IncompleteCodePageTail("X" + row.bad_pair + row.bad_pair.substr(0, 1), row.code_page), 1u);
     EXPECT_EQ(IncompleteCodePageTail(row.bad_pair.substr(0, 1) + "\n", row.code_page), 0u);
     EXPECT_EQ(IncompleteCodePageTail(row.bad_pair.substr(0, 1) + "\n" + row.good_pair.substr(0, 1), row.code_page), 1u);
+  }
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    hex.push_back(kDigits[static_cast<unsigned char>(byte) >> 4]);
+    hex.push_back(kDigits[static_cast<unsigned char>(byte) & 15]);
+  }
+  return hex;
+}
+
+std::string Hex(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t unit : text) bytes += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+  return Hex(bytes);
+}
+
+// Per line of hex bytes, python's strict cp932 reading as UTF-16 units in hex and the bytes
+// python writes for that text, or "-" where python refuses the bytes.
+std::vector<std::string> PythonCp932(const std::filesystem::path& folder, const std::vector<std::string>& samples) {
+  {
+    std::ofstream list(folder / "samples.txt");
+    for (const std::string& sample : samples) list << Hex(sample) << "\n";
+  }
+  std::ofstream(folder / "cp932.py") << "import sys\n"
+                                        "for line in open(sys.argv[1]):\n"
+                                        "    try:\n"
+                                        "        text = bytes.fromhex(line.strip()).decode('cp932')\n"
+                                        "    except UnicodeDecodeError:\n"
+                                        "        print('-')\n"
+                                        "        continue\n"
+                                        "    units = text.encode('utf-16-be').hex()\n"
+                                        "    print(units, text.encode('cp932').hex())\n";
+  ProcessOptions options;
+  options.argv = {u"/usr/bin/python3", CString((folder / "cp932.py").string()), CString((folder / "samples.txt").string())};
+  options.stdout_file = CString((folder / "cp932.out").string());
+  Process python;
+  if (!python.Start(options)) return {};
+  if (!python.Wait(std::chrono::seconds(60))) {
+    python.Terminate();
+    return {};
+  }
+  if (python.GetExitCode() != 0) return {};
+  std::vector<std::string> answers;
+  std::ifstream out(folder / "cp932.out");
+  for (std::string line; std::getline(out, line);) answers.push_back(line);
+  return answers;
+}
+
+// Every single byte and a generated sample of byte pairs read as python reads code page 932 (the
+// Windows table), and each single byte's character written back as python writes it; what
+// python refuses is U+FFFD here.
+TEST(CodePageTest, CodePage932ReadsAsPythonsTable) {
+  if (!std::filesystem::exists("/usr/bin/python3")) PELMARIS_MISSING_PEER("/usr/bin/python3");
+  char pattern[] = "/tmp/code_page_932_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::vector<std::string> samples;
+  for (int byte = 0; byte < 256; ++byte) samples.emplace_back(1, static_cast<char>(byte));
+  std::mt19937 generator(932);
+  std::uniform_int_distribution<int> lead(0x81, 0xFC);
+  std::uniform_int_distribution<int> any(0, 255);
+  for (int count = 0; count < 4000; ++count) samples.push_back({static_cast<char>(lead(generator)), static_cast<char>(any(generator))});
+  const std::vector<std::string> answers = PythonCp932(folder, samples);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(answers.size(), samples.size());
+  for (std::size_t idx = 0; idx < samples.size(); ++idx) {
+    SCOPED_TRACE(Hex(samples[idx]));
+    const std::u16string text = CodePageToUtf16(samples[idx], 932);
+    if (answers[idx] == "-") {
+      EXPECT_NE(text.find(u'\uFFFD'), std::u16string::npos);
+      continue;
+    }
+    std::istringstream answer(answers[idx]);
+    std::string units, written;
+    answer >> units >> written;
+    EXPECT_EQ(Hex(text), units);
+    // Pairs are left out: for the kanji the table holds twice python writes the NEC row, the C
+    // library the IBM one.
+    if (samples[idx].size() == 1) {
+      EXPECT_EQ(Hex(Utf16ToCodePage(text, 932)), written);
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/scheduler/tests/cron_line.h"
 
@@ -172,6 +174,51 @@ TEST(MergeCronBlock, SharedBlockKeepsOtherStoresLines) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(MergeCronBlock(c.crontab, mine, block), c.expected);
   }
+}
+
+// Names that spell a marker of this store, of another store or of the shared block, whole, in
+// part, or after a line break, and a generated set of such pieces: every block made of them is
+// put in, replaced and taken out again beside another store's block and the shared one, and no
+// comment line reads as a marker.
+TEST(MergeCronBlock, NoItemNameForgesAMarker) {
+  const std::string mine = "/home/ann/.local/share/Pelmaris/Scheduler";
+  const std::string theirs = "/home/ann/work/Pelmaris/Scheduler";
+  const std::string marker_text[] = {kSharedCronBlockBegin, kSharedCronBlockEnd, CronBlockBegin(mine), CronBlockEnd(mine),
+                                     CronBlockBegin(theirs), CronBlockEnd(theirs)};
+  std::vector<std::string> names;
+  for (const std::string& marker : marker_text) {
+    const std::string bare = marker.substr(2);  // without "# "
+    names.insert(names.end(), {bare, bare + " ", "x " + bare, "x\n" + marker, "x\r\n" + marker, bare + "\r"});
+  }
+  const std::string pieces[] = {"BEGIN", "END", " Pelmaris work items", " of ", mine, theirs, " (generated; edit them with the programs)",
+                                "#", " ", "\n", "\r", "item: ", "\xC3\x98"};
+  std::mt19937 generator(92);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> count(1, 6);
+  for (int name_idx = 0; name_idx < 300; ++name_idx) {
+    std::string name;
+    for (int piece_idx = count(generator); piece_idx > 0; --piece_idx) name += pieces[piece(generator)];
+    names.push_back(name);
+  }
+  const std::string other = CronBlockText(theirs, {{"Theirs", {"0 3 * * * other"}}});
+  const std::string shared = std::string(kSharedCronBlockBegin) + "\n# Old\n0 4 * * * old\n" + kSharedCronBlockEnd + "\n";
+  const std::string foreign = "MAILTO=\"\"\n" + other + shared;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string block = CronBlockText(mine, {{name, {"5 7 * * * cmd"}}, {"After", {"6 7 * * * cmd"}}});
+    EXPECT_EQ(CronItemComment(name).find_first_of("\r\n"), std::string::npos);
+    for (const std::string& marker : marker_text) EXPECT_NE(CronItemComment(name), marker);
+    const std::optional<std::string> saved = MergeCronBlock(foreign, mine, block);
+    ASSERT_EQ(saved, foreign + block);
+    const std::string again = CronBlockText(mine, {{"After", {"6 7 * * * cmd"}}, {name, {"8 7 * * * cmd"}}});
+    ASSERT_EQ(MergeCronBlock(*saved, mine, again), foreign + again);
+    EXPECT_EQ(MergeCronBlock(foreign + again, mine, ""), foreign);
+    // The other store reads its block as before.
+    const std::string theirs_again = CronBlockText(theirs, {{"Theirs", {"1 3 * * * other"}}});
+    EXPECT_EQ(MergeCronBlock(foreign + again, theirs, theirs_again), "MAILTO=\"\"\n" + theirs_again + shared + again);
+  }
+  EXPECT_EQ(CronItemComment("Nightly"), "# Nightly");
+  EXPECT_EQ(CronItemComment("END Pelmaris work items"), "# item: END Pelmaris work items");
 }
 
 }  // namespace

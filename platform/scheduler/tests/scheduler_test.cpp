@@ -182,6 +182,15 @@ WorkItem SaveDaily(const Scheduler& scheduler, const CString& name, int hour) {
   return item;
 }
 
+// What saving a new daily item that runs /bin/true gives.
+Result SaveTrueDaily(const Scheduler& scheduler, const CString& name, int hour) {
+  WorkItem item;
+  EXPECT_TRUE(scheduler.NewWorkItem(name, item).Succeeded());
+  item.application = u"/bin/true";
+  item.triggers = {Daily(hour, 0)};
+  return item.Save();
+}
+
 std::string OldSharedLine(const std::string& store, const std::string& name) {
   return "0 4 * * * flock '-n' '" + store + "/" + name + ".lock' '/bin/sh' '-c' 'x' '" + store + "/" + name + ".run' 'task'\n";
 }
@@ -503,6 +512,137 @@ TEST_F(StandInCrontabTest, EveryCronsWordsForNoTableReadAsAnEmptyTable) {
   }
 }
 
+// A task named as a marker is saved, loaded, saved again and deleted like any other, and the
+// store's other items keep working: no name leaves a block that reads as damaged. A name with a
+// line break is refused before anything is written.
+TEST_F(StandInCrontabTest, TaskNamedAsAMarkerRoundTrips) {
+  const Scheduler scheduler(CString(folder_ + "/Scheduler"));
+  std::ofstream(folder_ + "/table") << "MAILTO=\"\"\n";
+  const CString names[] = {CString(std::string(kSharedCronBlockEnd).substr(2)), CString(std::string(kSharedCronBlockBegin).substr(2)),
+                           u"x END Pelmaris work items", u"END"};
+  int hour = 0;
+  for (const CString& name : names) SaveDaily(scheduler, name, ++hour);
+  SaveDaily(scheduler, u"Nightly", 9);
+  const std::string table = Table();
+  EXPECT_NE(table.find("\n# item: END Pelmaris work items\n0 1 * * *"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n# x END Pelmaris work items\n0 3 * * *"), std::string::npos) << table;
+  for (const CString& name : names) {
+    SCOPED_TRACE(name.ToUtf8());
+    WorkItem item;
+    ASSERT_TRUE(scheduler.Activate(name, item).Succeeded());
+    EXPECT_EQ(item.GetName(), name);
+    const Result saved = item.Save();
+    EXPECT_TRUE(saved.Succeeded()) << saved.text.ToUtf8();
+  }
+  EXPECT_EQ(Table(), table);
+  for (const CString& bad : {CString(u"x\nEND Pelmaris work items"), CString(u"x\r"), CString(u"END Pelmaris work items\r\n")}) {
+    WorkItem item;
+    EXPECT_EQ(scheduler.NewWorkItem(bad, item).code, E_INVALID_NAME);
+  }
+  for (const CString& name : names) {
+    SCOPED_TRACE(name.ToUtf8());
+    const Result deleted = scheduler.Delete(name);
+    EXPECT_TRUE(deleted.Succeeded()) << deleted.text.ToUtf8();
+  }
+  EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Nightly"});
+  EXPECT_TRUE(scheduler.Delete(u"Nightly").Succeeded());
+  EXPECT_EQ(Table(), "MAILTO=\"\"\n");
+}
+
+std::vector<std::string> ScriptsIn(const std::string& store) {
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(store)) {
+    if (entry.path().extension() == ".sh") scripts.push_back(entry.path().filename().string());
+  }
+  return scripts;
+}
+
+// cron runs the store's scripts as the user: a store that is a link, another user's folder or
+// open to others is refused, saying why, and left as it is; nothing is written through it.
+TEST_F(StandInCrontabTest, StoreNotTheUsersAloneIsRefused) {
+  if (::geteuid() != 0) PELMARIS_MISSING_PEER("root, to hand a folder to another user");
+  const std::string target = folder_ + "/elsewhere";
+  const std::string store = folder_ + "/Scheduler";
+  struct Case {
+    const char* what;
+    std::string setup;
+    const char16_t* told;
+    mode_t mode_after;  // of what the store path names
+  };
+  const Case cases[] = {
+      {"a link to an open folder", "mkdir -m 777 '" + target + "' && ln -s '" + target + "' '" + store + "'", u"is a link or not a folder", 0777},
+      {"another user's folder", "mkdir -m 700 '" + store + "' && chown nobody '" + store + "'", u"belongs to another user", 0700},
+      {"open to others", "mkdir -m 755 '" + store + "'", u"is open to other users (mode 0755)", 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell("rm -rf '" + target + "' '" + store + "' '" + folder_ + "/table'");
+    ASSERT_EQ(Shell(c.setup), 0);
+    const Scheduler scheduler{CString(store)};
+    const Result saved = SaveTrueDaily(scheduler, u"Nightly", 3);
+    EXPECT_EQ(saved.code, E_ACCESS_DENIED);
+    EXPECT_NE(saved.text.Find(CString(c.told)), -1) << saved.text.ToUtf8();
+    EXPECT_NE(saved.text.Find(CString(store)), -1) << saved.text.ToUtf8();
+    EXPECT_EQ(scheduler.Project().code, E_ACCESS_DENIED);
+    WorkItem item;
+    EXPECT_EQ(scheduler.Activate(u"Nightly", item).code, E_ACCESS_DENIED);
+    struct stat status{};
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode_after);
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::canonical(store)));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/table"));
+  }
+}
+
+// A script in the store is used only when it is the user's own, 0600, has no other name and
+// holds the right bytes; any other is written anew, and what another name of it holds is left.
+// A save that crontab refuses leaves no new script behind.
+TEST_F(StandInCrontabTest, PlantedScriptsAreReplacedAndFailedSavesLeaveNone) {
+  const std::string store = folder_ + "/Scheduler";
+  const Scheduler scheduler{CString(store)};
+  SaveDaily(scheduler, u"Nightly", 3);
+  const std::vector<std::string> scripts = ScriptsIn(store);
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string script = store + "/" + scripts[0];
+  const std::string content = Slurp(script);
+  const std::string planted = folder_ + "/planted.sh";
+  struct Case {
+    const char* what;
+    std::string setup;
+  };
+  const Case cases[] = {
+      {"hard-linked elsewhere", "cp '" + script + "' '" + planted + "' && chmod 600 '" + planted + "' && ln -f '" + planted + "' '" + script + "'"},
+      {"another user's, open to all", "cp '" + script + "' '" + planted + "' && chown nobody '" + planted + "' && chmod 666 '" + planted +
+                                          "' && ln -f '" + planted + "' '" + script + "'"},
+      {"readable by others", "rm -f '" + planted + "' && chmod 644 '" + script + "'"},
+      {"a link", "cp '" + script + "' '" + planted + "' && ln -sf '" + planted + "' '" + script + "'"},
+      {"other bytes", "rm -f '" + planted + "' && echo 'touch /tmp/PWNED' >>'" + script + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (::geteuid() != 0 && c.setup.find("chown") != std::string::npos) continue;
+    ASSERT_EQ(Shell(c.setup), 0);
+    ASSERT_TRUE(scheduler.Project().Succeeded());
+    struct stat status{};
+    ASSERT_EQ(::lstat(script.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(Slurp(script), content);
+    if (std::filesystem::exists(planted)) {
+      EXPECT_EQ(Slurp(planted), content);  // never written through
+    }
+  }
+  // crontab refuses the new table: the new item's script goes with it, the old line's stays.
+  std::ofstream(folder_ + "/bin/crontab") << "#!/bin/sh\n"
+                                             "[ \"$1\" = -l ] && exec cat '" + folder_ + "/table'\n"
+                                             "echo 'no space left' >&2; exit 1\n";
+  EXPECT_FALSE(SaveTrueDaily(scheduler, u"Refused", 4).Succeeded());
+  EXPECT_EQ(ScriptsIn(store), scripts);
+  EXPECT_EQ(scheduler.Enum(), std::vector<CString>{u"Nightly"});
+}
+
 TEST_F(StandInCrontabTest, TwoStoresKeepEachOthersLines) {
   TwoStoresSideBySide(folder_, {}, [this] { return Table(); },
                       [this](const std::string& text) { std::ofstream(folder_ + "/table", std::ios::binary) << text; });
@@ -534,6 +674,8 @@ TEST_F(StandInCrontabTest, ControlCharactersNeverReachTheCrontab) {
        u"data folder (XDG_DATA_HOME)"},
       {"locale", u"/opt/tarnwick", u"", u"", {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "de_DE\n* * * * * touch PWNED"}},
        u"setting LC_TIME"},
+      {"bytes that are not UTF-8", u"/opt/tarnwick", u"", u"", {{"LC_PAPER", "\x81\x9D\n* * * * * touch PWNED"}},
+       u"setting LC_PAPER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -579,7 +721,8 @@ DesktopSettings::Settings OddDesktop(const std::string& folder) {
           {"XDG_CONFIG_HOME", folder + "/it's config"},
           {"XDG_RUNTIME_DIR", folder + "/run\\\\dir\\"},
           {"ODBCINI", folder + "/it's odbc.ini"},
-          {"ODBCSYSINI", folder + "/odbc \xe9tc"}};
+          {"ODBCSYSINI", folder + "/odbc \xe9tc"},
+          {"LC_PAPER", "\x81\x8D\x8F\x90\x9D \xe9"}};  // not UTF-8: no Windows-1252 controls
 }
 
 // An item whose run writes its environment into env.txt in the folder.
@@ -927,17 +1070,12 @@ TEST_F(StandInCrontabTest, StoreFolderTooLongForALineIsRefusedWithNothingChanged
   const std::string before = Table();
   const std::string store = folder_ + "/" + std::string(250, 's') + "/" + std::string(250, 't') + "/" +
                             std::string(250, 'u') + "/" + std::string(250, 'v');
-  const Scheduler deep{CString(store)};
-  WorkItem item;
-  ASSERT_TRUE(deep.NewWorkItem(u"Nightly", item).Succeeded());
-  item.application = u"/bin/true";
-  item.triggers = {Daily(4, 0)};
-  const Result saved = item.Save();
+  const Result saved = SaveTrueDaily(Scheduler(CString(store)), u"Nightly", 4);
   EXPECT_EQ(saved.code, E_TOO_LONG);
   EXPECT_NE(saved.text.Find(u"The crontab line of 'Nightly' would be"), -1) << saved.text.ToUtf8();
   EXPECT_NE(saved.text.Find(CString(store)), -1) << saved.text.ToUtf8();
   EXPECT_EQ(Table(), before);
-  EXPECT_TRUE(deep.Enum().empty());
+  EXPECT_TRUE(Scheduler(CString(store)).Enum().empty());
 }
 
 
@@ -979,11 +1117,12 @@ TEST_F(CrontabTest, CronRunsTheItemWithTheDesktopsSettings) {
     const DesktopSettings scheduled_on(desktop);
     SaveEnvironmentDump(scheduler, folder_, Daily(local.tm_hour, local.tm_min));
   }
+  // Read before the store is handed over: another user's store is not used.
+  WorkItem item;
+  ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
   Shell("chown -R " + crontab_->Name() + " '" + folder_ + "'; chmod 755 '" + folder_ + "'");
   pelmaris::testing::CronDaemon cron;
   cron.Start();
-  WorkItem item;
-  ASSERT_TRUE(scheduler.Activate(u"Dump", item).Succeeded());
   for (int poll = 0; poll < 150 && !item.GetExitCode(); ++poll) std::this_thread::sleep_for(std::chrono::seconds(1));
   cron.Stop();
   ASSERT_EQ(item.GetExitCode(), std::optional<int>(0)) << CrontabText();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/core/file_system_path.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
@@ -40,10 +41,7 @@ std::vector<CString>& UnknownNames() {
 }
 
 std::string PathArg(const std::u16string& text) {
-  std::string path = core::Utf16ToUtf8(text);
-  if (path.find('\\') == std::string::npos || std::filesystem::exists(path)) return path;
-  std::replace(path.begin(), path.end(), '\\', '/');  // scripts written for Windows paths
-  return path;
+  return core::FileSystemPath(core::Utf16ToUtf8(text)).string();
 }
 
 std::u16string FileName(const std::string& path) {

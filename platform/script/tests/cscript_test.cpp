@@ -561,6 +561,34 @@ TEST_F(CscriptTest, LongDatesWriteTheDayAsTheLocaleDoes) {
   }
 }
 
+// A Date without a day prints its time, midnight too, in the locale's time form (its long time of
+// the same value), whichever way it becomes text; a day at midnight still prints the day alone.
+TEST_F(CscriptTest, MidnightWithoutADayPrintsAsATime) {
+  struct Row {
+    const char* language;
+    const char* midnight;  // "" where only the locale's own time form is known
+  };
+  const Row rows[] = {{"C", "12:00:00 AM"}, {"en_US", "12:00:00 AM"}, {"de_DE", "00:00:00"}, {"pl_PL", ""}, {"ru_RU", ""}};
+  Write("m.vbs",
+        "t = FormatDateTime(TimeSerial(0, 0, 0), vbLongTime)\r\n"
+        "WScript.Echo t\r\n"
+        "WScript.Echo TimeSerial(0, 0, 0) & \"|\" & TimeValue(\"00:00\") & \"|\" & #00:00:00# & \"|\" & FormatDateTime(0, 0) & \"|\" & CStr(CDate(0))\r\n"
+        "WScript.Echo #00:00:00#\r\n"
+        "WScript.Echo CDate(-0.5) = CDate(0.5), CStr(CDate(-0.5)) = CStr(CDate(0.5)), CStr(CDate(1)) = CStr(DateSerial(1899, 12, 31))\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    const std::optional<UserLocale> locale = CompiledUserLocale(row.language);
+    if (!locale) PELMARIS_MISSING_PEER(std::string("localedef and the locale source of ") + row.language);
+    ASSERT_EQ(Cscript("//nologo m.vbs", locale->environment), 0) << err;
+    const std::string time = out.substr(0, out.find("\r\n"));
+    if (*row.midnight != '\0') {
+      EXPECT_EQ(time, row.midnight);
+    }
+    EXPECT_EQ(out, time + "\r\n" + time + "|" + time + "|" + time + "|" + time + "|" + time + "\r\n" + time + "\r\n" +
+                       "False True True\r\n");
+  }
+}
+
 // Where the locale groups digits with a space-like symbol, whichever blank a user types between
 // digits groups them; elsewhere a blank inside a number stays an error.
 TEST_F(CscriptTest, NumbersTypedWithBlanksReadWhereTheLocaleGroupsWithBlanks) {

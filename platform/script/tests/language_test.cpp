@@ -108,6 +108,43 @@ TEST(LanguageTest, BehavesAsTheLanguageDoes) {
   }
 }
 
+// A date literal stands wherever an argument may, also first after a statement's name; a '#'
+// right after an operand is still no literal.
+TEST(LanguageTest, DateLiteralsInEveryArgumentPosition) {
+  const std::string show = "Sub Show(a, b) : WScript.Echo TypeName(a) & \" \" & a & \"/\" & b : End Sub\n"
+                           "Function F(a) : F = a : End Function\n"
+                           "Class O : Sub M(a) : WScript.Echo \"M \" & a : End Sub : End Class\nSet o = New O\n";
+  const struct {
+    const char* statement;
+    const char* output;
+  } rows[] = {
+      {"Show #1/2/2000#, 1", "Date 1/2/2000/1"},
+      {"Show 1, #1/2/2000#", "Integer 1/1/2/2000"},
+      {"Show #1/2/2000#, #1/3/2000 10:00#", "Date 1/2/2000/1/3/2000 10:00:00 AM"},
+      {"Show (#1/2/2000#), #1/3/2000#", "Date 1/2/2000/1/3/2000"},
+      {"Show #1/2/2000# + 1, 2", "Date 1/3/2000/2"},
+      {"Show Not #1/2/2000# = #1/2/2000#, F(#1/2/2000#)", "Boolean False/1/2/2000"},
+      {"Call Show(#1/2/2000#, #1/3/2000#)", "Date 1/2/2000/1/3/2000"},
+      {"x = 1 : Show #1/2/2000#, x", "Date 1/2/2000/1"},
+      {"If True Then Show #1/2/2000#, 2 Else Show 3, #1/3/2000#", "Date 1/2/2000/2"},
+      {"o.M #1/2/2000#", "M 1/2/2000"},
+      {"WScript.Echo #1/2/2000#", "1/2/2000"},
+      {"WScript.Echo #1/2/2000#, #1/3/2000#", "1/2/2000 1/3/2000"},
+      {"WScript.Echo(#1/2/2000#)", "1/2/2000"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.statement);
+    const Outcome outcome = RunSnippet(show + row.statement);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Lines(outcome.out), row.output);
+  }
+  for (const char* script : {"x = 1 #1/2/2000#", "WScript.Echo (1)#1/2/2000#"}) {
+    const Outcome outcome = RunSnippet(script);
+    EXPECT_EQ(outcome.exit_code, 64) << script;
+    EXPECT_NE(outcome.err.find("VBScript compilation error"), std::string::npos) << script << ": " << outcome.err;
+  }
+}
+
 // Calls of names that are not procedures raise the language's errors, which On Error traps.
 TEST(LanguageTest, CallsOfUndefinedNamesFail) {
   struct BadCall {

@@ -59,6 +59,7 @@ class ProgramStartCrontabTest : public ::testing::Test {
     fs::remove_all(folder);  // what an earlier run left
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "data/Pelmaris/Scheduler");
+    ::chmod((folder / "data/Pelmaris/Scheduler").c_str(), 0700);  // a store open to others is refused
     fs::create_directories(folder / "config");
     fs::create_directories(folder / "run");
     ::chmod((folder / "run").c_str(), 0700);
