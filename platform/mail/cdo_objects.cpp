@@ -93,6 +93,7 @@ class ConfigurationObject : public core::DispatchObject<ConfigurationObject> {
     settings.authenticate = !authenticate.IsEmpty() && script::ToLong(authenticate) != 0;
     settings.user = Utf8(Field(u"sendusername"));
     settings.password = Utf8(Field(u"sendpassword"));
+    if (const Variant timeout = Field(u"smtpconnectiontimeout"); !timeout.IsEmpty()) settings.timeout_seconds = script::ToLong(timeout);
     return settings;
   }
 
