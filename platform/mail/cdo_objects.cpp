@@ -136,8 +136,9 @@ std::string PathOfUrl(const std::string& url) {
   return url;
 }
 
+// A backslash is part of a Linux file name ("a\\b.txt"), not a folder separator.
 std::string FileName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -196,7 +196,8 @@ class Session {
     if (result == CURLE_OK) return;
     const std::string reason = *error_text_ ? error_text_ : lib_.easy_strerror(result);
     if (result == CURLE_OPERATION_TIMEDOUT) {
-      throw MailError("The server did not answer within " + std::to_string(timeout_) + " seconds " + WhereInSession(envelope) + ".");
+      const std::string bound = std::to_string(timeout_) + (timeout_ == 1 ? " second " : " seconds ");
+      throw MailError("The server did not answer within " + bound + WhereInSession(envelope) + ".");
     }
     const bool closed = result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_GOT_NOTHING;
     if (closed && talk_.reply.empty()) {
