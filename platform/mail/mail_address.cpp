@@ -145,7 +145,7 @@ class ItemReader {
     }
     if (std::all_of(item_.begin(), item_.end(), IsGap)) return std::nullopt;
     const auto open = std::find_if(item_.begin(), item_.end(), [](const Token& token) { return IsSpecial(token, '<'); });
-    if (open == item_.end()) return Mailbox{std::string(), Address(Span(item_.begin(), item_.end()), false)};
+    if (open == item_.end()) return Mailbox{std::string(), Address(item_, false)};
     const auto close = std::find_if(open, item_.end(), [](const Token& token) { return IsSpecial(token, '>'); });
     if (close == item_.end()) Refuse("an unclosed \"<\"");
     if (const auto after = std::find_if_not(close + 1, item_.end(), IsGap); after != item_.end()) {
@@ -205,7 +205,8 @@ class ItemReader {
     std::string address;
     int ats = 0;
     bool valid = true;
-    bool blank = false;  // a blank since the last word
+    bool local = false, domain = false;  // a word before and after the "@"
+    bool blank = false;                  // a blank since the last word
     for (const Token& token : spec) {
       if (IsGap(token)) {
         blank = blank || token.kind == Kind::kBlank;
@@ -213,15 +214,16 @@ class ItemReader {
       }
       const bool at = IsSpecial(token, '@');
       const bool word = token.kind == Kind::kAtom || token.kind == Kind::kQuoted || (token.kind == Kind::kLiteral && ats == 1);
-      if (!at && !word) valid = false;
       const std::string raw = list_.substr(token.begin, token.end - token.begin);
-      if (word && blank && !address.empty() && address.back() != '@' && address.back() != '.' && raw.front() != '.') valid = false;
+      valid = valid && (at || word);
+      valid = valid && !(word && blank && !address.empty() && address.back() != '@' && address.back() != '.' && raw.front() != '.');
       ats += at ? 1 : 0;
+      local = local || (word && ats == 0);
+      domain = domain || (word && ats == 1);
       address += token.kind == Kind::kAtom || at ? raw : Unfolded(raw);
       blank = false;
     }
-    const std::size_t at = address.find('@') == std::string::npos ? 0 : address.rfind('@');
-    if (!valid || ats != 1 || at == 0 || at + 1 == address.size()) {
+    if (!valid || ats != 1 || !local || !domain) {
       const bool unquoted_name = !angle && text_.find('@') == std::string::npos;
       throw MailError("The " + field_ + " field holds no mail address in \"" + VisibleText(text_) + "\"" +
                       (unquoted_name ? " (a name with a comma goes in double quotes: \"Doe, John\" <john@example.com>)." : "."));

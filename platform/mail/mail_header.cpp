@@ -17,8 +17,9 @@ namespace {
 // Lines are folded before they pass this many characters (CR LF not counted): under the
 // 78 that mail readers are sure to show in full.
 constexpr std::size_t kFoldAt = 76;
-// A word of printable ASCII up to this long stays as it is on a line of its own; a longer one
-// is encoded, so that no line passes SMTP's 998.
+// A word of printable ASCII up to this long, with the blanks before it (and, in a quoted name,
+// once escaped), stays as it is on a line of its own; a longer one is encoded, so that no line
+// passes SMTP's 998.
 constexpr std::size_t kLongestPlainWord = 900;
 // An encoded word: "=?UTF-8?B?" + base64 + "?=", at most 75 characters, so at most 45 bytes of
 // text (60 base64 digits). One of fewer than 6 bytes (8 digits) is not worth starting a line with.
