@@ -7,9 +7,9 @@
 #include "dashboard/engine/ReportIds.h"
 #include "dashboard/engine/RunTask.h"
 #include "platform/core/percent_encoding.h"
-#include "platform/core/split_array.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/text_codec.h"
+#include "platform/mail/mail_address.h"
 
 using pelmaris::core::QuotedLiteral;
 
@@ -107,10 +107,7 @@ bool ExpandRecipients(const TaskMap& task, CString& recipients, CString& error) 
     }
     recipients = joined;
   }
-  CString probe = recipients;
-  probe.Remove(u';');
-  probe.Remove(u',');
-  if (Trimmed(probe).IsEmpty()) {
+  if (pelmaris::mail::SplitRecipientList(recipients.ToUtf8()).empty()) {
     error = u"No recipients.";
     return false;
   }
@@ -137,16 +134,12 @@ bool AddSendLines(const TaskMap& task, CStringArray& lines, std::vector<MailSend
     AddSend(recipients, lines, sends);
     return true;
   }
-  recipients.Replace(u";", u",");
-  recipients.Replace(u"\r\n", u",");
-  recipients.Replace(u"\n", u",");
-  recipients.Replace(u"\r", u",");
-  const CSplitArray pieces(recipients, u",");
-  for (int i = 0; i < pieces.GetSize(); ++i) {
-    const CString address = Trimmed(pieces[i]);
-    if (address.IsEmpty()) continue;
-    lines.Add(u"objCDO.To = " + QuotedLiteral(address));
-    AddSend(address, lines, sends);
+  // One mail per recipient: the list parts as an address list does, so that a quoted name
+  // with a comma stays one recipient.
+  for (const std::string& item : pelmaris::mail::SplitRecipientList(recipients.ToUtf8())) {
+    const CString recipient(item);
+    lines.Add(u"objCDO.To = " + QuotedLiteral(recipient));
+    AddSend(recipient, lines, sends);
   }
   return true;
 }

@@ -8,8 +8,8 @@
 #include "platform/core/file.h"
 #include "platform/core/folders.h"
 #include "platform/core/process.h"
-#include "platform/core/split_array.h"
 #include "platform/core/ui_services.h"
+#include "platform/mail/mail_address.h"
 
 namespace {
 
@@ -39,16 +39,11 @@ bool IsEmptyFile(const CString& path) {
 
 }  // namespace
 
-CStringArray SplitRecipients(CString text) {
-  text.Replace(u"\r\n", u",");
-  text.Replace(u"\n", u",");
-  text.Replace(u";", u",");
-  const CSplitArray pieces(text, u",");
+CStringArray SplitRecipients(const CString& text) {
   CStringArray addresses;
-  for (int i = 0; i < pieces.GetSize(); ++i) {
-    CString address = pieces[i];
-    address.Trim();
-    bool seen = address.IsEmpty();
+  for (const std::string& item : pelmaris::mail::SplitRecipientList(text.ToUtf8())) {
+    const CString address(item);
+    bool seen = false;
     for (int j = 0; j < addresses.GetSize() && !seen; ++j) seen = addresses[j] == address;
     if (!seen) addresses.Add(address);
   }

@@ -50,8 +50,9 @@ class CSendToDlg : public CDialogLogic {
 // The sending methods, in list order.
 CStringArray GetSendMethodNames();
 
-// The distinct non-empty addresses of a text separated by commas, semicolons or line breaks.
-CStringArray SplitRecipients(CString text);
+// The distinct recipients of a text separated by commas, semicolons or line breaks, parted as
+// an address list (a quoted name's comma parts nothing).
+CStringArray SplitRecipients(const CString& text);
 
 // The e-mail dialog's OK check: recipients trimmed in place; false (message shown) when empty.
 bool CheckEmailRecipients(CString& recipients);

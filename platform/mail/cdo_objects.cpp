@@ -93,6 +93,7 @@ class ConfigurationObject : public core::DispatchObject<ConfigurationObject> {
     settings.authenticate = !authenticate.IsEmpty() && script::ToLong(authenticate) != 0;
     settings.user = Utf8(Field(u"sendusername"));
     settings.password = Utf8(Field(u"sendpassword"));
+    if (const Variant timeout = Field(u"smtpconnectiontimeout"); !timeout.IsEmpty()) settings.timeout_seconds = script::ToLong(timeout);
     return settings;
   }
 
@@ -135,8 +136,9 @@ std::string PathOfUrl(const std::string& url) {
   return url;
 }
 
+// A backslash is part of a Linux file name ("a\\b.txt"), not a folder separator.
 std::string FileName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

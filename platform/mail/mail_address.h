@@ -9,16 +9,25 @@
 namespace pelmaris::mail {
 
 struct Mailbox {
-  std::string name;     // the display name, unquoted; empty: none
-  std::string address;  // as written, without the angle brackets
+  std::string name;     // the display name, unquoted, encoded words decoded; empty: none
+  std::string address;  // without comments, blanks and angle brackets
 };
 
-// The mailboxes of a list such as "Ann <a@x.test>; b@y.test, \"Doe, John\" <c@z.test>": items
-// part at "," and ";" outside quoted names, comments and angle brackets; empty items count for
-// nothing. Throws MailError naming the field (e.g. "From") when an item holds no address (an
-// unquoted name with a comma leaves a piece without one) or an address holds a control
-// character or a blank.
+// The mailboxes of a list such as "Ann <a@x.test>; b@y.test, \"Doe, John\" <c@z.test>", read by
+// RFC 5322's grammar: items part at "," and ";" outside quoted strings, comments and angle
+// brackets; empty items count for nothing; comments and the blanks around "@" and "." leave the
+// address; a line break continues the field only when a blank follows it (ends are trimmed).
+// Throws MailError naming the field (e.g. "From") for a line break that starts a new line, an
+// unclosed quote, comment or angle bracket, a special character such as "@" or ":" in an
+// unquoted name, text after an angle address, an item without an address, or an address that
+// holds a control character.
 std::vector<Mailbox> ParseAddressList(const std::string& list, const std::string& field);
+
+// The recipients of a list as written, one per item: the text parts at line breaks, then at ","
+// and ";" as ParseAddressList parts it (never inside a quoted name); items trimmed, empty ones
+// dropped. Never throws: an unclosed quote, comment or angle bracket takes the rest of its line,
+// to be refused when the item is sent.
+std::vector<std::string> SplitRecipientList(const std::string& text);
 
 // The address with its domain in ASCII (IDNA, "xn--" labels); an ASCII domain stays as it
 // is. Nothing when the domain is no valid international domain name; reason says why.

@@ -1,7 +1,9 @@
 #pragma once
 // Header fields as RFC 5322 and RFC 2047 write them: folded into lines under 78 characters
-// wherever a blank allows a break (never over 998), with text that is not printable ASCII in
-// encoded words of at most 75 characters. No control character goes into a line as it is.
+// wherever a blank allows a break, with text that is not printable ASCII in encoded words of at
+// most 75 characters. No control character goes into a line as it is, and no line passes 998
+// bytes: a header that cannot be written so throws MailError naming it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +11,9 @@
 
 namespace pelmaris::mail {
 
-// A header text on one line, as a parameter's value: printable ASCII words stay as they are;
-// other text (letters outside ASCII, control characters) goes as UTF-8 encoded words of at most
-// 60 characters, bytes that are no UTF-8 as U+FFFD. Line breaks and tabs become blanks.
-std::string EncodeHeaderText(const std::string& text);
-
-// "Name: text" with CR LF, the text encoded as EncodeHeaderText does, folded.
+// "Name: text" with CR LF: printable ASCII words stay as they are; other text (letters outside
+// ASCII, control characters, line breaks and tabs, words too long for a line) goes as UTF-8
+// encoded words, bytes that are no UTF-8 as U+FFFD; blanks at the ends go.
 std::string TextHeader(const std::string& name, const std::string& text);
 // "Name: mailboxes" with CR LF: display names bare, quoted or encoded as they need, domains in
 // ASCII (IDNA), local parts kept; folded between mailboxes and within names.
@@ -22,5 +21,14 @@ std::string AddressHeader(const std::string& name, const std::vector<Mailbox>& m
 // "Name: value" with CR LF for a value made by the program (types, parameters, identifiers),
 // folded at its blanks.
 std::string PlainHeader(const std::string& name, const std::string& value);
+
+// "; attribute=..." for a file name: a short name of printable ASCII without quotes,
+// backslashes or semicolons as a quoted string; any other as RFC 2231 UTF-8 (percent escapes),
+// in numbered pieces when long.
+std::string FileNameParameter(const std::string& attribute, const std::string& file_name);
+
+// The text of an RFC 2047 encoded word ("=?charset?B|Q?text?="), as UTF-8; nothing when the
+// word is not one or its bytes are not of its charset.
+std::optional<std::string> DecodeEncodedWord(const std::string& word);
 
 }  // namespace pelmaris::mail

@@ -22,16 +22,6 @@ std::string Base64Body(const std::string& bytes) {
 
 std::string Boundary(const std::string& seed, int level) { return "----=_Part_" + std::to_string(level) + "_" + seed; }
 
-// A parameter value of header text (EncodeHeaderText: one line, no control character).
-std::string QuoteParameter(const std::string& value) {
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // A value the body refers to the part by: it must reach the reader as the body names it, so a
 // control character in it cannot be encoded away.
 std::string Reference(const char* field, const std::string& value) {
@@ -43,11 +33,11 @@ std::string Reference(const char* field, const std::string& value) {
 
 std::string WritePart(const BodyPart& part, bool attachment) {
   std::string type = part.content_type;
-  if (!part.file_name.empty()) type += "; name=" + QuoteParameter(EncodeHeaderText(part.file_name));
-  std::string out = PlainHeader("Content-Type", type) + "Content-Transfer-Encoding: base64" + kCrLf;
+  if (!part.file_name.empty()) type += FileNameParameter("name", part.file_name);
+  std::string out = PlainHeader("Content-Type", type) + PlainHeader("Content-Transfer-Encoding", "base64");
   if (!part.content_id.empty()) out += PlainHeader("Content-ID", "<" + Reference("Content-ID", part.content_id) + ">");
   if (!part.content_location.empty()) out += PlainHeader("Content-Location", Reference("Content-Location", part.content_location));
-  if (attachment) out += PlainHeader("Content-Disposition", "attachment; filename=" + QuoteParameter(EncodeHeaderText(part.file_name)));
+  if (attachment) out += PlainHeader("Content-Disposition", "attachment" + FileNameParameter("filename", part.file_name));
   return out + kCrLf + Base64Body(part.bytes);
 }
 
@@ -61,7 +51,7 @@ std::string Multipart(const std::string& subtype, const std::string& boundary, c
 }
 
 std::string TextPart(const char* subtype, const std::string& text) {
-  return std::string("Content-Type: text/") + subtype + "; charset=utf-8" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
+  return PlainHeader("Content-Type", std::string("text/") + subtype + "; charset=utf-8") + PlainHeader("Content-Transfer-Encoding", "base64") +
          kCrLf + Base64Body(text);
 }
 
@@ -153,10 +143,10 @@ std::string WriteMime(const MailMessage& message, const std::string& boundary_se
   if (to.empty() && cc.empty()) out += PlainHeader("To", "undisclosed-recipients:;");
   if (!to.empty()) out += AddressHeader("To", to);
   if (!cc.empty()) out += AddressHeader("Cc", cc);
-  if (!EncodeHeaderText(message.subject).empty()) out += TextHeader("Subject", message.subject);
+  if (message.subject.find_first_not_of(' ') != std::string::npos) out += TextHeader("Subject", message.subject);
   out += PlainHeader("Date", DateHeader());
   out += PlainHeader("Message-ID", MessageId(boundary_seed, from));
-  out += std::string("MIME-Version: 1.0") + kCrLf;
+  out += PlainHeader("MIME-Version", "1.0");
 
   std::string body = WriteBody(message, boundary_seed);
   if (!message.related.empty()) {

@@ -17,8 +17,9 @@ struct BodyPart {
 };
 
 struct MailMessage {
-  // Header texts are UTF-8; line breaks in them become blanks when written. The address fields
-  // are RFC 5322 address lists ("\"Doe, John\" <john@example.com>; b@y.test").
+  // Header texts are UTF-8; control characters in a subject (line breaks and tabs among them)
+  // travel in encoded words. The address fields are RFC 5322 address lists
+  // ("\"Doe, John\" <john@example.com>; b@y.test"), read by ParseAddressList.
   std::string from;
   std::string reply_to;
   std::string to;
@@ -35,9 +36,10 @@ struct MailMessage {
 // text (multipart/alternative), inside multipart/related when there are related parts.
 // boundary_seed makes the part boundaries and, with the time, the Message-ID (tests pass a
 // fixed one). A message without To and Cc recipients says "To: undisclosed-recipients:;".
-// Throws MailError naming the field when an address list holds no address where it should, or a
-// control character would go into a header as it is (an address, a body part's Content-ID or
-// Content-Location); a subject, a name or a file name with one is encoded instead.
+// Throws MailError naming the field when an address list breaks the grammar (ParseAddressList),
+// a control character would go into a header as it is (an address, a body part's Content-ID or
+// Content-Location; a subject, a name or a file name with one is encoded instead), or a header
+// cannot be written in lines of at most 998 bytes.
 std::string WriteMime(const MailMessage& message, const std::string& boundary_seed);
 
 // MIME type for a file name's extension ("application/octet-stream" when unknown).

@@ -159,7 +159,8 @@ std::string NonAsciiAddress(const Envelope& envelope) {
 // One connection to the server: TLS, login and the trace of what it answers.
 class Session {
  public:
-  explicit Session(const SmtpSettings& settings) : lib_(CurlLibrary::System()), url_(SmtpUrl(settings)) {
+  explicit Session(const SmtpSettings& settings)
+      : lib_(CurlLibrary::System()), url_(SmtpUrl(settings)), timeout_(std::max(settings.timeout_seconds, 1)) {
     static const bool initialised = lib_.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     curl_.reset(initialised ? lib_.easy_init() : nullptr);
     if (!curl_) throw MailError("The mail library could not start.");
@@ -172,7 +173,11 @@ class Session {
     lib_.easy_setopt(c, CURLOPT_DEBUGFUNCTION, Trace);
     lib_.easy_setopt(c, CURLOPT_DEBUGDATA, &talk_);
     lib_.easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    lib_.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
+    const long timeout = std::max(settings.timeout_seconds, 1);
+    lib_.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    lib_.easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    lib_.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib_.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
     lib_.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle) lib_.easy_setopt(c, CURLOPT_CAINFO, bundle);
     if (settings.authenticate) {
@@ -190,9 +195,13 @@ class Session {
     const CURLcode result = lib_.easy_perform(curl_.get());
     if (result == CURLE_OK) return;
     const std::string reason = *error_text_ ? error_text_ : lib_.easy_strerror(result);
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+      const std::string bound = std::to_string(timeout_) + (timeout_ == 1 ? " second " : " seconds ");
+      throw MailError("The server did not answer within " + bound + WhereInSession(envelope) + ".");
+    }
     const bool closed = result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_GOT_NOTHING;
     if (closed && talk_.reply.empty()) {
-      throw MailError("The server closed the connection " + ClosedWhere(envelope) + ".");
+      throw MailError("The server closed the connection " + WhereInSession(envelope) + ".");
     }
     if (talk_.command == "RCPT" && !talk_.reply.empty() && (talk_.reply[0] == '4' || talk_.reply[0] == '5')) {
       throw MailError("The server refused the recipient " + Given(envelope, talk_.recipient) + ": " + talk_.reply);
@@ -201,7 +210,7 @@ class Session {
   }
 
  private:
-  std::string ClosedWhere(const Envelope& envelope) const {
+  std::string WhereInSession(const Envelope& envelope) const {
     if (talk_.message_sent) return "after the message was sent, before confirming it (it may have arrived)";
     if (talk_.step.empty()) return "before it greeted";
     if (talk_.step == "RCPT") return std::string(ClosedAt(talk_.step)) + " " + Given(envelope, talk_.recipient) + " (RCPT TO)";
@@ -218,6 +227,7 @@ class Session {
 
   const CurlLibrary& lib_;
   const std::string url_;
+  const int timeout_;
   std::unique_ptr<CURL, EasyDeleter> curl_{nullptr, EasyDeleter{lib_.easy_cleanup}};
   Conversation talk_;
   char error_text_[CURL_ERROR_SIZE] = "";

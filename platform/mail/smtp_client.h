@@ -17,6 +17,9 @@ struct SmtpSettings {
   bool authenticate = false;
   std::string user;
   std::string password;
+  // A server that does not answer a step (connecting, the greeting, each command, the end of
+  // the message) or stops taking the message for this long ends the sending, naming the step.
+  int timeout_seconds = 30;
 };
 
 // Envelope sender: the address in message.from; recipients: To, Cc and Bcc.

@@ -450,6 +450,9 @@ TEST_F(Publishing, PortsAuthenticationAndRecipientsTable) {
       {Task({{u"server", u"mx"}, {u"sendMethod", u"1"}, {u"to", u"a@y; b@y"}}), {"objCDO.Bcc = \"a@y; b@y\"\nobjCDO.Send\n"}, {"objCDO.To"}},
       {Task({{u"server", u"mx"}, {u"sendMethod", u"2"}, {u"to", u"a@y; b@y,\r\nc@y\n;;"}}),
        {"objCDO.To = \"a@y\"\nobjCDO.Send\nobjCDO.To = \"b@y\"\nobjCDO.Send\nobjCDO.To = \"c@y\"\nobjCDO.Send\nWScript.Quit 1\n"}, {}},
+      // A quoted name's comma parts nothing: one mail to each whole recipient.
+      {Task({{u"server", u"mx"}, {u"sendMethod", u"2"}, {u"to", u"\"Doe, John\" <j@x.test>, k@x.test"}}),
+       {"objCDO.To = \"\"\"Doe, John\"\" <j@x.test>\"\nobjCDO.Send\nobjCDO.To = \"k@x.test\"\nobjCDO.Send\nWScript.Quit 1\n"}, {}},
   };
   for (const auto& c : cases) {
     TaskMap task = c.task;

@@ -19,6 +19,8 @@ TEST(SendToDlg, RecipientsBothWays) {
   } cases[] = {
       {u" a@x; b@x ,\n a@x,,c@x ", CSendToDlg::kList, u"a@x\r\nb@x\r\nc@x", u"", u"a@x, b@x, c@x"},
       {u"", CSendToDlg::kList, u"", u"", u""},
+      {u"\"Doe, John\" <j@x.test>, k@x.test;\"Doe, John\" <j@x.test>", CSendToDlg::kList, u"\"Doe, John\" <j@x.test>\r\nk@x.test", u"",
+       u"\"Doe, John\" <j@x.test>, k@x.test"},
       {u" [/nonexistent/list.txt] ", CSendToDlg::kFile, u"", u"/nonexistent/list.txt", nullptr},
   };
   for (const auto& c : cases) {

@@ -457,6 +457,26 @@ TEST_F(TaskMode, ACommaInTheSenderAndSixtyRecipientsArriveAsTypedAndAClosedConne
             "Already sent to: none\r\nNot tried: \"b@y.test\"\r\n");
 }
 
+// One email per recipient parts the list as an address list: a quoted name with a comma is one
+// recipient, and every recipient gets a mail of its own.
+TEST_F(TaskMode, OneEmailPerRecipientKeepsAQuotedNameWhole) {
+  fs::create_directories(dir_ / "mail");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(MAIL_TEST_DIR) + "/mail_sink_fixture.py", (dir_ / "mail").string()},
+                         dir_ / "smtp.out"));
+  WriteTask(Task({{u"typetask", u"sendemail"}, {u"server", u"127.0.0.1"}, {u"port", CString(std::to_string(peer.Port()))},
+                  {u"noAuthentication", u"1"}, {u"from", u"Sales"}, {u"replyTo", u"sales@x.test"},
+                  {u"to", u"\"Doe, John\" <j@x.test>, k@x.test"}, {u"subject", u"Report"}, {u"sendMethod", u"2"}}));
+  ASSERT_EQ(Run(), 0) << ReadAll(dir_ / "run.log");
+  const std::string first = ReadAll(dir_ / "mail" / "mail1.eml");
+  const std::string second = ReadAll(dir_ / "mail" / "mail2.eml");
+  EXPECT_EQ(first.rfind("X-From: sales@x.test\nX-To: j@x.test\n", 0), 0u) << first;
+  EXPECT_NE(first.find("\r\nTo: \"Doe, John\" <j@x.test>\r\n"), std::string::npos) << first;
+  EXPECT_EQ(second.rfind("X-From: sales@x.test\nX-To: k@x.test\n", 0), 0u) << second;
+  EXPECT_NE(second.find("\r\nTo: k@x.test\r\n"), std::string::npos) << second;
+  EXPECT_FALSE(fs::exists(dir_ / "mail" / "mail3.eml"));
+}
+
 TEST_F(TaskMode, RefusedRecipientLogsTheServersRefusalInWordsAboutMail) {
   LoopbackPeer peer;
   ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-W", "ignore", std::string(SHELL_TEST_DIR) + "/refusing_smtp_fixture.py"},

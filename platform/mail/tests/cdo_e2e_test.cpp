@@ -344,5 +344,76 @@ TEST_F(CdoScript, AddressesThatCannotGoOutAreRefusedByField) {
   EXPECT_FALSE(fs::exists(dir_ / "out" / "mail1.eml"));
 }
 
+// A line break that starts a new line would make another recipient or header: in every address
+// field it is refused naming the field, and nothing reaches the server.
+TEST_F(CdoScript, LineBreaksInEveryAddressFieldAreRefusedByField) {
+  LoopbackPeer peer;
+  ASSERT_TRUE(StartSink(peer, {}));
+  const std::string injected = VbText("a@x.test\r\nRCPT TO:<evil@x.test>");
+  for (const auto& [property, field] : std::vector<std::pair<std::string, std::string>>{
+           {"From", "From"}, {"To", "To"}, {"Cc", "Cc"}, {"Bcc", "Bcc"}, {"ReplyTo", "Reply-To"}}) {
+    SCOPED_TRACE(property);
+    std::string script = HeaderScript(peer.Port(), "\"d@x.test\"", "\"a@y.test\"", "\"Q1\"");
+    script.insert(script.find("m.TextBody"), "m." + property + " = " + injected + "\r\n");
+    EXPECT_EQ(RunScript(script), 65);
+    const std::string log = ReadAll(dir_ / "send.log");
+    EXPECT_NE(log.find("The " + field + " field holds a line break that starts a new line (an address list stays on one line) in "
+                       "\"a@x.test\\r\\nRCPT TO:<evil@x.test>\"."),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "mail1.eml"));
+}
+
+// Comments leave the envelope's address, an encoded name is decoded before it is written again,
+// and an attachment's name with quotes, a backslash, a semicolon or letters outside ASCII
+// arrives as itself.
+TEST_F(CdoScript, CommentsEncodedNamesAndAttachmentNamesArriveAsMeant) {
+  LoopbackPeer peer;
+  ASSERT_TRUE(StartSink(peer, {}));
+  const std::vector<std::string> files{"a\"b\\c;d=e.txt", "Gr\xC3\xB6\xC3\x9F" "e Q1.txt"};
+  std::string script = HeaderScript(peer.Port(), VbText("Desk <desk @ x.test (sales)>"),
+                                    VbText("Ann <rcpt(comment)@example.test>, =?UTF-8?B?w6k=?= <x@y.test>"), "\"Q1\"");
+  for (const auto& file : files) {
+    std::ofstream(dir_ / file) << "attached";
+    script.insert(script.find("m.Send"), "m.AddAttachment " + VbText((dir_ / file).string()) + "\r\n");
+  }
+  ASSERT_EQ(RunScript(script), 1) << ReadAll(dir_ / "send.log");
+  const std::string summary = Summary(dir_ / "out" / "mail1.eml");
+  for (const std::string& expected : std::vector<std::string>{"X-From: desk@x.test\n", "X-To: rcpt@example.test,x@y.test\n", "From: Desk <desk@x.test>\n",
+                                      "To: Ann <rcpt@example.test>, \xC3\xA9 <x@y.test>\n", "file=" + files[0] + " md5",
+                                      "file=" + files[1] + " md5"}) {
+    EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+  }
+  EXPECT_NE(ReadAll(dir_ / "out" / "mail1.eml").find("To: Ann <rcpt@example.test>, =?UTF-8?B?w6k=?= <x@y.test>\r\n"), std::string::npos);
+}
+
+// A server that stops answering at any step ends the sending within the configured bound,
+// naming the step.
+TEST_F(CdoScript, AStalledStepEndsWithinItsBoundNamingTheStep) {
+  const struct {
+    const char* step;
+    const char* said;
+  } cases[] = {
+      {"greeting", "before it greeted"},
+      {"EHLO", "at the greeting (EHLO)"},
+      {"MAIL", "at the sender (MAIL FROM)"},
+      {"RCPT", "at the recipient a@y.test (RCPT TO)"},
+      {"DATA", "before taking the message (DATA)"},
+      {"END", "after the message was sent, before confirming it (it may have arrived)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    LoopbackPeer peer;
+    ASSERT_TRUE(peer.Start({"/usr/bin/python3", std::string(MAIL_TEST_DIR) + "/stalling_smtp_fixture.py", c.step}, dir_ / "stall.out"));
+    std::string script = HeaderScript(peer.Port(), "\"d@x.test\"", "\"a@y.test\"", "\"Q1\"");
+    script.insert(script.find("m.From"),
+                  "m.Configuration.Fields.Item(\"http://schemas.microsoft.com/cdo/configuration/smtpconnectiontimeout\") = 1\r\n");
+    EXPECT_EQ(RunScript(script), 65);
+    const std::string log = ReadAll(dir_ / "send.log");
+    EXPECT_NE(log.find("The server did not answer within 1 second " + std::string(c.said) + "."), std::string::npos) << log;
+  }
+}
+
 }  // namespace
 }  // namespace pelmaris::mail

@@ -195,15 +195,17 @@ TEST_F(DialogWindowsTest, EditWithoutAPathShowsTheEditorsNewFile) {
 }
 
 TEST_F(DialogWindowsTest, RecipientsCopyAndAccountDialogsMoveTheirValues) {
-  CSendToDlg to(u"a@x; b@x");
+  // A quoted name's comma parts nothing: one recipient a line.
+  CSendToDlg to(u"\"Doe, John\" <j@x.test>, k@x.test");
   ui_testing::WhenModal([&](wxWindow* dialog) {
     EXPECT_FALSE(dialog->FindWindow(1003)->IsEnabled());
+    EXPECT_EQ(Edit(dialog, 1090)->GetValue(), "\"Doe, John\" <j@x.test>\nk@x.test");
     ui_testing::Screenshot("dashboard_send_to_dialog");
-    Edit(dialog, 1090)->ChangeValue("c@x\nd@x;c@x");
+    Edit(dialog, 1090)->ChangeValue("c@x\n\"Lee; Ann\" <d@x>;c@x");
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
   EXPECT_EQ(RunModal(to), IDOK);
-  EXPECT_EQ(to.m_strRecipients, CString(u"c@x, d@x"));
+  EXPECT_EQ(to.m_strRecipients, CString(u"c@x, \"Lee; Ann\" <d@x>"));
 
   CCopyToFolderDlg copy;
   copy.m_settings.destFile = u"/srv/www/old.htm";
