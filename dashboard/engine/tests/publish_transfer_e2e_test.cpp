@@ -282,9 +282,10 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
       {{"refuse-rnfr", "chart2"}, "",
        {"could not be put in place on the FTP server 127.0.0.1:", ": \"/chart2.png\"", "QUOT string not accepted: RNFR chart2.png\r\n"}},
       {{"refuse-rnfr", "Ørsted"}, "", {"QUOT string not accepted: RNFR Ørsted Q1.htm\r\n"}},
-      // A cleaner on the server removes the second picture once it is up: its rename fails.
+      // A cleaner on the server removes the second picture once it is up: the listing after the
+      // uploads shows it missing.
       {{"vanish", "chart2"}, "",
-       {"could not be put in place on the FTP server 127.0.0.1:", ": \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
+       {"The upload of \"/chart2.png\" to the FTP server 127.0.0.1:", " failed: the server lists at \"/.chart2.png.", ".new\" nothing.\r\n"}},
       // A folder stands where the first picture goes; then, without it, a good run. A server
       // that lists names without their kinds must show the folder is no file before it is
       // renamed aside.
@@ -298,7 +299,7 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
     const TaskMap task = FtpTask(peer, c.mode);
     ExpectFailureLeavesTheSite(task, c.logged);
     // Every file was up: a failed rename is no failed upload.
-    if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after") {
+    if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after" && c.mode[0] != "vanish") {
       EXPECT_EQ(ReadBytes(home_.File("run.log")).find("The upload of"), std::string::npos);
     }
     if (!c.folder_at.empty()) ExpectGoodRunPublishesTheNewSite(task);
