@@ -111,7 +111,10 @@ CurlOutcome RunCurl(const FtpServer& server, CurlUpload command, const CString& 
   const CString watchdog = FindSystemProgram(u"timeout");
   const bool watched = curlThere && !watchdog.IsEmpty();
   if (watched) {
-    command.argv.insert(command.argv.begin(), {watchdog, u"--kill-after=" + Decimal(kWatchdogGrace), Decimal(bound + kWatchdogGrace)});
+    // In the foreground it stays in the group the run ends (Enter in the wait dialog, the run
+    // itself killed), curl with it.
+    command.argv.insert(command.argv.begin(),
+                        {watchdog, u"--foreground", u"--kill-after=" + Decimal(kWatchdogGrace), Decimal(bound + kWatchdogGrace)});
   }
   // No file curl writes, a listing above all, grows past the bound: the system stops curl there.
   const CString prlimit = FindSystemProgram(u"prlimit");
@@ -121,6 +124,8 @@ CurlOutcome RunCurl(const FtpServer& server, CurlUpload command, const CString& 
   options.stdin_text = command.config;
   options.stdout_file = sent_file;
   options.stderr_file = said_file;
+  // The watchdog's curl is no child of ours: the parent-death signal would not reach it.
+  options.end_descendants_with_caller = true;
   outcome.code = RunCommandWithWait(server.document->GetServices(), caption, options, server.unattended);
   if (watched && (outcome.code == kWatchdogEnded || outcome.code == kWatchdogKilled)) outcome.code = kCurlTimedOut;
   outcome.out = ReadTextFile(sent_file, u"UTF-8");

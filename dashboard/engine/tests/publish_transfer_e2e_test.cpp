@@ -534,6 +534,21 @@ TEST(PublishingTurns, TakersWaitFailAloudAndNeverFollowALink) {
   EXPECT_EQ(fs::status(home.Path() / ".s.lock").permissions() & fs::perms::all, fs::perms(0600));
 }
 
+// Whether, within a few seconds, no process is left whose command line names text.
+bool NoProcessNames(const std::string& text) {
+  for (int tries = 0; tries < 500; ++tries) {
+    bool named = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string line = pelmaris::testing_peers::ReadAll(entry.path() / "cmdline");
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      named = named || line.find(text) != std::string::npos;
+    }
+    if (!named) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
 // server are removed by the next run from the record it keeps here.
 TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
@@ -546,11 +561,13 @@ TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles)
   ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500), (home_.Path() / "tmp").string());
 
   // Killed while the second picture goes up: the first is on the server under its temporary name.
+  // Nothing the run started outlives it, however far down it runs.
   LayOldSite();
   const pid_t killed = StartRun(task, true);
   ASSERT_TRUE(WaitForAStagedFile());
   ::kill(killed, SIGKILL);
   EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  EXPECT_TRUE(NoProcessNames((home_.Path() / "held").string()));
   EXPECT_NE(Listed(Snapshot(site_)), Listed(kOldSite));
   TaskMap next = task;
   EXPECT_TRUE(RunTask(variables_, &doc_, next, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));
