@@ -72,6 +72,24 @@ TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
   EXPECT_GT(progress, 0);
 }
 
+// Enter, pressed on the dialog as a user does, ends a wait for a process that still runs.
+TEST_F(DialogWindowsTest, EnterEndsTheWaitForAProcess) {
+  pelmaris::core::Process child;
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/bin/sleep", u"600"};
+  ASSERT_TRUE(child.Start(options));
+  CWaitDlg dlg(&child);
+  dlg.m_bCancelAllowed = false;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    ui_testing::Pump(300);
+    ui_testing::PressKey(dialog, WXK_RETURN);
+    ui_testing::PumpUntil([&] { return !dialog->IsShown(); }, 5000);
+  });
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  EXPECT_TRUE(child.IsRunning());
+  child.Terminate();
+}
+
 TEST_F(DialogWindowsTest, FtpDialogInsertsAVariableFromItsMenuAtTheCaret) {
   CFTPDlg dlg;
   for (const char16_t* name : {u"projectname", u"today", u"region"}) dlg.m_arrVariableNames.Add(name);
