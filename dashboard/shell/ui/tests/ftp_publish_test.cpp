@@ -124,7 +124,7 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
   ClickRibbon(ID_UPLOAD_VIA_FTP);
   ui_testing::PumpUntil([&] { return services.GetMessages().size() > said; }, 30000);
   watch.Stop();
-  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << ReadAll(fs::path((doc->m_strTempFolder + u"/ftp.log").ToUtf8()));
+  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << (services.GetMessages().empty() ? CString() : services.GetMessages().back().text).ToUtf8();
   EXPECT_EQ(ReadAll(root / "Sales.htm"), ReadAll(fs::path((doc->m_strTempFolder + u"/result.htm").ToUtf8())));
   ASSERT_FALSE(services.GetMessages().empty());
   EXPECT_EQ(services.GetMessages().back().text.Left(8), CString(u"Success!"));
