@@ -39,13 +39,19 @@ class DialogWindowsTest : public ::testing::Test {
   static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
 };
 
-// The child runs until the dialog has been looked at: on a loaded machine a child of fixed
-// length could end before the dialog was even shown.
-TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
+// A child that runs until it is ended.
+pelmaris::core::Process LongChild() {
   pelmaris::core::Process child;
   pelmaris::core::ProcessOptions options;
   options.argv = {u"/bin/sleep", u"600"};
-  ASSERT_TRUE(child.Start(options));
+  EXPECT_TRUE(child.Start(options));
+  return child;
+}
+
+// The child runs until the dialog has been looked at: on a loaded machine a child of fixed
+// length could end before the dialog was even shown.
+TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
+  pelmaris::core::Process child = LongChild();
   CWaitDlg dlg(&child);
   dlg.m_bCancelAllowed = false;
   dlg.m_strCaption = u"Uploading dashboard...";
@@ -74,10 +80,7 @@ TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
 
 // Enter, pressed on the dialog as a user does, ends a wait for a process that still runs.
 TEST_F(DialogWindowsTest, EnterEndsTheWaitForAProcess) {
-  pelmaris::core::Process child;
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"/bin/sleep", u"600"};
-  ASSERT_TRUE(child.Start(options));
+  pelmaris::core::Process child = LongChild();
   CWaitDlg dlg(&child);
   dlg.m_bCancelAllowed = false;
   ui_testing::WhenModal([&](wxWindow* dialog) {
