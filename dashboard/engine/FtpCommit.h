@@ -1,7 +1,8 @@
 #pragma once
 // Publishing to an FTP server with the system curl: every file goes up under a temporary name,
 // then all are renamed into place, the page last, under the destination's turn on this machine.
-// A server that lets the account upload but not rename gets each file uploaded in place.
+// A server that lets the account upload but not rename gets each file uploaded in place. A step
+// counts as done only when the folder's listing shows it done, whatever the server answered.
 #include <vector>
 
 #include "dashboard/engine/PublishingSteps.h"

@@ -320,7 +320,15 @@ int RunCommandWithWait(const CDashboardServices& services, const CString& captio
                        bool unattended) {
   pelmaris::core::Process process;
   if (!process.Start(options)) return -1;
-  return unattended ? process.Wait() : services.interactiveWaitRunner(caption, process);
+  if (unattended) return process.Wait();
+  const int code = services.interactiveWaitRunner(caption, process);
+  // The wait was ended before the command: it stops here, so that nothing it does outlasts
+  // what the caller goes on to do.
+  if (process.IsRunning()) {
+    process.Terminate();
+    process.Wait();
+  }
+  return code;
 }
 
 CString FindSystemProgram(const CString& name) {
@@ -351,7 +359,7 @@ bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& er
 }
 
 CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads,
-                            const CString& folder, const CString& listFile) {
+                            const CString& folder, const CString& listFile, const CString& listCommand) {
   CurlUpload command;
   for (const auto& [localFile, remotePath] : uploads) {
     CString url;
@@ -371,7 +379,7 @@ CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std:
   CString url;
   const CurlUpload start = CurlToServer(curl, task, folder, url);
   if (!start.error.IsEmpty()) return start;
-  command.argv.insert(command.argv.end(), {u"-X", u"MLSD", u"-o", listFile, u"--url", url});
+  command.argv.insert(command.argv.end(), {u"-X", listCommand, u"-o", listFile, u"--url", url});
   return command;
 }
 
@@ -386,10 +394,25 @@ CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std
   return upload;
 }
 
-CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile) {
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile, const CString& command) {
   CString url;
   CurlUpload listing = CurlToServer(curl, task, folder, url);
   if (!listing.error.IsEmpty()) return listing;
-  listing.argv.insert(listing.argv.end(), {u"-l", u"-o", listFile, u"--", url});
+  listing.argv.insert(listing.argv.end(), {u"-X", command, u"-o", listFile, u"--", url});
   return listing;
+}
+
+CurlUpload BuildCurlChecks(const CString& curl, const TaskMap& task, const std::vector<CString>& paths) {
+  CurlUpload command;
+  for (const auto& path : paths) {
+    CString url;
+    const CurlUpload start = CurlToServer(curl, task, path, url);
+    if (!start.error.IsEmpty()) return start;
+    if (command.argv.empty()) {
+      command = start;
+      command.argv.insert(command.argv.end(), {u"-I", u"--fail-early"});
+    }
+    command.argv.insert(command.argv.end(), {u"--url", url});
+  }
+  return command;
 }

@@ -37,9 +37,9 @@ struct CurlUpload {
 // characters; error names the first that is not. Checked before the first transfer.
 bool CheckFtpFields(const TaskMap& task, const CString& destination, CString& error);
 // Every upload (local file, remote path) in one connection, in order, stopping at the first
-// that fails. With a list file, the typed listing (MLSD) of folder follows them into it.
+// that fails. With a list file, the listing of folder (by listCommand) follows them into it.
 CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std::vector<std::pair<CString, CString>>& uploads,
-                            const CString& folder = {}, const CString& listFile = {});
+                            const CString& folder = {}, const CString& listFile = {}, const CString& listCommand = u"MLSD");
 // FTP commands alone. On the login folder ("/") they are relative to it, and one beginning with
 // "*" may fail. On a file they run only when the file is there (curl ends with code 78 when it
 // is not), each beginning with "-" and relative to the file's folder; on a folder (ending with
@@ -47,9 +47,11 @@ CurlUpload BuildCurlUploads(const CString& curl, const TaskMap& task, const std:
 // ("QUOT string not accepted: " and the command, for those beginning with "-").
 CurlUpload BuildCurlCommands(const CString& curl, const TaskMap& task, const std::vector<CString>& commands,
                              const CString& remotePath = u"/");
-// The names in a folder (ending with "/") into listFile, without their kinds (NLST), as every
-// server lists them.
-CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile);
+// The listing of a folder (ending with "/") by command ("MLSD", "LIST") into listFile.
+CurlUpload BuildCurlListing(const CString& curl, const TaskMap& task, const CString& folder, const CString& listFile, const CString& command);
+// What the server says of each file in turn (its time and size), stopping at the first it says
+// is not there (code 78).
+CurlUpload BuildCurlChecks(const CString& curl, const TaskMap& task, const std::vector<CString>& paths);
 // String-table text of curl's exit code, or "Unknown error".
 CString CurlExitText(int code);
 

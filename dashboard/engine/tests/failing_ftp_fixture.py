@@ -1,5 +1,14 @@
 # Loopback FTP peer that fails on purpose: user "u", password "p w", rooted at the given folder.
-#   [hide-dots] MODE [WORDS]
+#   [FLAGS] MODE [WORDS]
+# where FLAGS, any of them before the mode, make the server odd in every mode:
+#   hide-dots          listings leave out names that begin with a dot, as vsftpd's do
+#   no-size            knows no SIZE ("500 not understood")
+#   size-lies          SIZE gives a size for a name that holds no file
+#   folder-size        SIZE gives a size for a folder
+#   fake-dele          answers DELE "250" without removing anything
+#   case-insensitive   finds a name as a Windows server does, without regard to case, and keeps
+#                      the stored spelling of a file it overwrites
+# and MODE is one of
 #   refuse-name WORD   refuses to store a file whose name holds WORD
 #   drop-stor WORD     makes a file whose name holds WORD empty, then closes the connection
 #                      without an answer, as one lost at the start of an upload does
@@ -22,6 +31,11 @@
 #   stall-list         opens every listing's transfer and never sends a byte of it
 #   flood-list         sends listings that never end
 #   folder-as-file     lists folders as files (MLSD "type=file")
+#   fake-rename [WORD] answers RNTO "250" without renaming: every rename, or with WORD the
+#                      renames of an uploaded temporary ("*.new") onto a name holding WORD
+#   refuse-rnto        accepts every RNFR and refuses every RNTO
+#   drip-rnto NAME     answers the first rename onto NAME with "250-" lines, one every half
+#                      second, never ending them (and prints HELD)
 #   perm PERMS         the user has pyftpdlib's permissions PERMS (e.g. "elrw": upload and
 #                      overwrite, but neither rename nor delete)
 #   none               fails nothing
@@ -35,10 +49,15 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root = sys.argv[1]
-# "hide-dots" before the mode: listings leave out names that begin with a dot, as vsftpd's do.
-hide_dots = sys.argv[2] == "hide-dots"
-failure = sys.argv[3 if hide_dots else 2]
-words = sys.argv[4 if hide_dots else 3:]
+FLAGS = ("hide-dots", "no-size", "size-lies", "folder-size", "fake-dele", "case-insensitive")
+flags = set()
+first = 2
+while sys.argv[first] in FLAGS:
+    flags.add(sys.argv[first])
+    first += 1
+hide_dots = "hide-dots" in flags
+failure = sys.argv[first]
+words = sys.argv[first + 1:]
 word = words[0] if words else ""
 held = False
 busy = int(words[1]) if failure in ("hold-rnto", "drop-at") and len(words) > 1 else 0
@@ -77,6 +96,14 @@ class Flood:
 
 
 class FailingFS(AbstractedFS):
+    def ftp2fs(self, ftppath):
+        path = super().ftp2fs(ftppath)
+        if "case-insensitive" not in flags or os.path.lexists(path):
+            return path
+        folder, name = os.path.split(path)
+        twins = [n for n in os.listdir(folder) if n.casefold() == name.casefold()] if os.path.isdir(folder) else []
+        return os.path.join(folder, twins[0]) if twins else path
+
     def listdir(self, path):
         names = super().listdir(path)
         return [name for name in names if not (hide_dots and name.startswith("."))]
@@ -150,6 +177,12 @@ class FailingHandler(FTPHandler):
     def ftp_SIZE(self, path):
         if self.file_command_dropped(super().ftp_SIZE, path):
             return
+        if "no-size" in flags:
+            self.respond('500 Command "SIZE" not understood.')
+            return
+        if "size-lies" in flags and not os.path.isfile(path) or "folder-size" in flags and os.path.isdir(path):
+            self.respond("213 4096")
+            return
         if "lie-size" in words and self.number == lying_connection and path.endswith(".new"):
             self.respond("550 %s is not retrievable." % self.fs.fs2ftp(path))
             return
@@ -157,6 +190,9 @@ class FailingHandler(FTPHandler):
 
     def ftp_DELE(self, path):
         if self.file_command_dropped(super().ftp_DELE, path):
+            return
+        if "fake-dele" in flags:
+            self.respond("250 File removed.")
             return
         return super().ftp_DELE(path)
 
@@ -178,11 +214,25 @@ class FailingHandler(FTPHandler):
         global held
         if self.file_command_dropped(super().ftp_RNTO, path) or self.dropped(super().ftp_RNTO, path):
             return
-        if failure == "hold-rnto" and os.path.basename(path) == word and not held:
+        if failure in ("hold-rnto", "drip-rnto") and os.path.basename(path) == word and not held:
             held = True
             print("HELD", flush=True)
+            if failure == "drip-rnto":
+                self.respond("250-Renaming")
+                self.drip = self.ioloop.call_every(0.5, self.drip_line)
+            return
+        faked = failure == "fake-rename" and (not word or (self._rnfr or "").endswith(".new") and word in os.path.basename(path))
+        if failure == "refuse-rnto" or faked:
+            self._rnfr = None
+            self.respond("553 Renaming refused." if failure == "refuse-rnto" else "250 Renaming ok.")
             return
         return super().ftp_RNTO(path)
+
+    def drip_line(self):
+        if self._closed:
+            self.drip.cancel()
+        else:
+            self.push("250-Still renaming\r\n")
 
     def ftp_RNFR(self, path):
         if self.file_command_dropped(super().ftp_RNFR, path) or self.dropped(super().ftp_RNFR, path):

@@ -5,6 +5,8 @@
 // last good site; nothing of the run stays unnamed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,17 @@ Tree Visible(const Tree& files) {
     if (name[0] != '.') seen[name] = bytes;
   }
   return seen;
+}
+
+// Names in ASCII lower case.
+Tree Folded(const Tree& files) {
+  Tree folded;
+  for (const auto& [name, bytes] : files) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    folded[lower] = bytes;
+  }
+  return folded;
 }
 
 const Tree kOld = {{"chart1.png", "old picture"}, {"page.htm", "OLD PAGE"}, {"style.css", "old css"}};
@@ -68,6 +81,20 @@ class FtpPublishing : public ::testing::Test {
       } else {
         WriteBytes(CString((site_ / name).string()), bytes);
       }
+    }
+  }
+
+  // Any site: a file per name, a folder where the bytes are "<folder>".
+  void LaySite(const Tree& site) {
+    fs::remove_all(root_);
+    fs::create_directories(site_);
+    for (const auto& [name, bytes] : site) {
+      if (bytes == "<folder>") {
+        fs::create_directories(site_ / name);
+        continue;
+      }
+      fs::create_directories((site_ / name).parent_path());
+      WriteBytes(CString((site_ / name).string()), bytes);
     }
   }
 
@@ -253,6 +280,61 @@ TEST_F(FtpPublishing, AnAccountThatMayNotRenameGetsTheSiteFileByFile) {
   EXPECT_FALSE(Run(Task(peer, {"perm", "elrw"})));
   EXPECT_EQ(Listed(Visible(Snapshot(site_))), Listed(before));
   EXPECT_NE(log_.find(" holds a folder at \"/site/page.htm\", where a file of the dashboard goes"), std::string::npos) << log_;
+}
+
+// Servers that answer what they do not do: a run reports success only when the listing taken
+// after its last step shows the new site, else the site is the last good one, byte for byte
+// (names spelt as the server stored them); any file of ours still there is named in the log.
+// The pictures and the style sheet are of the old ones' sizes, so only the names tell.
+TEST_F(FtpPublishing, ARunSucceedsOnlyWhenTheServerListsTheNewSite) {
+  REQUIRE_FTP_PEERS();
+  ::setenv("PELMARIS_FTP_LIMITS", "5 1 3 65536", 1);
+  const Tree twins = {{"CHART1.PNG", "old picture"}, {"Style.css", "old css"}, {"page.htm", "OLD PAGE"}};
+  Tree folder = kOld;
+  folder["chart1.png"] = "<folder>";
+  folder["chart1.png/kept.txt"] = "kept";
+  const std::string not_shown = "\" was renamed to \"/site/chart1.png\", but its listing does not show it.\r\n";
+  const struct {
+    std::vector<std::string> mode;
+    Tree before;
+    bool published;
+    std::string logged;
+    bool leftovers;  // files of ours the server would not remove
+    bool next;       // the next run to the same server publishes
+  } cases[] = {
+      {{"no-size", "drop-at", "3"}, kOld, false, "could not be renamed to \"/site/chart1.png\"", false, true},
+      {{"size-lies", "drop-at", "5"}, kOld, false, "could not be renamed to \"/site/.style.css.", false, true},
+      {{"fake-rename", "chart1.png"}, kOld, false, not_shown, false, false},
+      {{"fake-rename"}, kOld, false, "\" was renamed to \"/site/.chart1.png.", false, false},
+      {{"fake-dele", "none"}, kOld, true, "\" that the run left could not be removed from the FTP server 127.0.0.1:", true, true},
+      {{"case-insensitive", "refuse-rnfr", "page.htm"}, twins, false, "QUOT string not accepted: RNFR page.htm\r\n", false, false},
+      {{"case-insensitive", "none"}, twins, true, "Uploaded \"/site/page.htm\"", false, true},
+      {{"drip-rnto", "page.htm"}, kOld, false, "Operation timeout.", false, true},
+      {{"folder-size", "no-mlsd"}, folder, false, " holds a folder at \"/site/chart1.png\", where a file of the dashboard goes", false, false},
+      {{"refuse-rnto"}, kOld, true, " does not let this account rename files (QUOT string not accepted: RNTO ", false, true},
+      {{"no-size", "none"}, kOld, true, "Uploaded \"/site/chart1.png\"", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode[0] + " " + c.mode[1 % c.mode.size()]);
+    LaySite(c.before);
+    pelmaris::testing_peers::LoopbackPeer peer;
+    const TaskMap task = Task(peer, c.mode);
+    EXPECT_EQ(Run(task), c.published) << log_;
+    const Tree site = Snapshot(site_);
+    // A server that ignores case may keep either spelling of a file it was given by both.
+    const auto spelt = [&](const Tree& tree) { return c.mode[0] == "case-insensitive" ? Folded(tree) : tree; };
+    EXPECT_EQ(Listed(spelt(c.leftovers ? Visible(site) : site)), Listed(spelt(c.published ? kNew : c.before))) << log_;
+    EXPECT_NE(log_.find(c.logged), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("Uploaded") != std::string::npos, c.published) << log_;
+    for (const auto& [name, bytes] : site) {
+      if (name[0] == '.') {
+        EXPECT_NE(log_.find("\"/site/" + name + "\""), std::string::npos) << name << " is left unnamed\n" << log_;
+      }
+    }
+    if (!c.next) continue;
+    EXPECT_TRUE(Run(task)) << log_;
+    EXPECT_EQ(Listed(Visible(Snapshot(site_))), Listed(kNew)) << log_;
+  }
 }
 
 // A run that died (or lost the server) left the page renamed aside and nothing else: the next

@@ -278,9 +278,10 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
       {{"refuse-rnfr", "chart2"}, "",
        {"could not be put in place on the FTP server 127.0.0.1:", ": \"/chart2.png\"", "QUOT string not accepted: RNFR chart2.png\r\n"}},
       {{"refuse-rnfr", "Ørsted"}, "", {"QUOT string not accepted: RNFR Ørsted Q1.htm\r\n"}},
-      // A cleaner on the server removes the second picture once it is up: its rename fails.
+      // A cleaner on the server removes the second picture once it is up: the listing after the
+      // uploads shows it missing.
       {{"vanish", "chart2"}, "",
-       {"could not be put in place on the FTP server 127.0.0.1:", ": \"/.chart2.png.", ".new\" could not be renamed to \"/chart2.png\""}},
+       {"The upload of \"/chart2.png\" to the FTP server 127.0.0.1:", " failed: the server lists at \"/.chart2.png.", ".new\" nothing.\r\n"}},
       // A folder stands where the first picture goes; then, without it, a good run. A server
       // that lists names without their kinds must show the folder is no file before it is
       // renamed aside.
@@ -294,7 +295,7 @@ TEST_F(PublishingTransfers, AFailedFtpUploadLeavesThePublishedFilesAsTheyWere) {
     const TaskMap task = FtpTask(peer, c.mode);
     ExpectFailureLeavesTheSite(task, c.logged);
     // Every file was up: a failed rename is no failed upload.
-    if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after") {
+    if (c.mode[0] != "refuse-name" && c.mode[0] != "full-after" && c.mode[0] != "vanish") {
       EXPECT_EQ(ReadBytes(home_.File("run.log")).find("The upload of"), std::string::npos);
     }
     if (!c.folder_at.empty()) ExpectGoodRunPublishesTheNewSite(task);
@@ -581,6 +582,21 @@ TEST(PublishingTurns, AnotherUsersLockIsTakenAndItsHolderNamed) {
       << error.ToUtf8();
 }
 
+// Whether, within a few seconds, no process is left whose command line names text.
+bool NoProcessNames(const std::string& text) {
+  for (int tries = 0; tries < 500; ++tries) {
+    bool named = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string line = pelmaris::testing_peers::ReadAll(entry.path() / "cmdline");
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      named = named || line.find(text) != std::string::npos;
+    }
+    if (!named) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // FTP runs to one server and folder take turns on this machine; a killed run's files on the
 // server are removed by the next run from the record it keeps here.
 TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles) {
@@ -593,11 +609,13 @@ TEST_F(PublishingTransfers, FtpRunsToOneFolderTakeTurnsAndClearAKilledRunsFiles)
   ExpectTwoRunsTakeTurns(task, std::chrono::milliseconds(1500), (home_.Path() / "tmp").string());
 
   // Killed while the second picture goes up: the first is on the server under its temporary name.
+  // Nothing the run started outlives it, however far down it runs.
   LayOldSite();
   const pid_t killed = StartRun(task, true);
   ASSERT_TRUE(WaitForAStagedFile());
   ::kill(killed, SIGKILL);
   EXPECT_EQ(Finish(killed), 128 + SIGKILL);
+  EXPECT_TRUE(NoProcessNames((home_.Path() / "held").string()));
   EXPECT_NE(Listed(Snapshot(site_)), Listed(kOldSite));
   TaskMap next = task;
   EXPECT_TRUE(RunTask(variables_, &doc_, next, home_.File("next.log"), true)) << ReadBytes(home_.File("next.log"));

@@ -2,9 +2,11 @@
 // runner answers the dialogs as a user would.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +236,25 @@ TEST_F(SettingsDialogs, WaitDialogEndsWithTheChildAndGivesItsExitCode) {
   EXPECT_FALSE(dlg.OnCancel());
   EXPECT_GE(dlg.m_nProgressPos, 6);  // about five ticks of 2 each
   EXPECT_EQ(dlg.m_nProgressPos % 2, 0);
+}
+
+// Enter ends the wait before the child: the child ends there too, so that nothing it does
+// outlasts what the caller goes on to do.
+TEST_F(SettingsDialogs, AWaitEndedByEnterEndsTheChild) {
+  CDashboardServices services;
+  services.interactiveWaitRunner = WaitInDialog;
+  const fs::path pid_file = dir_ / "child.pid";
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [&](CDialogLogic&) {
+    for (int tries = 0; tries < 1000 && !fs::exists(pid_file); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"/bin/sh", u"-c", u"echo $$ > \"$0\"; exec sleep 600", CString(pid_file.string())};
+  EXPECT_EQ(RunCommandWithWait(services, u"Uploading dashboard...", options, false), kStillActive);
+  pid_t pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 // Work on a worker thread: a quick one shows no dialog, a long one the wait dialog until it

@@ -1,6 +1,6 @@
 #pragma once
 // The window of the dashboard's wait dialog: a sweeping bar (1034) and Cancel, hidden when
-// cancelling is not allowed.
+// cancelling is not allowed; Enter ends a wait for a process.
 #include <wx/gauge.h>
 
 #include "dashboard/shell/WaitDlg.h"

@@ -39,13 +39,19 @@ class DialogWindowsTest : public ::testing::Test {
   static wxTextEntryBase* Edit(wxWindow* dialog, int id) { return dynamic_cast<wxTextEntryBase*>(dialog->FindWindow(id)); }
 };
 
-// The child runs until the dialog has been looked at: on a loaded machine a child of fixed
-// length could end before the dialog was even shown.
-TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
+// A child that runs until it is ended.
+pelmaris::core::Process LongChild() {
   pelmaris::core::Process child;
   pelmaris::core::ProcessOptions options;
   options.argv = {u"/bin/sleep", u"600"};
-  ASSERT_TRUE(child.Start(options));
+  EXPECT_TRUE(child.Start(options));
+  return child;
+}
+
+// The child runs until the dialog has been looked at: on a loaded machine a child of fixed
+// length could end before the dialog was even shown.
+TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
+  pelmaris::core::Process child = LongChild();
   CWaitDlg dlg(&child);
   dlg.m_bCancelAllowed = false;
   dlg.m_strCaption = u"Uploading dashboard...";
@@ -70,6 +76,21 @@ TEST_F(DialogWindowsTest, WaitDialogClosesByItselfWhenTheChildEnds) {
   EXPECT_TRUE(open_after_escape);
   EXPECT_EQ(caption, "Uploading dashboard...");
   EXPECT_GT(progress, 0);
+}
+
+// Enter, pressed on the dialog as a user does, ends a wait for a process that still runs.
+TEST_F(DialogWindowsTest, EnterEndsTheWaitForAProcess) {
+  pelmaris::core::Process child = LongChild();
+  CWaitDlg dlg(&child);
+  dlg.m_bCancelAllowed = false;
+  ui_testing::WhenModal([&](wxWindow* dialog) {
+    ui_testing::Pump(300);
+    ui_testing::PressKey(dialog, WXK_RETURN);
+    ui_testing::PumpUntil([&] { return !dialog->IsShown(); }, 5000);
+  });
+  EXPECT_EQ(RunModal(dlg), IDOK);
+  EXPECT_TRUE(child.IsRunning());
+  child.Terminate();
 }
 
 TEST_F(DialogWindowsTest, FtpDialogInsertsAVariableFromItsMenuAtTheCaret) {

@@ -119,10 +119,12 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
     watch.Start(20);
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
+  // The run is over once it has said how it went: the page is there before its last checks.
+  const auto said = services.GetMessages().size();
   ClickRibbon(ID_UPLOAD_VIA_FTP);
-  ui_testing::PumpUntil([&] { return fs::exists(root / "Sales.htm"); }, 20000);
+  ui_testing::PumpUntil([&] { return services.GetMessages().size() > said; }, 30000);
   watch.Stop();
-  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << ReadAll(fs::path((doc->m_strTempFolder + u"/ftp.log").ToUtf8()));
+  ASSERT_TRUE(fs::exists(root / "Sales.htm")) << (services.GetMessages().empty() ? CString() : services.GetMessages().back().text).ToUtf8();
   EXPECT_EQ(ReadAll(root / "Sales.htm"), ReadAll(fs::path((doc->m_strTempFolder + u"/result.htm").ToUtf8())));
   ASSERT_FALSE(services.GetMessages().empty());
   EXPECT_EQ(services.GetMessages().back().text.Left(8), CString(u"Success!"));
@@ -140,8 +142,9 @@ TEST(FtpPublish, DialogDrivenUploadKeepsThePasswordEncryptedAndReadsItBack) {
     password_shown = static_cast<wxTextCtrl*>(dialog->FindWindow(CFTPDlg::IDC_PASSWORD))->GetValue();
     ui_testing::Click(dialog->FindWindow(IDOK));
   });
+  const auto said_before = services.GetMessages().size();
   ClickRibbon(ID_UPLOAD_VIA_FTP);
-  ui_testing::PumpUntil([&] { return fs::exists(root / "Sales.htm"); }, 20000);
+  ui_testing::PumpUntil([&] { return services.GetMessages().size() > said_before; }, 30000);
   EXPECT_EQ(password_shown, wxString::FromUTF8(kSecret));
   EXPECT_TRUE(fs::exists(root / "Sales.htm"));
   EXPECT_EQ(FilesWithSecret(home), std::vector<std::string>{});
