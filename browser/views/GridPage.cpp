@@ -440,10 +440,11 @@ bool RunGridLink(CPelmarisReaderDoc& doc, const CString& command) {
   } else if (auto value = value_after(u"columns=")) {
     doc.SetColumnsAxis(*value, true);
   } else if (auto value = value_after(u"rowfilter=")) {
-    doc.SetRowsAxis(kAxisEmpty, true);
+    // One click, one history entry: the axis is cleared as part of setting the filter.
+    doc.SetRowsAxis(kAxisEmpty, false);
     doc.SetFilter(*value, true, true);
   } else if (auto value = value_after(u"colfilter=")) {
-    doc.SetColumnsAxis(kAxisEmpty, true);
+    doc.SetColumnsAxis(kAxisEmpty, false);
     doc.SetFilter(*value, true, true);
   } else {
     return false;

@@ -160,6 +160,7 @@ void CPieChart::ComputeBounds() {
   const int radius = static_cast<int>(m_dRadius);
   CRect all{-radius, -radius, radius, radius};
   for (const auto& slice : m_Slices) all = all.United(slice->m_rcLabel);
+  m_rcContent = all;
   const int c = std::max(all.right, -all.left);
   const int e = std::max(all.bottom, -all.top);
   m_rcBounds = {-c - 10, -e - 10, c + 10, e + 10};

@@ -74,6 +74,7 @@ class CPieChart {
   double m_dRadius;
   double m_dSumOfAbsValues = 0;
   CRect m_rcBounds;
+  CRect m_rcContent;  // relative to the centre: the pie and all labels, as drawn (not made symmetric)
   CPieSlice* m_pHoverSlice = nullptr;
   CString m_strRowsValue;
 

@@ -254,13 +254,18 @@ bool EditFilter(CPelmarisReaderDoc& doc, const CString& dimension_name) {
   CDimension* chosen = doc.FindDimensionOfMember(member);
   const bool top = chosen && member == chosen->GetUniqueName();
   const int filter = FirstFilterOn(doc, chosen);
+  // One history entry for the whole change, never a state with the dimension on an axis and
+  // in a filter at once: the axis gives way first, without an entry of its own.
+  const bool on_axis = chosen && (chosen == doc.GetRowsDimension() || chosen == doc.GetColumnsDimension());
+  if (chosen && chosen == doc.GetRowsDimension()) doc.SetRowsAxis(kAxisEmpty, false);
+  if (chosen && chosen == doc.GetColumnsDimension()) doc.SetColumnsAxis(kAxisEmpty, false);
   if (filter >= 0) {
     top ? doc.RemoveFilter(filter) : doc.ReplaceFilter(filter, member, dialog.m_bHasPrevious, dialog.m_bHasNext);
   } else if (!top) {
     doc.SetFilter(member, dialog.m_bHasPrevious, dialog.m_bHasNext);
+  } else if (on_axis) {
+    doc.PushHistory();
   }
-  if (chosen && chosen == doc.GetRowsDimension()) doc.SetRowsAxis(kAxisEmpty, true);
-  if (chosen && chosen == doc.GetColumnsDimension()) doc.SetColumnsAxis(kAxisEmpty, true);
   return true;
 }
 

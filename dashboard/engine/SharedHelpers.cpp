@@ -11,18 +11,18 @@
 #include "platform/core/guid.h"
 #include "platform/core/profile.h"
 #include "platform/core/split_array.h"
+#include "platform/core/text_codec.h"
 #include "platform/data/stream.h"
 
 namespace {
 
-CString CharsetOfFile(const CString& path) {
+// Decoded as the script host decodes a script: a byte-order mark decides; without one the
+// bytes are UTF-8 when they are valid UTF-8, else the desktop's ANSI code page.
+CString DecodedFile(const CString& path) {
   std::ifstream in(path.ToUtf8(), std::ios::binary);
-  unsigned char start[3] = {};
-  if (!in.read(reinterpret_cast<char*>(start), 3)) return u"x-ansi";
-  if (start[0] == 0xFF && start[1] == 0xFE) return u"Unicode";
-  if (start[0] == 0xFE && start[1] == 0xFF) return u"UTF-16BE";
-  if (start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) return u"UTF-8";
-  return u"x-ansi";
+  if (!in) return {};  // an unreadable file reads as empty text, as the callers expect
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return CString(pelmaris::core::DecodeText(bytes));
 }
 
 bool IsQuote(char16_t ch) { return ch == u'"' || ch == u'\''; }
@@ -56,10 +56,11 @@ CString GetStylesFolder() {
 }
 
 CString ReadTextFile(const CString& path, const CString& charset) {
+  if (charset.IsEmpty()) return DecodedFile(path);
   pelmaris::data::Stream stream;
   stream.Open();
   stream.SetType(pelmaris::data::Stream::adTypeText);
-  stream.SetCharset(charset.IsEmpty() ? CharsetOfFile(path) : charset);
+  stream.SetCharset(charset);
   try {
     stream.LoadFromFile(path);
   } catch (const std::exception&) {

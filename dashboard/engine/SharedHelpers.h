@@ -11,8 +11,9 @@ using pelmaris::core::GetProductVersion;
 
 // <local data>/Pelmaris/Dashboard/Styles, created (0700) when missing.
 CString GetStylesFolder();
-// The whole text of a file: the charset given, else the one its byte-order mark names, else
-// 8-bit text. A file that cannot be read gives the empty text.
+// The whole text of a file: the charset given, else as a script is read (the byte-order mark's
+// encoding, else UTF-8 when the bytes are valid UTF-8, else the desktop's ANSI code page). A
+// file that cannot be read gives the empty text.
 CString ReadTextFile(const CString& path, const CString& charset);
 // Appends to found every new file reference of an HTML or CSS text that ends with one of the
 // profile's dependency extensions.

@@ -1,5 +1,7 @@
 #include "designer/model/IdentifierQuoting.h"
 
+#include "platform/core/ascii.h"
+
 namespace {
 
 CString Enclose(const CString& name, char16_t open, char16_t close) {
@@ -24,9 +26,4 @@ CString QuoteIdentifier(int style, const CString& name) {
   }
 }
 
-bool IsBlankText(const CString& text) {
-  for (int pos = 0; pos < text.GetLength(); ++pos) {
-    if (text[pos] > u' ') return false;
-  }
-  return true;
-}
+bool IsBlankText(const CString& text) { return pelmaris::core::IsBlankText(text.Str()); }

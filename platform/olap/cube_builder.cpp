@@ -368,7 +368,7 @@ class DimensionBuilder {
       std::u16string_view name = Field(fields, source.name >= 0 ? source.name : source.key);
       std::u16string_view key = source.key >= 0 ? Field(fields, source.key) : name;
       bool last_chance = node == kNoNode && l + 1 == sources_.size();
-      if (name.empty() && StoredLevel(l).hide_blank_names && !last_chance) continue;  // ragged: skip the level
+      if (core::IsBlankText(name) && StoredLevel(l).hide_blank_names && !last_chance) continue;  // ragged: skip the level
       bool by_key = def_.allow_siblings_same_name && source.key >= 0;
       auto level = static_cast<std::uint16_t>(l + (has_all_ ? 1 : 0));
       node = FindOrAdd(node, level, by_key, name, key, source, fields);

@@ -85,6 +85,11 @@ CView::CView(wxWindow* parent, CDocument* document, std::string class_name, wxWi
 CScrollView::CScrollView(wxWindow* parent, CDocument* document, std::string class_name, wxWindowID id)
     : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
       ViewCore(*this, document, std::move(class_name)) {
+  // The scroll bars take room of their own and show whenever the drawing is larger than the
+  // window, as MFC's do, instead of overlaying it only while the pointer moves or it scrolls:
+  // else a drawing cut at the window's edge gives no sign of the rest.
+  GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+  if (GTK_IS_SCROLLED_WINDOW(widget)) gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
   Bind(wxEVT_MOUSEWHEEL, &CScrollView::OnMouseWheel, this);
 }
 
@@ -93,11 +98,6 @@ void CScrollView::SetScrollSizes(const wxSize& total) {
   SetVirtualSize(total);
   page_ = wxSize(std::max(total.x / 10, 1), std::max(total.y / 10, 1));
   line_ = wxSize(std::max(page_.x / 10, 1), std::max(page_.y / 10, 1));
-}
-
-void CScrollView::ShowScrollBarsAlways() {
-  GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
-  if (GTK_IS_SCROLLED_WINDOW(widget)) gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
 }
 
 // A notch moves as many lines as the desktop's setting asks, a page at most.

@@ -65,9 +65,6 @@ class CScrollView : public wxScrolled<wxPanel>, public ViewCore {
   // The scrollable size of the drawing, in pixels. Positions stay in pixels; the wheel moves by
   // the default steps of that size: a line is a hundredth of it, a page a tenth.
   void SetScrollSizes(const wxSize& total);
-  // The scroll bars take room of their own and show whenever the drawing is larger than the
-  // window, as MFC's do, instead of overlaying it only while the pointer moves or it scrolls.
-  void ShowScrollBarsAlways();
 
  private:
   void OnMouseWheel(wxMouseEvent& event);

@@ -56,7 +56,8 @@ TEST_F(ChartExportTest, BarAndPieWorkbooks) {
 }
 
 TEST_F(ChartExportTest, QuotedMeasureAndCaptionsSurviveTheScript) {
-  std::vector<std::vector<std::u16string>> rows = {{u"A<b>&\"c\"", u"3"}, {u"two\r\nlines", u"4.5"}};
+  std::vector<std::vector<std::u16string>> rows = {
+      {u"A<b>&\"c\"", u"3"}, {u"two\r\nlines", u"4.5"}, {u"not XML \xFFFF" u" end", u"6"}, {u"half \xD800 a pair", u"7"}};
   browser_test::VectorSource source({u"name", u"net"}, rows);
   pelmaris::olap::testing::BuildAndOpen(
       folder_, u"CREATE CUBE [Odd] ( DIMENSION [Product],LEVEL [All Products] TYPE ALL ,LEVEL [Name] "
@@ -72,7 +73,14 @@ TEST_F(ChartExportTest, QuotedMeasureAndCaptionsSurviveTheScript) {
   const std::string sheet = PackagePart(book, "xl/sharedStrings.xml") + PackagePart(book, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<t>A&lt;b&gt;&amp;\"c\"</t>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("4.5"), std::string::npos) << sheet;
+  // Characters XML cannot hold go out as the format's escapes, in the cells and the chart's copy.
+  EXPECT_NE(sheet.find("not XML _xFFFF_ end"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("half _xD800_ a pair"), std::string::npos) << sheet;
   const std::string chart = PackagePart(book, "xl/charts/chart1.xml");
+  for (const std::string& part : {sheet, chart}) {
+    EXPECT_EQ(part.find("\xEF\xBF\xBF"), std::string::npos);
+    EXPECT_EQ(part.find("\xED\xA0\x80"), std::string::npos);
+  }
   EXPECT_NE(chart.find("<c:tx><c:v>Net \"sales\"</c:v></c:tx>"), std::string::npos) << chart;
 }
 

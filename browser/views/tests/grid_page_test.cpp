@@ -2,6 +2,7 @@
 // normalisation of a refresh.
 #include <gtest/gtest.h>
 
+#include "browser/document/CommandIds.h"
 #include "browser/document/tests/browser_test_support.h"
 #include "browser/views/GridPage.h"
 #include "browser/views/HtmlText.h"
@@ -180,6 +181,10 @@ TEST_F(GridPageTest, LinkCommands) {
   EXPECT_EQ(doc_->GetRowsAxis(), CString(kAxisEmpty));
   ASSERT_EQ(doc_->GetFilterCount(), 1);
   EXPECT_EQ(doc_->GetFilterMember(0), CString(u"[Store].[All Stores].[USA].[Seattle]"));
+  EXPECT_EQ(doc_->GetHistoryCount(), history + 2);  // one entry for the filter icon's click
+  doc_->OnCommand(ID_HISTORY_PREVIOUS);
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(u"[Store].[All Stores].[USA]"));
+  EXPECT_EQ(doc_->GetFilterCount(), 0);
 
   EXPECT_FALSE(RunGridLink(*doc_, u"top"));
   EXPECT_FALSE(IsGridLink(u"measure=1"));

@@ -2,6 +2,7 @@
 // real cube with headless dialog answers.
 #include <gtest/gtest.h>
 
+#include "browser/document/CommandIds.h"
 #include "browser/document/tests/browser_test_support.h"
 #include "browser/views/FilterDlg.h"
 #include "browser/views/GridPage.h"
@@ -128,6 +129,24 @@ TEST_F(ProjectPageTest, EditFilterSetsAndTopRemoves) {
     dialog.Select(dialog.GetRoot());
   });
   EXPECT_TRUE(RunProjectLink(*doc_, u"deletefilter=[Time].[All Time]", true));
+  EXPECT_EQ(doc_->GetFilterCount(), 0);
+}
+
+// A filter set on the dimension that lies on rows is one step of the history: Previous goes
+// back to the rows as they were, never to a state with the dimension on rows and in a filter.
+TEST_F(ProjectPageTest, AFilterOnTheRowsDimensionIsOneHistoryEntry) {
+  doc_->SetRowsAxis(u"[Time].[All Time]", true);
+  const int history = doc_->GetHistoryCount();
+  GetHeadlessModalRunner().QueueAnswer(IDOK, [](CDialogLogic& logic) {
+    auto& dialog = dynamic_cast<CFilterDlg&>(logic);
+    dialog.Select(dialog.GetRoot()->children.front().get());  // 1997
+  });
+  EXPECT_TRUE(RunProjectLink(*doc_, u"filter=[Time].[All Time]", false));
+  EXPECT_EQ(doc_->GetHistoryCount(), history + 1);
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(kAxisEmpty));
+  ASSERT_EQ(doc_->GetFilterCount(), 1);
+  doc_->OnCommand(ID_HISTORY_PREVIOUS);
+  EXPECT_EQ(doc_->GetRowsAxis(), CString(u"[Time].[All Time]"));
   EXPECT_EQ(doc_->GetFilterCount(), 0);
 }
 

@@ -20,6 +20,7 @@ const wxColour kOutlineColour(0xC0, 0xC0, 0xC0);
 const wxColour kLeaderColour(0x80, 0x80, 0x80);
 const wxColour kLinkColour(0x00, 0x00, 0xFF);
 constexpr int kDotSide = 10;
+constexpr int kEdgeRoom = 10;  // between the window's edge and a drawing scrolled to its start
 
 // A fifth of the screen's height, taken once.
 double PieRadius() { return static_cast<double>(wxGetDisplaySize().GetHeight() / 5); }
@@ -67,8 +68,12 @@ void CPieView::Reload() {
     const CRect& bounds = m_Pie.m_rcBounds;
     SetScrollSizes(wxSize(bounds.Width(), bounds.Height()));
     UpdateCentre(client.x, client.y);
-    // A pie larger than the window starts centred.
-    Scroll(std::max(0, (bounds.Width() - client.x) / 2), std::max(0, (bounds.Height() - client.y) / 2));
+    // A pie larger than the window starts centred, but never with the start of its leftmost
+    // (or topmost) caption out of view: the bounds are symmetric, so centring a long caption
+    // on one side would scroll it off the edge for the empty room mirrored on the other.
+    const CRect& content = m_Pie.m_rcContent;
+    Scroll(std::clamp((bounds.Width() - client.x) / 2, 0, std::max(0, m_ptCentre.x + content.left - kEdgeRoom)),
+           std::clamp((bounds.Height() - client.y) / 2, 0, std::max(0, m_ptCentre.y + content.top - kEdgeRoom)));
   } else {
     dc.SetFont(plain);
     const wxSize text = dc.GetTextExtent(ChartText(m_Pie.m_strMessage));

@@ -70,11 +70,12 @@ void CTableView::RefreshTable() {
 }
 
 void CTableView::PutAwayPage() {
-  // WebKit may take seconds to give up a long page (its parser holds the web process), and
-  // shows it meanwhile (and keeps showing it until a newer page has painted): a white panel
-  // covers the web view until the blank page, or the newest, has loaded. The web view itself
-  // stays shown, since WebKit all but stops loading a hidden one.
-  const bool cover = m_pPane->IsLoading() || m_nNewestLength > kLongPage;
+  // WebKit shows a page until a newer one has painted, which takes a while even for a short
+  // table (seconds for a long one, whose parser holds the web process): a white panel covers
+  // the web view at once, however soon the next answer comes, until the blank page, or the
+  // newest, has loaded. The web view itself stays shown, since WebKit all but stops loading a
+  // hidden one.
+  const bool cover = m_pPane->IsLoading() || m_nNewestLength > 0;
   SetNewestPage(std::string());
   m_strPageMdx.Empty();
   if (!cover) return;

@@ -50,7 +50,6 @@ class CTableView : public CPageView {
   int m_nPageNumber = 0;
   std::string m_strNewestBody;  // UTF-8, as WebKit takes it
   std::size_t m_nNewestLength = 0;  // of the newest page's body, also once it was put away
-  static constexpr std::size_t kLongPage = 1 << 20;  // a page WebKit may be slow to give up
   CString m_strPageMdx;  // the query of the newest page; empty for a blank one
   int m_nPageSetAgain = 0;  // the newest page set once more: it is not set a third time
   int m_nPageOpenCount = 0;  // the document's open count when the newest page was set

@@ -4,8 +4,10 @@
 
 #include "dashboard/engine/SharedHelpers.h"
 #include "dashboard/engine/tests/engine_test_support.h"
+#include "platform/core/locale.h"
 #include "platform/core/profile.h"
 
+// Without a charset a file reads as a script does: its mark, else UTF-8 when valid, else ANSI.
 TEST(SharedHelpers, ReadTextFileHonoursByteOrderMarks) {
   TempHome home;
   struct Case {
@@ -18,7 +20,9 @@ TEST(SharedHelpers, ReadTextFileHonoursByteOrderMarks) {
       {"utf-8 with mark", "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F" "e", u"", u"Größe"},
       {"utf-8 read as 8-bit", "\xEF\xBB\xBFok", u"x-ansi", u"\u00EF\u00BB\u00BFok"},
       {"utf-16 with mark", std::string("\xFF\xFE" "A\0B\0", 6), u"", u"AB"},
-      {"only a mark", "\xFF\xFE", u"", u"\u00FF\u00FE"},
+      {"only a mark", "\xFF\xFE", u"", u""},
+      {"utf-8 without a mark", "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 <img src=\"\xC5\x81\xC3\xB3\x64\xC5\xBA.png\">", u"",
+       u"Zażółć <img src=\"Łódź.png\">"},
       {"plain 8-bit", "caf\xE9", u"", u"café"},
       {"empty", "", u"", u""},
   };
@@ -28,6 +32,24 @@ TEST(SharedHelpers, ReadTextFileHonoursByteOrderMarks) {
     EXPECT_EQ(ReadTextFile(home.File("text.txt"), test.charset), CString(test.text));
   }
   EXPECT_EQ(ReadTextFile(home.File("missing.txt"), u""), CString());
+}
+
+// On a Polish desktop a template saved by a Linux editor (UTF-8, no mark) and one saved as
+// ANSI (Windows-1250) both read as the text written.
+TEST(SharedHelpers, ReadTextFileOnAPolishDesktop) {
+  TempHome home;
+  pelmaris::core::Locale polish = pelmaris::core::Locale::Posix();
+  polish.ansi_code_page = 1250;
+  pelmaris::core::ScopedLocale desktop(polish);
+  const std::pair<const char*, std::string> files[] = {
+      {"utf-8", "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84"},
+      {"ansi", "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    WriteBytes(home.File("page.htm"), bytes);
+    EXPECT_EQ(ReadTextFile(home.File("page.htm"), u""), CString(u"Zażółć gęślą jaźń"));
+  }
 }
 
 TEST(SharedHelpers, CollectFileReferencesFindsDelimitedNames) {

@@ -51,7 +51,6 @@ CTableView::CTableView(wxWindow* parent, CTarnwickDoc* doc)
       m_arrowCursor(wxCURSOR_ARROW) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetFont(m_font);
-  ShowScrollBarsAlways();  // a scroll area of three screens by four: its bars are always wanted
   Bind(wxEVT_PAINT, &CTableView::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CTableView::OnLeftDown, this);
   Bind(wxEVT_LEFT_UP, &CTableView::OnLeftUp, this);

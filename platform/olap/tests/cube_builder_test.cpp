@@ -115,6 +115,30 @@ TEST_F(ShopCube, MembersFollowLevelSortOrdersAndSkipBlankHiddenLevels) {
   EXPECT_EQ(Time().ChildCount(Time().AllMember()), 2u);
 }
 
+// A level that hides blank names skips a state that is empty or only blanks, tabs or other
+// characters up to U+0020: the city then hangs under the country. Any other name is a member.
+TEST(CubeBuilder, AHiddenBlankNameIsAnyTextOfBlanks) {
+  const struct {
+    std::u16string state;
+    bool hidden;
+  } cases[] = {
+      {u"", true}, {u" ", true}, {u"   ", true}, {u"\t \r\n", true}, {u"\x01", true},
+      {u" x ", false}, {u"\u00A0", false}, {u"\u3000", false}, {u"x", false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(ToUtf8(each.state));
+    TempFolder folder;
+    VectorSource rows({u"C0_Units", u"C1_Sales", u"C0_0_Country_name", u"C0_1_State_name", u"C0_2_City_name", u"C0_2_0_Manager",
+                       u"C0_2_1_parent", u"junk", u"C1_0_Year_name", u"C1_1_Quarter_name", u"C1_2_Month_name", u"C1_2_0_key"},
+                      {{u"1", u"1", u"Mexico", each.state, u"Acapulco", u"Di", u"x", u"j", u"1998", u"Q1", u"January", u"1"}});
+    const auto cube = BuildAndOpen(folder, kShopCube, kShopInsert, rows);
+    const Dimension& store = cube->GetDimension(0);
+    const MemberId acapulco = store.FindMemberByUniqueName(u"[Store].[Mexico].[Acapulco]");
+    EXPECT_EQ(acapulco != kNoMember, each.hidden);
+    EXPECT_EQ(MemberNames(store).size(), each.hidden ? 3u : 4u);
+  }
+}
+
 TEST_F(ShopCube, MeasuresAndCalculatedMembersAreKept) {
   const auto& measures = cube_->Measures();
   ASSERT_EQ(measures.size(), 5u);

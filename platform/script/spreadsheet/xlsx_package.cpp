@@ -224,8 +224,20 @@ bool IsEscapeAt(std::u16string_view text, std::size_t idx) {
   return IsHexRunAt(text, idx) && idx + 6 < text.size() && text[idx + 6] == u'_';
 }
 
-// Characters a cell cannot hold in XML, written as "_xHHHH_".
-bool NeedsEscape(char16_t ch) { return ch < 0x20 && ch != u'\t' && ch != u'\n'; }
+bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// Whether text[idx] is a code unit XML 1.0 cannot hold, so that it is written as "_xHHHH_":
+// control characters but TAB and LF (a CR would read back as LF), U+FFFE, U+FFFF and a
+// surrogate that is not half of a pair.
+bool NeedsEscape(std::u16string_view text, std::size_t idx) {
+  const char16_t ch = text[idx];
+  if (ch < 0x20) return ch != u'\t' && ch != u'\n';
+  if (ch == 0xFFFE || ch == 0xFFFF) return true;
+  if (IsHighSurrogate(ch)) return idx + 1 == text.size() || !IsLowSurrogate(text[idx + 1]);
+  if (IsLowSurrogate(ch)) return idx == 0 || !IsHighSurrogate(text[idx - 1]);
+  return false;
+}
 
 }  // namespace
 
@@ -236,8 +248,8 @@ std::u16string EncodeCellText(std::u16string_view text) {
   char buffer[8];
   for (std::size_t idx = 0; idx < text.size(); ++idx) {
     const char16_t ch = text[idx];
-    const bool literal = IsHexRunAt(text, idx) && idx + 6 < text.size() && (text[idx + 6] == u'_' || NeedsEscape(text[idx + 6]));
-    if (NeedsEscape(ch) || literal) {
+    const bool literal = IsHexRunAt(text, idx) && idx + 6 < text.size() && (text[idx + 6] == u'_' || NeedsEscape(text, idx + 6));
+    if (NeedsEscape(text, idx) || literal) {
       std::snprintf(buffer, sizeof(buffer), "_x%04X_", static_cast<unsigned>(ch));
       encoded += core::Utf8ToUtf16(buffer);
     } else {

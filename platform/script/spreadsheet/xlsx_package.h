@@ -71,8 +71,9 @@ class XlsxPackage {
   bool dirty_ = false;
 };
 
-// Text as a cell stores it: control characters as _xHHHH_ escapes, and a literal "_xHHHH_"
-// protected by _x005F_; and back.
+// Text as a cell stores it: every code unit XML 1.0 cannot hold (control characters, U+FFFE,
+// U+FFFF, unpaired surrogates) as an _xHHHH_ escape, and a literal "_xHHHH_" protected by
+// _x005F_; and back. Every cell text written goes through it.
 std::u16string EncodeCellText(std::u16string_view text);
 std::u16string DecodeCellText(std::u16string_view text);
 

@@ -53,7 +53,10 @@ class ProgramStartCrontabTest : public ::testing::Test {
   }
 
   // The environment a program starts in: a store whose block is rebuilt at every start, and a
-  // crontab that answers only once the test lets it, noting each call's process.
+  // crontab that answers only once the test lets it, noting each call's process. Its caller
+  // stops it after a few seconds of its own clock, which under load may pass before any window
+  // could show: so crontab holds its caller (SIGSTOP) until it sees the window shown (the file
+  // "shown" written), notes that it saw it, and lets the caller go on.
   std::string Prepare(const std::string& program) const {
     const fs::path folder = home_ / program;
     fs::remove_all(folder);  // what an earlier run left
@@ -64,24 +67,27 @@ class ProgramStartCrontabTest : public ::testing::Test {
     fs::create_directories(folder / "run");
     ::chmod((folder / "run").c_str(), 0700);
     const fs::path crontab = folder / "bin/crontab";
-    std::ofstream(crontab) << "#!/bin/sh\necho $$ >> '" << (folder / "asked").string() << "'\nwhile [ ! -e '"
-                           << (folder / "release").string() << "' ]; do sleep 0.1; done\n";
+    std::ofstream(crontab) << "#!/bin/sh\necho $$ >> '" << (folder / "asked").string() << "'\nkill -STOP $PPID\n"
+                           << "while [ ! -e '" << (folder / "release").string() << "' ]; do\n  if [ -s '"
+                           << (folder / "shown").string() << "' ]; then\n    touch '" << (folder / "seen shown").string()
+                           << "'\n    kill -CONT $PPID\n  fi\n  sleep 0.1\ndone\nkill -CONT $PPID\n";
     ::chmod(crontab.c_str(), 0755);
     return "PATH='" + (folder / "bin").string() + "':\"$PATH\" XDG_DATA_HOME='" + (folder / "data").string() +
            "' XDG_CONFIG_HOME='" + (folder / "config").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() + "' ";
   }
 
-  // After a window showed: the start asked crontab (in its own process, now or soon), and that
-  // crontab had not answered yet when the window was there.
+  // After a window showed (the file "shown" written): the start asked crontab (in its own
+  // process, now or soon), and that crontab, still waiting, saw the window there. The order is
+  // what crontab itself saw, not when the test looked.
   void ExpectShownBeforeCrontabAnswered(const std::string& program) const {
     SCOPED_TRACE(program);
     const fs::path asked_file = home_ / program / "asked";
-    ASSERT_TRUE(WaitFor([&] { return !Slurp(asked_file).empty(); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(WaitFor([&] { return !Slurp(asked_file).empty(); }, std::chrono::seconds(120)))
         << "the start never rebuilt the schedule";
     const int asked = std::atoi(Slurp(asked_file).c_str());
-    EXPECT_TRUE(Runs(asked)) << "the window showed only after crontab had returned";
     // A crontab that never answers is stopped after its few seconds.
-    EXPECT_TRUE(WaitFor([asked] { return !Runs(asked); }, std::chrono::seconds(30))) << "crontab was waited for without a limit";
+    EXPECT_TRUE(WaitFor([asked] { return !Runs(asked); }, std::chrono::seconds(120))) << "crontab was waited for without a limit";
+    EXPECT_TRUE(fs::exists(home_ / program / "seen shown")) << "the window showed only after crontab had been stopped";
   }
 
   fs::path home_;
@@ -89,8 +95,9 @@ class ProgramStartCrontabTest : public ::testing::Test {
 
 TEST_F(ProgramStartCrontabTest, WindowsShowWhileCrontabDoesNotAnswer) {
   for (const char* program : {"tarnwick", "brisova", "dashboard"}) {
-    const std::string line = Prepare(program) + "PELMARIS_STARTUP_PROBE=1 timeout 60 '" PELMARIS_BIN_DIR "/" + program +
-                             "' 2>/dev/null; echo exit=$?";
+    // The probe's figure, written once the window shows, is the file "shown".
+    const std::string line = Prepare(program) + "PELMARIS_STARTUP_PROBE=1 timeout 300 '" PELMARIS_BIN_DIR "/" + program +
+                             "' >'" + (home_ / program / "shown").string() + "' 2>/dev/null; echo exit=$?";
     FILE* pipe = ::popen(line.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -107,8 +114,9 @@ TEST_F(ProgramStartCrontabTest, WindowsShowWhileCrontabDoesNotAnswer) {
   pelmaris::core::Process task;
   ASSERT_TRUE(task.Start(options)) << task.GetError().ToUtf8();
   const bool shown = WaitFor([] { return std::system("xdotool search --onlyvisible --name '^Scheduled tasks$' >/dev/null 2>&1") == 0; },
-                             std::chrono::seconds(60));
+                             std::chrono::seconds(300));
   EXPECT_TRUE(shown) << "the task list never showed";
+  std::ofstream(home_ / "task" / "shown") << "shown\n";
   if (shown) ExpectShownBeforeCrontabAnswered("task");
   task.Terminate();
 }

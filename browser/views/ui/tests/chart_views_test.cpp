@@ -240,6 +240,31 @@ TEST_F(NamesTest, TheTableWrapsALongNameAndKeepsItsFigureInView) {
   pelmaris::ui::testing::Screenshot("browser_table_long_name");
 }
 
+// A long caption on the pie's left, in a window narrower than the pie's bounds: the pie starts
+// scrolled no further than where that caption begins, and the scroll bar shows at once.
+TEST_F(NamesTest, AnUnwrappedLongCaptionOnTheLeftStaysInTheDrawing) {
+  browser_test::VectorSource source({u"name", u"kind", u"value"},
+                                    {{u"a", u"Shop", u"60"},
+                                     {u"b very long caption of a member that runs on and on well beyond the pie itself", u"Shop", u"40"}});
+  pelmaris::olap::testing::BuildAndOpen(
+      folder_,
+      u"CREATE CUBE [Left] ( DIMENSION [Item],LEVEL [All Items] TYPE ALL ,LEVEL [Name] "
+      u",DIMENSION [Kind],LEVEL [All Kinds] TYPE ALL ,LEVEL [Kind] ,MEASURE [Value] FUNCTION SUM TYPE DBTYPE_R8)",
+      u"INSERT INTO [Left]([Item].[Name],[Kind].[Kind],Measures.[Value]) SELECT name,kind,value FROM [t]", source, "left.cub");
+  Open(CString((folder_ / "left.cub").string()));
+  doc_->SetRowsAxis(u"[Item].[All Items]", false);
+  doc_->OnViewPie();
+  CPieView& pie = Pie();
+  ASSERT_TRUE(PumpUntil([&] { return pie.IsShownOnScreen() && pie.IsValid(); }));
+  ASSERT_TRUE(PumpUntil([&] { return FieldListShown(); }));
+  const CPieSlice& left = *pie.GetPie().m_Slices[1];
+  ASSERT_FALSE(left.m_bLabelOnRight);
+  ASSERT_GT(pie.GetPie().m_rcBounds.Width(), pie.GetClientSize().x);
+  EXPECT_GE(pie.CalcScrolledPosition(pie.GetCentre() + wxPoint(left.m_rcLabel.left, 0)).x, 0);
+  EXPECT_TRUE(pie.HasScrollbar(wxHORIZONTAL));
+  pelmaris::ui::testing::Screenshot("browser_pie_long_left_caption");
+}
+
 // The pie of the long name scrolls over its bounds and starts centred; captions with control
 // characters show them as U+FFFD, whole after a NUL.
 TEST_F(NamesTest, ThePieScrollsOverALongNameAndShowsControlCharactersReplaced) {

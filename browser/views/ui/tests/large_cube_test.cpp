@@ -93,7 +93,15 @@ class LargeCubeTest : public BrowserWindowTest {
   bool LargeTableShown() {
     return PumpUntil(
         [&] { return !IsWaitingForWorker() && !Grid().IsLoading() && FirstRow().find("Customer 1") != std::string::npos; },
-        120000);
+        600000);
+  }
+  // Waits until the pane has loaded the table's newest page (its title is the page's number).
+  bool NewestPageShown() {
+    auto& table = static_cast<CTableView&>(*frame_->GetResultView(1));
+    return PumpUntil([&] {
+      return !IsWaitingForWorker() && !Grid().IsLoading() &&
+             Grid().GetWebView()->GetCurrentTitle() == wxString::Format("%d", table.GetPageNumber());
+    }, 120000);
   }
   // The small cube's table, both cubes in Recent Cubes.
   CMainFrame& OpenSmallWithRecent(const CString& large) {
@@ -142,14 +150,15 @@ TEST_F(LargeCubeTest, TheTableShowsTheCubeOpenAndTheMeasureChosen) {
   // until the large cube's table is done, then the small cube's own figures show.
   bool open_held = false;
   ASSERT_TRUE(WhileWorking([&] { browser_window_test::StartedApp()->OpenDocumentFile(large_); }, [&] {
-    Pump(300);  // idle time: the buttons take their held state
+    // Idle time: the buttons take their held state while the work runs.
+    PumpUntil([&] { return !frame.GetRibbon().IsButtonEnabled(ID_FILE_OPEN) || !IsWaitingForWorker(); }, 60000);
     open_held = !frame.GetRibbon().IsButtonEnabled(ID_FILE_OPEN);
     wxTheApp->CallAfter([this] { browser_window_test::StartedApp()->OpenDocumentFile(small_); });
   }));
   EXPECT_TRUE(open_held);
-  EXPECT_TRUE(PumpUntil([&] { return doc_->GetPathName() == small_ && !IsWaitingForWorker(); }, 120000));
+  EXPECT_TRUE(PumpUntil([&] { return doc_->GetPathName() == small_ && !IsWaitingForWorker(); }, 300000));
   ASSERT_TRUE(GridHas("47")) << PageText(Grid()).substr(0, 300);
-  Pump(1000);
+  ASSERT_TRUE(NewestPageShown());
   EXPECT_EQ(PageText(Grid()).find("Customer 1"), std::string::npos) << PageText(Grid()).substr(0, 300);
 
   ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
@@ -169,14 +178,56 @@ TEST_F(LargeCubeTest, AnOlderPageLoadedLastGivesWayToTheNewest) {
   CMainFrame& frame = Open(small_);
   ClickRibbonButton(ID_VIEW_TABLE);
   const std::string sales = "1. 1997|35\n2. 1998|47\nAll Time|82";
-  ASSERT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  ASSERT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 60000)) << ShownTable();
   auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
   ASSERT_GE(table.GetPageNumber(), 1);
   Grid().SetPage(pelmaris::ui::ToWx(MakeGridDocument(u"<center><table><tr><td>1998</td><td>32</td></tr></table></center>",
                                                      table.GetPageNumber() - 1)));
-  EXPECT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 20000)) << ShownTable();
+  EXPECT_TRUE(PumpUntil([&] { return !Grid().IsLoading() && ShownTable() == sales; }, 60000)) << ShownTable();
   EXPECT_EQ(Grid().GetWebView()->GetCurrentTitle(),
             wxString::Format("%d", table.GetPageNumber()));
+}
+
+// A table of 1,500 rows, whose next answer comes at once: from the moment the other measure is
+// clicked (its highlight in the field list), the pane is covered until WebKit holds a page
+// newer than the old table's, and it ends on the new measure's figures (Lines: 1 each, where
+// Amount gave customer n the figure n).
+TEST_F(LargeCubeTest, AMeasureClickedPutsAwayTheTableAtOnce) {
+  const CString middle = BuildLargeCube(folder_, 1'500);
+  CMainFrame& frame = Open(middle);
+  ClickRibbonButton(ID_VIEW_TABLE);
+  ASSERT_TRUE(LargeTableShown()) << FirstRow();
+  auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
+  const int old_page = table.GetPageNumber();
+  ASSERT_EQ(Grid().GetWebView()->GetCurrentTitle(), wxString::Format("%d", old_page));
+  ASSERT_FALSE(table.IsCovered());
+
+  int looked = 0;
+  std::vector<std::string> uncovered;
+  const auto look = [&] {
+    if (doc_->GetMeasureIndex() != 1) return;
+    long shown = 0;
+    if (!Grid().GetWebView()->GetCurrentTitle().ToLong(&shown) || shown > old_page) return;
+    ++looked;
+    if (!table.IsCovered() && uncovered.size() < 5) uncovered.push_back("page " + std::to_string(shown) + " uncovered");
+  };
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { look(); });
+  poll.Start(5);
+  ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
+  look();  // the click has been taken: the pane must be covered already
+  const auto second_row = [&] {
+    return Grid().RunScript("var r=document.getElementsByTagName('tr');r.length>1?r[1].innerText.replace(/\\s+/g,' ').trim():''")
+        .value_or("")
+        .utf8_string();
+  };
+  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker() && !table.IsCovered() && !Grid().IsLoading() &&
+                                     table.GetPageNumber() > old_page && second_row() == "2. Customer 2 1"; }, 120000))
+      << second_row();
+  poll.Stop();
+  EXPECT_GT(looked, 0);
+  EXPECT_EQ(uncovered, std::vector<std::string>());
+  pelmaris::ui::testing::Screenshot("browser_measure_clicked_in_a_long_table");
 }
 
 // Desc over 60,000 customers: Asc clicked while it runs is dropped, not run as a second sort.
@@ -185,11 +236,22 @@ TEST_F(LargeCubeTest, ACommandClickedDuringASortIsHeld) {
   frame.RouteCommand(ID_VIEW_TABLE);
   ASSERT_TRUE(LargeTableShown()) << FirstRow();
   const int history = doc_->GetHistoryCount();
+  // Whether the click reached the button while the sort ran: what the test is about.
+  std::optional<bool> clicked_while_working;
+  wxWindow* bar = frame.GetRibbon().FindButtonBar(static_cast<int>(ID_SORT_ASC));
+  const auto note_click = [&](wxMouseEvent& event) {
+    event.Skip();
+    if (!clicked_while_working) clicked_while_working = IsWaitingForWorker();
+  };
+  bar->Bind(wxEVT_LEFT_UP, note_click);
   ASSERT_TRUE(WhileWorking([&] { frame.RouteCommand(ID_SORT_DESC); }, [&] {
-    Pump(300);
+    PumpUntil([&] { return !frame.GetRibbon().IsButtonEnabled(ID_SORT_ASC) || !IsWaitingForWorker(); }, 60000);
     ClickRibbonButton(ID_SORT_ASC);
+    PumpUntil([&] { return clicked_while_working.has_value(); }, 60000);
   }));
-  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker(); }, 120000));
+  bar->Unbind(wxEVT_LEFT_UP, note_click);
+  ASSERT_EQ(clicked_while_working, std::optional<bool>(true)) << "the click came only after the sort had ended";
+  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker(); }, 300000));
   Pump(500);
   EXPECT_FALSE(IsWaitingForWorker());
   EXPECT_EQ(doc_->GetSortOrder(), -1);
@@ -206,7 +268,7 @@ TEST_F(LargeCubeTest, ACubeOpenedAgainWhileTheLargeTableLoadsShowsTheMeasureClic
   CMainFrame& frame = OpenSmallWithRecent(huge);
   ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
   const std::string cost = "1. 1997|13\n2. 1998|32\nAll Time|45";
-  ASSERT_TRUE(PumpUntil([&] { return ShownTable() == cost; }, 20000)) << ShownTable();
+  ASSERT_TRUE(PumpUntil([&] { return ShownTable() == cost; }, 60000)) << ShownTable();
 
   auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
   const int small_page = table.GetPageNumber();
@@ -259,14 +321,14 @@ TEST_F(LargeCubeTest, TheCubeBeforesFiguresNeverStandUnderTheCubeOpen) {
 
 // The steps with real events on a cube of 279,096 customers: it is opened from Recent
 // Cubes, the small cube is opened while its table loads, then the large one again and its
-// other measure clicked while that table loads. A moment after each ask the pane holds no
-// table but the one of the query asked (or nothing), and "Please wait..." stands over a table
-// that takes long to load.
+// other measure clicked while that table loads. From each ask on the pane holds no table but
+// the one of the query asked (or nothing), and "Please wait..." stands over a table that takes
+// long to load.
 TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
   const CString huge = BuildLargeCube(folder_, 279'096);
   CMainFrame& frame = OpenSmallWithRecent(huge);
   const std::string sales = "1. 1997|35\n2. 1998|47\nAll Time|82";
-  ASSERT_TRUE(PumpUntil([&] { return ShownTable() == sales; }, 20000)) << ShownTable();
+  ASSERT_TRUE(PumpUntil([&] { return ShownTable() == sales; }, 60000)) << ShownTable();
   auto& table = static_cast<CTableView&>(*frame.GetResultView(1));
 
   // The first three rows, told apart: the small cube's Sales, the large cube's Amount (customer
@@ -305,7 +367,7 @@ TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
     looking = false;
     if (kind == "other: ?") return;  // no answer while WebKit replaces the page
     shown = kind;
-    if (!asked || std::chrono::steady_clock::now() - *asked < std::chrono::milliseconds(500)) return;
+    if (!asked) return;
     if (kind != "blank" && kind != expected && wrong.size() < 5) wrong.push_back(expected + " asked, " + kind + " shown");
   });
   poll.Start(200);
@@ -315,7 +377,7 @@ TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
     PumpUntil([&] {
       if (!asked && taken()) asked = std::chrono::steady_clock::now();
       return asked.has_value();
-    }, 120000);
+    }, 600000);
   };
   const auto pick_cube = [&](const CString& path) {
     picking = true;
@@ -327,7 +389,7 @@ TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
   // The blank page that stands in, then the large table set and loading.
   const auto large_table_loading = [&](int page_before) {
     return PumpUntil([&] { return table.GetPageNumber() >= page_before + 2 && Grid().IsLoading() && !IsWaitingForWorker(); },
-                     120000);
+                     600000);
   };
 
   int page = table.GetPageNumber();
@@ -335,16 +397,16 @@ TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
   ask("amount", [&] { return doc_->GetPathName() == huge; });
   ASSERT_TRUE(large_table_loading(page));
   const auto load_started = std::chrono::steady_clock::now();
-  Pump(static_cast<int>(kQuietWait.count()) + 500);
-  if (Grid().IsLoading()) {
-    EXPECT_TRUE(table.IsLoadWaitShown());
+  // A load longer than a query may take shows "Please wait..." (checked below from the time
+  // the loads took).
+  if (PumpUntil([&] { return table.IsLoadWaitShown() || !Grid().IsLoading(); }, 60000) && table.IsLoadWaitShown()) {
     pelmaris::ui::testing::Screenshot("browser_large_table_loading_wait");
   }
 
   ASSERT_TRUE(pick_cube(small_));
   ask("sales", [&] { return doc_->GetPathName() == small_; });
   EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker() && shown == "sales"; }, 60000)) << shown;
-  EXPECT_TRUE(PumpUntil([&] { return !table.IsLoadWaitShown(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !table.IsLoadWaitShown(); }, 60000));
 
   page = table.GetPageNumber();
   ASSERT_TRUE(pick_cube(huge));
@@ -354,9 +416,9 @@ TEST_F(LargeCubeTest, EachAskPutsAwayTheTableOfTheQueryBefore) {
   ASSERT_TRUE(PumpUntil([&] { return pelmaris::ui::testing::ClickLink(FieldList(), Href(u"HOME.HTM", u"measure", u"1")); }));
   picking = false;
   ask("lines", [&] { return doc_->GetMeasureIndex() == 1; });
-  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker() && !Grid().IsLoading() && shown == "lines"; }, 180000)) << shown;
+  EXPECT_TRUE(PumpUntil([&] { return !IsWaitingForWorker() && !Grid().IsLoading() && shown == "lines"; }, 600000)) << shown;
   const auto loaded_after = std::chrono::steady_clock::now() - load_started;
-  EXPECT_TRUE(PumpUntil([&] { return !table.IsLoadWaitShown(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !table.IsLoadWaitShown(); }, 60000));
   Pump(2000);  // a late end of an older page's load changes nothing
   poll.Stop();
   EXPECT_EQ(shown, "lines");

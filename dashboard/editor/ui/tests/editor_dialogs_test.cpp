@@ -279,12 +279,14 @@ TEST_F(EditorDialogs, EscapeClosesTheMdxDialogAndHandsTheTextBack) {
   EXPECT_EQ(result.Str(), u"select\r\nx where");
 }
 
-// Through the windowed services, as the grid's HTML button opens it: Import an LF file, close,
-// accept the question; every case variant of the reference becomes the bare name.
+// Through the windowed services, as the grid's HTML button opens it: Import an LF file saved
+// as UTF-8 without a mark (as Linux editors save it), close, accept the question; the Polish
+// text reads as written, and every case variant of the reference becomes the bare name.
 TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
   RegisterDesignerDialogWindows();
   const std::string path = TestHome() + "/template.htm";
-  std::ofstream(path) << "<html>\n<img src=\"images/logo.gif\">\n<IMG SRC=\"Images/Logo.GIF\">\n</html>\n";
+  std::ofstream(path) << "<html>\n<p>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84</p>\n"
+                         "<img src=\"images/logo.gif\">\n<IMG SRC=\"Images/Logo.GIF\">\n</html>\n";
   auto& services = pelmaris::ui::CWinAppEx::Get()->GetUiServices();
   services.QueueFileAnswer(wxString::FromUTF8(path));
   bool asked = false;
@@ -294,7 +296,7 @@ TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
     ASSERT_TRUE(editor);
     static_cast<CHTMLDlgWindow*>(dialog)->OnImport();
     Pump(100);
-    EXPECT_EQ(editor->Core().LineCount(), 5) << "LF line ends break lines";
+    EXPECT_EQ(editor->Core().LineCount(), 6) << "LF line ends break lines";
     Screenshot("html_dialog_imported");
     WhenDialog("Find And Replace", [&](wxDialog* question) {
       asked = true;
@@ -306,7 +308,7 @@ TEST_F(EditorDialogs, HtmlDialogImportsAnLfFileAndReducesReferences) {
   });
   const CString text = WindowedServices().editHtmlTemplate(u"old");
   EXPECT_TRUE(asked);
-  EXPECT_EQ(text.Str(), u"<html>\r\n<img src=\"logo.gif\">\r\n<IMG SRC=\"logo.gif\">\r\n</html>\r\n");
+  EXPECT_EQ(text.Str(), u"<html>\r\n<p>Zażółć gęślą jaźń</p>\r\n<img src=\"logo.gif\">\r\n<IMG SRC=\"logo.gif\">\r\n</html>\r\n");
 }
 
 }  // namespace

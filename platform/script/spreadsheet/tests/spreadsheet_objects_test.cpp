@@ -112,6 +112,12 @@ TEST(SpreadsheetAddresses, CellTextEscapesRoundTrip) {
       {u"_x0041__x0042_", u"_x005F_x0041__x005F_x0042_"},
       {u"\x01x0041_", u"_x0001_x0041_"},
       {u"_x0041 _x12_ _xABCG_ _x0041", u"_x0041 _x12_ _xABCG_ _x0041"},
+      {u"a\xFFFF" u"b\xFFFE", u"a_xFFFF_b_xFFFE_"},
+      {u"\xDC00lone\xD800", u"_xDC00_lone_xD800_"},
+      {u"pair \xD83D\xDE00 kept", u"pair \xD83D\xDE00 kept"},
+      {u"turned \xDE00\xD83D", u"turned _xDE00__xD83D_"},
+      {u"two highs \xD83D\xD83D\xDE00", u"two highs _xD83D_\xD83D\xDE00"},
+      {u"_x0041\xFFFF", u"_x005F_x0041_xFFFF_"},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(pelmaris::spreadsheet::EncodeCellText(each.text), each.written);
@@ -412,6 +418,26 @@ TEST(SpreadsheetObjects, ExportedNumbersAndCaptionsReadBackWhole) {
 
 namespace {
 
+// The first sheet of a workbook as LibreOffice Calc writes it as CSV (UTF-8, every text quoted).
+std::string CalcCsv(const TempFolder& folder, const std::string& name) {
+  const std::string profile = folder.File("lo-profile");
+  pelmaris::core::ProcessOptions options;
+  options.argv = {u"soffice", CString(("-env:UserInstallation=file://" + profile).c_str()), u"--headless", u"--convert-to",
+                  u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", u"--outdir",
+                  CString(folder.File("csv").c_str()), CString(folder.File(name + ".xlsx").c_str())};
+  options.environment = {{u"HOME", CString(profile.c_str())}, {u"DISPLAY", u""}};
+  options.stdout_file = CString(folder.File("soffice.out").c_str());
+  options.stderr_to_stdout = true;
+  pelmaris::core::Process calc;
+  if (!calc.Start(options)) return {};
+  if (!calc.Wait(std::chrono::minutes(2))) {
+    calc.Terminate();
+    ADD_FAILURE() << "LibreOffice did not end within two minutes";
+    return {};
+  }
+  return ReadFile(folder.File("csv/" + name + "-Sheet1.csv"));
+}
+
 // Texts that hold "_x" and four hex digits beside a control character or a "_" come back as
 // written: from our own reading of the workbook and from LibreOffice Calc's, whose CSV (quotes
 // taken out) must hold each text on a line of its own.
@@ -435,23 +461,77 @@ TEST(SpreadsheetObjects, TextsLikeEscapesReadBackAsWritten) {
     expected_csv += Utf16ToUtf8(texts[row]) + "\n";
   }
 
-  const std::string profile = folder.File("lo-profile");
-  pelmaris::core::ProcessOptions options;
-  options.argv = {u"soffice", CString(("-env:UserInstallation=file://" + profile).c_str()), u"--headless", u"--convert-to",
-                  u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", u"--outdir",
-                  CString(folder.File("csv").c_str()), CString(folder.File("texts.xlsx").c_str())};
-  options.environment = {{u"HOME", CString(profile.c_str())}, {u"DISPLAY", u""}};
-  options.stdout_file = CString(folder.File("soffice.out").c_str());
-  options.stderr_to_stdout = true;
-  pelmaris::core::Process calc;
-  ASSERT_TRUE(calc.Start(options));
-  if (!calc.Wait(std::chrono::minutes(2))) {
-    calc.Terminate();
-    FAIL() << "LibreOffice did not end within two minutes";
-  }
-  std::string csv = ReadFile(folder.File("csv/texts-Sheet1.csv"));
+  std::string csv = CalcCsv(folder, "texts");
   std::erase(csv, '"');
   EXPECT_EQ(csv, expected_csv) << ReadFile(folder.File("soffice.out"));
+}
+
+// Every UTF-16 code unit XML 1.0 cannot hold, each in a cell of its own between two markers:
+// the workbook is well-formed for openpyxl and LibreOffice Calc, which lose no cell after it,
+// and each text reads back as itself (through the format's escapes) in our reader and openpyxl.
+TEST(SpreadsheetObjects, EveryCharacterXmlCannotHoldRoundTrips) {
+  if (!std::filesystem::exists("/usr/lib/python3/dist-packages/openpyxl")) {
+    PELMARIS_MISSING_PEER("python3-openpyxl for /usr/bin/python3");
+  }
+  TempFolder folder;
+  std::vector<std::u16string> texts;
+  for (unsigned code = 0; code < 0x20; ++code) {
+    if (code != u'\t' && code != u'\n') texts.push_back(u"<" + std::u16string(1, static_cast<char16_t>(code)) + u">");
+  }
+  for (unsigned code : {0xFFFEu, 0xFFFFu}) texts.push_back(u"<" + std::u16string(1, static_cast<char16_t>(code)) + u">");
+  for (unsigned code = 0xD800; code <= 0xDFFF; ++code) {
+    texts.push_back(u"<" + std::u16string(1, static_cast<char16_t>(code)) + u">");
+  }
+  texts.push_back(u"<\xDE00\xD83D\xFFFF\xD83D\xDE00>");  // a turned pair beside a whole one
+  texts.push_back(u"S");
+  std::string script = "Set objXL = CreateObject(\"Excel.Application\")\r\nSet objWorkBook = objXL.WorkBooks.Add\r\n";
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    script += "objXL.Cells(" + std::to_string(row + 1) + ",1).Value=" + Literal(texts[row]) + "\r\n";
+  }
+  script += "objWorkBook.SaveAs \"" + folder.File("forbidden.xlsx") + "\"\r\n";
+  const auto run = RunText(script);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const auto cells = SheetTexts(folder.File("forbidden.xlsx"), "Sheet1");
+  ASSERT_EQ(cells.size(), texts.size());
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    EXPECT_EQ(cells.at("A" + std::to_string(row + 1)), texts[row]) << "row " << row + 1;
+  }
+
+  // openpyxl's own unescape is the oracle of the escapes; each text comes back as UTF-16 code
+  // units in hex.
+  WriteFile(folder.File("units.py"),
+            "import sys, openpyxl\n"
+            "from openpyxl.utils.escape import unescape\n"
+            "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+            "with open(sys.argv[2], 'w') as out:\n"
+            "    for (a,) in sheet.iter_rows(min_col=1, max_col=1, values_only=True):\n"
+            "        out.write(unescape(a).encode('utf-16-be', 'surrogatepass').hex() + '\\n')\n");
+  const std::string command = "/usr/bin/python3 " + folder.File("units.py") + " " + folder.File("forbidden.xlsx") + " " +
+                              folder.File("units.txt") + " 2>" + folder.File("units.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.File("units.err"));
+  std::string expected_units;
+  for (const auto& text : texts) {
+    for (char16_t unit : text) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(unit));
+      expected_units += hex;
+    }
+    expected_units += "\n";
+  }
+  EXPECT_EQ(ReadFile(folder.File("units.txt")), expected_units);
+
+  // Calc reads every cell: none is lost after one it could not read (its CSV export ends a text
+  // at an unpaired surrogate, so the rows are told by their first character).
+  if (!std::filesystem::exists("/usr/bin/soffice")) return;  // a peer when installed, not required
+  std::string csv_text = CalcCsv(folder, "forbidden");
+  std::erase(csv_text, '"');
+  std::istringstream csv(csv_text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(csv, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), texts.size()) << ReadFile(folder.File("soffice.out"));
+  for (std::size_t row = 0; row + 1 < texts.size(); ++row) EXPECT_EQ(lines[row].substr(0, 1), "<") << row + 1;
+  EXPECT_EQ(lines.back(), "S");
 }
 
 }  // namespace

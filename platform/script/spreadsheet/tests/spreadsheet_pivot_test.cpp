@@ -1,5 +1,6 @@
 // Cube workbooks on a small cube built here: captions that look like markup, formulas or line
-// breaks arrive exactly, both when the workbook is made and when an opened package is
+// breaks, or hold characters XML cannot, arrive exactly in well-formed parts, both when the
+// workbook is made and when an opened package is
 // refreshed; a table that grows keeps the formats of its rows; a failed calculation shows #Error.
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ std::map<std::string, std::pair<std::string, std::string>> Table(const std::stri
 }
 
 const std::u16string kCaptions[] = {u"<b>&amp;", u"=SUM(A1)",       u"say \"hi\"",         u"two\r\nlines",
-                                    u"\u20AC \U0001F600 _x0041_", u"_x0041\rend", u"code_x00e9\x01"};
+                                    u"\u20AC \U0001F600 _x0041_", u"_x0041\rend", u"code_x00e9\x01",
+                                    u"not XML \xFFFF" u" \xFFFE", u"half \xD800 a pair"};
 
 // A path as a script literal; a line end in it (a folder's name may hold one) goes by vbCr.
 std::string PathLiteral(const std::string& path) {
@@ -101,6 +103,7 @@ TEST(SpreadsheetCubeWorkbook, CaptionsSurviveMakingAndRefreshing) {
   std::string err;
   ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(" + PathLiteral(cube) +
                     ")\r\nwb.SaveAs \"" + folder.File("book.xlsx") + "\"\r\n", &err), 0) << err;
+  EXPECT_EQ(PartsNotWellFormed(folder.File("book.xlsx")), "");
   const auto made = Table(folder.File("book.xlsx"));
   ASSERT_EQ(made.size(), std::size(kCaptions) + 1);
   for (const auto& caption : kCaptions) EXPECT_EQ(made.at(Utf16ToUtf8(caption)).first, "10") << Utf16ToUtf8(caption);
@@ -119,6 +122,7 @@ TEST(SpreadsheetCubeWorkbook, CaptionsSurviveMakingAndRefreshing) {
   BuildCube(cube, rows);
   ASSERT_EQ(RunText("Set xl = CreateObject(\"Excel.Application\")\r\nSet wb = xl.Workbooks.Open(\"" + folder.File("book.xlsx") +
                     "\")\r\nwb.Worksheets(1).PivotTables(1).Update\r\nwb.Save\r\n", &err), 0) << err;
+  EXPECT_EQ(PartsNotWellFormed(folder.File("book.xlsx")), "");
   const auto refreshed = Table(folder.File("book.xlsx"));
   ASSERT_EQ(refreshed.size(), std::size(kCaptions) + 2);
   for (const auto& caption : kCaptions) {

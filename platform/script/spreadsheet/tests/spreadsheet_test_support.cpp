@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <zip.h>
 
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -99,10 +100,10 @@ std::string SheetPart(const std::map<std::string, std::string>& entries, const s
   return {};
 }
 
-std::string ItemText(const pugi::xml_node& item) {
+std::u16string ItemText(const pugi::xml_node& item) {
   std::string text = item.child("t").text().get();
   for (pugi::xml_node run : item.children("r")) text += run.child("t").text().get();
-  return pelmaris::core::Utf16ToUtf8(pelmaris::spreadsheet::DecodeCellText(pelmaris::core::Utf8ToUtf16(text)));
+  return pelmaris::spreadsheet::DecodeCellText(pelmaris::core::Utf8ToUtf16(text));
 }
 
 }  // namespace
@@ -111,10 +112,16 @@ std::string SheetPartName(const std::string& xlsx, const std::string& sheet) { r
 
 std::map<std::string, std::string> SheetCells(const std::string& xlsx, const std::string& sheet) {
   std::map<std::string, std::string> cells;
+  for (auto& [name, text] : SheetTexts(xlsx, sheet)) cells[name] = pelmaris::core::Utf16ToUtf8(text);
+  return cells;
+}
+
+std::map<std::string, std::u16string> SheetTexts(const std::string& xlsx, const std::string& sheet) {
+  std::map<std::string, std::u16string> cells;
   const auto entries = ZipEntries(xlsx);
   const std::string part = SheetPart(entries, sheet);
   if (part.empty() || !entries.count(part)) return cells;
-  std::vector<std::string> shared;
+  std::vector<std::u16string> shared;
   if (entries.count("xl/sharedStrings.xml")) {
     pugi::xml_document strings;
     strings.load_string(entries.at("xl/sharedStrings.xml").c_str(), pugi::parse_default & ~pugi::parse_eol);
@@ -125,13 +132,30 @@ std::map<std::string, std::string> SheetCells(const std::string& xlsx, const std
   for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
     for (pugi::xml_node cell : row.children("c")) {
       const std::string type = cell.attribute("t").value();
-      std::string value = cell.child("v").text().get();
-      if (type == "s") value = shared.at(std::stoul(value));
+      std::u16string value = pelmaris::core::Utf8ToUtf16(cell.child("v").text().get());
+      if (type == "s") value = shared.at(std::stoul(cell.child("v").text().get()));
       if (type == "inlineStr") value = ItemText(cell.child("is"));
       cells[cell.attribute("r").value()] = value;
     }
   }
   return cells;
+}
+
+std::string PartsNotWellFormed(const std::string& xlsx) {
+  const std::filesystem::path folder = std::filesystem::path(xlsx).parent_path();
+  const std::string report = (folder / "not-well-formed.txt").string();
+  WriteFile((folder / "well_formed.py").string(),
+            "import sys, zipfile, xml.parsers.expat\n"
+            "with zipfile.ZipFile(sys.argv[1]) as package, open(sys.argv[2], 'w') as out:\n"
+            "    for name in package.namelist():\n"
+            "        if not name.endswith(('.xml', '.rels')): continue\n"
+            "        try:\n"
+            "            xml.parsers.expat.ParserCreate().Parse(package.read(name), True)\n"
+            "        except xml.parsers.expat.ExpatError as error:\n"
+            "            out.write(name + ': ' + str(error) + '\\n')\n");
+  const std::string command = "/usr/bin/python3 " + (folder / "well_formed.py").string() + " '" + xlsx + "' '" + report + "'";
+  if (std::system(command.c_str()) != 0) return "python3 could not read " + xlsx;
+  return ReadFile(report);
 }
 
 std::vector<std::pair<std::string, std::string>> SheetStates(const std::string& xlsx) {

@@ -42,10 +42,15 @@ void ReplaceZipEntry(const std::string& path, const std::string& name, const std
 // The cells of a worksheet by name ("A1" -> text of the value; numbers as written in the
 // XML), shared and inline strings resolved.
 std::map<std::string, std::string> SheetCells(const std::string& xlsx, const std::string& sheet);
+// The same, each text exactly as the cell holds it (unpaired surrogates included).
+std::map<std::string, std::u16string> SheetTexts(const std::string& xlsx, const std::string& sheet);
 // The part of a worksheet by its name ("xl/worksheets/sheet1.xml"), or "".
 std::string SheetPartName(const std::string& xlsx, const std::string& sheet);
 // The sheet names in workbook order with their state ("visible", "hidden").
 std::vector<std::pair<std::string, std::string>> SheetStates(const std::string& xlsx);
+// The XML parts of a package that python's expat (the parser openpyxl reads with) refuses, each
+// with its message; empty when every part is well-formed XML 1.0.
+std::string PartsNotWellFormed(const std::string& xlsx);
 // The XML of the first chart part.
 std::string FirstChartXml(const std::string& xlsx);
 
