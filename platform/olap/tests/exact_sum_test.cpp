@@ -79,7 +79,8 @@ TEST(ExactSum, AgreesWithPythonOnGeneratedLists) {
   TempFolder folder;
   testing::ListMaker maker(20261218);
   std::vector<std::vector<double>> lists;
-  for (ListFamily family : {ListFamily::kMoney, ListFamily::kWhole, ListFamily::kAdversarial, ListFamily::kEverything}) {
+  for (ListFamily family :
+       {ListFamily::kMoney, ListFamily::kWhole, ListFamily::kTies, ListFamily::kAdversarial, ListFamily::kEverything}) {
     for (auto& list : maker.Lists(family, 150)) lists.push_back(std::move(list));
   }
   // Long lists: the accumulator moves its carries along every thousand adds.
@@ -162,8 +163,8 @@ TEST_P(ExactScan, EveryCellAgreesWithPython) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ExactScan,
-                         ::testing::Values(ListFamily::kMoney, ListFamily::kWhole, ListFamily::kAdversarial,
-                                           ListFamily::kEverything));
+                         ::testing::Values(ListFamily::kMoney, ListFamily::kWhole, ListFamily::kTies,
+                                           ListFamily::kAdversarial, ListFamily::kEverything));
 
 // ---- The build and the cube file ----
 

@@ -22,6 +22,7 @@
 
 #include "platform/core/process.h"
 #include "platform/olap/cube_file.h"
+#include "platform/olap/exact_sum.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap::testing {
@@ -92,8 +93,9 @@ inline bool SameDouble(double a, double b) {
 enum class ListFamily {
   kMoney,        // amounts in cents of up to 10^7, some long lists
   kWhole,        // whole numbers up to 2^40
-  kAdversarial,  // ties at half an ulp, 1e-300 beside 1e300, subnormals, -0, huge sums that cancel
-  kEverything,   // the adversarial lists, 1e308 pairs, the largest Double, infinities and NaN
+  kTies,         // amounts and half an ulp of their sum, alone or nudged by a little or a tiny bit
+  kAdversarial,  // ties at half an ulp, 1e-300 beside 1e100, subnormals, -0, large sums that cancel
+  kEverything,   // the adversarial lists with any finite Double, 1e308 pairs, infinities and NaN
 };
 
 class ListMaker {
@@ -116,17 +118,19 @@ class ListMaker {
   std::vector<double> List(ListFamily family) {
     if (family == ListFamily::kEverything && Next() % 4 == 0) return Extreme();
     const std::size_t size = 1 + Next() % (family == ListFamily::kMoney && Next() % 8 == 0 ? 3000 : 40);
+    const bool wide = family == ListFamily::kEverything;
     std::vector<double> list;
     for (std::size_t at = 0; at < size; ++at) {
-      if (family == ListFamily::kMoney) list.push_back(Money());
+      if (family == ListFamily::kMoney || family == ListFamily::kTies) list.push_back(Money());
       else if (family == ListFamily::kWhole) list.push_back(Signed(static_cast<double>(Next() % (std::uint64_t{1} << (Next() % 41)))));
-      else list.push_back(Hard(list));
+      else list.push_back(Hard(list, wide));
     }
-    if (family != ListFamily::kMoney && family != ListFamily::kWhole && Next() % 3 == 0) {
-      // The same huge amounts in and out again, shuffled in.
-      const double huge = std::ldexp(1.0 + static_cast<double>(Next() % 1000) / 1000, 200 + static_cast<int>(Next() % 700));
-      list.push_back(huge);
-      list.insert(list.begin() + static_cast<std::ptrdiff_t>(Next() % list.size()), -huge);
+    if (family == ListFamily::kTies) AddTie(list);
+    if ((family == ListFamily::kAdversarial || wide) && Next() % 3 == 0) {
+      // The same large amounts in and out again, shuffled in.
+      const double large = std::ldexp(1.0 + static_cast<double>(Next() % 1000) / 1000, 200 + static_cast<int>(Next() % (wide ? 800 : 100)));
+      list.push_back(large);
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(Next() % list.size()), -large);
     }
     return list;
   }
@@ -136,7 +140,18 @@ class ListMaker {
 
   double Money() { return Signed(static_cast<double>(Next() % 1'000'000'000) / 100); }
 
-  double Hard(const std::vector<double>& before) {
+  // Half an ulp of the list's sum, which makes the sum a tie, shuffled in; and often a nudge off
+  // it, from a whole ulp down to one far below what a plain sum of the rest keeps.
+  void AddTie(std::vector<double>& list) {
+    ExactSum sum;
+    for (double value : list) sum.Add(value);
+    const double size = std::fabs(sum.Value());
+    const double half = (std::nextafter(size, kInfinity) - size) / 2;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(Next() % list.size()), Signed(half));
+    if (Next() % 3 != 0) list.push_back(Signed(std::ldexp(half, -static_cast<int>(Next() % 80))));
+  }
+
+  double Hard(const std::vector<double>& before, bool wide) {
     switch (Next() % 9) {
       case 0: {  // half an ulp of an earlier value: a tie, or one just off it
         if (before.empty()) return 1e16;
@@ -145,9 +160,9 @@ class ListMaker {
         return Next() % 2 ? half : -half;
       }
       case 1: return Signed(std::ldexp(1.0, -1000 - static_cast<int>(Next() % 74)));  // subnormal and tiny
-      case 2: return Signed(std::pow(10.0, static_cast<double>(Next() % 601) - 300));   // 1e-300 to 1e300
+      case 2: return Signed(std::pow(10.0, static_cast<double>(Next() % (wide ? 601 : 401)) - 300));  // 1e-300 to 1e300
       case 3: return -0.0;
-      case 4: return Signed(std::bit_cast<double>(Next() % 0x7FE0000000000000ull));  // any finite bits
+      case 4: return Signed(std::bit_cast<double>(Next() % (wide ? 0x7FE0000000000000ull : 0x5000000000000000ull)));
       case 5: return Signed(static_cast<double>(Next() % 100'000) / 100);
       case 6: return std::ldexp(static_cast<double>(Next() % 3) + 1, static_cast<int>(Next() % 120) - 60);
       case 7: return std::bit_cast<double>(Next() % 0x0010000000000000ull);  // subnormal bits
