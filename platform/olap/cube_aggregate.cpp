@@ -247,9 +247,9 @@ AxisSlots BuildAxisSlots(const Dimension& dim, const std::vector<MemberId>& list
 // Turns a fact's entry in one column, its member in a dimension or its position in a level,
 // into an offset in the grid (in doubles, a cell's first). Axes and filters are lookups alike:
 // a filter adds 0 or kMissOffset. A grid holds at most 1 + kMaxHeld times kMaxAggregateCells
-// doubles (kMaxHeld per value of its cells, and a count per cell), far below kMissOffset, so a sum of offsets holding
-// any miss lies outside the grid; up to kMaxPlainLookups such sums cannot wrap, beyond that the sum
-// saturates at kMissOffset.
+// doubles (kMaxHeld per value of its cells, and a count per cell), far below kMissOffset, so a
+// sum of offsets holding any miss lies outside the grid; up to kMaxPlainLookups such sums cannot
+// wrap, beyond that the sum saturates at kMissOffset.
 constexpr std::uint32_t kMissOffset = std::uint32_t{1} << 28;
 constexpr std::size_t kMaxPlainLookups = 15;
 static_assert((1 + kMaxHeld) * kMaxAggregateCells < kMissOffset);
