@@ -59,19 +59,6 @@ void ExactSum::Add(double value) {
   if (++adds_ == kAddsBetweenCarries) Carry();
 }
 
-void ExactSum::Add(const ExactSum& other) {
-  nan_ = nan_ || other.nan_;
-  plus_infinity_ = plus_infinity_ || other.plus_infinity_;
-  minus_infinity_ = minus_infinity_ || other.minus_infinity_;
-  if (other.chunks_.empty()) return;
-  ExactSum carried = other;
-  carried.Carry();  // its chunks below 2^32 each, its top below 2^32 in size
-  Carry();
-  Reach(carried.first_, carried.first_ + static_cast<int>(carried.chunks_.size()) - 1);
-  for (std::size_t at = 0; at < carried.chunks_.size(); ++at) chunks_[carried.first_ - first_ + at] += carried.chunks_[at];
-  ++adds_;
-}
-
 void ExactSum::Reach(int low, int high) {
   if (chunks_.empty()) {
     first_ = low;

@@ -16,7 +16,6 @@ namespace pelmaris::olap {
 class ExactSum {
  public:
   void Add(double value);
-  void Add(const ExactSum& other);
   double Value() const;
 
  private:
