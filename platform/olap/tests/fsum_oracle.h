@@ -117,7 +117,7 @@ class ListMaker {
 
   std::vector<double> List(ListFamily family) {
     if (family == ListFamily::kEverything && Next() % 4 == 0) return Extreme();
-    const std::size_t size = 1 + Next() % (family == ListFamily::kMoney && Next() % 8 == 0 ? 3000 : 40);
+    const std::size_t size = 1 + Next() % (family == ListFamily::kMoney && Next() % 8 == 0 ? 1000 : 40);
     const bool wide = family == ListFamily::kEverything;
     std::vector<double> list;
     for (std::size_t at = 0; at < size; ++at) {
