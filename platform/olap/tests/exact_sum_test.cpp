@@ -124,7 +124,9 @@ TEST_P(ExactScan, EveryCellAgreesWithPython) {
   WriteCubeFile(ListsCube(lists, maker), folder / "sums.cub");
   const auto cube = Cube::Open(folder / "sums.cub");
   SCOPED_TRACE(std::to_string(cube->FactCount()) + " facts");
-  if (GetParam() == ListFamily::kMoney) EXPECT_GT(cube->FactCount(), 2u * 256 * 1024);  // the scan's chunks of facts
+  if (GetParam() == ListFamily::kMoney) {
+    EXPECT_GT(cube->FactCount(), 2u * 256 * 1024);  // more than two of the scan's chunks of facts
+  }
 
   const std::vector<MemberId>& leaves = cube->GetDimension(0).GetLevel(1).members;
   std::vector<MemberId> with_total = leaves;
