@@ -189,7 +189,7 @@ TEST(ExactBuild, AFactIsTheNearestDoubleToItsRowsSum) {
   std::vector<std::vector<std::u16string>> rows;
   for (std::size_t at = 0; at < lists.size(); ++at) {
     for (std::size_t k = 0; k < lists[at].size(); ++k) {
-      const std::size_t part = maker.Next() % kParts;
+      const std::size_t part = at + 1 == lists.size() ? 0 : maker.Next() % kParts;  // the last in one fact
       fact_rows[at * kParts + part].push_back(lists[at][k]);
       rows.push_back({u"L" + FromUtf8(std::to_string(at)), u"P" + FromUtf8(std::to_string(part)), TextOf(lists[at][k])});
     }
