@@ -135,9 +135,10 @@ double StartValue(AggregateFunction function) {
 struct MeasureColumn {
   Fold fold;
   const double* values;
-  std::size_t held;    // where its doubles begin in a cell, after the count
-  double split = 0;    // kSplit: 1.5 * 2^(g+52); (value + split) - split rounds a value to the grid
-  double grid = 0;     // kSplit: 2^g
+  std::size_t held;        // where its doubles begin in a cell, after the count
+  double split = 0;        // kSplit: 1.5 * 2^(g+52); (value + split) - split rounds a value to the grid
+  double grid = 0;         // kSplit: 2^g
+  double exact_rests = 0;  // kSplit: facts up to which a cell's plain sum of rests is exact
 };
 
 // Folds one fact's value into the doubles a cell holds for its measure.
@@ -813,14 +814,16 @@ void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::
 }
 
 // The Double nearest the exact sum of a kSplit measure's facts in a cell, from the sum of their
-// parts on the grid (exact) and the plain sum of the rest: each of `count` facts put less than
-// grid/2 into the rest, so in any order of adds that sum is off by less than
+// parts on the grid (exact) and the plain sum of their rests. That sum is exact for few enough
+// facts, and the two then round once, ties to even. Else each of `count` facts put less than
+// grid/2 into it, so in any order of adds it is off by less than
 // (count - 1) * count * grid * 2^-53. Nothing when a rounding boundary lies within that reach
 // (a tie, or a sum of rests too wide to trust), or when a part is not finite.
-std::optional<double> SplitSum(double on_grid, double rest, double count, double grid) {
+std::optional<double> SplitSum(const MeasureColumn& measure, double on_grid, double rest, double count) {
   if (!std::isfinite(on_grid) || !std::isfinite(rest)) return std::nullopt;
-  const double error = (count - 1) * count * grid * 0x1p-52;  // twice the bound: its own rounding is covered
   const double sum = on_grid + rest;
+  if (count <= measure.exact_rests) return sum == 0 ? 0.0 : sum;  // a sum of zeros is +0, as math.fsum's
+  const double error = (count - 1) * count * measure.grid * 0x1p-52;  // twice the bound: its own rounding is covered
   if (sum == 0) return error == 0 ? std::optional(0.0) : std::nullopt;
   const double back = sum - on_grid;
   const double lost = (on_grid - (sum - back)) + (rest - back);  // sum + lost is on_grid + rest exactly
@@ -838,7 +841,7 @@ std::optional<double> HeldValue(const MeasureColumn& measure, const double* cell
   const double* held = cell + 1 + measure.held;
   switch (measure.fold) {
     case Fold::kExact: return std::nullopt;
-    case Fold::kSplit: return SplitSum(held[0], held[1], count, measure.grid);
+    case Fold::kSplit: return SplitSum(measure, held[0], held[1], count);
     default: return held[0];
   }
 }
@@ -942,7 +945,10 @@ MeasureColumn PlanMeasure(AggregateFunction function, const MeasureRange& range,
   // 2^kFinestGrid would leave the error bound of SplitSum below the smallest normal number.
   const int grid = std::max(top - 52 - kUnitsBelowOne, kFinestGrid);
   if (grid + 52 > std::numeric_limits<double>::max_exponent - 1) return {Fold::kExact, values, held};
-  return {Fold::kSplit, values, held, std::ldexp(1.5, grid + 52), std::ldexp(1.0, grid)};
+  // The rests are whole multiples of the column's lowest bit, each within 2^(g-1): any sum of up
+  // to 2^(lowest + 54 - g) of them stays within 53 bits of it.
+  const int exact_rests = std::clamp(range.lowest - kUnitsBelowOne + 54 - grid, -1, 64);
+  return {Fold::kSplit, values, held, std::ldexp(1.5, grid + 52), std::ldexp(1.0, grid), std::ldexp(1.0, exact_rests)};
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(ExactSum, AgreesWithPythonOnGeneratedLists) {
   testing::ListMaker maker(20261218);
   std::vector<std::vector<double>> lists;
   for (ListFamily family :
-       {ListFamily::kMoney, ListFamily::kWhole, ListFamily::kTies, ListFamily::kAdversarial, ListFamily::kEverything}) {
+       {ListFamily::kMoney, ListFamily::kWhole, ListFamily::kProducts, ListFamily::kTies, ListFamily::kAdversarial,
+        ListFamily::kEverything}) {
     for (auto& list : maker.Lists(family, 150)) lists.push_back(std::move(list));
   }
   // Long lists: the accumulator moves its carries along every thousand adds.
@@ -163,8 +164,29 @@ TEST_P(ExactScan, EveryCellAgreesWithPython) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ExactScan,
-                         ::testing::Values(ListFamily::kMoney, ListFamily::kWhole, ListFamily::kTies,
-                                           ListFamily::kAdversarial, ListFamily::kEverything));
+                         ::testing::Values(ListFamily::kMoney, ListFamily::kWhole, ListFamily::kProducts,
+                                           ListFamily::kTies, ListFamily::kAdversarial, ListFamily::kEverything));
+
+// One large fact makes the grid coarse: the small facts go whole into the rests, whose plain
+// sums round, and the scan must not take them for exact.
+TEST(ExactScanRests, SmallFactsBesideALargeOneAreSummedExactly) {
+  if (!std::filesystem::exists("/usr/bin/python3")) PELMARIS_MISSING_PEER("/usr/bin/python3");
+  TempFolder folder;
+  testing::ListMaker maker(48);
+  std::vector<std::vector<double>> lists = {{0x1p48}};
+  for (int at = 0; at < 40; ++at) {
+    std::vector<double> list;
+    for (int k = 0; k < 6; ++k) list.push_back(0.25 + static_cast<double>(maker.Next() % (std::uint64_t{1} << 52)) * 0x1p-54);
+    lists.push_back(std::move(list));
+  }
+  const std::vector<double> expected = OracleSums(folder, lists);
+  WriteCubeFile(ListsCube(lists, maker), folder / "rests.cub");
+  const auto cube = Cube::Open(folder / "rests.cub");
+  const AggregateResult result = cube->Aggregate({{{0, cube->GetDimension(0).GetLevel(1).members}}, {}, {0}});
+  for (std::size_t at = 0; at < lists.size(); ++at) {
+    EXPECT_TRUE(SameDouble(result.Value(at, 0), expected[at])) << "list " << at << ": " << HexOf(result.Value(at, 0));
+  }
+}
 
 // ---- The build and the cube file ----
 

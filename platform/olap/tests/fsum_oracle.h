@@ -93,6 +93,7 @@ inline bool SameDouble(double a, double b) {
 enum class ListFamily {
   kMoney,        // amounts in cents of up to 10^7, some long lists
   kWhole,        // whole numbers up to 2^40
+  kProducts,     // units times a price, whose sums are often ties
   kTies,         // amounts and half an ulp of their sum, alone or nudged by a little or a tiny bit
   kAdversarial,  // ties at half an ulp, 1e-300 beside 1e100, subnormals, -0, large sums that cancel
   kEverything,   // the adversarial lists with any finite Double, 1e308 pairs, infinities and NaN
@@ -122,13 +123,15 @@ class ListMaker {
     std::vector<double> list;
     for (std::size_t at = 0; at < size; ++at) {
       if (family == ListFamily::kMoney || family == ListFamily::kTies) list.push_back(Money());
-      else if (family == ListFamily::kWhole) list.push_back(Signed(static_cast<double>(Next() % (std::uint64_t{1} << (Next() % 41)))));
+      else if (family == ListFamily::kWhole) list.push_back(Whole());
+      else if (family == ListFamily::kProducts) list.push_back(Product());
       else list.push_back(Hard(list, wide));
     }
     if (family == ListFamily::kTies) AddTie(list);
     if ((family == ListFamily::kAdversarial || wide) && Next() % 3 == 0) {
       // The same large amounts in and out again, shuffled in.
-      const double large = std::ldexp(1.0 + static_cast<double>(Next() % 1000) / 1000, 200 + static_cast<int>(Next() % (wide ? 800 : 100)));
+      const int exponent = 200 + static_cast<int>(Next() % (wide ? 800 : 100));
+      const double large = std::ldexp(1.0 + static_cast<double>(Next() % 1000) / 1000, exponent);
       list.push_back(large);
       list.insert(list.begin() + static_cast<std::ptrdiff_t>(Next() % list.size()), -large);
     }
@@ -139,6 +142,8 @@ class ListMaker {
   double Signed(double value) { return Next() % 2 ? -value : value; }
 
   double Money() { return Signed(static_cast<double>(Next() % 1'000'000'000) / 100); }
+  double Whole() { return Signed(static_cast<double>(Next() % (std::uint64_t{1} << (Next() % 41)))); }
+  double Product() { return static_cast<double>(1 + Next() % 5) * (1 + static_cast<double>(Next() % 1000) / 100); }
 
   // Half an ulp of the list's sum, which makes the sum a tie, shuffled in; and often a nudge off
   // it, from a whole ulp down to one far below what a plain sum of the rest keeps.

@@ -223,7 +223,8 @@ TEST_P(ExactMdxSums, CellsSumAndAggregateAgreeWithPython) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ExactMdxSums,
-                         ::testing::Values(olap::testing::ListFamily::kMoney, olap::testing::ListFamily::kTies,
+                         ::testing::Values(olap::testing::ListFamily::kMoney, olap::testing::ListFamily::kProducts,
+                                           olap::testing::ListFamily::kTies,
                                            olap::testing::ListFamily::kAdversarial,
                                            olap::testing::ListFamily::kEverything));
 
