@@ -77,9 +77,10 @@ constexpr std::size_t kBlockRows = 256;
 // on an axis or in the slicer, the threads): facts are summed in fact order within chunks of
 // kChunkRows facts, fixed by position alone, and the chunk sums are added in chunk order.
 constexpr std::size_t kChunkRows = 256 * 1024;
-// Chunk grids up to this size are kept, one per chunk, and merged cell by cell at the end; a
-// larger one is merged through the cells the chunk's facts reached.
-constexpr std::size_t kWholeMergeDoubles = kChunkRows / 8;
+// Chunk grids of up to this many cells are kept, one per chunk, and merged cell by cell at the
+// end; a larger one is merged through the cells the chunk's facts reached. (Counted in cells,
+// whatever a cell holds: a merge costs per cell.)
+constexpr std::size_t kWholeMergeCells = kChunkRows / 16;
 // Chunk grids of all threads together stay under this many doubles (256 MB).
 constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 25;
 
@@ -686,7 +687,7 @@ std::atomic<unsigned>& ThreadSetting() {
 void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   const std::size_t chunks = std::max<std::size_t>(1, (fact_count + kChunkRows - 1) / kChunkRows);
   if (chunks == 1) return ScanRange(plan, 0, fact_count, grid, nullptr);
-  const bool kept = plan.grid_size <= kWholeMergeDoubles && chunks * plan.grid_size <= kMaxPartialDoubles;
+  const bool kept = plan.grid_size / grid.width <= kWholeMergeCells && chunks * plan.grid_size <= kMaxPartialDoubles;
   std::vector<double> kept_cells(kept ? chunks * plan.grid_size : 0);
   if (kept) StartGrid(Grid{kept_cells, grid.width}, plan.measures);
   auto kept_grid = [&](std::size_t chunk) {

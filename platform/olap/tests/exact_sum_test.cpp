@@ -114,10 +114,10 @@ TEST_P(ExactScan, EveryCellAgreesWithPython) {
   if (!std::filesystem::exists("/usr/bin/python3")) PELMARIS_MISSING_PEER("/usr/bin/python3");
   TempFolder folder;
   testing::ListMaker maker(static_cast<std::uint64_t>(GetParam()) + 89);
-  // Ordinary amounts fill several scan chunks, which threads merge: with three measures, cell
-  // by cell through the cells each chunk reached (a grid of more than 32,768 doubles).
-  const std::size_t list_count = GetParam() == ListFamily::kMoney ? 7000 : 300;
-  const std::vector<std::vector<double>> lists = maker.Lists(GetParam(), list_count);
+  // Ordinary amounts fill more than one scan chunk, which threads merge cell by cell through
+  // the cells each chunk reached (a grid of more than 16,384 cells).
+  const bool many = GetParam() == ListFamily::kMoney;
+  const std::vector<std::vector<double>> lists = maker.Lists(GetParam(), many ? 17'000 : 300, 64);
   std::vector<std::vector<double>> oracle_lists = lists;
   oracle_lists.emplace_back();
   for (const auto& list : lists) oracle_lists.back().insert(oracle_lists.back().end(), list.begin(), list.end());
@@ -125,8 +125,8 @@ TEST_P(ExactScan, EveryCellAgreesWithPython) {
   WriteCubeFile(ListsCube(lists, maker), folder / "sums.cub");
   const auto cube = Cube::Open(folder / "sums.cub");
   SCOPED_TRACE(std::to_string(cube->FactCount()) + " facts");
-  if (GetParam() == ListFamily::kMoney) {
-    EXPECT_GT(cube->FactCount(), 2u * 256 * 1024);  // more than two of the scan's chunks of facts
+  if (many) {
+    EXPECT_GT(cube->FactCount(), 256u * 1024);  // more than one of the scan's chunks of facts
   }
 
   const std::vector<MemberId>& leaves = cube->GetDimension(0).GetLevel(1).members;

@@ -110,15 +110,16 @@ class ListMaker {
     return z ^ (z >> 31);
   }
 
-  std::vector<std::vector<double>> Lists(ListFamily family, std::size_t count) {
+  // `longest`: the length of the few long lists of amounts.
+  std::vector<std::vector<double>> Lists(ListFamily family, std::size_t count, std::size_t longest = 1000) {
     std::vector<std::vector<double>> lists;
-    for (std::size_t at = 0; at < count; ++at) lists.push_back(List(family));
+    for (std::size_t at = 0; at < count; ++at) lists.push_back(List(family, longest));
     return lists;
   }
 
-  std::vector<double> List(ListFamily family) {
+  std::vector<double> List(ListFamily family, std::size_t longest = 1000) {
     if (family == ListFamily::kEverything && Next() % 4 == 0) return Extreme();
-    const std::size_t size = 1 + Next() % (family == ListFamily::kMoney && Next() % 8 == 0 ? 1000 : 40);
+    const std::size_t size = 1 + Next() % (family == ListFamily::kMoney && Next() % 8 == 0 ? longest : 40);
     const bool wide = family == ListFamily::kEverything;
     std::vector<double> list;
     for (std::size_t at = 0; at < size; ++at) {
