@@ -183,5 +183,8 @@ int main(int argc, char** argv) {
   std::printf("  text provider %.0f%%, cube script %.0f%%, cube engine %.0f%% (the engine alone: %.0f rows/s)\n",
               100 * provider / total, 100 * (extraction - provider) / total, 100 * (total - extraction) / total,
               rows / (total - extraction));
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".cub") std::printf("  cube file %s: %ju bytes\n", entry.path().filename().c_str(), entry.file_size());
+  }
   return 0;
 }

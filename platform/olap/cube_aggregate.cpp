@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -17,7 +20,7 @@
 #endif
 
 #include "platform/core/usable_cores.h"
-#include "platform/olap/compensated_sum.h"
+#include "platform/olap/exact_sum.h"
 #include "platform/olap/fact_level_index.h"
 #include "platform/olap/olap_text.h"
 
@@ -39,6 +42,31 @@ void CheckMeasure(const Cube& cube, int measure) {
   }
 }
 
+MeasureRange RangeOfMeasure(const double* values, std::size_t count) {
+  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kNotFinite = std::uint64_t{0x7FF} << 52;
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  MeasureRange range;
+  std::uint64_t largest = 0;
+  for (std::size_t row = 0; row < count; ++row) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(values[row]) & kMagnitude;
+    if (bits >= kNotFinite) {
+      range.finite = false;
+      continue;
+    }
+    if (bits == 0) continue;
+    largest = std::max(largest, bits);
+    const auto exponent = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa = exponent == 0 ? bits : (bits & kFraction) | (std::uint64_t{1} << 52);
+    range.lowest = std::min(range.lowest, std::max(exponent - 1, 0) + std::countr_zero(mantissa));
+  }
+  if (largest != 0) {
+    const auto exponent = static_cast<int>(largest >> 52);
+    range.highest = exponent == 0 ? 63 - std::countl_zero(largest) : exponent + 51;
+  }
+  return range;
+}
+
 namespace {
 
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -49,9 +77,10 @@ constexpr std::size_t kBlockRows = 256;
 // on an axis or in the slicer, the threads): facts are summed in fact order within chunks of
 // kChunkRows facts, fixed by position alone, and the chunk sums are added in chunk order.
 constexpr std::size_t kChunkRows = 256 * 1024;
-// Chunk grids up to this size are kept, one per chunk, and merged cell by cell at the end; a
-// larger one is merged through the cells the chunk's facts reached.
-constexpr std::size_t kWholeMergeDoubles = kChunkRows / 8;
+// Chunk grids of up to this many cells are kept, one per chunk, and merged cell by cell at the
+// end; a larger one is merged through the cells the chunk's facts reached. (Counted in cells,
+// whatever a cell holds: a merge costs per cell.)
+constexpr std::size_t kWholeMergeCells = kChunkRows / 16;
 // Chunk grids of all threads together stay under this many doubles (256 MB).
 constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 25;
 
@@ -61,36 +90,87 @@ constexpr std::size_t kMaxPartialDoubles = std::size_t{1} << 25;
   throw CubeError("The query result is too large (more than " + std::to_string(kMaxAggregateCells) + " cells).");
 }
 
-double StartValue(AggregateFunction function) {
-  switch (function) {
-    case AggregateFunction::kMin: return std::numeric_limits<double>::infinity();
-    case AggregateFunction::kMax: return -std::numeric_limits<double>::infinity();
+// How a measure's facts fold into the doubles a cell holds for it. A cell's value is the Double
+// nearest the exact sum of its facts' Doubles; how that is had cheaply depends on the column's
+// range (PlanFold):
+// - kPlain: one plain sum, exact because the column's values are whole multiples of a unit
+//   and no sum of them needs more than 53 bits (counts, whole amounts);
+// - kSplit: each value splits into its part on a grid of 2^g, whose sum is exact, and the rest,
+//   below 2^(g-1), whose plain sum is off by a bounded amount; the two round once at the end,
+//   and the few cells where that bound leaves the rounding open are summed exactly afterwards;
+// - kExact: every cell is summed exactly afterwards (a column reaching near the largest Double);
+// - kMin, kMax.
+enum class Fold { kPlain, kSplit, kExact, kMin, kMax };
+
+// Doubles a cell holds per measure, at most.
+constexpr std::size_t kMaxHeld = 2;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Bits of a Double counted in units of 2^-1074, the smallest step between Doubles: every finite
+// Double is a whole number of them, and every one below 2^1024 is below 2^kUnitsToInfinity.
+constexpr int kUnitsBelowOne = 1074;
+constexpr int kUnitsToInfinity = kUnitsBelowOne + 1024;
+constexpr int kFinestGrid = 128 - kUnitsBelowOne;
+
+constexpr std::size_t HeldDoubles(Fold fold) {
+  switch (fold) {
+    case Fold::kSplit: return 2;
+    default: return 1;  // kExact too, unused: a cell then holds more doubles than values, and unpacks in place
+  }
+}
+
+double StartValue(Fold fold) {
+  switch (fold) {
+    case Fold::kMin: return kInfinity;
+    case Fold::kMax: return -kInfinity;
     default: return 0.0;
   }
 }
 
-// A cell's value is the Double nearest the exact sum of its facts' Doubles: a sum is held in
-// kHeld doubles from `into` on, as AddCompensated holds it. MIN and MAX use `into[0]` alone.
-template <AggregateFunction kFunction>
-void Combine(double* into, double value) {
-  if constexpr (kFunction == AggregateFunction::kMin) {
+double StartValue(AggregateFunction function) {
+  return StartValue(function == AggregateFunction::kMin   ? Fold::kMin
+                    : function == AggregateFunction::kMax ? Fold::kMax
+                                                          : Fold::kPlain);
+}
+
+struct MeasureColumn {
+  Fold fold;
+  const double* values;
+  std::size_t held;        // where its doubles begin in a cell, after the count
+  double split = 0;        // kSplit: 1.5 * 2^(g+52); (value + split) - split rounds a value to the grid
+  double grid = 0;         // kSplit: 2^g
+  double exact_rests = 0;  // kSplit: facts up to which a cell's plain sum of rests is exact
+};
+
+// Folds one fact's value into the doubles a cell holds for its measure.
+template <Fold kFold>
+void Combine(double* into, double value, double split) {
+  if constexpr (kFold == Fold::kMin) {
     into[0] = std::min(into[0], value);
-  } else if constexpr (kFunction == AggregateFunction::kMax) {
+  } else if constexpr (kFold == Fold::kMax) {
     into[0] = std::max(into[0], value);
-  } else {  // SUM, and COUNT whose column holds 1 per counted row
-    AddCompensated(into, value);
+  } else if constexpr (kFold == Fold::kPlain) {  // SUM, and COUNT whose column holds 1 per counted row
+    into[0] += value;
+  } else if constexpr (kFold == Fold::kSplit) {
+    const double on_grid = (value + split) - split;
+    into[0] += on_grid;
+    into[1] += value - on_grid;
   }
 }
 
-// Adds a held value (`from`, as Combine holds it) into another.
-void CombineHeld(AggregateFunction function, double* into, const double* from) {
-  switch (function) {
-    case AggregateFunction::kMin: return Combine<AggregateFunction::kMin>(into, from[0]);
-    case AggregateFunction::kMax: return Combine<AggregateFunction::kMax>(into, from[0]);
-    default: return AddCompensatedTerms(into, from);
+// Adds the doubles held for a measure (`from`) into another cell's.
+void CombineHeld(Fold fold, double* into, const double* from) {
+  switch (fold) {
+    case Fold::kMin: into[0] = std::min(into[0], from[0]); return;
+    case Fold::kMax: into[0] = std::max(into[0], from[0]); return;
+    case Fold::kExact: return;
+    case Fold::kPlain: into[0] += from[0]; return;
+    case Fold::kSplit:
+      into[0] += from[0];
+      into[1] += from[1];
+      return;
   }
 }
-
 
 void FillStartValues(std::span<double> values, const std::vector<AggregateFunction>& functions) {
   const std::size_t measure_count = functions.size();
@@ -100,27 +180,26 @@ void FillStartValues(std::span<double> values, const std::vector<AggregateFuncti
   }
 }
 
-// A dense grid the scan fills: per cell its fact count, then kHeld doubles per measure (its
-// value as Combine holds it), side by side, so that a fact of a one-measure scan meets its
-// count and its value in one cache line. Counts are doubles, whole and exact far beyond any
-// fact count.
-constexpr std::size_t kHeld = kCompensatedTerms;
-
+// A dense grid the scan fills: per cell its fact count, then the doubles each measure holds,
+// side by side, so that a fact of a one-measure scan meets its count and its value in one cache
+// line. Counts are doubles, whole and exact far beyond any fact count.
 struct Grid {
   std::span<double> cells;
-  std::size_t width;  // doubles per cell: the count and kHeld per measure
+  std::size_t width;  // doubles per cell: the count and what each measure holds
 
   std::size_t CellCount() const { return cells.size() / width; }
 };
 
-// No facts yet: counts 0, values where their function starts.
-void StartGrid(Grid grid, const std::vector<AggregateFunction>& functions) {
-  for (std::size_t at = 0; at < grid.cells.size(); at += grid.width) {
-    grid.cells[at] = 0;
-    for (std::size_t m = 0; m < functions.size(); ++m) {
-      StartCompensated(&grid.cells[at + 1 + kHeld * m], StartValue(functions[m]));
-    }
+void StartCell(double* cell, const std::vector<MeasureColumn>& measures) {
+  cell[0] = 0;
+  for (const MeasureColumn& measure : measures) {
+    std::fill_n(cell + 1 + measure.held, HeldDoubles(measure.fold), StartValue(measure.fold));
   }
+}
+
+// No facts yet: counts 0, values where their fold starts.
+void StartGrid(Grid grid, const std::vector<MeasureColumn>& measures) {
+  for (std::size_t at = 0; at < grid.cells.size(); at += grid.width) StartCell(&grid.cells[at], measures);
 }
 
 // ---- Slots of an axis ----
@@ -169,13 +248,13 @@ AxisSlots BuildAxisSlots(const Dimension& dim, const std::vector<MemberId>& list
 
 // Turns a fact's entry in one column, its member in a dimension or its position in a level,
 // into an offset in the grid (in doubles, a cell's first). Axes and filters are lookups alike:
-// a filter adds 0 or kMissOffset. A grid holds at most 1 + kHeld times kMaxAggregateCells
-// doubles (kHeld per value of its cells, and a count per cell), far below kMissOffset, so a sum of offsets holding any
-// miss lies outside the grid; up to kMaxPlainLookups such sums cannot wrap, beyond that the sum
-// saturates at kMissOffset.
+// a filter adds 0 or kMissOffset. A grid holds at most 1 + kMaxHeld times kMaxAggregateCells
+// doubles (kMaxHeld per value of its cells, and a count per cell), far below kMissOffset, so a
+// sum of offsets holding any miss lies outside the grid; up to kMaxPlainLookups such sums cannot
+// wrap, beyond that the sum saturates at kMissOffset.
 constexpr std::uint32_t kMissOffset = std::uint32_t{1} << 28;
 constexpr std::size_t kMaxPlainLookups = 15;
-static_assert((1 + kHeld) * kMaxAggregateCells < kMissOffset);
+static_assert((1 + kMaxHeld) * kMaxAggregateCells < kMissOffset);
 
 struct MemberLookup {
   const MemberId* column;
@@ -217,71 +296,61 @@ PositionLookup LevelLookup(const std::uint8_t* positions, std::uint32_t count, s
   return lookup;
 }
 
-struct MeasureColumn {
-  AggregateFunction function;
-  const double* values;
-};
+// Calls `call` with the fold as a compile-time constant (std::integral_constant).
+template <class Call>
+decltype(auto) WithFold(Fold fold, Call&& call) {
+  switch (fold) {
+    case Fold::kSplit: return call(std::integral_constant<Fold, Fold::kSplit>{});
+    case Fold::kExact: return call(std::integral_constant<Fold, Fold::kExact>{});
+    case Fold::kMin: return call(std::integral_constant<Fold, Fold::kMin>{});
+    case Fold::kMax: return call(std::integral_constant<Fold, Fold::kMax>{});
+    default: return call(std::integral_constant<Fold, Fold::kPlain>{});
+  }
+}
 
-// Counts one fact into a cell whose count is followed by the value it folds. A sum adds the
-// count and the value in one instruction and takes the two-sum of both at once (the count's
-// part is 0: counts are exact), as AddCompensated does.
-template <AggregateFunction kFunction>
-void TallyFact(double* cell, double value) {
+// Counts one fact into a cell whose count is followed by the doubles its one measure holds: the
+// count and the first of them are added in one instruction.
+template <Fold kFold>
+void TallyFact(double* cell, double value, double split) {
 #if defined(__SSE2__)
-  if constexpr (kFunction == AggregateFunction::kSum) {
-    const __m128d held = _mm_loadu_pd(cell);
-    const __m128d added = _mm_set_pd(value, 1.0);
-    const __m128d sum = _mm_add_pd(held, added);
-    const __m128d back = _mm_sub_pd(sum, held);
-    const __m128d lost = _mm_add_pd(_mm_sub_pd(held, _mm_sub_pd(sum, back)), _mm_sub_pd(added, back));
-    _mm_storeu_pd(cell, sum);
-    AddCompensated(cell + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(lost, lost)), 1);
+  if constexpr (kFold == Fold::kPlain || kFold == Fold::kSplit) {
+    const double on_grid = kFold == Fold::kSplit ? (value + split) - split : value;
+    _mm_storeu_pd(cell, _mm_add_pd(_mm_loadu_pd(cell), _mm_set_pd(on_grid, 1.0)));
+    if constexpr (kFold == Fold::kSplit) cell[2] += value - on_grid;
     return;
   }
 #endif
   cell[0] += 1;
-  Combine<kFunction>(cell + 1, value);
+  Combine<kFold>(cell + 1, value, split);
 }
 
 // Folds one measure of the picked facts into their cells; the first measure also counts them.
 // kEveryRow: every fact of the block was picked, so rows[k] is k.
-template <AggregateFunction kFunction, bool kCount, bool kEveryRow>
-void FoldMeasure(Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows, const std::uint32_t* cells,
-                 std::size_t picked) {
+template <Fold kFold, bool kCount, bool kEveryRow>
+void FoldMeasure(Grid& grid, const MeasureColumn& measure, const double* column, const std::uint32_t* rows,
+                 const std::uint32_t* cells, std::size_t picked) {
   double* counts = grid.cells.data();
-  double* values = counts + 1 + kHeld * m;
+  double* values = counts + 1 + measure.held;
+  const double split = measure.split;
   for (std::size_t k = 0; k < picked; ++k) {
     const std::uint32_t cell = cells[k];
     const double value = column[kEveryRow ? k : rows[k]];
     if constexpr (kCount) {
-      TallyFact<kFunction>(counts + cell, value);
+      TallyFact<kFold>(counts + cell, value, split);
     } else {
-      Combine<kFunction>(values + cell, value);
+      Combine<kFold>(values + cell, value, split);
     }
   }
 }
 
-template <AggregateFunction kFunction>
-void FoldMeasure(bool count, bool every_row, Grid& grid, std::size_t m, const double* column, const std::uint32_t* rows,
-                 const std::uint32_t* cells, std::size_t picked) {
-  if (count) {
-    if (every_row) return FoldMeasure<kFunction, true, true>(grid, m, column, rows, cells, picked);
-    return FoldMeasure<kFunction, true, false>(grid, m, column, rows, cells, picked);
-  }
-  if (every_row) return FoldMeasure<kFunction, false, true>(grid, m, column, rows, cells, picked);
-  return FoldMeasure<kFunction, false, false>(grid, m, column, rows, cells, picked);
-}
-
-void FoldMeasure(AggregateFunction function, bool count, bool every_row, Grid& grid, std::size_t m, const double* column,
+void FoldMeasure(bool count, bool every_row, Grid& grid, const MeasureColumn& measure, const double* column,
                  const std::uint32_t* rows, const std::uint32_t* cells, std::size_t picked) {
-  switch (function) {
-    case AggregateFunction::kMin:
-      return FoldMeasure<AggregateFunction::kMin>(count, every_row, grid, m, column, rows, cells, picked);
-    case AggregateFunction::kMax:
-      return FoldMeasure<AggregateFunction::kMax>(count, every_row, grid, m, column, rows, cells, picked);
-    default:
-      return FoldMeasure<AggregateFunction::kSum>(count, every_row, grid, m, column, rows, cells, picked);
-  }
+  WithFold(measure.fold, [&](auto fold) {
+    if (count && every_row) return FoldMeasure<fold.value, true, true>(grid, measure, column, rows, cells, picked);
+    if (count) return FoldMeasure<fold.value, true, false>(grid, measure, column, rows, cells, picked);
+    if (every_row) return FoldMeasure<fold.value, false, true>(grid, measure, column, rows, cells, picked);
+    FoldMeasure<fold.value, false, false>(grid, measure, column, rows, cells, picked);
+  });
 }
 
 // The cell offset of each fact of one block, in place: returns whether every one lies inside
@@ -379,7 +448,6 @@ struct ScanPlan {
   std::vector<PositionLookup> positions;
   bool multiply = false;  // the positions' offsets may be computed by MultiplyBlock
   std::vector<MeasureColumn> measures;
-  std::vector<AggregateFunction> functions;
   std::uint32_t grid_size = 0;     // doubles of the grid summed into
   std::uint32_t lookup_limit = 0;  // a fact's offset from the lookups at or past it is a miss
   // Empty, or per slot cell (the lookups' offsets) where its result cells' offsets begin in
@@ -422,9 +490,9 @@ bool CellsOfBlock(const ScanPlan& plan, const std::vector<PositionLookup>& axes,
 
 // Tallies the facts of a block into a one-measure grid straight from their cell offsets.
 // kChecked: some offsets may be misses. Returns the facts picked.
-template <AggregateFunction kFunction, bool kChecked>
+template <Fold kFold, bool kChecked>
 std::size_t TallyBlock(const std::uint32_t* cells, const double* column, std::size_t length, std::uint32_t grid_size,
-                       Grid& grid) {
+                       double split, Grid& grid) {
   double* into = grid.cells.data();
   std::size_t picked = 0;
 #pragma GCC unroll 4
@@ -434,25 +502,17 @@ std::size_t TallyBlock(const std::uint32_t* cells, const double* column, std::si
       if (cell >= grid_size) continue;
     }
     ++picked;
-    TallyFact<kFunction>(into + cell, column[i]);
+    TallyFact<kFold>(into + cell, column[i], split);
   }
   return picked;
 }
 
-template <AggregateFunction kFunction>
-std::size_t TallyBlock(bool checked, const std::uint32_t* cells, const double* column, std::size_t length,
-                       std::uint32_t grid_size, Grid& grid) {
-  if (checked) return TallyBlock<kFunction, true>(cells, column, length, grid_size, grid);
-  return TallyBlock<kFunction, false>(cells, column, length, grid_size, grid);
-}
-
-std::size_t TallyBlock(AggregateFunction function, bool checked, const std::uint32_t* cells, const double* column,
+std::size_t TallyBlock(const MeasureColumn& measure, bool checked, const std::uint32_t* cells, const double* column,
                        std::size_t length, std::uint32_t grid_size, Grid& grid) {
-  switch (function) {
-    case AggregateFunction::kMin: return TallyBlock<AggregateFunction::kMin>(checked, cells, column, length, grid_size, grid);
-    case AggregateFunction::kMax: return TallyBlock<AggregateFunction::kMax>(checked, cells, column, length, grid_size, grid);
-    default: return TallyBlock<AggregateFunction::kSum>(checked, cells, column, length, grid_size, grid);
-  }
+  return WithFold(measure.fold, [&](auto fold) {
+    if (checked) return TallyBlock<fold.value, true>(cells, column, length, grid_size, measure.split, grid);
+    return TallyBlock<fold.value, false>(cells, column, length, grid_size, measure.split, grid);
+  });
 }
 
 // Moves the facts that land inside the grid to the front, with their rows: returns how many.
@@ -489,40 +549,43 @@ std::size_t ExpandSlots(const ScanPlan& plan, const std::uint32_t* cells, const 
 
 // Tallies the picked facts of a block, each into every result cell its slot cell stands for,
 // into a one-measure grid.
-template <AggregateFunction kFunction>
+template <Fold kFold>
 void TallyExpanded(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
                    const double* column, Grid& grid) {
   double* into = grid.cells.data();
+  const double split = plan.measures[0].split;
   for (std::size_t k = 0; k < picked; ++k) {
     const double value = column[rows[k]];
     for (std::uint32_t at = plan.expand_start[cells[k]]; at < plan.expand_start[cells[k] + 1]; ++at) {
-      TallyFact<kFunction>(into + plan.expand[at], value);
+      TallyFact<kFold>(into + plan.expand[at], value, split);
     }
   }
 }
 
 // TallyExpanded through the pass tables: a fact's cells are read from fixed places instead
-// of a list, and one pass into a single cell keeps that cell's value in a register, whose adds
-// are the same, in the same order, without a trip through memory each.
-template <AggregateFunction kFunction>
+// of a list, and one pass into a single cell keeps that cell's value in registers, whose adds
+// are the same without a trip through memory each.
+template <Fold kFold>
 void TallyPasses(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
                  const double* column, Grid& grid) {
   double* into = grid.cells.data();
+  const double split = plan.measures[0].split;
   const std::size_t slot_cells = plan.lookup_limit;
   const std::size_t pass_count = plan.pass_cell.size();
   const std::size_t held = static_cast<std::size_t>(
       std::find_if(plan.pass_cell.begin(), plan.pass_cell.end(), [](std::uint32_t cell) { return cell != kMissOffset; }) -
       plan.pass_cell.begin());
   double* const held_cell = held < pass_count ? into + plan.pass_cell[held] : nullptr;
-  double held_value[kHeld] = {};
+  constexpr std::size_t kHeld = HeldDoubles(kFold);
+  double held_value[kMaxHeld] = {};
   if (held_cell) std::copy_n(held_cell + 1, kHeld, held_value);
   for (std::size_t k = 0; k < picked; ++k) {
     const double value = column[rows[k]];
     const std::uint32_t cell = cells[k];
-    if (held_cell) Combine<kFunction>(held_value, value);
+    if (held_cell) Combine<kFold>(held_value, value, split);
     for (std::size_t pass = 0; pass < pass_count; ++pass) {
       const std::uint32_t target = plan.passes[pass * slot_cells + cell];
-      if (pass != held && target != kMissOffset) TallyFact<kFunction>(into + target, value);
+      if (pass != held && target != kMissOffset) TallyFact<kFold>(into + target, value, split);
     }
   }
   if (!held_cell) return;
@@ -530,21 +593,13 @@ void TallyPasses(const ScanPlan& plan, const std::uint32_t* cells, const std::ui
   std::copy_n(held_value, kHeld, held_cell + 1);
 }
 
-template <AggregateFunction kFunction>
-void TallyExpanded(bool by_pass, const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows,
-                   std::size_t picked, const double* column, Grid& grid) {
-  if (by_pass) return TallyPasses<kFunction>(plan, cells, rows, picked, column, grid);
-  TallyExpanded<kFunction>(plan, cells, rows, picked, column, grid);
-}
-
-void TallyExpanded(AggregateFunction function, const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows,
-                   std::size_t picked, const double* column, Grid& grid) {
+void TallyExpanded(const ScanPlan& plan, const std::uint32_t* cells, const std::uint32_t* rows, std::size_t picked,
+                   const double* column, Grid& grid) {
   const bool by_pass = !plan.pass_cell.empty();
-  switch (function) {
-    case AggregateFunction::kMin: return TallyExpanded<AggregateFunction::kMin>(by_pass, plan, cells, rows, picked, column, grid);
-    case AggregateFunction::kMax: return TallyExpanded<AggregateFunction::kMax>(by_pass, plan, cells, rows, picked, column, grid);
-    default: return TallyExpanded<AggregateFunction::kSum>(by_pass, plan, cells, rows, picked, column, grid);
-  }
+  WithFold(plan.measures[0].fold, [&](auto fold) {
+    if (by_pass) return TallyPasses<fold.value>(plan, cells, rows, picked, column, grid);
+    TallyExpanded<fold.value>(plan, cells, rows, picked, column, grid);
+  });
 }
 
 // Facts [begin, end), a block at a time, into `grid`. A one-measure block whose facts (nearly)
@@ -567,7 +622,7 @@ void ScanRange(const ScanPlan& plan, const std::vector<Source>& lookups, std::si
     const bool every_row = CellsOfBlock(plan, lookups, base, length, cells.data());
     if (one_measure && (every_row || mostly_inside)) {
       const std::size_t picked =
-          TallyBlock(measures[0].function, !every_row, cells.data(), measures[0].values + base, length, plan.lookup_limit, grid);
+          TallyBlock(measures[0], !every_row, cells.data(), measures[0].values + base, length, plan.lookup_limit, grid);
       mostly_inside = picked * 8 >= length * 7;
       if (reached) reached->insert(reached->end(), cells.begin(), cells.begin() + length);
       continue;
@@ -580,7 +635,7 @@ void ScanRange(const ScanPlan& plan, const std::vector<Source>& lookups, std::si
     if (expand) {
       if (every_row) std::iota(rows.begin(), rows.begin() + length, 0u);
       if (measures.size() == 1 && !reached) {
-        TallyExpanded(measures[0].function, plan, cells.data(), rows.data(), picked, measures[0].values + base, grid);
+        TallyExpanded(plan, cells.data(), rows.data(), picked, measures[0].values + base, grid);
         continue;
       }
       picked = ExpandSlots(plan, cells.data(), rows.data(), picked, targets, target_rows);
@@ -594,7 +649,7 @@ void ScanRange(const ScanPlan& plan, const std::vector<Source>& lookups, std::si
       continue;
     }
     for (std::size_t m = 0; m < measures.size(); ++m) {
-      FoldMeasure(measures[m].function, m == 0, in_order, grid, m, measures[m].values + base, from_rows, into, picked);
+      FoldMeasure(m == 0, in_order, grid, measures[m], measures[m].values + base, from_rows, into, picked);
     }
   }
 }
@@ -606,15 +661,14 @@ void ScanRange(const ScanPlan& plan, std::size_t begin, std::size_t end, Grid& g
 
 // Adds the cell of `from` at `at` (a cell's first double) into `into` when it holds facts, and
 // starts it afresh.
-void MergeCell(std::size_t at, const std::vector<AggregateFunction>& functions, Grid& from, Grid& into) {
+void MergeCell(std::size_t at, const std::vector<MeasureColumn>& measures, Grid& from, Grid& into) {
   if (from.cells[at] == 0) return;
   into.cells[at] += from.cells[at];
-  from.cells[at] = 0;
-  for (std::size_t m = 0; m < functions.size(); ++m) {
-    const std::size_t value = at + 1 + kHeld * m;
-    CombineHeld(functions[m], &into.cells[value], &from.cells[value]);
-    StartCompensated(&from.cells[value], StartValue(functions[m]));
+  for (const MeasureColumn& measure : measures) {
+    const std::size_t held = at + 1 + measure.held;
+    CombineHeld(measure.fold, &into.cells[held], &from.cells[held]);
   }
+  StartCell(&from.cells[at], measures);
 }
 
 std::atomic<unsigned>& ThreadSetting() {
@@ -633,9 +687,9 @@ std::atomic<unsigned>& ThreadSetting() {
 void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   const std::size_t chunks = std::max<std::size_t>(1, (fact_count + kChunkRows - 1) / kChunkRows);
   if (chunks == 1) return ScanRange(plan, 0, fact_count, grid, nullptr);
-  const bool kept = plan.grid_size <= kWholeMergeDoubles && chunks * plan.grid_size <= kMaxPartialDoubles;
+  const bool kept = plan.grid_size / grid.width <= kWholeMergeCells && chunks * plan.grid_size <= kMaxPartialDoubles;
   std::vector<double> kept_cells(kept ? chunks * plan.grid_size : 0);
-  if (kept) StartGrid(Grid{kept_cells, grid.width}, plan.functions);
+  if (kept) StartGrid(Grid{kept_cells, grid.width}, plan.measures);
   auto kept_grid = [&](std::size_t chunk) {
     return Grid{std::span(kept_cells).subspan(chunk * plan.grid_size, plan.grid_size), grid.width};
   };
@@ -643,7 +697,7 @@ void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   auto work = [&] {
     std::vector<double> cells(kept ? 0 : plan.grid_size);
     Grid partial{cells, grid.width};
-    if (!kept) StartGrid(partial, plan.functions);
+    if (!kept) StartGrid(partial, plan.measures);
     std::vector<std::uint32_t> reached;
     for (std::size_t chunk = next_chunk++; chunk < chunks; chunk = next_chunk++) {
       const std::size_t begin = chunk * kChunkRows;
@@ -656,7 +710,7 @@ void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
       ScanRange(plan, begin, std::min(fact_count, begin + kChunkRows), partial, &reached);
       for (std::size_t done = merged.load(); done != chunk; done = merged.load()) merged.wait(done);
       for (std::uint32_t at : reached) {
-        if (at < plan.grid_size) MergeCell(at, plan.functions, partial, grid);
+        if (at < plan.grid_size) MergeCell(at, plan.measures, partial, grid);
       }
       merged = chunk + 1;
       merged.notify_all();
@@ -678,7 +732,7 @@ void Scan(const ScanPlan& plan, std::size_t fact_count, Grid& grid) {
   }
   for (std::size_t chunk = 0; kept && chunk < chunks; ++chunk) {
     Grid from = kept_grid(chunk);
-    for (std::size_t at = 0; at < plan.grid_size; at += grid.width) MergeCell(at, plan.functions, from, grid);
+    for (std::size_t at = 0; at < plan.grid_size; at += grid.width) MergeCell(at, plan.measures, from, grid);
   }
 }
 
@@ -760,20 +814,142 @@ void ExpandSlotCells(const std::vector<AxisSlots>& axes, const std::vector<std::
   SplitIntoPasses(pass_count, pass_of, plan);
 }
 
+// The Double nearest the exact sum of a kSplit measure's facts in a cell, from the sum of their
+// parts on the grid (exact) and the plain sum of their rests. That sum is exact for few enough
+// facts, and the two then round once, ties to even. Else each of `count` facts put less than
+// grid/2 into it, so in any order of adds it is off by less than
+// (count - 1) * count * grid * 2^-53. Nothing when a rounding boundary lies within that reach
+// (a tie, or a sum of rests too wide to trust), or when a part is not finite.
+std::optional<double> SplitSum(const MeasureColumn& measure, double on_grid, double rest, double count) {
+  if (!std::isfinite(on_grid) || !std::isfinite(rest)) return std::nullopt;
+  const double sum = on_grid + rest;
+  if (count <= measure.exact_rests) return sum == 0 ? 0.0 : sum;  // a sum of zeros is +0, as math.fsum's
+  const double error = (count - 1) * count * measure.grid * 0x1p-52;  // twice the bound: its own rounding is covered
+  if (sum == 0) return error == 0 ? std::optional(0.0) : std::nullopt;
+  const double back = sum - on_grid;
+  const double lost = (on_grid - (sum - back)) + (rest - back);  // sum + lost is on_grid + rest exactly
+  const double size = std::fabs(sum);
+  const double gap = std::min(size - std::nextafter(size, 0.0), std::nextafter(size, kInfinity) - size);
+  if (std::fabs(lost) + error < gap / 2) return sum;
+  return std::nullopt;
+}
+
+bool IsSum(Fold fold) { return fold == Fold::kPlain || fold == Fold::kSplit || fold == Fold::kExact; }
+
+// A measure's value in a cell of `count` facts from what the scan holds for it, when that
+// settles it.
+std::optional<double> HeldValue(const MeasureColumn& measure, const double* cell, double count) {
+  const double* held = cell + 1 + measure.held;
+  switch (measure.fold) {
+    case Fold::kExact: return std::nullopt;
+    case Fold::kSplit: return SplitSum(measure, held[0], held[1], count);
+    default: return held[0];
+  }
+}
+
+// Pending cells summed exactly at most at a time: each holds an ExactSum per measure.
+constexpr std::size_t kExactBatch = std::size_t{1} << 16;
+
+// The sums of the `pending` cells (grid offsets of their first doubles, ascending) summed
+// exactly, per cell its measures in order (MIN and MAX left 0): the facts are read again, each
+// added to every pending cell it counts in.
+template <class Source>
+void SumExactly(const ScanPlan& plan, const std::vector<Source>& lookups, std::size_t fact_count,
+                std::span<const std::uint32_t> pending, std::size_t width, std::vector<ExactSum>& sums) {
+  const std::size_t measure_count = plan.measures.size();
+  std::vector<std::int32_t> pending_at(plan.grid_size / width, -1);
+  for (std::size_t at = 0; at < pending.size(); ++at) pending_at[pending[at] / width] = static_cast<std::int32_t>(at);
+  std::array<std::uint32_t, kBlockRows> cells;
+  std::array<std::uint32_t, kBlockRows> rows;
+  std::vector<std::uint32_t> targets, target_rows;
+  for (std::size_t base = 0; base < fact_count; base += kBlockRows) {
+    const std::size_t length = std::min(kBlockRows, fact_count - base);
+    const bool every_row = CellsOfBlock(plan, lookups, base, length, cells.data());
+    std::size_t picked = every_row ? length : PickInside(cells.data(), length, plan.lookup_limit, rows.data());
+    if (every_row) std::iota(rows.begin(), rows.begin() + length, 0u);
+    const std::uint32_t* into = cells.data();
+    const std::uint32_t* from_rows = rows.data();
+    if (!plan.expand_start.empty()) {
+      picked = ExpandSlots(plan, cells.data(), rows.data(), picked, targets, target_rows);
+      into = targets.data();
+      from_rows = target_rows.data();
+    }
+    for (std::size_t k = 0; k < picked; ++k) {
+      const std::int32_t at = pending_at[into[k] / width];
+      if (at < 0) continue;
+      for (std::size_t m = 0; m < measure_count; ++m) {
+        const MeasureColumn& measure = plan.measures[m];
+        if (IsSum(measure.fold)) sums[at * measure_count + m].Add(measure.values[base + from_rows[k]]);
+      }
+    }
+  }
+}
+
+std::vector<double> SumExactly(const ScanPlan& plan, std::size_t fact_count, std::span<const std::uint32_t> pending,
+                               std::size_t width) {
+  const std::size_t measure_count = plan.measures.size();
+  std::vector<double> values(pending.size() * measure_count);
+  for (std::size_t first = 0; first < pending.size(); first += kExactBatch) {
+    const auto batch = pending.subspan(first, std::min(kExactBatch, pending.size() - first));
+    std::vector<ExactSum> sums(batch.size() * measure_count);
+    if (!plan.positions.empty()) SumExactly(plan, plan.positions, fact_count, batch, width, sums);
+    else SumExactly(plan, plan.members, fact_count, batch, width, sums);
+    for (std::size_t at = 0; at < sums.size(); ++at) values[first * measure_count + at] = sums[at].Value();
+  }
+  return values;
+}
+
 // Moves the grid of the result's cells, held in its values, into its counts and values;
-// cells without facts read 0.
-void UnpackGrid(std::size_t width, AggregateResult& result) {
-  const std::size_t measure_count = (width - 1) / kHeld;
+// cells without facts read 0. Cells whose sums the scan left open are summed exactly first.
+void UnpackGrid(const ScanPlan& plan, std::size_t fact_count, std::size_t width, AggregateResult& result) {
+  const std::vector<MeasureColumn>& measures = plan.measures;
+  const std::size_t measure_count = measures.size();
+  std::vector<std::uint32_t> pending;
+  for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
+    const double* from = result.values.data() + cell * width;
+    if (from[0] == 0) continue;
+    if (std::any_of(measures.begin(), measures.end(), [&](const MeasureColumn& measure) { return !HeldValue(measure, from, from[0]); })) {
+      pending.push_back(static_cast<std::uint32_t>(cell * width));
+    }
+  }
+  const std::vector<double> exact = SumExactly(plan, fact_count, pending, width);
+  std::size_t next = 0;
   for (std::size_t cell = 0; cell < result.CellCount(); ++cell) {
     const double* from = result.values.data() + cell * width;
     const auto count = static_cast<std::uint64_t>(from[0]);
     result.fact_counts[cell] = count;
+    const bool summed_exactly = next < pending.size() && pending[next] == cell * width;
     // Each value moves to a place at or before its own: nothing is overwritten before it is read.
     for (std::size_t m = 0; m < measure_count; ++m) {
-      result.values[cell * measure_count + m] = count == 0 ? 0.0 : CompensatedValue(from + 1 + kHeld * m);
+      double& value = result.values[cell * measure_count + m];
+      if (count == 0) value = 0.0;
+      else if (summed_exactly && IsSum(measures[m].fold)) value = exact[next * measure_count + m];
+      else value = *HeldValue(measures[m], from, static_cast<double>(count));
     }
+    next += summed_exactly;
   }
   result.values.resize(result.CellCount() * measure_count);
+}
+
+// How a measure's column folds, from its range over `fact_count` facts (see Fold); `held`:
+// where its doubles begin in a cell after the count.
+MeasureColumn PlanMeasure(AggregateFunction function, const MeasureRange& range, std::size_t fact_count,
+                          const double* values, std::size_t held) {
+  if (function == AggregateFunction::kMin) return {Fold::kMin, values, held};
+  if (function == AggregateFunction::kMax) return {Fold::kMax, values, held};
+  if (range.highest < 0) return {range.finite ? Fold::kPlain : Fold::kExact, values, held};
+  // Every sum of the column's values lies below 2^top units of 2^-1074.
+  const int top = range.highest + 1 + std::bit_width(std::max<std::size_t>(fact_count, 2) - 1);
+  if (range.finite && top - range.lowest <= 53 && top <= kUnitsToInfinity) return {Fold::kPlain, values, held};
+  // Parts on a grid of 2^g sum exactly below 2^(g+53); the one bit to spare keeps every value
+  // within 2^(g+51), where (value + split) - split rounds it to the grid. A grid finer than
+  // 2^kFinestGrid would leave the error bound of SplitSum below the smallest normal number.
+  const int grid = std::max(top - 52 - kUnitsBelowOne, kFinestGrid);
+  if (grid + 52 > std::numeric_limits<double>::max_exponent - 1) return {Fold::kExact, values, held};
+  // The rests are whole multiples of the column's lowest bit, each within 2^(g-1): any sum of up
+  // to 2^(lowest + 54 - g) of them stays within 53 bits of it.
+  const int exact_rests = std::clamp(range.lowest - kUnitsBelowOne + 54 - grid, -1, 64);
+  return {Fold::kSplit, values, held, std::ldexp(1.5, grid + 52), std::ldexp(1.0, grid), std::ldexp(1.0, exact_rests)};
 }
 
 }  // namespace
@@ -806,7 +982,7 @@ AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& reque
   result.measure_count = measure_count;
   result.fact_counts.assign(cells, 0);
   // Room for a count per cell beside the values held: the scan may fill its grid in place.
-  result.values.reserve(cells * (kHeld * measure_count + 1));
+  result.values.reserve(cells * (kMaxHeld * measure_count + 1));
   result.values.resize(cells * measure_count);
   FillStartValues(result.values, functions);
   return result;
@@ -814,10 +990,11 @@ AggregateResult PrepareAggregate(const Cube& cube, const AggregateRequest& reque
 
 void ScanFacts(const Cube& cube, const AggregateRequest& request, const AggregateColumns& columns, AggregateResult& result) {
   std::vector<MeasureColumn> measures;
-  std::vector<AggregateFunction> functions;
+  std::size_t width = 1;
   for (std::size_t m = 0; m < request.measures.size(); ++m) {
-    functions.push_back(cube.Measures()[request.measures[m]].function);
-    measures.push_back({functions.back(), columns.measures[m]});
+    measures.push_back(PlanMeasure(cube.Measures()[request.measures[m]].function, columns.measure_ranges[m],
+                                   columns.fact_count, columns.measures[m], width - 1));
+    width += HeldDoubles(measures.back().fold);
   }
   std::vector<AxisSlots> axes;
   bool direct = true;
@@ -830,7 +1007,6 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
   // The scan fills the result's cells, its grid held in the result's values until it is
   // unpacked. When slots and coordinates correspond, the lookups give a fact's cell; otherwise
   // they give its slot cell, which stands for the cells it counts in.
-  const std::size_t width = 1 + kHeld * measures.size();
   std::vector<std::size_t> strides = RowMajorStrides(direct ? result.shape : slot_shape);
   if (direct) {
     for (std::size_t& stride : strides) stride *= width;
@@ -853,14 +1029,14 @@ void ScanFacts(const Cube& cube, const AggregateRequest& request, const Aggregat
   const bool multiply = std::all_of(positions.begin(), positions.end(),
                                     [](const PositionLookup& axis) { return axis.stride <= kMaxMultipliedStride; });
   const auto grid_size = static_cast<std::uint32_t>(result.CellCount() * width);
-  ScanPlan plan{std::move(members), std::move(positions), multiply, measures, functions, grid_size,
+  ScanPlan plan{std::move(members), std::move(positions), multiply, measures, grid_size,
                 direct ? grid_size : static_cast<std::uint32_t>(slot_cells), {}, {}, {}, {}};
   if (!direct) ExpandSlotCells(axes, result.shape, width, plan);
   result.values.resize(grid_size);
   Grid grid{result.values, width};
-  StartGrid(grid, functions);
+  StartGrid(grid, plan.measures);
   Scan(plan, columns.fact_count, grid);
-  UnpackGrid(width, result);
+  UnpackGrid(plan, columns.fact_count, width, result);
 }
 
 }  // namespace pelmaris::olap

@@ -14,10 +14,21 @@
 
 namespace pelmaris::olap {
 
+// Where the bits of a measure column's values lie, counted in units of 2^-1074 (every finite
+// Double is a whole number of them): what the scan needs to sum them exactly and cheaply.
+struct MeasureRange {
+  int highest = -1;    // the top bit of the largest finite value; -1 when every finite value is 0
+  int lowest = 2098;   // the lowest bit set in any finite value
+  bool finite = true;  // no infinity or NaN
+};
+
+MeasureRange RangeOfMeasure(const double* values, std::size_t count);
+
 // Fact columns a request reads, checked by the caller.
 struct AggregateColumns {
   std::vector<const MemberId*> dimensions;  // per cube dimension; null where the request does not use it
   std::vector<const double*> measures;      // per requested measure, in request order
+  std::vector<MeasureRange> measure_ranges;  // of each of them
   // Per axis, when each lists a whole level in its order: the facts' positions there
   // (FactLevelIndex); empty otherwise.
   std::vector<const std::uint8_t*> level_positions;

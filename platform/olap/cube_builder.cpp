@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,7 +16,7 @@
 
 #include "platform/core/ascii.h"
 #include "platform/data/text_table.h"
-#include "platform/olap/compensated_sum.h"
+#include "platform/olap/exact_sum.h"
 #include "platform/olap/olap_text.h"
 
 namespace pelmaris::olap {
@@ -661,10 +662,10 @@ class TargetMap {
   std::vector<DimensionBuilder>& dimensions_;
 };
 
-// Facts grouped by their tuple of nodes, one aggregate per measure. A SUM is held as
-// AddCompensated holds it; where its rows' sum was rounded, each further term becomes a fact
-// of its own with the same members (its other measures such that they change nothing), so
-// that a cell still sums to the Double nearest the exact sum of the rows' Doubles.
+// Facts grouped by their tuple of nodes, one aggregate per measure. A fact's SUM is the Double
+// nearest the exact sum of its rows' Doubles: it is held as one Double while every add is exact
+// (whole numbers, a fact of one row), and moves to an ExactSum of its own at the first add that
+// would round; its slot then holds a NaN whose payload numbers that ExactSum.
 //
 // Rows wait in a small batch before they meet the index: each row's slot is fetched while
 // the rows after it are read, so a probe of the (large, randomly touched) index seldom waits
@@ -674,7 +675,6 @@ class FactTable {
   FactTable(std::size_t dimension_count, const std::vector<Measure>& measures)
       : dimensions_(dimension_count), functions_(measures.size()) {
     for (std::size_t m = 0; m < measures.size(); ++m) functions_[m] = measures[m].function;
-    held_ = kHeld * functions_.size();
     batch_tuples_.resize(kBatch * dimensions_);
     batch_values_.resize(kBatch * functions_.size());
   }
@@ -695,54 +695,30 @@ class FactTable {
   void Finish(const std::vector<std::vector<MemberId>>& member_of_node, CubeContent& content) {
     Flush();
     index_.Release();
-    const std::vector<std::pair<std::uint32_t, std::size_t>> rounded = RoundedFacts();
-    const std::size_t total = count_ + rounded.size();
-    if (total >= kNoNode) throw CubeError("The cube has too many facts.");
     for (std::size_t d = 0; d < dimensions_; ++d) {
-      std::vector<MemberId> column = FactColumn<MemberId>(total);
+      std::vector<MemberId> column = FactColumn<MemberId>(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) column[fact] = member_of_node[d][nodes_[fact * dimensions_ + d]];
-      for (std::size_t extra = 0; extra < rounded.size(); ++extra) column[count_ + extra] = column[rounded[extra].first];
       content.member_columns.push_back(std::move(column));
     }
     nodes_.Release();
     for (std::size_t m = 0; m < functions_.size(); ++m) {
-      std::vector<double> column = FactColumn<double>(total);
+      std::vector<double> column = FactColumn<double>(count_);
       for (std::size_t fact = 0; fact < count_; ++fact) {
-        double value = values_[fact * held_ + kHeld * m];
+        double value = values_[fact * functions_.size() + m];
+        if (functions_[m] == AggregateFunction::kSum && std::isnan(value)) value = exact_[ExactIndex(value)].Value();
         column[fact] = std::isnan(value) ? 0 : value;
-      }
-      for (std::size_t extra = 0; extra < rounded.size(); ++extra) {
-        const auto [fact, term] = rounded[extra];
-        switch (functions_[m]) {
-          case AggregateFunction::kSum: column[count_ + extra] = values_[fact * held_ + kHeld * m + term]; break;
-          case AggregateFunction::kCount: column[count_ + extra] = 0; break;
-          default: column[count_ + extra] = column[fact]; break;  // MIN and MAX once more
-        }
       }
       content.measure_columns.push_back(std::move(column));
     }
     values_.Release();
+    exact_.clear();
   }
 
  private:
   static constexpr std::size_t kBatch = 16;
-  static constexpr std::size_t kHeld = kCompensatedTerms;  // per measure: its value, and what a SUM rounded away
+  static constexpr std::uint64_t kQuietNan = 0x7FF8000000000000u;
 
-  // The facts whose SUM of some measure was rounded, each with a further term of it that is
-  // not 0 in some measure, in fact order.
-  std::vector<std::pair<std::uint32_t, std::size_t>> RoundedFacts() const {
-    std::vector<std::pair<std::uint32_t, std::size_t>> rounded;
-    for (std::uint32_t fact = 0; fact < count_; ++fact) {
-      for (std::size_t term = 1; term < kHeld; ++term) {
-        for (std::size_t m = 0; m < functions_.size(); ++m) {
-          if (functions_[m] != AggregateFunction::kSum || values_[fact * held_ + kHeld * m + term] == 0) continue;
-          rounded.emplace_back(fact, term);
-          break;
-        }
-      }
-    }
-    return rounded;
-  }
+  static std::size_t ExactIndex(double slot) { return std::bit_cast<std::uint64_t>(slot) & ~kQuietNan; }
 
   void Flush() {
     for (std::size_t row = 0; row < batched_; ++row) {
@@ -765,6 +741,21 @@ class FactTable {
     return data::ParseTextReal(text).value_or(std::numeric_limits<double>::quiet_NaN());
   }
 
+  // Adds a row's number to a fact's SUM slot.
+  void AddToSum(double& slot, double number) {
+    if (std::isnan(slot)) return exact_[ExactIndex(slot)].Add(number);
+    const double sum = slot + number;
+    const double back = sum - slot;
+    if (std::isfinite(sum) && (slot - (sum - back)) + (number - back) == 0) {
+      slot = sum;
+      return;
+    }
+    exact_.emplace_back();
+    exact_.back().Add(slot);
+    exact_.back().Add(number);
+    slot = std::bit_cast<double>(kQuietNan | (exact_.size() - 1));
+  }
+
   void Fold(std::uint64_t hash, const std::uint32_t* tuple, const double* row_values) {
     std::uint32_t fact = index_.Find(hash, [&](std::uint32_t at) {
       return std::equal(tuple, tuple + dimensions_, nodes_.data() + std::size_t{at} * dimensions_);
@@ -774,32 +765,29 @@ class FactTable {
       fact = count_++;
       index_.Insert(hash, fact);
       std::copy(tuple, tuple + dimensions_, nodes_.Append(dimensions_));
-      double* start = values_.Append(held_);
-      for (AggregateFunction function : functions_) {
-        StartCompensated(start, Initial(function));
-        start += kHeld;
-      }
+      double* start = values_.Append(functions_.size());
+      for (AggregateFunction function : functions_) *start++ = Initial(function);
     }
-    double* values = values_.data() + std::size_t{fact} * held_;
+    double* values = values_.data() + std::size_t{fact} * functions_.size();
     for (std::size_t m = 0; m < functions_.size(); ++m) {
       const double number = row_values[m];
-      double& value = values[kHeld * m];
+      double& value = values[m];
       if (std::isnan(number)) continue;
       switch (functions_[m]) {
         case AggregateFunction::kMin: value = std::isnan(value) ? number : std::min(value, number); break;
         case AggregateFunction::kMax: value = std::isnan(value) ? number : std::max(value, number); break;
         case AggregateFunction::kCount: value += number; break;  // 1 or 0
-        case AggregateFunction::kSum: AddCompensated(&value, number); break;
+        case AggregateFunction::kSum: AddToSum(value, number); break;
       }
     }
   }
 
   std::size_t dimensions_;
   std::vector<AggregateFunction> functions_;
-  std::size_t held_ = 0;  // doubles per fact in values_
-  // Row-major while building (a cache line or two per fact), turned into columns at the end.
+  // Row-major while building (one cache line per fact), turned into columns at the end.
   PlainArray<std::uint32_t> nodes_;
   PlainArray<double> values_;
+  std::vector<ExactSum> exact_;  // the SUMs an add would have rounded
   IdIndex index_;
   std::uint32_t count_ = 0;
   // Rows read but not yet folded in.

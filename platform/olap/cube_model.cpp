@@ -191,7 +191,10 @@ void Cube::VerifyColumn(std::size_t column_index) const {
       column.error = "The cube file is damaged (checksum of " + column.label + ").";
       return;
     }
-    if (column.member_limit == 0) return;
+    if (column.member_limit == 0) {
+      column.range = RangeOfMeasure(reinterpret_cast<const double*>(column.data), column.size / sizeof(double));
+      return;
+    }
     const auto* ids = reinterpret_cast<const MemberId*>(column.data);
     std::size_t count = column.size / sizeof(MemberId);
     MemberId highest = 0;
@@ -220,6 +223,7 @@ AggregateResult Cube::Aggregate(const AggregateRequest& request) const {
     const std::size_t column = dimensions_.size() + measure;
     VerifyColumn(column);
     columns.measures.push_back(reinterpret_cast<const double*>(columns_[column]->data));
+    columns.measure_ranges.push_back(columns_[column]->range);
   }
   ScanFacts(*this, request, columns, result);
   return result;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/olap/cube_aggregate.h"
 #include "platform/olap/cube_model.h"
 
 namespace pelmaris::olap {
@@ -32,6 +33,7 @@ struct Cube::Column {
   std::uint64_t checksum = 0;
   MemberId member_limit = 0;        // member columns: ids must stay below it; 0 for measures
   std::string label;                // names the column in error texts
+  MeasureRange range;               // measures: found by the check
   std::once_flag verified_once;
   std::string error;                // set by the check when the column is bad
 };

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "platform/olap/compensated_sum.h"
+#include "platform/olap/exact_sum.h"
 #include "platform/olap/mdx/call_support.h"
 #include "platform/olap/mdx/evaluator.h"
 #include "platform/olap/mdx/parser.h"
@@ -420,7 +420,7 @@ Scalar Evaluator::AggregateOver(const std::string& function, const Expr& call, c
   }
   const std::vector<Scalar> values = ValuesOver(set, call.args.size() == 2 ? call.args[1] : nullptr, context);
   double result = 0;
-  double sum[kCompensatedTerms] = {};
+  ExactSum sum;
   std::size_t n = 0;
   bool all_int = true;
   for (const Scalar& v : values) {
@@ -430,11 +430,11 @@ Scalar Evaluator::AggregateOver(const std::string& function, const Expr& call, c
     all_int = all_int && v.is_int;
     if (how == "min") result = n == 0 ? v.number : std::min(result, v.number);
     else if (how == "max") result = n == 0 ? v.number : std::max(result, v.number);
-    else AddCompensated(sum, v.number);
+    else sum.Add(v.number);
     ++n;
   }
   if (n == 0) return {};
-  if (how == "sum" || how == "avg") result = CompensatedValue(sum);
+  if (how == "sum" || how == "avg") result = sum.Value();
   if (how == "avg") return Scalar::Number(result / static_cast<double>(n));
   return Scalar::Number(result, all_int && how != "avg");
 }

@@ -17,6 +17,7 @@
 #include "platform/core/tests/missing_peer.h"
 #include "platform/olap/mdx/execute_query.h"
 #include "platform/olap/olap_text.h"
+#include "platform/olap/tests/fsum_oracle.h"
 #include "platform/olap/tests/olap_test_support.h"
 
 namespace pelmaris::olap::mdx {
@@ -172,6 +173,60 @@ TEST(ExactSumsAcrossChunks, CentsBesideHugeTransfersSurvive) {
   }
   SetAggregateThreads(0);
 }
+
+// Cells on an axis and in the slicer, and Sum and Aggregate of a set of them (the Double
+// nearest the exact sum of the cells' Doubles), against python on lists hard to sum.
+class ExactMdxSums : public ::testing::TestWithParam<olap::testing::ListFamily> {
+ protected:
+  void TearDown() override { SetAggregateThreads(0); }
+};
+
+TEST_P(ExactMdxSums, CellsSumAndAggregateAgreeWithPython) {
+  if (!fs::exists("/usr/bin/python3")) PELMARIS_MISSING_PEER("/usr/bin/python3");
+  olap::testing::TempFolder folder;
+  olap::testing::ListMaker maker(static_cast<std::uint64_t>(GetParam()) + 2026);
+  const std::vector<std::vector<double>> lists = maker.Lists(GetParam(), 60);
+  std::vector<std::vector<double>> oracle_lists = lists;
+  oracle_lists.emplace_back();
+  for (const auto& list : lists) oracle_lists.back().insert(oracle_lists.back().end(), list.begin(), list.end());
+  const auto sums = olap::testing::PythonSums(folder.Path(), oracle_lists);
+  ASSERT_TRUE(sums);
+  const auto cells = olap::testing::PythonSums(folder.Path(), {std::vector<double>(sums->begin(), sums->end() - 1)});
+  ASSERT_TRUE(cells);
+  WriteCubeFile(olap::testing::ListsCube(lists, maker), folder / "sums.cub");
+  const auto cube = Cube::Open(folder / "sums.cub");
+  using olap::testing::HexOf;
+  using olap::testing::SameDouble;
+  for (unsigned threads : {1u, 8u}) {
+    SetAggregateThreads(threads);
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Cellset grid = ExecuteQuery(*cube,
+                                      "WITH MEMBER [Measures].[S] AS 'Sum([List].[List].Members, [Measures].[V])' "
+                                      "MEMBER [Measures].[A] AS 'Aggregate([List].[List].Members, [Measures].[V])' "
+                                      "SELECT {[List].[List].Members, [List].[All List]} ON 0, "
+                                      "{[Measures].[V], [Measures].[S], [Measures].[A]} ON 1 FROM [Sums]",
+                                      NumberSymbols{});
+    const std::size_t columns = lists.size() + 1;
+    ASSERT_EQ(grid.CellCount(), 3 * columns);
+    for (std::size_t at = 0; at < columns; ++at) {
+      EXPECT_TRUE(SameDouble(CellValue(grid, at), (*sums)[at])) << "list " << at << ": " << HexOf(CellValue(grid, at))
+                                                                 << " instead of " << HexOf((*sums)[at]);
+    }
+    EXPECT_TRUE(SameDouble(CellValue(grid, columns), (*cells)[0])) << HexOf(CellValue(grid, columns));
+    EXPECT_TRUE(SameDouble(CellValue(grid, 2 * columns), (*cells)[0])) << HexOf(CellValue(grid, 2 * columns));
+    for (std::size_t at = 0; at < lists.size(); at += 13) {
+      const Cellset sliced = ExecuteQuery(
+          *cube, "SELECT FROM [Sums] WHERE ([Measures].[V], [List].[L" + std::to_string(at) + "])", NumberSymbols{});
+      EXPECT_TRUE(SameDouble(CellValue(sliced, 0), (*sums)[at])) << "list " << at << " in the slicer";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ExactMdxSums,
+                         ::testing::Values(olap::testing::ListFamily::kMoney, olap::testing::ListFamily::kProducts,
+                                           olap::testing::ListFamily::kTies,
+                                           olap::testing::ListFamily::kAdversarial,
+                                           olap::testing::ListFamily::kEverything));
 
 }  // namespace exact_sums
 }  // namespace pelmaris::olap::mdx
