@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 
 namespace pelmaris::core {
 
@@ -40,35 +41,97 @@ void Variant::MoveOwned(Variant&& other) noexcept {
 
 Variant& Variant::AssignOwned(Variant&& other) noexcept {
   if (this == &other) return *this;
-  // other may live inside the object or array this holds: take it before releasing.
-  if (!other.Owns()) {
-    const VarType type = other.type_;
-    const Words words = other.words_;
-    Release();
-    type_ = type;
-    words_ = words;
-    return *this;
-  }
-  if (type_ != VarType::Object && type_ != VarType::Array) {  // nothing here can hold other
-    if (Owns()) Release();
-    type_ = other.type_;
-    MoveOwned(std::move(other));
-    return *this;
-  }
-  Variant held(std::move(other));
-  Release();
-  type_ = held.type_;
-  if (held.Owns()) MoveOwned(std::move(held));
-  else words_ = held.words_;
+  if (type_ == VarType::Object || type_ == VarType::Array) return AssignOverHeld(std::move(other));
+  // A text or plain data: its release runs no code, and nothing here can hold other.
+  if (type_ == VarType::String) string_.~CString();
+  type_ = other.type_;
+  if (other.Owns()) MoveOwned(std::move(other));
+  else words_ = other.words_;
   return *this;
 }
 
+// Releasing an object or array may run code (a script's Class_Terminate) that reads or changes
+// this very variable, and other may live inside what this holds: the old value leaves first,
+// the new one takes its place, and the old one is released once this is whole. Out of line, so
+// that assignments over texts and numbers stay short.
+[[gnu::noinline]] Variant& Variant::AssignOverHeld(Variant&& other) noexcept {
+  Variant old(std::move(*this));
+  DestroyHeld();  // what the move left: no reference
+  type_ = other.type_;
+  if (other.Owns()) MoveOwned(std::move(other));
+  else words_ = other.words_;
+  return *this;
+}
+
+namespace {
+
+// Releases that free an object or array nest this deep at most, as the objects hold each other;
+// deeper ones wait in a list that the innermost of them works through, one after the other.
+constexpr int kNestedReleases = 32;
+
+// The list of the outermost release under way on this thread, and how many releases that free
+// what they held are under way, one inside the other.
+thread_local std::vector<Variant>* release_list = nullptr;
+thread_local int release_depth = 0;
+
+}  // namespace
+
+ReleasesAtOnce::ReleasesAtOnce() noexcept : depth_(release_depth) { release_depth = 0; }
+ReleasesAtOnce::~ReleasesAtOnce() { release_depth = depth_; }
+
 void Variant::Release() noexcept {
-  switch (type_) {
-    case VarType::String: string_.~CString(); break;
-    case VarType::Object: object_.~shared_ptr(); break;
-    default: array_.~shared_ptr(); break;
+  if (type_ == VarType::String) {
+    string_.~CString();
+    return;
   }
+  // Another holds it still: this reference ends and nothing is freed.
+  if (HeldUseCount() != 1) {
+    DestroyHeld();
+    return;
+  }
+  ReleaseLast();
+}
+
+// The last reference to an object or array ends: it is freed, and with it what it held. Inside
+// releases nested kNestedReleases deep it waits in the list instead, freed by the innermost of
+// them once that is done with what it freed before: a chain of a million objects is freed in a
+// loop, in the order nested releases would take, without going deeper. Out of line: the release
+// of a text, the most frequent, stays a few instructions.
+[[gnu::noinline]] void Variant::ReleaseLast() noexcept {
+  if (release_depth >= kNestedReleases) {
+    try {
+      release_list->push_back(std::move(*this));
+    } catch (...) {
+      // No room to wait in: freed here, nested.
+    }
+    DestroyHeld();
+    return;
+  }
+  std::vector<Variant> own;
+  std::vector<Variant>* const outer_list = release_list;
+  std::vector<Variant>& list = outer_list ? *outer_list : own;
+  const std::size_t mark = list.size();  // a nested release works above what outer ones left
+  release_list = &list;
+  ++release_depth;
+  DestroyHeld();
+  if (list.size() != mark) FreeWaiting(list, mark);
+  --release_depth;
+  release_list = outer_list;
+}
+
+// Frees the releases that waited in the list above mark, and those that freeing them adds.
+// They are taken last to first: those that one step added are turned round first, so that the
+// first it met is freed first, as nested releases were.
+[[gnu::noinline]] void Variant::FreeWaiting(std::vector<Variant>& list, std::size_t mark) noexcept {
+  std::size_t added = mark;
+  do {
+    if (list.size() - added > 1) std::reverse(list.begin() + static_cast<std::ptrdiff_t>(added), list.end());
+    Variant next(std::move(list.back()));
+    list.pop_back();
+    added = list.size();
+    next.DestroyHeld();
+    next.type_ = VarType::Empty;
+  } while (list.size() > mark);
 }
 
 namespace {
@@ -104,14 +167,23 @@ std::optional<std::size_t> SafeArray::OffsetOf(std::span<const std::int32_t> ind
 }
 
 void SafeArray::Redim(std::vector<Bound> bounds, bool preserve) {
+  // The elements that go are released once the array has its new bounds: a release may run
+  // code (a script's Class_Terminate) that reads or resizes this array again.
+  std::vector<Variant> removed;
+  const std::size_t count = CountOf(bounds);
   if (!preserve) {
-    bounds_ = std::move(bounds);
-    items_.assign(CountOf(bounds_), Variant());
-    return;
+    std::vector<Variant> fresh(count);
+    removed.swap(items_);
+    items_.swap(fresh);
+  } else {
+    assert(bounds.size() == bounds_.size());
+    if (count < items_.size()) {
+      const auto first_removed = items_.begin() + static_cast<std::ptrdiff_t>(count);
+      removed.assign(std::make_move_iterator(first_removed), std::make_move_iterator(items_.end()));
+    }
+    items_.resize(count);
   }
-  assert(bounds.size() == bounds_.size());
   bounds_ = std::move(bounds);
-  items_.resize(CountOf(bounds_));
 }
 
 }  // namespace pelmaris::core

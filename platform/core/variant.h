@@ -54,6 +54,23 @@ constexpr std::uint32_t TypeBits(std::initializer_list<VarType> types) {
   return bits;
 }
 
+// Releases of objects and arrays nest only so deep: past that, what the release of an object or
+// array frees in turn (an object's fields, an array's elements, a collection's items) waits in a
+// list that a release further out works through, in the order nested releases would take, so
+// that a long chain of objects is freed without deep recursion. Code that runs while a release
+// is under way (a script's Class_Terminate) holds one of these: what it drops is released as
+// outside any release, before the code goes on.
+class ReleasesAtOnce {
+ public:
+  ReleasesAtOnce() noexcept;
+  ~ReleasesAtOnce();
+  ReleasesAtOnce(const ReleasesAtOnce&) = delete;
+  ReleasesAtOnce& operator=(const ReleasesAtOnce&) = delete;
+
+ private:
+  int depth_;
+};
+
 class Variant {
  public:
   Variant() noexcept {}  // Empty
@@ -203,7 +220,16 @@ class Variant {
   void CopyOwned(const Variant& other);
   void MoveOwned(Variant&& other) noexcept;
   Variant& AssignOwned(Variant&& other) noexcept;
+  Variant& AssignOverHeld(Variant&& other) noexcept;
   void Release() noexcept;
+  // An object or array: how many hold it, and the end of this reference without more.
+  long HeldUseCount() const noexcept { return type_ == VarType::Object ? object_.use_count() : array_.use_count(); }
+  void DestroyHeld() noexcept {
+    if (type_ == VarType::Object) object_.~shared_ptr();
+    else array_.~shared_ptr();
+  }
+  void ReleaseLast() noexcept;
+  static void FreeWaiting(std::vector<Variant>& list, std::size_t mark) noexcept;
 
   static_assert(sizeof(Decimal) <= sizeof(Words));
 
@@ -256,7 +282,8 @@ class SafeArray {
   const std::vector<Variant>& Items() const { return items_; }
 
   // Changes the bounds. With preserve, only the last dimension may change and elements
-  // are kept; without, all elements become Empty.
+  // are kept; without, all elements become Empty. The elements that go are released once the
+  // array has its new bounds.
   void Redim(std::vector<Bound> bounds, bool preserve);
 
  private:

@@ -141,7 +141,8 @@ struct ClassDef {
   std::vector<std::pair<int, ExprPtr>> field_constants;            // Const c = 1 in the class body
   Procedure* initialize = nullptr;
   Procedure* terminate = nullptr;
-  Procedure* default_member = nullptr;
+  Procedure* default_member = nullptr;  // the Get, Function or Sub marked Default
+  const ClassMember* default_property = nullptr;  // every procedure of the default member's name
   Position position;
 };
 

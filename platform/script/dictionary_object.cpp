@@ -51,7 +51,14 @@ void DictionaryObject::Add(const core::Variant& key, core::Variant item) {
   entries_[lookup] = {LetValueKeepObject(key), std::move(item)};
 }
 
-bool DictionaryObject::Remove(const core::Variant& key) { return entries_.RemoveKey(KeyOf(key)); }
+std::optional<DictionaryObject::Entry> DictionaryObject::Take(const core::Variant& key) {
+  const std::u16string lookup = KeyOf(key);
+  Entry* found = entries_.Find(lookup);
+  if (!found) return std::nullopt;
+  std::optional<Entry> taken(std::move(*found));
+  entries_.RemoveKey(lookup);
+  return taken;
+}
 
 const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
   static const auto table =
@@ -72,17 +79,20 @@ const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
                     },
                     [](DictionaryObject& d, Args args, const core::Variant& value) {
                       core::RequireArgs(args, 1, 1);
-                      d.FindOrAdd(args[0]).second = value;
+                      core::Variant& item = d.FindOrAdd(args[0]).second;
+                      // The old item is released once the new one is in; the dictionary stays
+                      // while code that release runs (a Class_Terminate) may drop it.
+                      const auto self = d.HoldWhileReleasing(item);
+                      item = value;
                     })
           .Property(u"Key", [](DictionaryObject&, Args) -> core::Variant { Throw(errors::kNotSupported); },
                     [](DictionaryObject& d, Args args, const core::Variant& value) {
                       core::RequireArgs(args, 1, 1);
-                      Entry* entry = d.Find(args[0]);
-                      if (!entry) Throw(errors::kInvalidCall);
+                      if (!d.Find(args[0])) Throw(errors::kInvalidCall);
                       if (d.Find(value)) Throw(errors::kKeyExists);
-                      core::Variant item = entry->second;
-                      d.Remove(args[0]);
-                      d.Add(value, item);
+                      const auto self = d.Hold();
+                      std::optional<Entry> taken = d.Take(args[0]);
+                      d.Add(value, std::move(taken->second));
                     })
           .Property(u"Count", [](DictionaryObject& d, Args) { return core::Variant(static_cast<std::int32_t>(d.entries_.GetCount())); })
           .Method(u"Keys", [](DictionaryObject& d, Args) {
@@ -97,10 +107,15 @@ const core::MemberTable<DictionaryObject>& DictionaryObject::Members() {
           })
           .Method(u"Remove", [](DictionaryObject& d, Args args) {
             core::RequireArgs(args, 1, 1);
-            if (!d.Remove(args[0])) throw ScriptError(32811, u"Element not found");
+            const auto self = d.Hold();
+            const std::optional<Entry> removed = d.Take(args[0]);
+            if (!removed) throw ScriptError(32811, u"Element not found");
             return core::Variant();
           })
           .Method(u"RemoveAll", [](DictionaryObject& d, Args) {
+            // The entries are released once the dictionary is empty (see Take).
+            const auto self = d.Hold();
+            const auto removed = std::move(d.entries_);
             d.entries_.RemoveAll();
             return core::Variant();
           })

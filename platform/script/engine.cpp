@@ -62,8 +62,41 @@ Engine::Engine(std::unique_ptr<Program> program)
   SetGlobal(u"err", Variant(std::static_pointer_cast<core::Dispatch>(err_)));
 }
 
+namespace {
+
+// A value whose release may run script code: an object, or an array that holds one or an array.
+bool ReleaseRunsCode(const Variant& value) {
+  if (value.IsObject()) return true;
+  if (!value.IsArray()) return false;
+  for (const Variant& item : value.GetArray()->Items()) {
+    if (item.IsObject() || item.IsArray()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Engine::~Engine() {
-  // Objects may refer to each other and to the program: release values before the code.
+  // Objects may refer to each other and to the program: release values before the code. At the
+  // end of a script its own variables go first, in order, each emptied before what it held is
+  // released: a Class_Terminate run then sees the variables not yet released whole, texts and
+  // numbers among them, and the host's objects (WScript, Err) still there. A Terminate may give
+  // a variable an object again: that goes in another round.
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    bool released = false;
+    for (std::size_t slot = 0; slot < globals_.size(); ++slot) {
+      if ((slot < host_items_.size() && host_items_[slot]) || !ReleaseRunsCode(globals_[slot])) continue;
+      released = true;
+      globals_[slot] = Variant();
+    }
+    for (Variant& global : late_globals_) {
+      if (!ReleaseRunsCode(global)) continue;
+      released = true;
+      global = Variant();
+    }
+    if (!released) break;
+  }
   for (Variant& global : globals_) global = Variant();
   for (Variant& global : late_globals_) global = Variant();
 }
@@ -89,6 +122,9 @@ ClassDef* Engine::FindClass(const std::u16string& folded_name) const {
 bool Engine::SetGlobal(const std::u16string& name, Variant value) {
   auto found = program_->global_slots.find(FoldCase(name));
   if (found == program_->global_slots.end()) return false;
+  const auto slot = static_cast<std::size_t>(found->second);
+  if (slot >= host_items_.size()) host_items_.resize(slot + 1);
+  host_items_[slot] = true;
   Global(found->second) = std::move(value);
   return true;
 }
@@ -178,6 +214,9 @@ ScriptObject::ScriptObject(Engine& engine, ClassDef& class_def)
 
 ScriptObject::~ScriptObject() {
   if (engine_lifetime_.expired() || !class_def_->terminate) return;
+  // Script code: what it drops goes at once, while the fields this object held wait their turn
+  // after it (see core::ReleasesAtOnce).
+  core::ReleasesAtOnce at_once;
   try {
     engine_->CallWithValues(*class_def_->terminate, this, {});
   } catch (const ScriptError& error) {
@@ -219,12 +258,10 @@ Variant ScriptObject::Invoke(core::DispId id, core::InvokeKind kind, std::span<V
   if (engine_lifetime_.expired()) Throw(errors::kObjectRequired);
   auto self = shared_from_this();  // a member may drop the last script reference
   const ClassMember* member = nullptr;
-  ClassMember default_member;
   if (id == core::kDispIdValue) {
-    if (!class_def_->default_member) Throw(errors::kNotSupported);
-    default_member.get = class_def_->default_member;
-    default_member.method = class_def_->default_member;
-    member = &default_member;
+    // obj(args) reads through the default member's Get, obj(args) = v goes to its Let.
+    member = class_def_->default_property;
+    if (!member) Throw(errors::kNotSupported);
   } else if (id > 0 && id <= static_cast<core::DispId>(ids_.size())) {
     member = ids_[id - 1];
   } else {

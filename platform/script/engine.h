@@ -102,6 +102,7 @@ class Engine {
   std::unique_ptr<Program> program_;
   std::vector<Variant> globals_;
   std::deque<Variant> late_globals_;  // stable addresses while running code holds them
+  std::vector<bool> host_items_;      // by slot: a host's object (SetGlobal), released last
   std::shared_ptr<ErrObject> err_;
   int depth_ = 0;
   std::uintptr_t stack_start_ = 0;

@@ -181,13 +181,12 @@ class HeldObject final : public HeldValues {
   std::shared_ptr<core::Dispatch> object_;
 };
 
+// Stores a value into its place: for a Let, the value was read first, an object's default member
+// included (code that runs may change the variable or array stored into, found only after it).
+// The old value is released once the place holds the new one (Variant's assignment): code its
+// release runs (a Class_Terminate) sees the store done.
 void StoreValue(Variant& target, Variant&& value, bool is_set) {
-  if (is_set) {
-    if (!value.IsObject()) Throw(errors::kObjectRequired);
-    target = std::move(value);
-    return;
-  }
-  if (value.IsObject()) value = DefaultValue(value);  // LetValue without moving the value twice
+  if (is_set && !value.IsObject()) Throw(errors::kObjectRequired);
   target = std::move(value);
 }
 
@@ -221,7 +220,10 @@ class ScopedVarExpr final : public VarExpr {
   Variant Eval(Frame& frame) override { return *At(frame); }
   const Variant& EvalRef(Frame& frame, Variant&) override { return *At(frame); }
   Variant* Address(Frame& frame) override { return At(frame); }
-  void Assign(Frame& frame, Variant value, bool is_set) override { StoreValue(*At(frame), std::move(value), is_set); }
+  void Assign(Frame& frame, Variant value, bool is_set) override {
+    if (!is_set && value.IsObject()) value = DefaultValue(value);
+    StoreValue(*At(frame), std::move(value), is_set);
+  }
 
  private:
   Variant* At(Frame& frame) const { return SlotIn<kScope>(frame, slot, local_slot); }
@@ -374,8 +376,14 @@ void IndexExpr::Assign(Frame& frame, Variant value, bool is_set) {
     address = &holder_value;
   }
   if (address->IsArray()) {
+    // An element: the value first, its default member included, then the indices, then the
+    // array as they left the variable (code they run may resize or replace it).
+    if (!is_set && value.IsObject()) {
+      value = DefaultValue(value);
+      if (address != &holder_value) address = base->Address(frame);
+    }
     IndexList indices(args, frame);
-    if (!address->IsArray()) Throw(errors::kTypeMismatch);  // the indices replaced the variable
+    if (!address->IsArray()) Throw(errors::kTypeMismatch);  // the value or the indices replaced the variable
     core::SafeArray& array = OwnArray(*address);
     std::optional<std::size_t> offset = array.Offset(indices.Span());
     if (!offset) Throw(errors::kSubscriptOutOfRange);
@@ -383,10 +391,15 @@ void IndexExpr::Assign(Frame& frame, Variant value, bool is_set) {
     return;
   }
   if (address->IsObject()) {
-    Variant object_holder = *address;  // the call may replace the variable
+    // obj(args) = v assigns through the default member's Property Let (Set obj(args) = o through
+    // its Property Set), as obj.Item(args) = v does: the object first, as a call's target, then
+    // the value, then the arguments.
+    Variant object_holder = *address;  // the value's default member or the arguments may replace the variable
+    Variant stored = std::move(value);  // released before the object, on an error too
     core::Dispatch& object = RequireObject(object_holder);
+    if (!is_set && stored.IsObject()) stored = DefaultValue(stored);
     ArgValues values(args, frame, 1);
-    values.Data()[args.size()] = is_set ? std::move(value) : LetValue(std::move(value));
+    values.Data()[args.size()] = std::move(stored);
     object.Invoke(core::kDispIdValue, is_set ? core::InvokeKind::PropertyPutRef : core::InvokeKind::PropertyPut, values.Span());
     return;
   }
@@ -682,8 +695,10 @@ Variant MemberExpr::CallScriptMember(ScriptObject& script_object, const Variant&
   return frame.engine->CallProcedure(*procedure, &script_object, args, frame);
 }
 
-void MemberExpr::Assign(Frame& frame, Variant value, bool is_set) {
+void MemberExpr::Assign(Frame& frame, Variant assigned, bool is_set) {
   Variant target = object->Eval(frame);
+  // The object stays held while the statement's value is released, on an error too.
+  Variant value = std::move(assigned);
   core::Dispatch& dispatch = RequireObject(target);
   if (!is_set) value = LetValue(std::move(value));
   if (ScriptObject* script_pointer = AsScriptObject(dispatch, dispatch.MemberTableKey(), *this)) {

@@ -209,6 +209,13 @@ void Resolver::ResolveClass(ClassDef& class_def) {
     for (ExprPtr& bound : bounds) ResolveExpr(bound, *this);
   }
   for (auto& [field, value] : class_def.field_constants) ResolveExpr(value, *this);
+  // The default member is the property or method whose procedure says Default, Get, Let or Set
+  // alike: obj(args) reads through its Get and obj(args) = v assigns through its Let.
+  const Procedure* marked = class_def.default_member;
+  for (auto& procedure : class_def.procedures) {
+    if (!marked && procedure->is_default) marked = procedure.get();
+  }
+  if (marked) class_def.default_property = &class_def.members[FoldCase(marked->name)];
 }
 
 void ResolveRuntimeCode(Program& program, Block& block, Procedure* scope, std::size_t first_procedure, std::size_t first_class) {

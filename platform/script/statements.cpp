@@ -532,8 +532,11 @@ Flow EraseStmt::Exec(Frame& frame) {
     *slot = Variant(std::make_shared<core::SafeArray>(std::vector<core::SafeArray::Bound>{}));
     return Flow::Normal;
   }
+  // The elements are released once the array holds Empty ones: code a release runs (a
+  // Class_Terminate) sees the array erased.
   core::SafeArray& array = OwnArray(*slot);
-  for (Variant& item : array.Items()) item = Variant();
+  std::vector<Variant> removed(array.Size());
+  removed.swap(array.Items());
   return Flow::Normal;
 }
 
